@@ -1,0 +1,258 @@
+#include "platform/FrameLoop.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+FrameLoop::~FrameLoop() {
+    for (auto& slot : mRoutines) Routine::DestroyChain(slot->mHandle);
+    mRoutines.clear();
+}
+
+std::uint64_t FrameLoop::AddUpdate(OwnerId owner, std::function<void(double)> fn) {
+    std::uint64_t id = mNextId++;
+    mUpdates.push_back(Update{id, owner, std::move(fn)});
+    return id;
+}
+
+void FrameLoop::RemoveUpdate(std::uint64_t id) {
+    for (Update& u : mUpdates) {
+        if (u.mId == id) u.mRemoved = true;
+    }
+}
+
+void FrameLoop::Invoke(OwnerId owner, std::string name, double seconds, std::function<void()> fn) {
+    mCalls.push_back(Call{mNextId++, owner, std::move(name), mTime + std::max(0.0, seconds), std::move(fn)});
+}
+
+bool FrameLoop::IsInvoking(OwnerId owner, std::string_view name) const {
+    return std::any_of(mCalls.begin(), mCalls.end(), [&](const Call& c) {
+        return !c.mCancelled && c.mOwner == owner && c.mName == name;
+    });
+}
+
+void FrameLoop::CancelInvoke(OwnerId owner, std::string_view name) {
+    for (Call& c : mCalls) {
+        if (c.mOwner == owner && c.mName == name) c.mCancelled = true;
+    }
+}
+
+Routine::Handle FrameLoop::Innermost(Routine::Handle h) {
+    while (h && h.promise().mChild) h = h.promise().mChild;
+    return h;
+}
+
+void FrameLoop::ArmWait(RoutineSlot& slot) {
+    Routine::Handle inner = Innermost(slot.mHandle);
+    auto& p = inner.promise();
+    if (p.mWait == Routine::WaitKind::Seconds) p.mWakeTime = mTime + std::max(0.0, p.mPendingSeconds);
+    // The end of the running frame is still ahead unless we are already in it.
+    bool thisFrame = p.mWait == Routine::WaitKind::EndOfFrame && mTicking && !mInEndOfFrame;
+    slot.mReadyFrame = thisFrame ? mFrame : mFrame + 1;
+}
+
+bool FrameLoop::Step(RoutineSlot& slot) {
+    slot.mRunning = true;
+    for (;;) {
+        Routine::Handle inner = Innermost(slot.mHandle);
+        inner.promise().mWait = Routine::WaitKind::None;
+        inner.resume();
+        if (slot.mStopped) break;
+        auto& p = inner.promise();
+        if (p.mWait == Routine::WaitKind::Child) continue; // start the child at once, like the parent's own code
+        if (p.mDone) {
+            if (inner == slot.mHandle) break;
+            // A finished child hands control back to its parent.
+            Routine::Handle parent = slot.mHandle;
+            while (parent.promise().mChild != inner) parent = parent.promise().mChild;
+            inner.destroy();
+            parent.promise().mChild = {};
+            continue;
+        }
+        ArmWait(slot);
+        break;
+    }
+    slot.mRunning = false;
+    return !slot.mStopped && !slot.mHandle.promise().mDone;
+}
+
+RoutineHandle FrameLoop::StartRoutine(OwnerId owner, std::string name, Routine routine) {
+    if (!routine.Valid()) return {};
+    mRoutines.push_back(std::make_unique<RoutineSlot>(RoutineSlot{mNextId++, owner, std::move(name), routine.Release()}));
+    RoutineSlot* slot = mRoutines.back().get();
+    RoutineHandle handle{slot->mId};
+    Step(*slot);
+    return handle;
+}
+
+void FrameLoop::StopRoutine(RoutineHandle handle) {
+    for (auto& slot : mRoutines) {
+        if (slot->mId == handle.mId) slot->mStopped = true;
+    }
+}
+
+void FrameLoop::StopRoutine(OwnerId owner, std::string_view name) {
+    for (auto& slot : mRoutines) {
+        if (slot->mOwner == owner && slot->mName == name) slot->mStopped = true;
+    }
+}
+
+bool FrameLoop::IsRunning(RoutineHandle handle) const {
+    return std::any_of(mRoutines.begin(), mRoutines.end(), [&](const std::unique_ptr<RoutineSlot>& s) {
+        return s->mId == handle.mId && !s->mStopped && !s->mHandle.promise().mDone;
+    });
+}
+
+bool FrameLoop::IsRunning(OwnerId owner, std::string_view name) const {
+    return std::any_of(mRoutines.begin(), mRoutines.end(), [&](const std::unique_ptr<RoutineSlot>& s) {
+        return s->mOwner == owner && s->mName == name && !s->mStopped && !s->mHandle.promise().mDone;
+    });
+}
+
+std::size_t FrameLoop::RunningRoutines() const {
+    return static_cast<std::size_t>(std::count_if(mRoutines.begin(), mRoutines.end(), [](const std::unique_ptr<RoutineSlot>& s) {
+        return !s->mStopped && !s->mHandle.promise().mDone;
+    }));
+}
+
+std::uint64_t FrameLoop::AddTween(OwnerId owner, std::function<bool(double)> step) {
+    std::uint64_t id = mNextId++;
+    mTweens.push_back(Tween{id, owner, std::move(step), mFrame + 1});
+    return id;
+}
+
+void FrameLoop::StopTween(std::uint64_t id) {
+    for (Tween& t : mTweens) {
+        if (t.mId == id) t.mStopped = true;
+    }
+}
+
+void FrameLoop::StopAll(OwnerId owner) {
+    for (Update& u : mUpdates) {
+        if (u.mOwner == owner) u.mRemoved = true;
+    }
+    for (Call& c : mCalls) {
+        if (c.mOwner == owner) c.mCancelled = true;
+    }
+    for (auto& s : mRoutines) {
+        if (s->mOwner == owner) s->mStopped = true;
+    }
+    for (Tween& t : mTweens) {
+        if (t.mOwner == owner) t.mStopped = true;
+    }
+    if (!mTicking) Sweep();
+}
+
+void FrameLoop::Sweep() {
+    std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
+    std::erase_if(mCalls, [](const Call& c) { return c.mCancelled; });
+    std::erase_if(mTweens, [](const Tween& t) { return t.mStopped; });
+    std::erase_if(mRoutines, [](const std::unique_ptr<RoutineSlot>& s) {
+        bool gone = !s->mRunning && (s->mStopped || s->mHandle.promise().mDone);
+        if (gone) Routine::DestroyChain(s->mHandle);
+        return gone;
+    });
+}
+
+void FrameLoop::Tick(double dt) {
+    if (mTicking) return; // a tick from inside a tick would reorder everything
+    mTicking = true;
+    ++mFrame;
+    mDeltaTime = std::max(0.0, dt) * mTimeScale;
+    mTime += mDeltaTime;
+
+    // 1. Per-frame updates (those added during this phase start next frame).
+    for (std::size_t i = 0, n = mUpdates.size(); i < n; ++i) {
+        if (!mUpdates[i].mRemoved) {
+            auto fn = mUpdates[i].mFn; // the vector may grow while it runs
+            fn(mDeltaTime);
+        }
+    }
+
+    // 2. Due delayed calls, in due order (then in the order they were made).
+    {
+        std::vector<std::size_t> due;
+        for (std::size_t i = 0; i < mCalls.size(); ++i) {
+            if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTime) due.push_back(i);
+        }
+        std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
+            if (mCalls[a].mDue != mCalls[b].mDue) return mCalls[a].mDue < mCalls[b].mDue;
+            return mCalls[a].mSeq < mCalls[b].mSeq;
+        });
+        std::vector<std::uint64_t> seqs;
+        seqs.reserve(due.size());
+        for (std::size_t i : due) seqs.push_back(mCalls[i].mSeq);
+        for (std::uint64_t seq : seqs) {
+            auto it = std::find_if(mCalls.begin(), mCalls.end(), [&](const Call& c) { return c.mSeq == seq; });
+            if (it == mCalls.end() || it->mCancelled) continue;
+            it->mCancelled = true;
+            auto fn = std::move(it->mFn);
+            if (fn) fn();
+        }
+    }
+
+    // 3. Routines waiting for seconds or a frame; 5. routines waiting for the end of the frame.
+    auto runRoutines = [&](bool endOfFrame) {
+        std::vector<std::uint64_t> ids;
+        for (auto& s : mRoutines) ids.push_back(s->mId);
+        for (std::uint64_t id : ids) {
+            auto it = std::find_if(mRoutines.begin(), mRoutines.end(),
+                                   [&](const std::unique_ptr<RoutineSlot>& s) { return s->mId == id; });
+            if (it == mRoutines.end()) continue;
+            RoutineSlot* s = it->get();
+            if (s->mStopped || s->mRunning || s->mHandle.promise().mDone) continue;
+            if (s->mReadyFrame > mFrame) continue;
+            auto& p = Innermost(s->mHandle).promise();
+            bool ready = false;
+            switch (p.mWait) {
+            case Routine::WaitKind::Seconds: ready = !endOfFrame && p.mWakeTime <= mTime; break;
+            case Routine::WaitKind::Frame: ready = !endOfFrame; break;
+            case Routine::WaitKind::EndOfFrame: ready = endOfFrame; break;
+            default: break;
+            }
+            if (ready) Step(*s);
+        }
+    };
+    runRoutines(false);
+
+    // 4. Tweens.
+    for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
+        if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
+        auto step = mTweens[i].mStep;
+        bool done = step(mDeltaTime);
+        if (done) mTweens[i].mStopped = true;
+    }
+
+    mInEndOfFrame = true;
+    runRoutines(true);
+    mInEndOfFrame = false;
+    mTicking = false;
+    Sweep();
+}
+
+bool FrameLoop::WantsFrames() const {
+    if (std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) return true;
+    if (std::any_of(mTweens.begin(), mTweens.end(), [](const Tween& t) { return !t.mStopped; })) return true;
+    return std::any_of(mRoutines.begin(), mRoutines.end(), [](const std::unique_ptr<RoutineSlot>& s) {
+        if (s->mStopped || s->mHandle.promise().mDone) return false;
+        auto w = Innermost(s->mHandle).promise().mWait;
+        return w == Routine::WaitKind::Frame || w == Routine::WaitKind::EndOfFrame;
+    });
+}
+
+std::optional<double> FrameLoop::NextWakeIn() const {
+    double best = std::numeric_limits<double>::infinity();
+    for (const Call& c : mCalls) {
+        if (!c.mCancelled) best = std::min(best, c.mDue);
+    }
+    for (const auto& s : mRoutines) {
+        if (s->mStopped || s->mHandle.promise().mDone) continue;
+        const auto& p = Innermost(s->mHandle).promise();
+        if (p.mWait == Routine::WaitKind::Seconds) best = std::min(best, p.mWakeTime);
+    }
+    if (best == std::numeric_limits<double>::infinity()) return std::nullopt;
+    return std::max(0.0, best - mTime);
+}
+
+} // namespace platform

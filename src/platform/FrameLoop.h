@@ -1,0 +1,153 @@
+#pragma once
+// The single-threaded frame loop with virtual time. Everything of a match runs from Tick():
+// per-frame updates, delayed named calls, timed routines, tweens.
+//
+// Order within one Tick(dt): per-frame updates, due delayed calls, routines waiting for seconds
+// or a frame, tweens, then routines waiting for the end of the frame. Work added during a phase
+// waits for that phase of the next tick (a delayed call of 0 s runs on the next frame).
+//
+// Owners are plain addresses; everything an owner scheduled stops when StopAll(owner) runs,
+// which platform::Behaviour does from its destructor.
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using OwnerId = const void*;
+
+struct RoutineHandle {
+    std::uint64_t mId = 0;
+    bool Valid() const { return mId != 0; }
+};
+
+class FrameLoop {
+public:
+    FrameLoop() = default;
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+    ~FrameLoop();
+
+    // Advances game time by dt * TimeScale and runs one frame.
+    void Tick(double dt);
+
+    double Time() const { return mTime; }             // game time in seconds
+    double DeltaTime() const { return mDeltaTime; }   // the last frame's scaled dt
+    std::uint64_t FrameCount() const { return mFrame; }
+    double TimeScale() const { return mTimeScale; }
+    void SetTimeScale(double scale) { mTimeScale = scale < 0 ? 0 : scale; }
+
+    // Per-frame updates; the callback gets the scaled frame time.
+    std::uint64_t AddUpdate(OwnerId owner, std::function<void(double)> fn);
+    void RemoveUpdate(std::uint64_t id);
+
+    // Delayed calls of a named operation.
+    void Invoke(OwnerId owner, std::string name, double seconds, std::function<void()> fn);
+    bool IsInvoking(OwnerId owner, std::string_view name) const;
+    void CancelInvoke(OwnerId owner, std::string_view name);
+
+    // Timed routines. The first step runs at once, inside StartRoutine.
+    RoutineHandle StartRoutine(OwnerId owner, std::string name, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutine(OwnerId owner, std::string_view name); // every routine of that name
+    bool IsRunning(RoutineHandle handle) const;
+    bool IsRunning(OwnerId owner, std::string_view name) const;
+
+    // Tweens: a step function called once per frame with the scaled dt, from the frame after it
+    // was added, until it returns true (finished).
+    std::uint64_t AddTween(OwnerId owner, std::function<bool(double)> step);
+    void StopTween(std::uint64_t id);
+
+    // Stops everything the owner scheduled (updates, calls, routines, tweens).
+    void StopAll(OwnerId owner);
+
+    // For drivers that sleep when nothing happens: whether the next frame has work that needs
+    // frames (updates, frame waits, tweens), and the game time until the next timed wake-up.
+    bool WantsFrames() const;
+    std::optional<double> NextWakeIn() const;
+    bool HasWork() const { return WantsFrames() || NextWakeIn().has_value(); }
+
+    std::size_t PendingCalls() const { return mCalls.size(); }
+    std::size_t RunningRoutines() const;
+
+private:
+    struct Update {
+        std::uint64_t mId;
+        OwnerId mOwner;
+        std::function<void(double)> mFn;
+        bool mRemoved = false;
+    };
+    struct Call {
+        std::uint64_t mSeq;
+        OwnerId mOwner;
+        std::string mName;
+        double mDue;
+        std::function<void()> mFn;
+        bool mCancelled = false;
+    };
+    struct RoutineSlot {
+        std::uint64_t mId;
+        OwnerId mOwner;
+        std::string mName;
+        Routine::Handle mHandle; // outermost coroutine
+        bool mStopped = false;
+        bool mRunning = false; // inside a resume
+        std::uint64_t mReadyFrame = 0; // frame waits resume from this frame on
+    };
+    struct Tween {
+        std::uint64_t mId;
+        OwnerId mOwner;
+        std::function<bool(double)> mStep;
+        std::uint64_t mStartFrame;
+        bool mStopped = false;
+    };
+
+    // Resumes the innermost coroutine of a slot until it waits again or ends; returns false when
+    // the routine has ended.
+    bool Step(RoutineSlot& slot);
+    static Routine::Handle Innermost(Routine::Handle h);
+    void ArmWait(RoutineSlot& slot);
+    void Sweep();
+
+    double mTime = 0;
+    double mDeltaTime = 0;
+    double mTimeScale = 1;
+    std::uint64_t mFrame = 0;
+    std::uint64_t mNextId = 1;
+    bool mTicking = false;
+    bool mInEndOfFrame = false;
+
+    std::vector<Update> mUpdates;
+    std::vector<Call> mCalls;
+    std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
+    std::vector<Tween> mTweens;
+};
+
+// Base of scene objects that schedule work: everything they scheduled stops with them.
+class Behaviour {
+public:
+    explicit Behaviour(FrameLoop& loop) : mLoop(loop) {}
+    Behaviour(const Behaviour&) = delete;
+    Behaviour& operator=(const Behaviour&) = delete;
+    virtual ~Behaviour() { mLoop.StopAll(this); }
+
+    FrameLoop& Loop() const { return mLoop; }
+    void Invoke(std::string name, double seconds, std::function<void()> fn) {
+        mLoop.Invoke(this, std::move(name), seconds, std::move(fn));
+    }
+    bool IsInvoking(std::string_view name) const { return mLoop.IsInvoking(this, name); }
+    RoutineHandle StartRoutine(std::string name, Routine r) { return mLoop.StartRoutine(this, std::move(name), std::move(r)); }
+    void StopRoutine(RoutineHandle h) { mLoop.StopRoutine(h); }
+    void StopRoutine(std::string_view name) { mLoop.StopRoutine(this, name); }
+
+private:
+    FrameLoop& mLoop;
+};
+
+} // namespace platform

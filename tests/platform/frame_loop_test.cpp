@@ -1,0 +1,233 @@
+#include "platform/FrameLoop.h"
+#include "platform/sim/SimToolkit.h"
+#include "platform/ui/Elements.h"
+#include "platform/ui/Tween.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+void Frames(FrameLoop& loop, int frames, double dt = 0.1) {
+    for (int i = 0; i < frames; ++i) loop.Tick(dt);
+}
+
+Routine Steps(std::vector<std::string>& log) {
+    log.push_back("start");
+    co_await WaitSeconds{0.25};
+    log.push_back("after-seconds");
+    co_await WaitFrame{};
+    log.push_back("after-frame");
+    co_await WaitEndOfFrame{};
+    log.push_back("end-of-frame");
+}
+
+Routine Child(std::vector<std::string>& log) {
+    log.push_back("child-start");
+    co_await WaitSeconds{0.1};
+    log.push_back("child-end");
+}
+
+Routine Parent(std::vector<std::string>& log) {
+    log.push_back("parent-start");
+    co_await Child(log);
+    log.push_back("parent-end");
+}
+
+} // namespace
+
+TEST(FrameLoop, PhasesRunInOrderWithinOneTick) {
+    FrameLoop loop;
+    std::vector<std::string> order;
+    int owner = 0;
+    loop.AddUpdate(&owner, [&](double) { order.push_back("update"); });
+    loop.Invoke(&owner, "Call", 0, [&] { order.push_back("call"); });
+    loop.StartRoutine(&owner, "Frame", [](std::vector<std::string>& o) -> Routine {
+        co_await WaitFrame{};
+        o.push_back("frame");
+        co_await WaitEndOfFrame{};
+        o.push_back("end");
+    }(order));
+    loop.AddTween(&owner, [&](double) { order.push_back("tween"); return true; });
+    loop.Tick(1.0 / 60);
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "call", "frame", "tween", "end"}));
+}
+
+TEST(FrameLoop, RoutineWaitsInGameTimeAndRunsItsFirstStepAtOnce) {
+    FrameLoop loop;
+    std::vector<std::string> log;
+    int owner = 0;
+    RoutineHandle h = loop.StartRoutine(&owner, "Steps", Steps(log));
+    EXPECT_EQ(log, std::vector<std::string>{"start"});
+    Frames(loop, 2); // 0.2 s
+    EXPECT_EQ(log.size(), 1u);
+    loop.Tick(0.1); // 0.3 s: seconds done; the frame wait resumes on the next frame
+    EXPECT_EQ(log.back(), "after-seconds");
+    loop.Tick(0.1);
+    EXPECT_EQ(log.back(), "end-of-frame"); // frame wait, then end of the same frame
+    EXPECT_FALSE(loop.IsRunning(h));
+}
+
+TEST(FrameLoop, NestedRoutineRunsToItsEndBeforeTheParentResumes) {
+    FrameLoop loop;
+    std::vector<std::string> log;
+    int owner = 0;
+    loop.StartRoutine(&owner, "Parent", Parent(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent-start", "child-start"}));
+    Frames(loop, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
+}
+
+TEST(FrameLoop, StoppingByHandleNameOrOwner) {
+    FrameLoop loop;
+    std::vector<std::string> log;
+    int a = 0, b = 0;
+    RoutineHandle h1 = loop.StartRoutine(&a, "One", Steps(log));
+    loop.StartRoutine(&a, "Two", Steps(log));
+    loop.StartRoutine(&b, "Three", Steps(log));
+    loop.Invoke(&b, "Later", 1.0, [&] { log.push_back("later"); });
+    loop.StopRoutine(h1);
+    loop.StopRoutine(&a, "Two");
+    EXPECT_TRUE(loop.IsRunning(&b, "Three"));
+    loop.StopAll(&b);
+    Frames(loop, 20);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "start", "start"}));
+    EXPECT_FALSE(loop.HasWork());
+}
+
+TEST(FrameLoop, DelayedCallsRunInDueOrderAndTimeScaleStretchesTime) {
+    FrameLoop loop;
+    std::vector<int> order;
+    int owner = 0;
+    loop.Invoke(&owner, "B", 0.2, [&] { order.push_back(2); });
+    loop.Invoke(&owner, "A", 0.1, [&] { order.push_back(1); });
+    loop.Invoke(&owner, "C", 0.2, [&] { order.push_back(3); });
+    EXPECT_TRUE(loop.IsInvoking(&owner, "A"));
+    EXPECT_NEAR(*loop.NextWakeIn(), 0.1, 1e-9);
+    loop.SetTimeScale(0.5);
+    loop.Tick(0.3); // 0.15 s of game time
+    EXPECT_EQ(order, std::vector<int>{1});
+    loop.Tick(0.3);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    loop.SetTimeScale(0);
+    loop.Invoke(&owner, "Frozen", 0.1, [&] { order.push_back(4); });
+    Frames(loop, 10);
+    EXPECT_EQ(order.size(), 3u); // a time scale of 0 stops game time
+}
+
+TEST(FrameLoop, ZeroDelayCallScheduledDuringACallRunsNextFrame) {
+    FrameLoop loop;
+    int owner = 0, runs = 0;
+    loop.Invoke(&owner, "First", 0, [&] {
+        ++runs;
+        loop.Invoke(&owner, "Second", 0, [&] { ++runs; });
+    });
+    loop.Tick(0.01);
+    EXPECT_EQ(runs, 1);
+    loop.Tick(0.01);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(FrameLoop, BehaviourStopsItsWorkWhenDestroyed) {
+    FrameLoop loop;
+    int calls = 0;
+    {
+        Behaviour b(loop);
+        b.Invoke("Tick", 0.1, [&] { ++calls; });
+        b.StartRoutine("Wait", [](int& c) -> Routine {
+            co_await WaitSeconds{0.1};
+            ++c;
+        }(calls));
+    }
+    Frames(loop, 5);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(loop.RunningRoutines(), 0u);
+}
+
+TEST(FrameLoop, IdleLoopWantsNoFrames) {
+    FrameLoop loop;
+    int owner = 0;
+    EXPECT_FALSE(loop.WantsFrames());
+    EXPECT_FALSE(loop.NextWakeIn().has_value());
+    loop.StartRoutine(&owner, "Sleep", []() -> Routine { co_await WaitSeconds{2}; }());
+    EXPECT_FALSE(loop.WantsFrames()); // waiting for seconds needs a timer, not frames
+    EXPECT_NEAR(*loop.NextWakeIn(), 2.0, 1e-9);
+}
+
+TEST(Tween, PositionScaleAndValueReachTheirTargetsAndCompleteOnce) {
+    FrameLoop loop;
+    sim::SimToolkit kit;
+    int owner = 0;
+    ui::Transform t = ui::Object::Find(kit, "Board/Piece");
+    int done = 0;
+    ui::TweenLocalPosition(loop, &owner, t, {10, 20, 0}, 0.3, [&] { ++done; });
+    ui::TweenScale(loop, &owner, t, {1.5f, 1.5f, 1}, 0.3, [&] { ++done; });
+    std::vector<float> steps;
+    ui::TweenValue(loop, &owner, 50, -30, 0.5, [&](float v) { steps.push_back(v); }, [&] { ++done; });
+    loop.Tick(0.15);
+    EXPECT_NEAR(t.LocalPosition().x, 5, 1e-4);
+    Frames(loop, 10);
+    EXPECT_EQ(t.LocalPosition(), (ui::Vec3{10, 20, 0}));
+    EXPECT_EQ(t.LocalScale(), (ui::Vec3{1.5f, 1.5f, 1}));
+    EXPECT_EQ(steps.back(), -30.0f);
+    EXPECT_EQ(done, 3);
+}
+
+TEST(Clip, ReportsItsStopInGameTimeAndAReplaySupersedesTheFirst) {
+    FrameLoop loop;
+    sim::SimToolkit kit;
+    int owner = 0, stops = 0;
+    ui::Clip clip = ui::Object::Find(kit, "Board/Salary");
+    kit.SetClipLength(clip.Id(), 0.5);
+    clip.Play(loop, &owner, [&] { ++stops; });
+    Frames(loop, 3);
+    clip.Play(loop, &owner, [&] { stops += 10; });
+    Frames(loop, 10);
+    EXPECT_EQ(stops, 10);
+    EXPECT_EQ(kit.ClipPlays(clip.Id()), 2);
+}
+
+TEST(SimToolkit, PathsTemplatesHierarchyAndWorldPositions) {
+    sim::SimToolkit kit;
+    ui::Object side = ui::Object::Find(kit, "BoardPage/Board/Side1");
+    ui::Transform(side).SetLocalPosition({100, 0, 0});
+    ui::Transform(side).SetRotation(90);
+    ui::Object tile = side.Instantiate("TileTemplate", "12");
+    ui::Label price = tile.FindChild("PriceLabel");
+    price.SetText("$120");
+    EXPECT_EQ(kit.PathOf(price.Id()), "BoardPage/Board/Side1/12/PriceLabel");
+    EXPECT_TRUE(kit.TouchedPaths().count("TileTemplate/PriceLabel"));
+    EXPECT_TRUE(kit.TouchedPaths().count("BoardPage/Board/Side1"));
+
+    ui::Transform(tile).SetLocalPosition({10, 0, 0});
+    ui::Vec3 w = ui::Transform(tile).Position();
+    EXPECT_NEAR(w.x, 100, 1e-4); // rotated by the side's 90 degrees
+    EXPECT_NEAR(w.y, 10, 1e-4);
+
+    ui::Transform piece = ui::Object::Find(kit, "BoardPage/PieceLayer/Player1");
+    piece.SetPosition(w);
+    piece.SetParent(tile, true);
+    EXPECT_NEAR(piece.LocalPosition().x, 0, 1e-4);
+    EXPECT_NEAR(piece.LocalPosition().y, 0, 1e-4);
+
+    ui::Object first = side.Instantiate("TileTemplate", "11");
+    first.SetAsFirstSibling();
+    EXPECT_EQ(side.ChildAt(0), first);
+    side.SetActive(false);
+    ui::Button b = tile.FindChild("Button");
+    int taps = 0;
+    b.OnClick([&] { ++taps; });
+    EXPECT_FALSE(kit.Click(b.Id())); // hidden with its parent
+    side.SetActive(true);
+    b.SetInteractable(false);
+    EXPECT_FALSE(kit.Click(b.Id()));
+    b.SetInteractable(true);
+    EXPECT_TRUE(kit.Click(b.Id()));
+    EXPECT_EQ(taps, 1);
+    tile.Destroy();
+    EXPECT_FALSE(kit.Click(b.Id()));
+}
