@@ -1,1 +1,106 @@
-int main() { return 0; }
+// tollaro-sim: plays matches headless in virtual time and prints one JSON line per match.
+#include "platform/Random.h"
+#include "sim/MatchRunner.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Usage(std::ostream& out) {
+    out << "usage: tollaro-sim [--mode pass-and-play] [--seats N] [--matches K] [--seed S]\n"
+           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE]\n";
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    sim::MatchOptions base;
+    int matches = 1;
+    bool seedGiven = false;
+    std::string tracePath;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(std::cout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::cerr << "tollaro-sim: " << arg << " needs a value\n";
+            Usage(std::cerr);
+            return 2;
+        }
+        std::string value = argv[++i];
+        bool ok = true;
+        if (arg == "--mode") {
+            ok = value == "pass-and-play";
+            base.mMode = value;
+        } else if (arg == "--seats") {
+            ok = ParseNumber(value, base.mSeats) && base.mSeats >= 2 && base.mSeats <= 6;
+        } else if (arg == "--matches") {
+            ok = ParseNumber(value, matches) && matches >= 0;
+        } else if (arg == "--seed") {
+            ok = ParseNumber(value, base.mSeed);
+            seedGiven = true;
+        } else if (arg == "--skin") {
+            ok = value == "Tollaro" || value == "Dravik";
+            base.mSkin = value;
+        } else if (arg == "--max-turns") {
+            ok = ParseNumber(value, base.mMaxTurns) && base.mMaxTurns >= 1;
+        } else if (arg == "--dt") {
+            ok = ParseDouble(value, base.mDt) && base.mDt > 0 && base.mDt <= 1;
+        } else if (arg == "--trace") {
+            tracePath = value;
+        } else {
+            std::cerr << "tollaro-sim: unknown option " << arg << "\n";
+            Usage(std::cerr);
+            return 2;
+        }
+        if (!ok) {
+            std::cerr << "tollaro-sim: bad value for " << arg << ": " << value << "\n";
+            return 2;
+        }
+    }
+    if (!seedGiven) base.mSeed = platform::MtRandom::ClockSeed();
+
+    std::ofstream trace;
+    if (!tracePath.empty()) {
+        trace.open(tracePath, std::ios::trunc);
+        if (!trace) {
+            std::cerr << "tollaro-sim: cannot write " << tracePath << "\n";
+            return 2;
+        }
+        base.mTrace = &trace;
+    }
+
+    int failures = 0;
+    for (int m = 0; m < matches; ++m) {
+        sim::MatchOptions opt = base;
+        opt.mMatch = m;
+        opt.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
+        sim::MatchResult r = sim::RunMatch(opt);
+        std::cout << sim::ResultLine(opt, r) << '\n';
+        if (r.mEnded != "won" && r.mEnded != "turn-limit") {
+            std::cerr << "tollaro-sim: match " << m << " " << r.mEnded << ": " << r.mError << "\n";
+            ++failures;
+        }
+    }
+    std::cout.flush();
+    return failures ? 1 : 0;
+}

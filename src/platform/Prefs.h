@@ -46,10 +46,13 @@ public:
     explicit JsonFilePrefs(std::string path);
     void Save() override;
     const std::string& LoadError() const { return mLoadError; }
+    // Why the last Save() failed; empty after a successful one.
+    const std::string& LastError() const { return mLastError; }
 
 private:
     std::string mPath;
     std::string mLoadError;
+    std::string mLastError;
 };
 
 } // namespace platform

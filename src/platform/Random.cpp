@@ -1,0 +1,60 @@
+#include "platform/Random.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+std::uint64_t Mix64(std::uint64_t x) {
+    // splitmix64 finaliser: nearby clock readings give unrelated seeds.
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+} // namespace
+
+MtRandom::MtRandom(std::uint32_t seed) : mEngine(seed) {}
+
+std::uint32_t MtRandom::ClockSeed() {
+    // The counter keeps two calls within one clock tick apart.
+    static std::atomic<std::uint64_t> calls{0};
+    auto steady = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    std::uint64_t x = Mix64(steady) ^ Mix64(wall + 0x632BE59BD9B4E019ull) ^ Mix64(calls.fetch_add(1) * 0xD1B54A32D192ED03ull);
+    return static_cast<std::uint32_t>(x ^ (x >> 32));
+}
+
+int MtRandom::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    // The span of two ints fits 32 unsigned bits. Draws below (2^32 mod span) are thrown away
+    // so every result is equally likely; fewer than half the draws are ever rejected.
+    auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    std::uint32_t reject = static_cast<std::uint32_t>(0u - span) % span;
+    std::uint32_t r = 0;
+    do {
+        r = static_cast<std::uint32_t>(mEngine());
+    } while (r < reject);
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + r % span);
+}
+
+ScriptedRandom::ScriptedRandom(std::vector<int> values, std::uint32_t fallbackSeed)
+    : mValues(std::move(values)), mFallback(fallbackSeed) {}
+
+void ScriptedRandom::Append(const std::vector<int>& values) {
+    mValues.insert(mValues.end(), values.begin(), values.end());
+}
+
+int ScriptedRandom::Range(int minInclusive, int maxExclusive) {
+    // An empty range is no choice at all, so it leaves the script where it is (as MtRandom
+    // draws nothing for it).
+    if (maxExclusive <= minInclusive) return minInclusive;
+    if (mNext < mValues.size()) return std::clamp(mValues[mNext++], minInclusive, maxExclusive - 1);
+    return mFallback.Range(minInclusive, maxExclusive);
+}
+
+} // namespace platform

@@ -1,0 +1,478 @@
+#include "rules/Board.h"
+
+#include "platform/ui/Tween.h"
+#include "rules/BoardDefinition.h"
+#include "rules/Card.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/Player.h"
+#include "rules/Tile.h"
+#include "rules/TollaroConstants.h"
+#include "services/Debugger.h"
+
+#include <cmath>
+
+namespace Quarn::Vexil::Tollaro {
+
+using platform::ui::Color;
+using platform::ui::Object;
+using platform::ui::Vec2;
+using platform::ui::Vec3;
+
+namespace {
+
+constexpr const char* kTileTemplate = "TileTemplate";
+constexpr const char* kPieceTemplate = "PieceTemplate";
+
+} // namespace
+
+std::string_view Board::TipText(Tips tip) {
+    switch (tip) {
+    case Tips::RollDice: return "Roll the dice";
+    case Tips::MakeADecision: return "Make a decision";
+    case Tips::TurnComplete: return "Tap Done to end your turn";
+    case Tips::InDebt: return "You cannot roll until you repay the bank. (Sell/Mortgage)";
+    case Tips::None: break;
+    }
+    return {};
+}
+
+std::string_view Board::NotificationName(NotificationType t) {
+    static constexpr std::array<std::string_view, 19> names = {
+        "BoughtSite", "PaidRent", "PaidOffDebt", "Overspeeding", "GoToJail", "JustVisiting", "PaidTax",
+        "Salary", "TradeAccepted", "TradeDeclined", "ReachedJail", "Paid100Fine", "UseCard",
+        "DeclaredBankruptcy", "Disconnected", "TimedOut", "KickedOut", "LeftGame", "Traded",
+    };
+    auto i = static_cast<std::size_t>(t);
+    return i < names.size() ? names[i] : std::string_view{};
+}
+
+Board::Board(SceneContext& ctx, GameManager& game)
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game) {
+    auto& kit = ctx.mKit;
+    mBoardPage = Object::Find(kit, "BoardPage");
+    mBoardRoot = Object::Find(kit, "BoardPage/Board");
+    for (int i = 0; i < 4; ++i) {
+        mCorners[i] = Object::Find(kit, "BoardPage/Board/Corner" + std::to_string(i));
+        mSides[i] = Object::Find(kit, "BoardPage/Board/Side" + std::to_string(i));
+    }
+    mPieceLayer = Object::Find(kit, "BoardPage/Board/PieceLayer");
+    mChancePile = Object::Find(kit, "BoardPage/Board/ChancePile");
+    mChestPile = Object::Find(kit, "BoardPage/Board/ChestPile");
+    mTipLabel = Object::Find(kit, "BoardPage/TipLabel");
+    mLocalSeatIndicator = Object::Find(kit, "BoardPage/LocalSeatIndicator");
+    mOpeningPage = Object::Find(kit, "BoardPage/Opening");
+    mLoadingLabel = Object::Find(kit, "BoardPage/Opening/LoadingLabel");
+    mRollGroup = Object::Find(kit, "BoardPage/RollGroup");
+    static constexpr std::array<const char*, 8> options = {"Menu", "Build", "Sell", "Mortgage", "Redeem", "Trade", "Log", "Chat"};
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        mOptionButtons[i] = Object::Find(kit, std::string("BoardPage/Options/") + options[i]);
+        if (i >= 1 && i <= 5) mOptionLabels[i - 1] = mOptionButtons[i].FindChild("Label");
+    }
+
+    mSpecialTileSprites = {"tiles/chance", "tiles/station", "tiles/chest", "tiles/incometax", "tiles/electric",
+                           "tiles/supertax", "tiles/water", "tiles/go", "tiles/jail", "tiles/restroom",
+                           "tiles/gotojail"};
+    // Brown, Cyan, Pink, Orange, Red, Yellow, Green, Blue, Utility, None.
+    mGroupColors = {Color{0.55f, 0.34f, 0.22f, 1}, Color{0.45f, 0.80f, 0.93f, 1}, Color{0.87f, 0.36f, 0.66f, 1},
+                    Color{0.96f, 0.56f, 0.18f, 1}, Color{0.86f, 0.19f, 0.21f, 1}, Color{0.97f, 0.84f, 0.20f, 1},
+                    Color{0.16f, 0.62f, 0.34f, 1}, Color{0.17f, 0.31f, 0.70f, 1}, Color{0.6f, 0.6f, 0.6f, 1},
+                    Color{1, 1, 1, 1}};
+}
+
+Board::~Board() {
+    // The scene outlives the match: what this match created in it goes with it.
+    for (auto& piece : mPieces) piece->pieceObject.Destroy();
+    for (std::size_t i = 0; i < mTiles.size(); ++i) {
+        if (mTiles[i] && i % static_cast<std::size_t>(mNumberOfTilesInEachRow + 1) != 0) mTiles[i]->mRoot.Destroy();
+    }
+}
+
+bool Board::InitBoard(int count) {
+    SpawnTiles();
+    if (!LoadTiles()) return false;
+    SpawnPieces(count);
+    int local = mGame.GetLocalID();
+    if (local >= 0 && local < Game::kSeats) mLocalSeatIndicator.SetColor(mGame.mPlayerColor[local]);
+    return true;
+}
+
+void Board::ArrangeBoard() {
+    mSides[0].SetLocalPosition({0, mCorners[0].LocalPosition().y, 0});
+    mSides[1].SetLocalPosition({mCorners[1].LocalPosition().x, 0, 0});
+    mSides[2].SetLocalPosition({0, mCorners[2].LocalPosition().y, 0});
+    mSides[3].SetLocalPosition({mCorners[3].LocalPosition().x, 0, 0});
+}
+
+void Board::OnTileResize(Tile& tile, float w, float h) const {
+    const float f = 0.966f;
+    platform::ui::Transform(tile.mRoot).SetSize({w, h});
+    tile.mBackground.SetSize({f * w, f * h});
+    tile.mBorder.SetSize({w, h});
+    tile.mRect.SetSize({w, h});
+    tile.mColorBand.SetSize({f * w, tile.mColorBand.Size().y});
+    tile.mColorBandBorder.SetSize({f * w, tile.mColorBandBorder.Size().y});
+    tile.mDim.SetSize({f * w + 2, h});
+    tile.mButtonPicture.SetSize({w, h});
+    float b = tile.mBackground.Size().x;
+    tile.mPicture.SetSize({b / 2, b / 2});
+    Vec2 labelSize{tile.mBackground.Size().y / 1.5f, tile.mBackground.Size().x / 2};
+    Vec2 cityLabel = labelSize;
+    if (TollaroConstants::Skin == TollaroConstants::Skins::Tollaro) cityLabel.x += 14;
+    tile.mCityNameLabel.SetSize(cityLabel);
+    tile.mNameLabel.SetSize(labelSize);
+    tile.mPriceLabel.SetSize(labelSize);
+}
+
+void Board::SpawnTiles() {
+    if (mSpawned) return;
+    mSpawned = true;
+    const int n = mNumberOfTilesInEachRow;
+    const int count = NumberOfTiles();
+    mTiles.clear();
+    mTiles.resize(static_cast<std::size_t>(count));
+    ArrangeBoard();
+
+    Vec2 cornerSize = mCorners[0].FindChild("Rect") ? platform::ui::Transform(mCorners[0].FindChild("Rect")).Size()
+                                                     : mCorners[0].Size();
+    const float c = cornerSize.x > 0 ? cornerSize.x : mCorners[0].Size().x;
+    const float w = (2 * std::fabs(mCorners[0].LocalPosition().x) - c) / static_cast<float>(n);
+
+    for (int s = 0; s < 4; ++s) {
+        const int cornerId = (n + 1) * s;
+        auto corner = std::make_unique<Tile>(&mGame, mCorners[s]);
+        if (s == 1) corner->mTileContentsOther = mCorners[s].FindChild("ContentsOther");
+        mTiles[static_cast<std::size_t>(cornerId)] = std::move(corner);
+
+        Vec3 pos;
+        Vec3 step;
+        switch (s) {
+        case 0: pos = {mCorners[0].LocalPosition().x - c / 2 - w / 2, 0, 0}; step = {-w, 0, 0}; break;
+        case 1: pos = {0, mCorners[1].LocalPosition().y + c / 2 + w / 2, 0}; step = {0, w, 0}; break;
+        case 2: pos = {mCorners[2].LocalPosition().x + c / 2 + w / 2, 0, 0}; step = {w, 0, 0}; break;
+        default: pos = {0, mCorners[3].LocalPosition().y - c / 2 - w / 2, 0}; step = {0, -w, 0}; break;
+        }
+        for (int k = 1; k <= n; ++k) {
+            const int id = cornerId + k;
+            Object root = mSides[s].Instantiate(kTileTemplate, std::to_string(id));
+            auto tile = std::make_unique<Tile>(&mGame, root);
+            OnTileResize(*tile, w, c);
+            platform::ui::Transform t(root);
+            t.SetLocalPosition(pos);
+            pos = pos + step;
+            switch (s) {
+            case 1:
+                t.SetRotation(-90);
+                tile->mHouseRow.SetRotation(90);
+                tile->mTileContents.SetLocalPosition({4, -19.6f, 0});
+                tile->mTileContents.SetRotation(90);
+                break;
+            case 2:
+                t.SetRotation(180);
+                tile->mHouseRow.SetRotation(180);
+                tile->mHouseRow.SetLocalPosition({0, 55.5f, 0});
+                tile->mTileContents.SetRotation(180);
+                break;
+            case 3:
+                t.SetRotation(90);
+                tile->mHouseRow.SetRotation(-90);
+                tile->mTileContents.SetLocalPosition({-4, -19.6f, 0});
+                tile->mTileContents.SetRotation(-90);
+                tile->mBuildEffect.SetRotation(180);
+                tile->mDestroyEffect.SetRotation(180);
+                break;
+            default: break;
+            }
+            tile->mMortgaged.SetRotation(0);
+            mTiles[static_cast<std::size_t>(id)] = std::move(tile);
+        }
+        // The side squares are drawn below the corners so a turned square never covers one.
+        if (s != 2) mSides[s].SetAsFirstSibling();
+    }
+
+    for (int i = 0; i < count; ++i) {
+        Tile& tile = *mTiles[static_cast<std::size_t>(i)];
+        tile.SetID(i);
+        tile.mRoot.SetName(std::to_string(i));
+        if (i % (n + 1) == 0) continue;
+        // Pictures, houses and effects stay upright on screen whichever way the square faces.
+        tile.mPicture.SetWorldRotation(0);
+        for (auto& h : tile.mHouses_) h.SetWorldRotation(0);
+        tile.mHouseEffect.SetWorldRotation(0);
+        tile.mHotelEffect.SetWorldRotation(0);
+        tile.mHotel.SetWorldRotation(0);
+        if (i > n + 1 && i < 2 * (n + 1)) {
+            tile.mHouseEffect.SetLocalPosition({-12, -12, 0});
+            tile.mHotelEffect.SetLocalPosition({-12, -12, 0});
+        } else if (i > 3 * (n + 1)) {
+            tile.mHouseEffect.SetLocalPosition({12, -12, 0});
+            tile.mHotelEffect.SetLocalPosition({12, -12, 0});
+        }
+    }
+}
+
+bool Board::LoadTiles() {
+    const std::string name = BoardResourceName(mNumberOfTilesInEachRow);
+    mLastError.clear();
+    if (name.empty()) {
+        mLastError = "no board has " + std::to_string(mNumberOfTilesInEachRow) + " squares in each row";
+    } else if (auto text = mCtx.mResources.LoadText(name); !text) {
+        mLastError = "board resource \"" + name + "\" is missing or unreadable";
+    } else {
+        BoardDefinition def = ParseBoardDefinition(*text, name, NumberOfTiles());
+        if (!def.Ok()) {
+            mLastError = def.mError;
+        } else {
+            for (auto& p : def.mProperties) mGame.OnAddProperty(p);
+        }
+    }
+    if (!mLastError.empty()) {
+        mCtx.mDebugger.Log(mLastError, Debugger::GameEvent);
+        return false;
+    }
+
+    mTileGroupCounts.fill(0);
+    const std::string& cur = TollaroConstants::Currency;
+    for (int k = 0; k < NumberOfTiles(); ++k) {
+        Tile& tile = *mTiles[static_cast<std::size_t>(k)];
+        const Property& p = mGame.GetProperty(k);
+        tile.SetID(k);
+        tile.mGame = &mGame;
+        tile.mTileOwner = Game::Owner::Banker;
+        auto special = [&](int picture) { tile.mPicture.SetPicture(mSpecialTileSprites[static_cast<std::size_t>(picture)]); };
+        switch (p.mType) {
+        case Game::TileTypes::City: {
+            tile.mCityNameLabel.SetText(p.mName);
+            tile.mPriceLabel.SetText(cur + std::to_string(p.mBuyout));
+            tile.mBuildBadgeLabel.SetText(cur + std::to_string(p.mConstruction));
+            tile.mSellBadgeLabel.SetText(cur + std::to_string(p.mConstruction / 2));
+            tile.mGroup = p.mGroup;
+            tile.mNameLabel.SetActive(false);
+            tile.mPicture.SetActive(false);
+            tile.mColorBand.SetColor(mGroupColors[static_cast<std::size_t>(p.mGroup)]);
+            if (static_cast<int>(p.mGroup) < 8) ++mTileGroupCounts[static_cast<std::size_t>(p.mGroup)];
+            break;
+        }
+        case Game::TileTypes::Chance:
+        case Game::TileTypes::CommunityChest:
+            special(p.mType == Game::TileTypes::Chance ? 0 : 2);
+            tile.mPriceLabel.SetActive(false);
+            tile.mColorBand.SetActive(false);
+            tile.mCityNameLabel.SetActive(false);
+            tile.mNameLabel.SetText(p.mType == Game::TileTypes::Chance ? "CHANCE" : "CHEST");
+            tile.mGroup = Game::Group::None;
+            break;
+        case Game::TileTypes::IncomeTax:
+        case Game::TileTypes::SuperTax:
+            special(p.mType == Game::TileTypes::IncomeTax ? 3 : 5);
+            tile.mColorBand.SetActive(false);
+            tile.mNameLabel.SetActive(false);
+            tile.mCityNameLabel.SetText(p.mType == Game::TileTypes::IncomeTax ? "INCOME TAX" : "SUPER TAX");
+            tile.mPriceLabel.SetText("PAY " + cur + std::to_string(p.mCost));
+            tile.mGroup = Game::Group::None;
+            break;
+        case Game::TileTypes::Station:
+        case Game::TileTypes::ElectricCompany:
+        case Game::TileTypes::Waterworks: {
+            int pic = p.mType == Game::TileTypes::Station ? 1 : p.mType == Game::TileTypes::ElectricCompany ? 4 : 6;
+            const char* title = p.mType == Game::TileTypes::Station ? "STATION"
+                                : p.mType == Game::TileTypes::ElectricCompany ? "ELECTRIC" : "WATER";
+            special(pic);
+            tile.mNameLabel.SetActive(false);
+            tile.mColorBand.SetActive(false);
+            tile.mCityNameLabel.SetText(title);
+            tile.mPriceLabel.SetText(cur + std::to_string(p.mBuyout));
+            tile.mGroup = Game::Group::None;
+            break;
+        }
+        case Game::TileTypes::Go: special(7); tile.mGroup = Game::Group::None; break;
+        case Game::TileTypes::Jail: special(8); tile.mGroup = Game::Group::None; break;
+        case Game::TileTypes::Restroom: special(9); tile.mGroup = Game::Group::None; break;
+        case Game::TileTypes::GotoJail: special(10); tile.mGroup = Game::Group::None; break;
+        }
+        tile.mTileType = p.mType;
+    }
+    return true;
+}
+
+void Board::SpawnPieces(int count) {
+    mPieces.clear();
+    if (mTiles.empty() || !mTiles[0]) return;
+    for (int seat = 0; seat < count; ++seat) {
+        Object root = mTiles[0]->mTileContents.Instantiate(kPieceTemplate, "Player" + std::to_string(seat + 1));
+        auto piece = std::make_unique<Piece>(&mGame, root);
+        piece->pieceColor.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(seat)]);
+        piece->SetSkin("pieces/shape", "pieces/shade");
+        piece->PieceOwner = static_cast<Game::Owner>(seat);
+        piece->SetTileID(0);
+        piece->pieceTrans.SetLocalPosition({0, 0, 0});
+        piece->pieceTrans.SetRotation(0);
+        mGame.mPlayers[static_cast<std::size_t>(seat)].mPiece = piece.get();
+        mPieces.push_back(std::move(piece));
+    }
+}
+
+void Board::AnimateSpawn(int tileDataCount, AnimateComplete animateComplete) {
+    mOpeningPage.SetActive(true);
+    StartRoutine("AnimatePlayerOptions", AnimatePlayerOptions());
+    StartRoutine("AnimateSpawn", AnimateSpawnRoutine(tileDataCount, std::move(animateComplete)));
+}
+
+platform::Routine Board::AnimateSpawnRoutine(int count, AnimateComplete done) {
+    const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
+    const std::array<const char*, 8> texts = {
+        "Setting Up Economy", tollaro ? "Planning Structure" : "Planning Construction Architecture",
+        "Manufacturing Materials", "Laying Roads", "Electrifying Streets", "Funding Banks", "Electing Mayor",
+        "Establishing Economy"};
+    std::size_t next = 0;
+    for (int i = 0; i < count && i < static_cast<int>(mTiles.size()); ++i) {
+        platform::ui::TweenScale(Loop(), this, mTiles[static_cast<std::size_t>(i)]->mRoot, {1, 1, 1}, 0.1);
+        if (i % 5 == 0 && next < texts.size()) mLoadingLabel.SetText(texts[next++]);
+        co_await platform::WaitSeconds{0.1};
+    }
+    platform::ui::TweenScale(Loop(), this, mChancePile, {1, 1, 1}, 0.1);
+    platform::ui::TweenScale(Loop(), this, mChestPile, {1, 1, 1}, 0.1);
+    mLoadingLabel.SetText("Waking Up Players");
+    co_await platform::WaitSeconds{0.4};
+    for (int n = 3; n >= 1; --n) {
+        mLoadingLabel.SetText("Game Starting in \n" + std::to_string(n));
+        co_await platform::WaitSeconds{0.4};
+    }
+    mOpeningPage.SetActive(false);
+    if (done) done();
+}
+
+platform::Routine Board::AnimatePlayerOptions() {
+    for (auto& b : mOptionButtons) {
+        platform::ui::TweenScale(Loop(), this, b, {1, 1.3f, 1}, 0.1);
+        co_await platform::WaitSeconds{0.1};
+        platform::ui::TweenScale(Loop(), this, b, {1, 1, 1}, 0.1);
+        co_await platform::WaitSeconds{0.1};
+    }
+    platform::ui::TweenScale(Loop(), this, mRollGroup, {1.3f, 1.3f, 1}, 0.1);
+    co_await platform::WaitSeconds{0.3};
+    platform::ui::TweenScale(Loop(), this, mRollGroup, {1, 1, 1}, 0.2);
+}
+
+int Board::GetGroupCounts(int group) const {
+    return group >= 0 && group < 8 ? mTileGroupCounts[static_cast<std::size_t>(group)] : 0;
+}
+
+Tile* Board::GetTile(int id) const {
+    return id >= 0 && id < static_cast<int>(mTiles.size()) ? mTiles[static_cast<std::size_t>(id)].get() : nullptr;
+}
+
+Piece* Board::GetPiece(int seat) const {
+    return seat >= 0 && seat < static_cast<int>(mPieces.size()) ? mPieces[static_cast<std::size_t>(seat)].get() : nullptr;
+}
+
+std::string Board::GetCityName(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t ? t->mCityNameLabel.Text() : std::string();
+}
+
+std::string Board::GetTileName(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t ? t->mNameLabel.Text() : std::string();
+}
+
+int Board::GetTileValue(int tileID) const {
+    return tileID >= 0 && tileID < mGame.NumberOfTiles() ? mGame.GetProperty(tileID).mBuyout : 0;
+}
+
+bool Board::IsACityTile(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t && t->mTileType == Game::TileTypes::City;
+}
+
+bool Board::IsAStationTile(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t && t->mTileType == Game::TileTypes::Station;
+}
+
+bool Board::IsAPropertyTile(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t && Game::IsPropertyType(t->mTileType);
+}
+
+bool Board::IsBankOwned(int tileID) const {
+    Tile* t = GetTile(tileID);
+    return t && t->mTileOwner == Game::Owner::Banker;
+}
+
+void Board::LinkCardToTile(int tileID, Card* card) {
+    Tile* t = GetTile(tileID);
+    if (!t) return;
+    t->mCard = card;
+    if (card) card->SetTile(t);
+}
+
+platform::ui::Transform Board::PieceArea(int tileID, bool justVisiting) const {
+    Tile* t = GetTile(tileID);
+    if (!t) return {};
+    if (justVisiting && t->mTileContentsOther) return t->mTileContentsOther;
+    return t->mTileContents;
+}
+
+void Board::PlacePiece(Piece& piece, int tileID, bool justVisiting) {
+    platform::ui::Transform area = PieceArea(tileID, justVisiting);
+    piece.pieceTrans.SetParent(area, false);
+    piece.pieceTrans.SetLocalPosition({0, 0, 0});
+    piece.pieceTrans.SetLocalScale({1, 1, 1});
+    piece.pieceTrans.SetRotation(0);
+}
+
+void Board::RefreshBoard(int tileID) {
+    StopRoutine("RefreshBoard");
+    StartRoutine("RefreshBoard", RefreshRoutine(tileID));
+}
+
+platform::Routine Board::RefreshRoutine(int tileID) {
+    co_await platform::WaitEndOfFrame{};
+    mBoardRoot.ForceLayout();
+    platform::ui::Transform area = PieceArea(tileID, false);
+    area.SetActive(false);
+    co_await platform::WaitFrame{};
+    area.SetActive(true);
+}
+
+void Board::ShowTip(Tips tip) {
+    if (tip == Tips::None) {
+        StopRoutine("AnimateTip");
+        mTipLabel.SetText("");
+        return;
+    }
+    if (!mGame.IsLocalPlayerTurn()) return;
+    StopRoutine("AnimateTip");
+    StartRoutine("AnimateTip", AnimateTip(std::string(TipText(tip))));
+}
+
+platform::Routine Board::AnimateTip(std::string text) {
+    mTipLabel.SetText("");
+    std::string shown;
+    for (char ch : text) {
+        shown.push_back(ch);
+        mTipLabel.SetText(shown);
+        co_await platform::WaitSeconds{Loop().DeltaTime()};
+    }
+}
+
+void Board::HandlePlayerOptions() { TogglePlayerOptionButtons(mGame.IsLocalPlayerTurn()); }
+
+void Board::TogglePlayerOptionButtons(bool flag) {
+    mCtx.mDebugger.Log("HandlePlayerOptions : " + std::string(flag ? "True" : "False") + " because mActiveID : " +
+                           std::to_string(mGame.GetActiveID()) + "; mLocalID : " + std::to_string(mGame.GetLocalID()),
+                       Debugger::UI);
+    for (int i = 1; i <= 4; ++i) mOptionButtons[static_cast<std::size_t>(i)].SetInteractable(flag);
+    const Player* local = mGame.GetLocalPlayer();
+    mOptionButtons[5].SetInteractable(flag && !(local && local->mIsInDebt));
+    for (auto& label : mOptionLabels) label.SetAlpha(flag ? 1.0f : 0.5f);
+}
+
+void Board::AddNotification(NotificationType type, int player1, int player2, Card* card, int cost, std::string text,
+                            std::vector<int> extraParams) {
+    mCtx.mDebugger.Log("AddNotification: " + std::string(NotificationName(type)), Debugger::PhotonCalls);
+    mRaised.push_back({type, player1, player2, card, cost, std::move(text), std::move(extraParams)});
+}
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,129 @@
+#pragma once
+// The board: the square list and its queries, laying out the squares and pieces, tips, the seat
+// option buttons and the notices the rules raise.
+#include "platform/FrameLoop.h"
+#include "platform/ui/Elements.h"
+#include "rules/Delegates.h"
+#include "rules/Game.h"
+#include "scene/SceneContext.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+
+class Card;
+class GameManager;
+class Piece;
+class Player;
+class Tile;
+
+class Board : public platform::Behaviour {
+public:
+    enum class Tips : std::int32_t { None = 0, RollDice = 1, MakeADecision = 2, TurnComplete = 3, InDebt = 4 };
+    static std::string_view TipText(Tips tip);
+
+    enum class NotificationType : std::int32_t {
+        BoughtSite = 0, PaidRent, PaidOffDebt, Overspeeding, GoToJail, JustVisiting, PaidTax, Salary,
+        TradeAccepted, TradeDeclined, ReachedJail, Paid100Fine, UseCard, DeclaredBankruptcy, Disconnected,
+        TimedOut, KickedOut, LeftGame, Traded,
+    };
+    static std::string_view NotificationName(NotificationType t);
+
+    struct NotificationDetails {
+        NotificationType mType = NotificationType::BoughtSite;
+        int mPlayer1 = -1;
+        int mPlayer2 = -1;
+        Card* mCard = nullptr;
+        int mCost = 0;
+        std::string mText;
+        std::vector<int> mExtraParams;
+    };
+
+    Board(SceneContext& ctx, GameManager& game);
+    ~Board() override;
+
+    int mNumberOfTilesInEachRow = 9;
+    int NumberOfTiles() const { return 4 * mNumberOfTilesInEachRow + 4; }
+
+    // Board set-up: squares, the board resource, pieces. False (with LastError()) when the board
+    // resource cannot be used; then no match may start.
+    bool InitBoard(int count);
+    bool LoadTiles();
+    const std::string& LastError() const { return mLastError; }
+
+    void SpawnTiles();
+    void SpawnPieces(int count);
+    void AnimateSpawn(int tileDataCount, AnimateComplete animateComplete);
+
+    int GetGroupCounts(int group) const;
+    std::string GetCityName(int tileID) const;
+    std::string GetTileName(int tileID) const;
+    int GetTileValue(int tileID) const;
+    bool IsACityTile(int tileID) const;
+    bool IsAStationTile(int tileID) const;
+    bool IsAPropertyTile(int tileID) const;
+    bool IsBankOwned(int tileID) const;
+    void LinkCardToTile(int tileID, Card* card);
+
+    Tile* GetTile(int id) const;
+    const std::vector<std::unique_ptr<Tile>>& Tiles() const { return mTiles; }
+    Piece* GetPiece(int seat) const;
+    // Where a piece stands on a square: the jail's just-visiting area or the square's contents.
+    platform::ui::Transform PieceArea(int tileID, bool justVisiting) const;
+    // Puts a piece into a square's area at rest.
+    void PlacePiece(Piece& piece, int tileID, bool justVisiting);
+    platform::ui::Transform PieceLayer() const { return mPieceLayer; }
+
+    // Rebuilds the layout after a landing so the pieces on the square rearrange.
+    void RefreshBoard(int tileID);
+
+    void ShowTip(Tips tip);
+    void HandlePlayerOptions();
+    void TogglePlayerOptionButtons(bool flag);
+
+    void AddNotification(NotificationType type, int player1 = -1, int player2 = -1, Card* card = nullptr, int cost = 0,
+                         std::string text = {}, std::vector<int> extraParams = {});
+    // Everything raised so far in this match, oldest first (the queue shows them one at a time).
+    const std::vector<NotificationDetails>& RaisedNotifications() const { return mRaised; }
+
+    // Scene values.
+    std::array<std::string, 11> mSpecialTileSprites;
+    std::array<platform::ui::Color, 10> mGroupColors;
+
+private:
+    platform::Routine AnimateTip(std::string text);
+    platform::Routine AnimateSpawnRoutine(int count, AnimateComplete done);
+    platform::Routine AnimatePlayerOptions();
+    platform::Routine RefreshRoutine(int tileID);
+    void OnTileResize(Tile& tile, float widthEachTile, float height) const;
+    void ArrangeBoard();
+
+    SceneContext& mCtx;
+    GameManager& mGame;
+    std::string mLastError;
+    std::vector<std::unique_ptr<Tile>> mTiles;
+    std::vector<std::unique_ptr<Piece>> mPieces;
+    std::array<int, 8> mTileGroupCounts{};
+    std::vector<NotificationDetails> mRaised;
+    bool mSpawned = false;
+
+    platform::ui::Object mBoardPage;
+    platform::ui::Transform mBoardRoot;
+    std::array<platform::ui::Transform, 4> mCorners;
+    std::array<platform::ui::Transform, 4> mSides;
+    platform::ui::Transform mPieceLayer;
+    platform::ui::Transform mChancePile, mChestPile;
+    platform::ui::Label mTipLabel;
+    platform::ui::Image mLocalSeatIndicator;
+    platform::ui::Object mOpeningPage;
+    platform::ui::Label mLoadingLabel;
+    platform::RoutineHandle mTipRoutine;
+    std::array<platform::ui::Button, 8> mOptionButtons; // Menu, Build, Sell, Mortgage, Redeem, Trade, Log, Chat
+    std::array<platform::ui::Label, 5> mOptionLabels;   // Build, Sell, Mortgage, Redeem, Trade
+    platform::ui::Transform mRollGroup;
+};
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,142 @@
+#include "rules/BoardDefinition.h"
+
+#include "platform/Json.h"
+#include "rules/TollaroConstants.h"
+
+#include <charconv>
+#include <limits>
+
+namespace Quarn::Vexil::Tollaro {
+namespace {
+
+using platform::json::Value;
+
+std::string Where(std::string_view resource, std::size_t element) {
+    return "board resource \"" + std::string(resource) + "\", element " + std::to_string(element);
+}
+
+// Numbers must be numbers; a missing key reads as 0.
+bool ReadInt(const Value& e, const char* key, int& out, std::string& error, const std::string& where) {
+    const Value* v = e.Find(key);
+    if (!v || v->IsNull()) {
+        out = 0;
+        return true;
+    }
+    if (!v->IsNumber()) {
+        error = where + ": \"" + key + "\" is not a number";
+        return false;
+    }
+    std::int64_t n = v->AsInt();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+        error = where + ": \"" + key + "\" is out of range";
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool ReadString(const Value& e, const char* key, std::string& out, std::string& error, const std::string& where) {
+    const Value* v = e.Find(key);
+    if (!v || v->IsNull()) {
+        out.clear();
+        return true;
+    }
+    if (!v->IsString()) {
+        error = where + ": \"" + key + "\" is not a text";
+        return false;
+    }
+    out = v->AsString();
+    return true;
+}
+
+// "3,15,40" -> {3, 15, 40}; every piece must be a decimal integer.
+bool ParseRent(std::string_view text, std::vector<int>& out, std::string& error, const std::string& where) {
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = text.find(',', start);
+        std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        int value = 0;
+        const char* first = piece.data();
+        const char* last = piece.data() + piece.size();
+        auto [ptr, ec] = std::from_chars(first, last, value);
+        if (piece.empty() || ec != std::errc() || ptr != last) {
+            error = where + ": rent piece \"" + std::string(piece) + "\" is not a number";
+            return false;
+        }
+        out.push_back(value);
+        if (comma == std::string_view::npos) return true;
+        start = comma + 1;
+    }
+}
+
+} // namespace
+
+std::string BoardResourceName(int tilesInEachRow) {
+    if (tilesInEachRow == 8) return "8Board";
+    if (tilesInEachRow != 9) return {};
+    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "Dravik_OriginalBoard" : "Tollaro_OriginalBoard";
+}
+
+BoardDefinition ParseBoardDefinition(std::string_view text, std::string_view resourceName, int expectedTiles) {
+    BoardDefinition def;
+    const std::string name(resourceName);
+    auto parsed = platform::json::Parse(text);
+    if (!parsed.Ok()) {
+        def.mError = "board resource \"" + name + "\" is not readable: " + parsed.mError.mMessage;
+        return def;
+    }
+    const Value* tiles = parsed.mValue->Find("Tiles");
+    if (!tiles || !tiles->IsArray()) {
+        def.mError = "board resource \"" + name + "\" has no \"Tiles\" list";
+        return def;
+    }
+    const auto& items = tiles->Items();
+    if (static_cast<int>(items.size()) != expectedTiles) {
+        def.mError = "board resource \"" + name + "\" has " + std::to_string(items.size()) + " squares, the board has " +
+                     std::to_string(expectedTiles);
+        return def;
+    }
+
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Value& e = items[k];
+        const std::string where = Where(name, k);
+        if (!e.IsObject()) {
+            def.mError = where + " is not an object";
+            return def;
+        }
+        Property p;
+        std::string type, group, rent;
+        if (!ReadInt(e, "Index", p.mID, def.mError, where) || !ReadString(e, "Type", type, def.mError, where) ||
+            !ReadString(e, "Name", p.mName, def.mError, where) || !ReadInt(e, "Buyout", p.mBuyout, def.mError, where) ||
+            !ReadString(e, "Rent", rent, def.mError, where) ||
+            !ReadInt(e, "Construction", p.mConstruction, def.mError, where) ||
+            !ReadString(e, "Group", group, def.mError, where) || !ReadInt(e, "Cost", p.mCost, def.mError, where)) {
+            return def;
+        }
+        // A square of no known kind would later be read as a site without a rent table.
+        auto t = Game::ParseTileType(type);
+        if (!t) {
+            def.mError = where + ": type \"" + type + "\" is no square kind";
+            return def;
+        }
+        p.mType = *t;
+        p.mGroup = Game::ParseGroup(group).value_or(Game::Group::Brown);
+        if (!rent.empty()) {
+            std::vector<int> values;
+            if (!ParseRent(rent, values, def.mError, where)) return def;
+            p.mRentValues = std::move(values);
+        }
+        // Rent lookups index these tables by houses and by stations owned.
+        std::size_t need = p.mType == Game::TileTypes::City ? 6 : p.mType == Game::TileTypes::Station ? 4 : 0;
+        if (need && (!p.mRentValues || p.mRentValues->size() != need)) {
+            def.mError = where + ": a " + std::string(Game::TileTypeName(p.mType)) + " needs " + std::to_string(need) +
+                         " rent values";
+            return def;
+        }
+        p.DeriveValues();
+        def.mProperties.push_back(std::move(p));
+    }
+    return def;
+}
+
+} // namespace Quarn::Vexil::Tollaro

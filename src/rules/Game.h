@@ -1,0 +1,91 @@
+#pragma once
+// The shared vocabulary of a match: the enumerations every controller speaks in.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Quarn::Vexil::Tollaro {
+
+class Game {
+public:
+    enum class TileTypes : std::int32_t {
+        City = 0,
+        Chance = 1,
+        Station = 2,
+        IncomeTax = 3,
+        CommunityChest = 4,
+        ElectricCompany = 5,
+        Waterworks = 6,
+        SuperTax = 7,
+        Jail = 8,
+        Restroom = 9,
+        GotoJail = 10,
+        Go = 11,
+    };
+
+    enum class Owner : std::int32_t { Player1 = 0, Player2, Player3, Player4, Player5, Player6, Banker };
+
+    enum class Group : std::int32_t { Brown = 0, Cyan, Pink, Orange, Red, Yellow, Green, Blue, Utility, None };
+
+    enum class GameMode : std::int32_t { Singleplayer = 0, LocalMultiplayer = 1, OnlineMultiplayer = 2, PrivateMultiplayer = 3 };
+
+    enum class CardState : std::int32_t { InPlay = 0, InMortgage = 1 };
+
+    enum class IngameMode : std::int32_t { None = 0, Build, Sell, Mortgage, Redeem, Auction };
+
+    enum class LogType : std::int32_t {
+        Roll = 0,
+        RolledDouble,
+        BoughtCity,
+        BuiltHouse,
+        BuiltHotel,
+        BoughtUtility,
+        SoldHouse,
+        SoldHotel,
+        SoldUtility,
+        BoughtStation,
+        Chance,
+        CommunityChest,
+        Jail,
+        GoToJail,
+        Salary,
+        Restroom,
+        PayRent,
+        IncomeTax,
+        SuperTax,
+        Overspeeding,
+        Chance0 = 20, // Chance0..Chance15 = 20..35
+        CommunityChest0 = 36, // CommunityChest0..CommunityChest15 = 36..51
+        Mortgage = 52,
+        Redeem,
+        Pay10,
+        TookAChance,
+        AuctionWon,
+        JailFine100,
+        JailCardUse,
+        JailFine50,
+        RedeemAll,
+        KeepMortgaged,
+        TradedCard,
+    };
+
+    static constexpr int kSeats = 6;
+    static constexpr int kBanker = static_cast<int>(Owner::Banker);
+
+    // The type and group words of the board resource, matched exactly.
+    static std::optional<TileTypes> ParseTileType(std::string_view word);
+    static std::optional<Group> ParseGroup(std::string_view word);
+    static std::string_view TileTypeName(TileTypes t);
+    static std::string_view GroupName(Group g);
+    static std::string_view OwnerName(Owner o); // "Player1".."Player6", "Banker"
+
+    static LogType ChanceLog(int cardId) { return static_cast<LogType>(static_cast<int>(LogType::Chance0) + cardId); }
+    static LogType CommunityChestLog(int cardId) {
+        return static_cast<LogType>(static_cast<int>(LogType::CommunityChest0) + cardId);
+    }
+    static bool IsPropertyType(TileTypes t) {
+        return t == TileTypes::City || t == TileTypes::Station || t == TileTypes::ElectricCompany || t == TileTypes::Waterworks;
+    }
+};
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,203 @@
+#pragma once
+// The match controller: seats, squares, the turn cycle, money and the match log. Every device
+// runs one; the other controllers keep a back reference to it.
+#include "platform/FrameLoop.h"
+#include "platform/Random.h"
+#include "platform/ui/Elements.h"
+#include "rules/Delegates.h"
+#include "rules/Game.h"
+#include "rules/Options.h"
+#include "rules/Player.h"
+#include "rules/Property.h"
+#include "scene/SceneContext.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+
+class UIManager;
+
+class Board;
+class CardManager;
+class Dice;
+class MovementManager;
+class Piece;
+class TimeController;
+
+class GameManager : public platform::Behaviour {
+public:
+    enum class State : std::int32_t { PreGame = 0, Game = 1, PostGame = 2 };
+
+    struct PlayerProfile {
+        std::string mName;
+        std::string mMode;
+        std::string mID;
+        std::string mPicture;
+    };
+
+    explicit GameManager(SceneContext& ctx);
+    ~GameManager() override;
+
+    // Wiring, done once by the scene.
+    void SetControllers(Board* board, CardManager* cards, MovementManager* movement, UIManager* ui, Dice* dice,
+                        TimeController* timer);
+
+    // Dice.
+    int mRoll = 0;
+    int mRollOnDice1 = 0;
+    int mRollOnDice2 = 1;
+    std::unique_ptr<platform::Random> mRandom;
+    int mDoublesCount = 0;
+
+    // Controllers.
+    Board* mBoard = nullptr;
+    CardManager* mCardManager = nullptr;
+    MovementManager* mMovement = nullptr;
+    UIManager* mUIManager = nullptr;
+    Dice* mDice = nullptr;
+    TimeController* mTimeController = nullptr;
+
+    // Seats and match.
+    std::array<Player, Game::kSeats> mPlayers;
+    int mPlayerCount = 2;
+    bool mIsPrivateRoom = false;
+    std::array<platform::ui::Color, Game::kSeats> mPlayerColor;
+    State mState = State::PreGame;
+    bool IsFakeMultiplayer = false;
+    bool mIsContinuingGame = false;
+    PlayerProfile mPlayerProfile;
+    std::vector<int> mKOOrder;
+    bool mIsKickedOut = false;
+
+    // Flags of the running turn.
+    bool mIsLocalPlayerMove = false;
+    bool mFastForward = false;
+    bool mIsDrawingCard = false;
+    bool mHandleTimeOutFlag = false;
+    bool mHandleBidTimeOutFlag = false;
+    static bool mJailSkipDouble;
+    static bool mTimedOut;
+
+    // Squares.
+    std::vector<Property> mProperties;
+
+    // Log.
+    platform::ui::Transform mLogParent;
+
+    // Accessors.
+    bool IsSingleplayer() const { return mMode == Game::GameMode::Singleplayer; }
+    bool IsLocalMultiplayer() const { return mMode == Game::GameMode::LocalMultiplayer; }
+    bool IsOnlineMultiplayer() const { return mMode == Game::GameMode::OnlineMultiplayer; }
+    void SetGameMode(Game::GameMode mode) { mMode = mode; }
+    Game::GameMode GetGameMode() const { return mMode; }
+    int GetActiveID() const { return mActiveID; }
+    void SetActiveID(int id) { mActiveID = id; }
+    int GetLocalID() const { return mLocalID; }
+    void SetPlayerID(int id) { mLocalID = id; }
+    void HandleLocalPlayer() { mLocalID = mActiveID; }
+    bool IsLocalPlayerTurn() const { return mActiveID == mLocalID; }
+    bool IsPieceTurn(Game::Owner owner) const { return static_cast<int>(owner) == mActiveID; }
+    bool IsLocalPlayerOwned(Game::Owner owner) const { return static_cast<int>(owner) == mLocalID; }
+    bool IsPreGame() const { return mState == State::PreGame; }
+    bool IsInGame() const { return mState == State::Game; }
+    bool IsPostGame() const { return mState == State::PostGame; }
+    void OnGameStarted() { mState = State::Game; }
+    void OnGameEnded();
+    int NumberOfTiles() const { return static_cast<int>(mProperties.size()); }
+    const Property& GetProperty(int id) const { return mProperties.at(static_cast<std::size_t>(id)); }
+    void SetCurrentTileID(int id) { mCurrentTileID = id; }
+    int GetCurrentTileID() const { return mCurrentTileID; }
+    void OnAddProperty(Property p) { mProperties.push_back(std::move(p)); }
+    Player& GetPlayer(int id) { return mPlayers.at(static_cast<std::size_t>(id)); }
+    const Player& GetPlayer(int id) const { return mPlayers.at(static_cast<std::size_t>(id)); }
+    Player& GetActivePlayer() { return GetPlayer(mActiveID); }
+    const Player* GetLocalPlayer() const {
+        return mLocalID >= 0 && mLocalID < Game::kSeats ? &mPlayers[static_cast<std::size_t>(mLocalID)] : nullptr;
+    }
+    // The room's master decides once-only things; without a room this device decides.
+    bool IsMasterClient() const { return mIsMasterClient; }
+    void SetMasterClient(bool master) { mIsMasterClient = master; }
+
+    static std::string NormalizeLength(const std::string& value, int maxLength);
+
+    // Match set-up. False (and nothing started) when the board cannot be built.
+    bool LaunchSingleplayerGame(int count);
+    bool LaunchLocalMultiplayerGame(int count);
+    const std::string& SetUpError() const { return mSetUpError; }
+    // The opening animation has ended: the first turn starts.
+    void OnInitAnimationComplete();
+
+    // The turn cycle.
+    void OnCurrentTurn();
+    void UpdateRollButton();
+    void OnRollDice();
+    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete);
+    void OnRollComplete(JobQueueComplete OnJobComplete);
+    bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
+    bool IsAValidMove();
+    void GoToJail(Game::LogType log, JobQueueComplete OnJobComplete);
+    void OnMovementComplete(Piece& piece, bool collectSalary, JobQueueComplete OnJobComplete);
+    void OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnNotComplete, int currentTurn,
+                         JobQueueComplete OnJobComplete);
+    void OnTurnComplete();
+    void EndTurn(bool isAfk);
+    void AIEndTurn(bool isAfk);
+    void TimeOut(bool isAfk);
+    void OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    void HandleTurns();
+    void ReflectRoundTimeChanges(double currentTime, double fullTime);
+    // The turn timer ran out on this device.
+    void OnRoundTimeExpired();
+
+    // Money: the only ways a seat's money changes.
+    void DeductMoney(int ID, int cost, bool overrideAnimation = false);
+    void CreditMoney(int ID, int cost, bool overrideAnimation = false);
+    void PaidOffDebts(int ID);
+
+    // Leaving the match (the full debt and bankruptcy flow builds on this).
+    void OnBankrupt(int ID, const std::string& cause, JobQueueComplete OnJobComplete);
+
+    // The match log.
+    void LogEvent(Game::LogType logType, int player, const std::string& text, int cost);
+    static std::string LogLine(Game::LogType logType, const std::string& name, const std::string& text, int cost);
+
+    // Observers for traces and tools: every executed action as its call text, before it runs,
+    // and every log line as it is written.
+    std::function<void(const std::string& callText)> mOnAction;
+    std::function<void(const std::string& line)> mOnLogLine;
+    // Turn starts so far in this match.
+    int TurnsStarted() const { return mTurnsStarted; }
+
+    SceneContext& Context() { return mCtx; }
+
+private:
+    void SetUpSeats(int count, bool singleplayer);
+    bool StartMatch(int count);
+    void Trace(const std::string& callText) const;
+    void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    void ShowDoneButton(bool show);
+    void ShowAllPieces();
+    void HideTileOptions();
+
+    SceneContext& mCtx;
+    int mActiveID = 0;
+    int mLocalID = 0;
+    int mCurrentTileID = 0;
+    Game::GameMode mMode = Game::GameMode::Singleplayer;
+    Game::IngameMode mIngameMode = Game::IngameMode::None;
+    bool mGameStarted = false;
+    bool isNotFirstTurn = false;
+    bool mIsMasterClient = true;
+    int mTurnsStarted = 0;
+    std::string mSetUpError;
+
+public:
+    Options mOptions;
+};
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,32 @@
+#pragma once
+// A seat's token on the board.
+#include "platform/ui/Elements.h"
+#include "rules/Game.h"
+
+#include <string_view>
+
+namespace Quarn::Vexil::Tollaro {
+
+class GameManager;
+
+class Piece {
+public:
+    Piece(GameManager* game, platform::ui::Object root);
+
+    Game::Owner PieceOwner = Game::Owner::Player1;
+    platform::ui::Image pieceColor;
+    platform::ui::Transform pieceTrans;
+    platform::ui::Object pieceObject;
+    platform::ui::Image piecePart1;
+    platform::ui::Image piecePart2;
+    GameManager* mGame = nullptr;
+
+    int GetTileID() const { return mTileID; }
+    void SetTileID(int id) { mTileID = id; }
+    void SetSkin(std::string_view shape, std::string_view shade) const;
+
+private:
+    int mTileID = 0;
+};
+
+} // namespace Quarn::Vexil::Tollaro

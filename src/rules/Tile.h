@@ -1,0 +1,57 @@
+#pragma once
+// One square in play: its live state (owner, houses, hotel) and its scene object.
+#include "platform/ui/Elements.h"
+#include "rules/Game.h"
+#include "rules/Delegates.h"
+
+namespace Quarn::Vexil::Tollaro {
+
+class Card;
+class GameManager;
+
+class Tile {
+public:
+    Tile(GameManager* game, platform::ui::Object root);
+
+    int GetID() const { return mTileID; }
+    void SetID(int id) { mTileID = id; }
+
+    Game::TileTypes mTileType = Game::TileTypes::City;
+    Game::Owner mTileOwner = Game::Owner::Banker;
+    Game::Group mGroup = Game::Group::None;
+    Card* mCard = nullptr;
+    int mHouses = 0;
+    bool mHasHotel = false;
+    bool mIsAnimating = false;
+    GameManager* mGame = nullptr;
+
+    bool IsMortgaged() const;
+    bool IsNotEligibleForBuild() const { return mHouses == 4 && mHasHotel; }
+
+    // Labels of owned squares are dimmed so the owner marker stands out.
+    void DimTileText() const;
+    void ResetTileText() const;
+
+    // Scene parts, found once under the square's object.
+    platform::ui::Object mRoot;
+    platform::ui::Transform mRect;
+    platform::ui::Image mBackground, mBorder, mColorBand, mColorBandBorder, mDim, mButtonPicture, mPicture;
+    platform::ui::Label mCityNameLabel, mNameLabel, mPriceLabel;
+    platform::ui::Image mOwnerMarker;
+    platform::ui::Transform mHouseRow;
+    platform::ui::Image mHouses_[4];
+    platform::ui::Image mHotel;
+    platform::ui::Transform mHouseEffect, mHotelEffect, mBuildEffect, mDestroyEffect;
+    platform::ui::Image mMortgaged;
+    platform::ui::Image mBuildBadge, mBuildBadgePicture, mSellBadge, mSellBadgePicture;
+    platform::ui::Label mBuildBadgeLabel, mSellBadgeLabel;
+    platform::ui::Transform mTileContents, mTileContentsOther;
+    platform::ui::Clip mPurchaseEffects[3];
+    platform::ui::Button mButton;
+
+private:
+    int mTileID = 0;
+    float mDimTileTextValue = 0.3f;
+};
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,42 @@
+#include "scene/Scene.h"
+
+#include "rules/Board.h"
+#include "rules/CardManager.h"
+#include "rules/Dice.h"
+#include "rules/GameManager.h"
+#include "rules/MovementManager.h"
+#include "rules/TimeController.h"
+#include "scene/Application.h"
+#include "ui/ScreenFlow.h"
+#include "ui/SelectPlayerController.h"
+#include "ui/UIManager.h"
+
+using namespace Quarn::Vexil::Tollaro;
+
+Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
+    mGame = std::make_unique<GameManager>(mCtx);
+    mBoard = std::make_unique<Board>(mCtx, *mGame);
+    mCards = std::make_unique<CardManager>(mCtx, *mGame);
+    mMovement = std::make_unique<MovementManager>(mCtx, *mGame);
+    mDice = std::make_unique<Dice>(mCtx);
+    mTimer = std::make_unique<TimeController>(mCtx, *mGame);
+    mUIManager = std::make_unique<UIManager>(mCtx, *mGame, *mBoard);
+    mGame->SetControllers(mBoard.get(), mCards.get(), mMovement.get(), mUIManager.get(), mDice.get(), mTimer.get());
+    mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
+    mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
+    mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
+    mFlow->mQuitApplication = [&app] { app.Quit(); };
+}
+
+Scene::~Scene() {
+    // Controllers refer to each other: the users go before what they use.
+    mFlow.reset();
+    mSelectPlayer.reset();
+    mUIManager.reset();
+    mTimer.reset();
+    mDice.reset();
+    mMovement.reset();
+    mCards.reset();
+    mBoard.reset();
+    mGame.reset();
+}

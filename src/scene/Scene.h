@@ -1,0 +1,47 @@
+#pragma once
+// One match scene: every controller of the board page, wired together. Discarded whole and
+// rebuilt when a match is left.
+#include "scene/SceneContext.h"
+
+#include <memory>
+
+namespace Quarn::Vexil::Tollaro {
+class Board;
+class CardManager;
+class Dice;
+class GameManager;
+class MovementManager;
+class TimeController;
+class UIManager;
+} // namespace Quarn::Vexil::Tollaro
+class SelectPlayerController;
+class ScreenFlow;
+class Application;
+
+class Scene {
+public:
+    Scene(SceneContext ctx, Application& app);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Quarn::Vexil::Tollaro::GameManager& Game() { return *mGame; }
+    Quarn::Vexil::Tollaro::Board& GetBoard() { return *mBoard; }
+    Quarn::Vexil::Tollaro::UIManager& UI() { return *mUIManager; }
+    Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
+    SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
+    ScreenFlow& Flow() { return *mFlow; }
+    SceneContext& Context() { return mCtx; }
+
+private:
+    SceneContext mCtx;
+    std::unique_ptr<Quarn::Vexil::Tollaro::GameManager> mGame;
+    std::unique_ptr<Quarn::Vexil::Tollaro::Board> mBoard;
+    std::unique_ptr<Quarn::Vexil::Tollaro::CardManager> mCards;
+    std::unique_ptr<Quarn::Vexil::Tollaro::MovementManager> mMovement;
+    std::unique_ptr<Quarn::Vexil::Tollaro::Dice> mDice;
+    std::unique_ptr<Quarn::Vexil::Tollaro::TimeController> mTimer;
+    std::unique_ptr<Quarn::Vexil::Tollaro::UIManager> mUIManager;
+    std::unique_ptr<SelectPlayerController> mSelectPlayer;
+    std::unique_ptr<ScreenFlow> mFlow;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// One seat's tab on the board page: picture, name, money, turn indicator and ring, game-over mark.
+#include "platform/FrameLoop.h"
+#include "platform/ui/Elements.h"
+
+#include <string>
+
+class PlayerProfileHandler {
+public:
+    PlayerProfileHandler() = default;
+    PlayerProfileHandler(platform::ui::Toolkit& kit, int seat);
+
+    void OnActivePlayer();
+    void OnInactivePlayer();
+    void SetFill(float fill) const { mTurnRing.SetFill(fill); }
+    void OnBankrupt(const std::string& cause) const;
+    void OnEarningMoney(platform::FrameLoop& loop, platform::OwnerId owner) const;
+    void OnSpendingMoney(platform::FrameLoop& loop, platform::OwnerId owner) const;
+
+    platform::ui::Button mTab;
+    platform::ui::Image mNameTab;
+    platform::ui::Label mNameLabel;
+    platform::ui::Image mPiecePart1, mPiecePart2;
+    platform::ui::Object mTurnIndicator;
+    platform::ui::Image mTurnRing;
+    platform::ui::Image mPicture;
+    platform::ui::Label mMoneyLabel;
+    platform::ui::Object mGameOver;
+    platform::ui::Label mGameOverReason;
+    platform::ui::Clip mEarnedClip, mSpentClip;
+    platform::ui::Image mBackground, mNameTag, mOutline;
+    bool mIsActive = false;
+};

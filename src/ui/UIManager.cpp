@@ -1,0 +1,184 @@
+#include "ui/UIManager.h"
+
+#include "platform/ui/Tween.h"
+#include "rules/Board.h"
+#include "rules/Dice.h"
+#include "rules/GameManager.h"
+#include "rules/Tile.h"
+#include "rules/TollaroConstants.h"
+#include "services/AudioManager.h"
+#include "services/Debugger.h"
+
+#include <cmath>
+
+namespace Quarn::Vexil::Tollaro {
+
+using platform::ui::Color;
+using platform::ui::Object;
+
+namespace {
+constexpr Color kActiveText{1, 1, 1, 1};
+constexpr Color kDebtText{1.0f, 0.35f, 0.35f, 1};
+constexpr Color kInactiveText{0.20f, 0.22f, 0.27f, 1};
+} // namespace
+
+UIManager::UIManager(SceneContext& ctx, GameManager& game, Board& board)
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mBoard(board) {
+    for (int i = 0; i < 6; ++i) {
+        mTabs[static_cast<std::size_t>(i)] = PlayerProfileHandler(ctx.mKit, i);
+        Object(mTabs[static_cast<std::size_t>(i)].mTab.Parent()).SetActive(false);
+    }
+    mBoardPage = Object::Find(ctx.mKit, "BoardPage");
+    mWonPage = Object::Find(ctx.mKit, "WonPage");
+    mLostPage = Object::Find(ctx.mKit, "LostPage");
+    mPausePage = Object::Find(ctx.mKit, "Pause");
+    mRollButton = Object::Find(ctx.mKit, "BoardPage/RollGroup/RollButton");
+    mDiceEffect = Object::Find(ctx.mKit, "BoardPage/Dice/Effect");
+    mTradeButton = Object::Find(ctx.mKit, "BoardPage/Options/Trade");
+    mTradeLabel = Object::Find(ctx.mKit, "BoardPage/Options/Trade/Label");
+    mRollButton.OnClick([this] {
+        if (mRollButton.IsInteractable() && mGame.IsInGame()) mGame.OnRollDice();
+    });
+    mRollButton.SetInteractable(false);
+}
+
+std::string UIManager::FormatMoney(int value) {
+    const std::string& c = TollaroConstants::Currency;
+    if (value >= 0) return c + std::to_string(value);
+    return "-" + c + std::to_string(-static_cast<long long>(value));
+}
+
+void UIManager::StartGame() {
+    mGame.OnGameStarted();
+    mBoardPage.SetActive(true);
+    mWonPage.SetActive(false);
+    mLostPage.SetActive(false);
+    for (int i = 0; i < mGame.mBoard->NumberOfTiles(); ++i) {
+        if (auto* t = mGame.mBoard->GetTile(i)) platform::ui::Transform(t->mRoot).SetLocalScale({0, 0, 0});
+    }
+    StartRoutine("AnimateTabs", AnimateTabs(mGame.mPlayerCount));
+    mBoard.AnimateSpawn(mBoard.NumberOfTiles(), [this] { mGame.OnInitAnimationComplete(); });
+}
+
+platform::Routine UIManager::AnimateTabs(int count) {
+    for (int i = 0; i < count; ++i) platform::ui::Transform(mTabs[static_cast<std::size_t>(i)].mTab.Parent()).SetLocalScale({0, 0, 0});
+    for (int i = 0; i < count; ++i) {
+        platform::ui::Transform tab = mTabs[static_cast<std::size_t>(i)].mTab.Parent();
+        platform::ui::TweenScale(Loop(), this, tab, {1, 1.5f, 1}, 0.1);
+        co_await platform::WaitSeconds{0.1};
+        platform::ui::TweenScale(Loop(), this, tab, {1, 1, 1}, 0.1);
+        co_await platform::WaitSeconds{0.1};
+    }
+}
+
+void UIManager::ToggleDice(bool flag) {
+    if (flag) mBoard.ShowTip(Board::Tips::RollDice);
+    mRollButton.SetInteractable(flag);
+    if (mGame.mDice) mGame.mDice->ToggleDices(flag);
+    mDiceEffect.SetActive(flag);
+}
+
+void UIManager::SetPlayerName(int id, const std::string& name, const std::string& picture) {
+    PlayerProfileHandler& tab = Tab(id);
+    tab.mNameLabel.SetText(name.empty() ? "Guest" : name);
+    Object(tab.mTab.Parent()).SetActive(true);
+    tab.mNameTab.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
+    tab.mPiecePart1.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
+    tab.mPicture.SetPicture(picture);
+}
+
+void UIManager::SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag) {
+    PlayerProfileHandler& tab = Tab(id);
+    if (!overrideFlag) {
+        const bool active = id == mGame.GetActiveID();
+        Color c = newmoney < 0 ? kDebtText : active ? kActiveText : kInactiveText;
+        tab.mMoneyLabel.SetColor(c);
+    }
+    auto& tween = mMoneyTweens[static_cast<std::size_t>(id)];
+    if (tween) Loop().StopTween(tween);
+    tween = 0;
+    if (overrideAnimateFlag) {
+        tab.mMoneyLabel.SetText(FormatMoney(newmoney));
+        return;
+    }
+    platform::ui::Label label = tab.mMoneyLabel;
+    tween = platform::ui::TweenValue(
+        Loop(), this, static_cast<float>(oldmoney), static_cast<float>(newmoney), 0.5,
+        [label](float v) { label.SetText(FormatMoney(static_cast<int>(v))); },
+        [this, id, label, newmoney] {
+            label.SetText(FormatMoney(newmoney));
+            mMoneyTweens[static_cast<std::size_t>(id)] = 0;
+        });
+}
+
+void UIManager::ReflectTurnIndicatorChanges(int index, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i == index) {
+            Tab(i).OnActivePlayer();
+        } else {
+            Tab(i).OnInactivePlayer();
+        }
+        const int money = mGame.GetPlayer(i).mMoney;
+        SetMoneyStats(i, money, money, false, false);
+    }
+}
+
+void UIManager::SetTurnFill(int id, float fill) {
+    if (id >= 0 && id < 6) Tab(id).SetFill(fill);
+}
+
+void UIManager::OnEarningMoney(int id) { Tab(id).OnEarningMoney(Loop(), this); }
+void UIManager::OnSpendingMoney(int id) { Tab(id).OnSpendingMoney(Loop(), this); }
+void UIManager::OnBankrupt(int id, const std::string& cause) { Tab(id).OnBankrupt(cause); }
+
+void UIManager::SetTradeButtonUsable(bool usable) {
+    mTradeButton.SetInteractable(usable);
+    mTradeLabel.SetAlpha(usable ? 1.0f : 0.5f);
+}
+
+std::string UIManager::GetStandings(int placing) {
+    switch (placing) {
+    case 1: return "1st";
+    case 2: return "2nd";
+    case 3: return "3rd";
+    case 4: return "4th";
+    case 5: return "5th";
+    case 6: return "6th";
+    default: return "";
+    }
+}
+
+void UIManager::FillStandings(Object page, bool isAWin) {
+    // Rows read 1st at the top down to the first seat knocked out.
+    std::vector<int> order(mGame.mKOOrder.rbegin(), mGame.mKOOrder.rend());
+    for (int row = 0; row < 6; ++row) {
+        Object r = page.FindChild("Standings/Row" + std::to_string(row));
+        const bool used = isAWin ? row < static_cast<int>(order.size()) : row == 0;
+        r.SetActive(used);
+        if (!used) continue;
+        const int seat = isAWin ? order[static_cast<std::size_t>(row)] : mGame.mKOOrder.empty() ? mGame.GetLocalID() : mGame.mKOOrder.back();
+        const int placing = isAWin ? row + 1 : mGame.mPlayerCount - static_cast<int>(mGame.mKOOrder.size()) + 1;
+        const Player& p = mGame.GetPlayer(seat);
+        r.Child<platform::ui::Label>("NameLabel").SetText(GameManager::NormalizeLength(p.mName, 7));
+        r.Child<platform::ui::Label>("PlaceLabel").SetText(GetStandings(placing));
+        r.Child<platform::ui::Image>("Picture").SetPicture(p.mPicture);
+        r.Child<platform::ui::Image>("Picture").SetColor(Color::White());
+    }
+}
+
+void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
+    mPausePage.SetActive(false);
+    if (isAWin) {
+        mCtx.mAudio.PlayWonGame();
+        mWonPage.SetActive(true);
+        FillStandings(mWonPage, true);
+    } else {
+        mCtx.mDebugger.Log("LostGameScreen", Debugger::UI);
+        mCtx.mAudio.PlayLostGame();
+        mLostPage.SetActive(true);
+        FillStandings(mLostPage, false);
+        mLostPage.FindChild("DescriptionLabel").SetActive(causeOfDC);
+    }
+}
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,57 @@
+#pragma once
+// The board page's seat tabs, money display, roll button and the end pages.
+#include "platform/FrameLoop.h"
+#include "platform/ui/Elements.h"
+#include "scene/SceneContext.h"
+#include "ui/PlayerProfileHandler.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Quarn::Vexil::Tollaro {
+
+class Board;
+class GameManager;
+
+class UIManager : public platform::Behaviour {
+public:
+    UIManager(SceneContext& ctx, GameManager& game, Board& board);
+
+    // Opens the match page and plays the opening; the first turn starts when it ends.
+    void StartGame();
+
+    void ToggleDice(bool flag);
+    void SetPlayerName(int id, const std::string& name, const std::string& picture);
+    void SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag);
+    void ReflectTurnIndicatorChanges(int index, int count);
+    void SetTurnFill(int id, float fill);
+    void OnEarningMoney(int id);
+    void OnSpendingMoney(int id);
+    void OnBankrupt(int id, const std::string& cause);
+    void SetTradeButtonUsable(bool usable);
+    void OnGameEnded(bool isAWin, bool causeOfDC);
+    static std::string GetStandings(int placing);
+    static std::string FormatMoney(int value);
+
+    PlayerProfileHandler& Tab(int id) { return mTabs.at(static_cast<std::size_t>(id)); }
+    bool IsWinShown() const { return mWonPage.IsActive(); }
+    bool IsLossShown() const { return mLostPage.IsActive(); }
+
+private:
+    platform::Routine AnimateTabs(int count);
+    void FillStandings(platform::ui::Object page, bool isAWin);
+
+    SceneContext& mCtx;
+    GameManager& mGame;
+    Board& mBoard;
+    std::array<PlayerProfileHandler, 6> mTabs;
+    std::array<std::uint64_t, 6> mMoneyTweens{};
+    platform::ui::Object mBoardPage, mWonPage, mLostPage, mPausePage;
+    platform::ui::Button mRollButton;
+    platform::ui::Object mDiceEffect;
+    platform::ui::Button mTradeButton;
+    platform::ui::Label mTradeLabel;
+};
+
+} // namespace Quarn::Vexil::Tollaro

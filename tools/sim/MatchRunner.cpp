@@ -1,0 +1,210 @@
+#include "sim/MatchRunner.h"
+
+#include "platform/Audio.h"
+#include "platform/FrameLoop.h"
+#include "platform/Json.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/sim/SimToolkit.h"
+#include "rules/Board.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/Tile.h"
+#include "rules/TollaroConstants.h"
+#include "scene/Application.h"
+#include "scene/Scene.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace sim {
+
+using platform::json::Value;
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+Value Ints(const std::vector<int>& v) {
+    Value a = Value::MakeArray();
+    for (int x : v) a.Push(Value::MakeNumber(x, x));
+    return a;
+}
+
+Value Bools(const std::vector<bool>& v) {
+    Value a = Value::MakeArray();
+    for (bool x : v) a.Push(Value::MakeBool(x));
+    return a;
+}
+
+Value Strings(const std::vector<std::string>& v) {
+    Value a = Value::MakeArray();
+    for (const auto& x : v) a.Push(Value::MakeString(x));
+    return a;
+}
+
+Value Num(double d) { return Value::MakeNumber(static_cast<std::int64_t>(d), d); }
+
+// The whole state a trace record carries, as it stands now.
+Value Snapshot(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log) {
+    Value r = Value::MakeObject();
+    r.Set("match", Num(match));
+    r.Set("seq", Num(seq));
+    r.Set("call", Value::MakeString(call));
+    r.Set("active", Num(game.GetActiveID()));
+    std::vector<std::string> names;
+    std::vector<int> money, tile, jailTurns;
+    std::vector<bool> inJail, bankrupt, inDebt;
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        const Player& p = game.GetPlayer(i);
+        names.push_back(p.mName);
+        money.push_back(p.mMoney);
+        tile.push_back(p.mPiece ? p.mPiece->GetTileID() : 0);
+        inJail.push_back(p.mIsInJail);
+        jailTurns.push_back(p.mWasInJailTurns);
+        bankrupt.push_back(p.mIsBankrupt);
+        inDebt.push_back(p.mIsInDebt);
+    }
+    std::vector<int> owner, houses;
+    std::vector<bool> hotel, mortgaged;
+    for (const auto& t : game.mBoard->Tiles()) {
+        owner.push_back(static_cast<int>(t->mTileOwner));
+        houses.push_back(t->mHouses);
+        hotel.push_back(t->mHasHotel);
+        mortgaged.push_back(t->IsMortgaged());
+    }
+    r.Set("names", Strings(names));
+    r.Set("money", Ints(money));
+    r.Set("tile", Ints(tile));
+    r.Set("inJail", Bools(inJail));
+    r.Set("jailTurns", Ints(jailTurns));
+    r.Set("bankrupt", Bools(bankrupt));
+    r.Set("inDebt", Bools(inDebt));
+    r.Set("owner", Ints(owner));
+    r.Set("houses", Ints(houses));
+    r.Set("hotel", Bools(hotel));
+    r.Set("mortgaged", Bools(mortgaged));
+    r.Set("chanceDeck", Ints(game.mCardManager->mChanceDeck));
+    r.Set("chestDeck", Ints(game.mCardManager->mCommunityChestDeck));
+    r.Set("log", Strings(log));
+    log.clear();
+    return r;
+}
+
+// Seats still in the match by money (richest first), then those knocked out, last out first.
+std::vector<int> Standings(GameManager& game) {
+    std::vector<int> in;
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        if (!game.GetPlayer(i).mIsBankrupt && std::find(game.mKOOrder.begin(), game.mKOOrder.end(), i) == game.mKOOrder.end()) {
+            in.push_back(i);
+        }
+    }
+    std::stable_sort(in.begin(), in.end(), [&](int a, int b) { return game.GetPlayer(a).mMoney > game.GetPlayer(b).mMoney; });
+    for (auto it = game.mKOOrder.rbegin(); it != game.mKOOrder.rend(); ++it) in.push_back(*it);
+    return in;
+}
+
+} // namespace
+
+MatchResult RunMatch(const MatchOptions& options) {
+    MatchResult result;
+    TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
+
+    platform::FrameLoop loop;
+    platform::sim::SimToolkit kit;
+    platform::FileResources resources(options.mResourceDir.empty() ? platform::FileResources::DefaultDirectory()
+                                                                   : options.mResourceDir);
+    platform::MemoryPrefs prefs;
+    platform::RecordingAudio audio;
+    PlatformServices services;
+    services.mLoop = &loop;
+    services.mToolkit = &kit;
+    services.mResources = &resources;
+    services.mPrefs = &prefs;
+    services.mAudio = &audio;
+    const std::uint32_t seed = options.mSeed;
+    services.mMakeRandom = [seed] { return std::make_unique<platform::MtRandom>(seed); };
+
+    Application app(services);
+    app.Start();
+    GameManager& game = app.GetScene().Game();
+
+    std::vector<std::string> pendingLog;
+    int seq = 0;
+    game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
+    game.mOnAction = [&](const std::string& call) {
+        ++result.mActions;
+        if (options.mTrace) {
+            *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
+        }
+        ++seq;
+    };
+
+    // Set up as a person does: the mode on the title page, the seat count, Play.
+    kit.Click("Title/PassAndPlayButton");
+    kit.Drag(kit.Find("SelectPlayer/Slider"), static_cast<float>(options.mSeats));
+    kit.Click("SelectPlayer/PlayButton");
+    if (!game.SetUpError().empty()) {
+        result.mEnded = "error";
+        result.mError = game.SetUpError();
+        return result;
+    }
+
+    const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
+    const auto done = kit.Find("BoardPage/DoneButton");
+    // Far more virtual time than any match of this length can take: running past it is a stall.
+    const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
+    while (true) {
+        if (game.IsPostGame()) {
+            result.mEnded = "won";
+            if (!game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
+            break;
+        }
+        if (game.TurnsStarted() > options.mMaxTurns) {
+            result.mEnded = "turn-limit";
+            break;
+        }
+        if (kit.CanClick(roll)) {
+            kit.Click(roll);
+        } else if (kit.CanClick(done)) {
+            kit.Click(done);
+        } else if (!loop.HasWork() || loop.Time() > timeLimit) {
+            result.mEnded = "stalled";
+            result.mError = "nothing is scheduled and no control is usable";
+            break;
+        }
+        loop.Tick(options.mDt);
+    }
+    result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
+    result.mStandings = Standings(game);
+    result.mGameSeconds = loop.Time();
+    if (options.mTrace) {
+        *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, "End", game, pendingLog)) << '\n';
+    }
+    game.mOnAction = nullptr;
+    game.mOnLogLine = nullptr;
+    return result;
+}
+
+std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
+    Value r = Value::MakeObject();
+    r.Set("match", Num(options.mMatch));
+    r.Set("seed", Num(options.mSeed));
+    r.Set("mode", Value::MakeString(options.mMode));
+    r.Set("seats", Num(options.mSeats));
+    r.Set("turns", Num(result.mTurns));
+    r.Set("ended", Value::MakeString(result.mEnded));
+    r.Set("winner", result.mWinner ? Num(*result.mWinner) : Value());
+    r.Set("standings", Ints(result.mStandings));
+    // Rounded to the millisecond so the line reads the same on every machine.
+    r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds),
+                                           std::round(result.mGameSeconds * 1000.0) / 1000.0));
+    r.Set("actions", Num(result.mActions));
+    // Squares nobody may buy yet end the move at once.
+    r.Set("purchases", Value::MakeString("not offered yet"));
+    if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
+    return platform::json::Write(r);
+}
+
+} // namespace sim

@@ -1,0 +1,38 @@
+#pragma once
+// Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
+// by an autoplayer that presses the same controls a person would.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct MatchOptions {
+    int mMatch = 0;
+    std::string mMode = "pass-and-play";
+    int mSeats = 4;
+    std::uint32_t mSeed = 1;
+    std::string mSkin = "Tollaro";
+    int mMaxTurns = 200;
+    double mDt = 1.0 / 60.0;
+    std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
+    std::string mResourceDir;       // empty: the build's resources/
+};
+
+struct MatchResult {
+    int mTurns = 0;
+    std::string mEnded; // "won", "turn-limit", or "stalled"/"error" when something went wrong
+    std::optional<int> mWinner;
+    std::vector<int> mStandings;
+    double mGameSeconds = 0;
+    int mActions = 0;
+    std::string mError;
+};
+
+MatchResult RunMatch(const MatchOptions& options);
+// The per-match line of stdout.
+std::string ResultLine(const MatchOptions& options, const MatchResult& result);
+
+} // namespace sim
