@@ -12,9 +12,11 @@ SelectPlayerController::SelectPlayerController(SceneContext& ctx, Quarn::Vexil::
       mGame(game),
       mSlider(platform::ui::Object::Find(ctx.mKit, "SelectPlayer/Slider")),
       mCountLabel(platform::ui::Object::Find(ctx.mKit, "SelectPlayer/CountLabel")) {
+    // Bound before the value is set: the slider outlives the scene and still holds the handler
+    // of the scene before this one.
+    mSlider.OnValueChanged([this](float) { UpdateSlider(); });
     mSlider.SetRange(2, Game::kSeats);
     mSlider.SetValue(2);
-    mSlider.OnValueChanged([this](float) { UpdateSlider(); });
     UpdateSlider();
 }
 

@@ -1,0 +1,347 @@
+#include "platform/net/NetRoomService.h"
+
+#include <algorithm>
+
+namespace platform::net {
+
+NetRoomService::NetRoomService(std::unique_ptr<FrameTransport> transport, Endpoint endpoint)
+    : mTransport(std::move(transport)), mEndpoint(std::move(endpoint)) {}
+
+void NetRoomService::Send(std::string text) {
+    if (mTransport) mTransport->Send(std::move(text));
+}
+
+void NetRoomService::Connect(const std::string& gameVersion) {
+    if (mState != ConnectionState::Disconnected) return;
+    mGameVersion = gameVersion;
+    if (mOffline) {
+        mState = ConnectionState::Connected;
+        Local([this] { if (mListener) mListener->OnConnected(); });
+        return;
+    }
+    mState = ConnectionState::Connecting;
+    mOpened = false;
+    mServerCause = DisconnectCause::None;
+    mTransport->Open(mEndpoint.mHost, mEndpoint.mPort, mEndpoint.mPath);
+    Send(EncodeConnect(gameVersion, mNickname));
+}
+
+void NetRoomService::Disconnect() {
+    if (mState == ConnectionState::Disconnected) return;
+    if (!mOffline) mTransport->Close();
+    mState = ConnectionState::Disconnected;
+    ResetRoom();
+    Local([this] { if (mListener) mListener->OnDisconnected(DisconnectCause::ClientRequest); });
+}
+
+void NetRoomService::ResetRoom() {
+    mRoom.reset();
+    mMembers.clear();
+    mLocalActor = 0;
+    mMaster = 0;
+    mLastSeq = 0;
+}
+
+void NetRoomService::JoinLobby() {
+    if (!IsConnected()) return;
+    mState = ConnectionState::JoiningLobby;
+    if (mOffline) {
+        mState = ConnectionState::InLobby;
+        Local([this] { if (mListener) mListener->OnJoinedLobby(); });
+        return;
+    }
+    Send(EncodeJoinLobby());
+}
+
+void NetRoomService::EnterLocalRoom(const std::string& name, const RoomOptions& options) {
+    mRoom = RoomInfo{name.empty() ? "offline" : name, options.mMaxPlayers, 1, options.mIsOpen, options.mIsVisible,
+                     options.mCustomProps, options.mLobbyProps};
+    mLocalActor = mMaster = 1;
+    mMembers = {RoomMember{1, mNickname, mLocalProps, true, true}};
+    mState = ConnectionState::InRoom;
+    Local([this] {
+        if (!mListener) return;
+        mListener->OnCreatedRoom();
+        mListener->OnJoinedRoom();
+    });
+}
+
+void NetRoomService::JoinRandomRoom(const RoomProps& expected, int maxPlayers) {
+    if (!IsConnected() || IsInRoom()) {
+        Local([this] { if (mListener) mListener->OnJoinRandomFailed(RoomError::NotConnected, "not connected or already in a room"); });
+        return;
+    }
+    if (mOffline) {
+        RoomOptions o;
+        o.mMaxPlayers = maxPlayers > 0 ? maxPlayers : 4;
+        o.mCustomProps = expected;
+        return EnterLocalRoom("", o);
+    }
+    mState = ConnectionState::Joining;
+    Send(EncodeJoinRandom(expected, maxPlayers));
+}
+
+void NetRoomService::CreateRoom(const std::string& name, const RoomOptions& options) {
+    if (!IsConnected() || IsInRoom()) {
+        Local([this] { if (mListener) mListener->OnCreateRoomFailed(RoomError::NotConnected, "not connected or already in a room"); });
+        return;
+    }
+    if (mOffline) return EnterLocalRoom(name, options);
+    mState = ConnectionState::Joining;
+    Send(EncodeCreateRoom(name, options));
+}
+
+void NetRoomService::JoinRoom(const std::string& name) {
+    if (!IsConnected() || IsInRoom()) {
+        Local([this] { if (mListener) mListener->OnJoinRoomFailed(RoomError::NotConnected, "not connected or already in a room"); });
+        return;
+    }
+    if (mOffline) {
+        RoomOptions o;
+        return EnterLocalRoom(name, o);
+    }
+    mState = ConnectionState::Joining;
+    Send(EncodeJoinRoom(name));
+}
+
+void NetRoomService::LeaveRoom() {
+    if (!IsInRoom()) return;
+    if (mOffline) {
+        ResetRoom();
+        mState = ConnectionState::Connected;
+        Local([this] { if (mListener) mListener->OnLeftRoom(); });
+        return;
+    }
+    mState = ConnectionState::Leaving;
+    Send(EncodeLeaveRoom());
+}
+
+void NetRoomService::SetRoomOpen(bool open) {
+    if (!IsInRoom()) return;
+    if (mOffline) {
+        mRoom->mIsOpen = open;
+        return;
+    }
+    Send(EncodeSetRoom(open, std::nullopt));
+}
+
+void NetRoomService::SetRoomVisible(bool visible) {
+    if (!IsInRoom()) return;
+    if (mOffline) {
+        mRoom->mIsVisible = visible;
+        return;
+    }
+    Send(EncodeSetRoom(std::nullopt, visible));
+}
+
+std::optional<RoomInfo> NetRoomService::CurrentRoom() const {
+    if (!mRoom) return std::nullopt;
+    RoomInfo r = *mRoom;
+    r.mMemberCount = static_cast<int>(mMembers.size());
+    return r;
+}
+
+void NetRoomService::SetNickname(const std::string& nickname) {
+    mNickname = nickname;
+    if (RoomMember* m = FindMember(mLocalActor)) m->mNickname = nickname;
+    if (!mOffline && IsConnected()) Send(EncodeSetNickname(nickname));
+}
+
+void NetRoomService::SetLocalPlayerProperty(const std::string& key, const RoomValue& value) {
+    mLocalProps[key] = value;
+    if (mOffline) {
+        if (RoomMember* m = FindMember(mLocalActor)) {
+            m->mProps[key] = value;
+            RoomMember view = View(*m);
+            Local([this, view, key] { if (mListener) mListener->OnPlayerPropertiesChanged(view, key); });
+        }
+        return;
+    }
+    if (IsConnected()) Send(EncodeSetProp(key, value));
+}
+
+RoomMember* NetRoomService::FindMember(int actor) {
+    for (auto& m : mMembers)
+        if (m.mActorNumber == actor) return &m;
+    return nullptr;
+}
+
+RoomMember NetRoomService::View(const RoomMember& m) const {
+    RoomMember v = m;
+    v.mIsMaster = m.mActorNumber == mMaster;
+    v.mIsLocal = m.mActorNumber == mLocalActor;
+    return v;
+}
+
+std::vector<RoomMember> NetRoomService::GetMembers() const {
+    std::vector<RoomMember> out;
+    out.reserve(mMembers.size());
+    for (const auto& m : mMembers) out.push_back(View(m));
+    return out;
+}
+
+bool NetRoomService::SetMasterClient(int actor) {
+    if (!IsInRoom() || !IsMasterClient()) return false;
+    if (mOffline) return actor == mLocalActor;
+    Send(EncodeSetMaster(actor));
+    return true;
+}
+
+void NetRoomService::SendCall(const std::string& name, const CallParams& params, CallTarget target) {
+    if (!IsInRoom()) return;
+    if (mOffline) {
+        bool toSelf = target.mKind == CallTarget::Kind::All ||
+                      (target.mKind == CallTarget::Kind::Member && target.mActor == mLocalActor);
+        if (!toSelf) return;
+        Local([this, name, params] { if (mListener) mListener->OnCall(name, params, mLocalActor, true); });
+        return;
+    }
+    Send(EncodeCall(name, params, target));
+}
+
+void NetRoomService::SendOutgoingCommands() {
+    if (mTransport && !mOffline) mTransport->Flush();
+}
+
+void NetRoomService::SetOfflineMode(bool offline) {
+    if (offline == mOffline) return;
+    if (mState != ConnectionState::Disconnected && !mOffline) {
+        mTransport->Close();
+        ResetRoom();
+    }
+    if (mState != ConnectionState::Disconnected && mOffline) ResetRoom();
+    mState = ConnectionState::Disconnected;
+    mOffline = offline;
+}
+
+void NetRoomService::Service() {
+    // Local events first: they were made by calls the game made before this frame's network input.
+    while (!mLocal.empty()) {
+        auto fn = std::move(mLocal.front());
+        mLocal.pop_front();
+        fn();
+    }
+    if (mOffline || !mTransport || mState == ConnectionState::Disconnected) return;
+    mEvents.clear();
+    mTransport->Poll(mEvents);
+    for (std::size_t i = 0; i < mEvents.size(); ++i) {
+        TransportEvent& t = mEvents[i];
+        if (mState == ConnectionState::Disconnected) break; // a handler disconnected us
+        switch (t.mKind) {
+        case TransportEvent::Kind::Opened: mOpened = true; break;
+        case TransportEvent::Kind::Text: {
+            DecodeResult d = DecodeServerEvent(t.mText);
+            if (!d.mEvent) {
+                Log("room service: ignored a frame: " + d.mError);
+                break;
+            }
+            Apply(*d.mEvent);
+            break;
+        }
+        case TransportEvent::Kind::Closed: {
+            DisconnectCause cause = mServerCause != DisconnectCause::None ? mServerCause
+                                    : mOpened                            ? DisconnectCause::ConnectionLost
+                                                                         : DisconnectCause::ConnectFailed;
+            Log("room service: connection closed: " + t.mText);
+            mState = ConnectionState::Disconnected;
+            ResetRoom();
+            if (mListener) mListener->OnDisconnected(cause);
+            break;
+        }
+        }
+    }
+}
+
+void NetRoomService::Apply(const ServerEvent& e) {
+    using K = ServerEvent::Kind;
+    if (e.mSeq) mLastSeq = e.mSeq;
+    RoomListener* l = mListener;
+    switch (e.mKind) {
+    case K::Connected:
+        mState = ConnectionState::Connected;
+        if (l) l->OnConnected();
+        break;
+    case K::JoinedLobby:
+        mState = ConnectionState::InLobby;
+        if (l) l->OnJoinedLobby();
+        break;
+    case K::CreatedRoom:
+        if (l) l->OnCreatedRoom();
+        break;
+    case K::JoinedRoom:
+        mRoom = e.mRoom;
+        mMembers = e.mMembers;
+        mLocalActor = e.mActor;
+        mMaster = e.mMaster;
+        mState = ConnectionState::InRoom;
+        // Properties set before joining travel with the connection; keep our own copy authoritative.
+        if (l) l->OnJoinedRoom();
+        break;
+    case K::LeftRoom:
+        ResetRoom();
+        mState = ConnectionState::InLobby;
+        if (l) l->OnLeftRoom();
+        break;
+    case K::CreateRoomFailed:
+    case K::JoinRoomFailed:
+    case K::JoinRandomFailed: {
+        if (mState == ConnectionState::Joining) mState = ConnectionState::InLobby;
+        RoomError err = ErrorFromCode(e.mCode);
+        if (!l) break;
+        if (e.mKind == K::CreateRoomFailed) l->OnCreateRoomFailed(err, e.mMessage);
+        else if (e.mKind == K::JoinRoomFailed) l->OnJoinRoomFailed(err, e.mMessage);
+        else l->OnJoinRandomFailed(err, e.mMessage);
+        break;
+    }
+    case K::PlayerEntered:
+        if (!mRoom) break;
+        mMembers.push_back(e.mMember);
+        if (l) l->OnPlayerEntered(View(e.mMember));
+        break;
+    case K::PlayerLeft: {
+        auto it = std::find_if(mMembers.begin(), mMembers.end(), [&](const RoomMember& m) { return m.mActorNumber == e.mActor; });
+        if (it == mMembers.end()) break;
+        RoomMember gone = View(*it);
+        mMembers.erase(it);
+        if (l) l->OnPlayerLeft(gone);
+        break;
+    }
+    case K::MasterChanged:
+        mMaster = e.mActor;
+        if (RoomMember* m = FindMember(e.mActor); m && l) l->OnMasterClientSwitched(View(*m));
+        break;
+    case K::PropChanged: {
+        if (e.mActor == 0) break; // set outside a room: nothing to show
+        RoomMember* m = FindMember(e.mActor);
+        if (!m) break;
+        m->mProps[e.mKey] = e.mValue;
+        if (l) l->OnPlayerPropertiesChanged(View(*m), e.mKey);
+        break;
+    }
+    case K::NicknameChanged: {
+        RoomMember* m = FindMember(e.mActor);
+        if (!m) break;
+        m->mNickname = e.mNickname;
+        if (l) l->OnNicknameChanged(View(*m));
+        break;
+    }
+    case K::RoomChanged:
+        if (!mRoom) break;
+        mRoom->mIsOpen = e.mIsOpen;
+        mRoom->mIsVisible = e.mIsVisible;
+        if (l) l->OnRoomPropertiesChanged();
+        break;
+    case K::Call:
+        if (l) l->OnCall(e.mName, e.mParams, e.mActor, e.mFromMaster);
+        break;
+    case K::Pong: break;
+    case K::Error:
+        Log("room service: " + e.mCode + ": " + e.mMessage);
+        if (mState == ConnectionState::Leaving && e.mOp == "leaveRoom") mState = mRoom ? ConnectionState::InRoom : ConnectionState::InLobby;
+        if (l) l->OnServiceError(ErrorFromCode(e.mCode), e.mMessage);
+        break;
+    case K::Disconnected: mServerCause = CauseFromText(e.mCause); break;
+    }
+}
+
+} // namespace platform::net

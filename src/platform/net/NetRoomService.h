@@ -1,0 +1,87 @@
+#pragma once
+// RoomService over tollaro-server: requests are encoded by RoomCodec and sent through a
+// FrameTransport; events from the server update this device's view of its room (members, master,
+// properties) and reach the listener from Service().
+#include "platform/RoomService.h"
+#include "platform/net/FrameTransport.h"
+#include "platform/net/RoomCodec.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::net {
+
+struct Endpoint {
+    std::string mHost = "127.0.0.1";
+    int mPort = 8765;
+    std::string mPath = "/ws";
+};
+
+class NetRoomService : public RoomService {
+public:
+    NetRoomService(std::unique_ptr<FrameTransport> transport, Endpoint endpoint);
+
+    void SetListener(RoomListener* listener) override { mListener = listener; }
+    void Connect(const std::string& gameVersion) override;
+    void Disconnect() override;
+    ConnectionState State() const override { return mState; }
+    void JoinLobby() override;
+    void JoinRandomRoom(const RoomProps& expected, int maxPlayers) override;
+    void CreateRoom(const std::string& name, const RoomOptions& options) override;
+    void JoinRoom(const std::string& name) override;
+    void LeaveRoom() override;
+    void SetRoomOpen(bool open) override;
+    void SetRoomVisible(bool visible) override;
+    std::optional<RoomInfo> CurrentRoom() const override;
+    void SetNickname(const std::string& nickname) override;
+    std::string Nickname() const override { return mNickname; }
+    void SetLocalPlayerProperty(const std::string& key, const RoomValue& value) override;
+    std::vector<RoomMember> GetMembers() const override;
+    int LocalActorNumber() const override { return mLocalActor; }
+    bool IsMasterClient() const override { return mLocalActor != 0 && mLocalActor == mMaster; }
+    int MasterActorNumber() const override { return mMaster; }
+    bool SetMasterClient(int actor) override;
+    void SendCall(const std::string& name, const CallParams& params, CallTarget target) override;
+    void SendOutgoingCommands() override;
+    void SetOfflineMode(bool offline) override;
+    bool IsOfflineMode() const override { return mOffline; }
+    void Service() override;
+
+    // The room sequence number of the last event applied (0 outside a room).
+    std::uint64_t LastSeq() const { return mLastSeq; }
+    // Lines for the game's log: protocol errors, unknown events.
+    void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
+
+private:
+    void Apply(const ServerEvent& e);
+    void Send(std::string text);
+    void Local(std::function<void()> fn) { mLocal.push_back(std::move(fn)); }
+    void EnterLocalRoom(const std::string& name, const RoomOptions& options);
+    RoomMember* FindMember(int actor);
+    RoomMember View(const RoomMember& m) const;
+    void ResetRoom();
+    void Log(const std::string& line) { if (mLog) mLog(line); }
+
+    std::unique_ptr<FrameTransport> mTransport;
+    Endpoint mEndpoint;
+    RoomListener* mListener = nullptr;
+    std::function<void(const std::string&)> mLog;
+    ConnectionState mState = ConnectionState::Disconnected;
+    bool mOffline = false;
+    bool mOpened = false;           // the socket opened at least once in this connection
+    DisconnectCause mServerCause = DisconnectCause::None; // from a "disconnected" event before the close
+    std::string mGameVersion;
+    std::string mNickname;
+    RoomProps mLocalProps;
+    std::optional<RoomInfo> mRoom;
+    std::vector<RoomMember> mMembers; // join order
+    int mLocalActor = 0;
+    int mMaster = 0;
+    std::uint64_t mLastSeq = 0;
+    std::deque<std::function<void()>> mLocal; // events made on this device (offline mode, refusals)
+    std::vector<TransportEvent> mEvents;
+};
+
+} // namespace platform::net

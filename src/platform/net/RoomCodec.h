@@ -1,0 +1,64 @@
+#pragma once
+// The client side of the relay's JSON frames: requests out, events in. See server/PROTOCOL.md.
+#include "platform/RoomService.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::net {
+
+std::string EncodeConnect(const std::string& gameVersion, const std::string& nickname);
+std::string EncodeJoinLobby();
+std::string EncodeJoinRandom(const RoomProps& expected, int maxPlayers);
+std::string EncodeCreateRoom(const std::string& name, const RoomOptions& options);
+std::string EncodeJoinRoom(const std::string& name);
+std::string EncodeLeaveRoom();
+std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible);
+std::string EncodeSetNickname(const std::string& nickname);
+std::string EncodeSetProp(const std::string& key, const RoomValue& value);
+std::string EncodeSetMaster(int actor);
+std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target);
+std::string EncodePing(std::int64_t t);
+
+struct ServerEvent {
+    enum class Kind {
+        Connected, JoinedLobby, CreatedRoom, JoinedRoom, LeftRoom, CreateRoomFailed, JoinRoomFailed, JoinRandomFailed,
+        PlayerEntered, PlayerLeft, MasterChanged, PropChanged, NicknameChanged, RoomChanged, Call, Pong, Error, Disconnected
+    };
+    Kind mKind = Kind::Error;
+    std::uint64_t mSeq = 0;
+    std::string mCode;     // failures and errors
+    std::string mMessage;
+    std::string mOp;       // the request an error answers, when known
+    std::string mCause;    // playerLeft, disconnected
+    int mActor = 0;        // the member concerned; for joinedRoom the local member; for call the sender
+    bool mFromMaster = false;
+    std::string mName;     // call
+    CallParams mParams;
+    std::string mKey;      // propChanged
+    RoomValue mValue;
+    std::string mNickname; // nicknameChanged
+    RoomInfo mRoom;        // joinedRoom (mMemberCount filled)
+    int mMaster = 0;
+    std::vector<RoomMember> mMembers; // joinedRoom, join order
+    RoomMember mMember;    // playerEntered
+    bool mIsOpen = true;   // roomChanged
+    bool mIsVisible = true;
+    int mProtocol = 0;
+    std::int64_t mT = 0;   // pong
+};
+
+struct DecodeResult {
+    std::optional<ServerEvent> mEvent;
+    std::string mError; // why the text was not an event
+};
+
+DecodeResult DecodeServerEvent(std::string_view text);
+
+RoomError ErrorFromCode(std::string_view code);
+DisconnectCause CauseFromText(std::string_view cause);
+
+} // namespace platform::net

@@ -1,0 +1,71 @@
+// The match log's lines and their order in the log window.
+#include "MatchFixture.h"
+
+#include "rules/TollaroConstants.h"
+
+using namespace Quarn::Vexil::Tollaro;
+using L = Game::LogType;
+
+namespace {
+
+TEST(MatchLog, LinesByType) {
+    TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);
+    struct Case {
+        L mType;
+        const char* mText;
+        int mCost;
+        const char* mLine;
+    } cases[] = {
+        {L::Roll, "", 7, "Ann rolled a 7."},
+        {L::RolledDouble, "", 8, "Ann rolled a 8(DOUBLE)."},
+        {L::BoughtCity, "PALL MALL", 140, "Ann bought PALL MALL for $140."},
+        {L::BuiltHotel, "MAYFAIR", 0, "Ann has built a hotel on MAYFAIR."},
+        {L::SoldHouse, " sold a House at MAYFAIR", 100, "Ann sold a House at MAYFAIR for $100."},
+        {L::SoldUtility, "X", 5, ""},
+        {L::Salary, "", 200, "Ann was paid SALARY of $200."},
+        {L::PayRent, "Bob", 26, "Ann paid Bob $26 in rent."},
+        {L::IncomeTax, "", 200, "Ann paid $200 in INCOME TAX."},
+        {L::SuperTax, "", 100, "Ann paid $100 in SUPER TAX."},
+        {L::Overspeeding, "", 0, "Ann got sent to JAIL for OVERSPEEDING."},
+        {L::GoToJail, "", 0, "Ann got sent to the JAIL."},
+        {L::Restroom, "", 0, "Ann checked into a rest room."},
+        {Game::ChanceLog(0), "", 0, "<b>Ann had to advance to GO."},
+        {Game::ChanceLog(1), "", 0, "<b>Ann took a trip to MARYLEBONE STATION."},
+        {Game::ChanceLog(6), "", 100, "<b>Ann won a crossword competition \nwith a prize of $100."},
+        {Game::ChanceLog(12), "", 0, "<b>Ann had advance to MAYFAIR."},
+        {Game::CommunityChestLog(4), "", 0, "<b>Ann had to advance to GO."},
+        {Game::CommunityChestLog(14), "", 0, "<b>Ann had to go back to OLD KENT ROAD."},
+        {Game::CommunityChestLog(2), "", 10, "<b>Ann has to pay a $10 FINE or TAKE A CHANCE."},
+        {L::Pay10, "", 0, "Ann choose to pay the $10 FINE."},
+        {L::JailCardUse, "(CHEST)", 0, "Ann used a GET OUT OF JAIL FREE card (CHEST)."},
+        {L::KeepMortgaged, "", 33, "Ann decided to keep the Sites mortgaged and paid $33 to the Bank."},
+        {L::Mortgage, "PALL MALL", -5, "Ann mortgaged PALL MALL for $-5."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameManager::LogLine(c.mType, "Ann", c.mText, c.mCost), c.mLine) << static_cast<int>(c.mType);
+    }
+}
+
+TEST(MatchLog, DravikNamesItsOwnSquaresAndCurrency) {
+    TollaroConstants::UseSkin(TollaroConstants::Skins::Dravik);
+    EXPECT_EQ(GameManager::LogLine(Game::ChanceLog(5), "Ann", "", 0), "<b>Ann had to advance to JAIPUR.");
+    EXPECT_EQ(GameManager::LogLine(Game::ChanceLog(15), "Ann", "", 0), "<b>Ann had to advance to LUDHIANA.");
+    EXPECT_EQ(GameManager::LogLine(L::Salary, "Ann", "", 200), "Ann was paid SALARY of `200.");
+    TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);
+}
+
+class LogWindow : public MatchFixture {};
+
+TEST_F(LogWindow, NewestEntryIsFirstAndEmptyLinesStillAddAnEntry) {
+    StartPassAndPlay(2);
+    Game().LogEvent(L::Roll, 0, "", 5);
+    Game().LogEvent(L::SoldUtility, 1, "", 0);
+    Game().LogEvent(L::Salary, 1, "", 200);
+    auto content = mKit.Find("BoardPage/Windows/Log/Scroll/Content");
+    ASSERT_EQ(mKit.ChildCount(content), 3);
+    EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 0), "Label")), "Player2 was paid SALARY of $200.");
+    EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 1), "Label")), "");
+    EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 2), "Label")), "Player1 rolled a 5.");
+}
+
+} // namespace

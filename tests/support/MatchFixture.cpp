@@ -1,0 +1,66 @@
+#include "MatchFixture.h"
+
+#include "ui/ScreenFlow.h"
+
+MatchFixture::MatchFixture()
+    : mFiles(platform::FileResources::DefaultDirectory()),
+      mResources(&mFiles),
+      mDice(std::make_shared<platform::ScriptedRandom>(std::vector<int>{}, 7)) {}
+
+MatchFixture::~MatchFixture() { mApp.reset(); }
+
+void MatchFixture::StartApp() {
+    PlatformServices s;
+    s.mLoop = &mLoop;
+    s.mToolkit = &mKit;
+    s.mResources = &mResources;
+    s.mPrefs = &mPrefs;
+    s.mAudio = &mAudio;
+    auto dice = mDice;
+    s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
+    mApp = std::make_unique<Application>(s);
+    mApp->Start();
+    Game().mOnLogLine = [this](const std::string& line) { mLogLines.push_back(line); };
+    Game().mOnAction = [this](const std::string& call) { mCalls.push_back(call); };
+}
+
+void MatchFixture::StartPassAndPlay(int seats) {
+    if (!mApp) StartApp();
+    ASSERT_TRUE(mKit.Click("Title/PassAndPlayButton"));
+    mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
+    ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+    ASSERT_TRUE(Game().SetUpError().empty()) << Game().SetUpError();
+    ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
+}
+
+void MatchFixture::Tick(double seconds) {
+    const double dt = 1.0 / 60.0;
+    for (double t = 0; t < seconds; t += dt) mLoop.Tick(dt);
+}
+
+bool MatchFixture::RunUntil(const std::function<bool()>& pred, double limit) {
+    const double dt = 1.0 / 60.0;
+    for (double t = 0; t <= limit; t += dt) {
+        if (pred()) return true;
+        mLoop.Tick(dt);
+    }
+    ADD_FAILURE() << "condition not reached within " << limit << " s of game time";
+    return false;
+}
+
+bool MatchFixture::RollUsable() { return mKit.CanClick(mKit.Find("BoardPage/RollGroup/RollButton")); }
+bool MatchFixture::DoneShown() { return mKit.CanClick(mKit.Find("BoardPage/DoneButton")); }
+void MatchFixture::PressDone() { EXPECT_TRUE(mKit.Click("BoardPage/DoneButton")); }
+
+bool MatchFixture::Roll(int d1, int d2) {
+    mDice->Push(d1);
+    mDice->Push(d2);
+    return mKit.Click("BoardPage/RollGroup/RollButton");
+}
+
+void MatchFixture::SettleTurn() {
+    const int turns = Game().TurnsStarted();
+    RunUntil([&] { return DoneShown() || Game().TurnsStarted() != turns; });
+    // Let the board refresh and the money count finish.
+    Tick(0.6);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// A match scene on the in-memory platform with scripted dice.
+#include "platform/Audio.h"
+#include "platform/FrameLoop.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/sim/SimToolkit.h"
+#include "rules/Board.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/Tile.h"
+#include "scene/Application.h"
+#include "scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Draws come from one scripted source the test can top up; past the script, a seeded engine.
+class SharedRandom : public platform::Random {
+public:
+    explicit SharedRandom(std::shared_ptr<platform::ScriptedRandom> source) : mSource(std::move(source)) {}
+    int Range(int lo, int hi) override { return mSource->Range(lo, hi); }
+
+private:
+    std::shared_ptr<platform::ScriptedRandom> mSource;
+};
+
+class MatchFixture : public ::testing::Test {
+protected:
+    MatchFixture();
+    ~MatchFixture() override;
+
+    // Builds the application on the sim platform (call after adjusting mResources).
+    void StartApp();
+    // Title -> pass and play -> seat count -> Play, then through the opening to the first turn.
+    void StartPassAndPlay(int seats);
+
+    Quarn::Vexil::Tollaro::GameManager& Game() { return mApp->GetScene().Game(); }
+    Quarn::Vexil::Tollaro::Board& GetBoard() { return mApp->GetScene().GetBoard(); }
+    Quarn::Vexil::Tollaro::Player& Seat(int i) { return Game().GetPlayer(i); }
+    Quarn::Vexil::Tollaro::Piece& PieceOf(int i) { return *Seat(i).mPiece; }
+
+    void Tick(double seconds);
+    // Ticks until pred() holds; fails the test after `limit` seconds of game time.
+    bool RunUntil(const std::function<bool()>& pred, double limit = 60);
+    // Scripts the next two dice and presses the roll button.
+    bool Roll(int d1, int d2);
+    // Ticks until the move of the roll has been resolved (done button shown, or the turn moved on).
+    void SettleTurn();
+    bool DoneShown();
+    bool RollUsable();
+    void PressDone();
+
+    platform::FrameLoop mLoop;
+    platform::sim::SimToolkit mKit;
+    platform::FileResources mFiles;
+    platform::MemoryResources mResources;
+    platform::MemoryPrefs mPrefs;
+    platform::RecordingAudio mAudio;
+    std::shared_ptr<platform::ScriptedRandom> mDice;
+    std::unique_ptr<Application> mApp;
+    std::vector<std::string> mLogLines;
+    std::vector<std::string> mCalls;
+};
