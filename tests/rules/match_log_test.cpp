@@ -40,6 +40,20 @@ TEST(MatchLog, LinesByType) {
         {L::JailCardUse, "(CHEST)", 0, "Ann used a GET OUT OF JAIL FREE card (CHEST)."},
         {L::KeepMortgaged, "", 33, "Ann decided to keep the Sites mortgaged and paid $33 to the Bank."},
         {L::Mortgage, "PALL MALL", -5, "Ann mortgaged PALL MALL for $-5."},
+        {L::BoughtStation, "NORTH LINE", 200, "Ann bought NORTH LINE for $200."},
+        {L::BoughtUtility, "WATER", 150, "Ann bought WATER for $150."},
+        {L::BuiltHouse, "MAYFAIR", 0, "Ann has built a house on MAYFAIR."},
+        {L::SoldHotel, "MAYFAIR", 100, "Ann sold a Hotel at MAYFAIR for $100."},
+        {L::Chance, "", 0, "Ann drew a CHANCE card."},
+        {L::CommunityChest, "", 0, "Ann drew a COMMUNITY CHEST card."},
+        {L::Jail, "", 0, "Ann got put into jail."},
+        {L::Redeem, "PALL MALL", 77, "Ann redeemed PALL MALL for $77."},
+        {L::TookAChance, "", 0, "Ann took a CHANCE card."},
+        {L::AuctionWon, "PALL MALL", 90, "Ann won the auction on PALL MALL for $90."},
+        {L::JailFine100, "", 0, "Ann paid a fine of $100 to get out of JAIL."},
+        {L::JailFine50, "", 0, "Ann had to pay $50 for leaving JAIL."},
+        {L::RedeemAll, "", 120, "Ann redeemed all Sites they received from the previous trade for $120."},
+        {L::TradedCard, "PALL MALL", 0, "Ann is the new owner of PALL MALL."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GameManager::LogLine(c.mType, "Ann", c.mText, c.mCost), c.mLine) << static_cast<int>(c.mType);
