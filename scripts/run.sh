@@ -1,5 +1,26 @@
 #!/usr/bin/env bash
-# Starts the game. Until the windowed app exists this plays one headless pass-and-play match.
-set -euo pipefail
+# Starts the game with its local room server. Without a display it says so and plays one
+# headless pass-and-play match instead.
+set -uo pipefail
 BUILD=${1:-build}
-exec "$BUILD/tools/tollaro-sim" --mode pass-and-play --seats 4 --matches 1 --max-turns 200
+PORT=${TOLLARO_PORT:-8765}
+
+server_pid=""
+if [ -x "$BUILD/server/tollaro-server" ]; then
+  "$BUILD/server/tollaro-server" --listen 127.0.0.1 --port "$PORT" &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT
+  echo "run: tollaro-server on 127.0.0.1:$PORT (pid $server_pid)"
+fi
+
+if [ -x "$BUILD/app/tollaro" ]; then
+  "$BUILD/app/tollaro"
+  rc=$?
+  if [ "$rc" -ne 3 ]; then
+    exit "$rc"
+  fi
+  echo "run: no display here; playing a headless match instead"
+else
+  echo "run: the game app was not built (Qt 6 missing?); playing a headless match instead"
+fi
+"$BUILD/tools/tollaro-sim" --mode pass-and-play --seats 4 --matches 1 --max-turns 200

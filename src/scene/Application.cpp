@@ -23,7 +23,7 @@ void Application::BuildScene() {
                      *mAudio,          *mDebugger,          mServices.mMakeRandom};
     mScene = std::make_unique<Scene>(std::move(ctx), *this);
     mAudio->SetUp(mServices.mToolkit);
-    mScene->Flow().ShowTitle();
+    mScene->Flow().SetUp();
 }
 
 void Application::Start() { BuildScene(); }

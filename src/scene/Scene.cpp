@@ -26,6 +26,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
+    mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
 }
 
 Scene::~Scene() {

@@ -5,6 +5,8 @@
 #include "services/Debugger.h"
 #include "ui/SelectPlayerController.h"
 
+#include <charconv>
+
 using platform::ui::Button;
 using platform::ui::Object;
 using Quarn::Vexil::Tollaro::Game;
@@ -13,115 +15,254 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     : mCtx(ctx), mGame(game), mSelect(select) {
     auto& kit = ctx.mKit;
     mTitle = Object::Find(kit, "Title");
+    mNewOrContinue = Object::Find(kit, "NewOrContinue");
     mSelectPage = Object::Find(kit, "SelectPlayer");
     mSettings = Object::Find(kit, "Settings");
+    mHelp = Object::Find(kit, "Help");
+    mHelpWindow1 = Object::Find(kit, "Help/Window0");
+    mHelpWindow2 = Object::Find(kit, "Help/Window1");
     mPause = Object::Find(kit, "Pause");
     mQuitDialog = Object::Find(kit, "QuitDialog");
     mBoardPage = Object::Find(kit, "BoardPage");
     mWonPage = Object::Find(kit, "WonPage");
     mLostPage = Object::Find(kit, "LostPage");
     mTitleMessage = Object::Find(kit, "Title/MessageLabel");
+    mProfileLabel = Object::Find(kit, "Title/ProfileLabel");
+    mProfilePicture = Object::Find(kit, "Title/ProfilePicture");
+    mPlayLabel = Object::Find(kit, "SelectPlayer/PlayButton/Label");
+    mContinueButton = Object::Find(kit, "NewOrContinue/ContinueButton");
+    mChatButton = Object::Find(kit, "BoardPage/Options/Chat");
+    mLogButton = Object::Find(kit, "BoardPage/Options/Log");
 
     auto bind = [&kit](const char* path, std::function<void()> fn) { Button(Object::Find(kit, path)).OnClick(std::move(fn)); };
-    bind("Title/SinglePlayerButton", [this] { OnSinglePlayer(); });
-    bind("Title/PassAndPlayButton", [this] { OnLocalMultiplayer(); });
-    bind("Title/SettingsButton", [this] { OnSettings(); });
-    bind("Title/QuitButton", [this] { OnQuit(); });
+    bind("Title/SinglePlayerButton", [this] { StartSingleplayer(); });
+    bind("Title/PassAndPlayButton", [this] { StartLocalMultiplayer(); });
+    bind("Title/SettingsButton", [this] { OnSettingsMenu(); });
+    bind("Title/HelpButton", [this] {
+        OnSettingsMenu();
+        OpenHelpWindow();
+    });
+    bind("Title/QuitButton", [this] { BackButtonHandler(); });
+    bind("NewOrContinue/NewGameButton", [this] { OnNewGame(); });
+    bind("NewOrContinue/ContinueButton", [this] {
+        mCtx.mAudio.PlayButtonTap();
+        if (mContinueSavedGame) mContinueSavedGame();
+    });
+    bind("NewOrContinue/BackButton", [this] { BackButtonHandler(); });
     bind("SelectPlayer/PlayButton", [this] { OnPlay(); });
-    bind("SelectPlayer/BackButton", [this] { OnBack(); });
-    bind("Settings/BackButton", [this] { OnBack(); });
+    bind("SelectPlayer/BackButton", [this] { BackButtonHandler(); });
+    bind("Settings/BackButton", [this] { BackButtonHandler(); });
+    bind("Settings/HelpButton", [this] { OpenHelpWindow(); });
     bind("Settings/MusicToggle", [this] { mCtx.mAudio.OnToggleMusic(); });
     bind("Settings/SoundToggle", [this] { mCtx.mAudio.OnToggleSFX(); });
+    bind("Help/CloseButton", [this] { BackButtonHandler(); });
     bind("Pause/MusicToggle", [this] { mCtx.mAudio.OnToggleMusic(); });
     bind("Pause/SoundToggle", [this] { mCtx.mAudio.OnToggleSFX(); });
+    bind("Pause/HelpButton", [this] { OpenHelp2Window(); });
     bind("Pause/ResumeButton", [this] { OnResume(); });
-    bind("Pause/LeaveButton", [this] { OnLeaveMatch(); });
-    bind("QuitDialog/YesButton", [this] {
-        if (mQuitApplication) mQuitApplication();
-    });
-    bind("QuitDialog/NoButton", [this] { OnBack(); });
+    bind("Pause/LeaveButton", [this] { OnLeaveGame(); });
+    bind("QuitDialog/YesButton", [this] { OnQuitGame(); });
+    bind("QuitDialog/NoButton", [this] { OnHideQuitDialog(); });
     bind("BoardPage/Options/Menu", [this] { OnPause(); });
-    bind("WonPage/ContinueButton", [this] { OnLeaveMatch(); });
-    bind("LostPage/ContinueButton", [this] { OnLeaveMatch(); });
+    bind("WonPage/ContinueButton", [this] { OnLeaveGame(); });
+    bind("LostPage/ContinueButton", [this] { OnLeaveGame(); });
     mSelect.mOnStartFailed = [this](const std::string& error) {
         mLastError = error;
+        mTitleMessage.SetActive(true);
         mTitleMessage.SetText("The game could not start: " + error);
-        Show(ScreenID::Title);
+        SetScreen(ScreenID::Title);
+        ShowOnly(mTitle);
     };
 }
 
-void ScreenFlow::Show(ScreenID id) {
+void ScreenFlow::SetScreen(ScreenID id) {
     mCtx.mDebugger.Log("Screen " + std::to_string(static_cast<int>(id)), Debugger::UI);
     mCurrent = id;
-    const bool inMatch = id == ScreenID::Game || id == ScreenID::Pause || id == ScreenID::PostGame;
-    mTitle.SetActive(id == ScreenID::Title || id == ScreenID::Exit);
-    mSelectPage.SetActive(id == ScreenID::VersusPlayer);
-    mSettings.SetActive(id == ScreenID::Settings);
-    mQuitDialog.SetActive(id == ScreenID::Exit);
-    mBoardPage.SetActive(inMatch);
-    mPause.SetActive(id == ScreenID::Pause);
-    if (!inMatch) {
-        mWonPage.SetActive(false);
-        mLostPage.SetActive(false);
+}
+
+void ScreenFlow::ShowOnly(Object page) {
+    for (Object* p : {&mTitle, &mNewOrContinue, &mSelectPage, &mSettings, &mHelp, &mPause, &mQuitDialog, &mBoardPage,
+                      &mWonPage, &mLostPage}) {
+        p->SetActive(*p == page);
     }
 }
 
-void ScreenFlow::ShowTitle() { Show(ScreenID::Title); }
-
-void ScreenFlow::OnSinglePlayer() {
-    mCtx.mAudio.PlayButtonTap();
-    mGame.SetGameMode(Game::GameMode::Singleplayer);
-    Show(ScreenID::VersusPlayer);
+void ScreenFlow::SetUp() {
+    SetScreen(ScreenID::Title);
+    ShowOnly(mTitle);
+    mHelpWindow1.SetActive(false);
+    mHelpWindow2.SetActive(false);
+    mTitleMessage.SetText("");
+    LoadProfile();
 }
 
-void ScreenFlow::OnLocalMultiplayer() {
+void ScreenFlow::LoadProfile() {
+    // Profiles are created and edited with online play; until then a stored profile is shown, and
+    // anyone else plays as a guest.
+    const auto& prefs = mCtx.mPrefs;
+    const std::string mode = prefs.GetString("LocalPlayer_Mode", "");
+    const std::string id = prefs.GetString("LocalPlayer_ID", "");
+    std::string name = prefs.GetString("LocalPlayer_Name", "");
+    std::string picture = "guests/default";
+    if (mode == "Guest") {
+        mCtx.mDebugger.Log("Guest Mode: " + id, Debugger::UI);
+        int index = -1;
+        auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), index);
+        if (ec == std::errc() && ptr == id.data() + id.size() && index >= 0 && index < 20) {
+            picture = "guests/" + std::to_string(index);
+        }
+    }
+    if (name.empty()) name = "Guest";
+    mGame.mPlayerProfile = {name, mode.empty() ? "Guest" : mode, id, picture};
+    mProfileLabel.SetText(name);
+    mProfilePicture.SetPicture(picture);
+}
+
+void ScreenFlow::StartSingleplayer() {
+    if (mCtx.mPrefs.GetInt("GameSaved", 0) != 1) {
+        OnNewGame();
+        return;
+    }
+    mCtx.mAudio.PlayButtonTap();
+    mGame.SetGameMode(Game::GameMode::Singleplayer);
+    mGame.mIsPrivateRoom = false;
+    SetScreen(ScreenID::NewOrContinue);
+    ShowOnly(mNewOrContinue);
+    mContinueButton.SetInteractable(true);
+}
+
+void ScreenFlow::OnNewGame() {
+    mCtx.mAudio.PlayButtonTap();
+    mGame.SetGameMode(Game::GameMode::Singleplayer);
+    mGame.mIsPrivateRoom = false;
+    mCtx.mPrefs.SetInt("GameSaved", 0);
+    mCtx.mPrefs.Save();
+    OnOpenSelectPlayer();
+}
+
+void ScreenFlow::StartLocalMultiplayer() {
     mCtx.mAudio.PlayButtonTap();
     mGame.SetGameMode(Game::GameMode::LocalMultiplayer);
-    Show(ScreenID::VersusPlayer);
+    mGame.mIsPrivateRoom = false;
+    OnOpenSelectPlayer();
+}
+
+void ScreenFlow::OnOpenSelectPlayer() {
+    SetScreen(ScreenID::VersusPlayer);
+    ShowOnly(mSelectPage);
+    mPlayLabel.SetText("PLAY");
 }
 
 void ScreenFlow::OnPlay() {
     mTitleMessage.SetText("");
-    Show(ScreenID::Game);
+    SetScreen(ScreenID::Game);
+    ShowOnly(mBoardPage);
+    if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) {
+        // No chat without a room: the log button takes the middle.
+        mChatButton.SetActive(false);
+        auto p = mLogButton.LocalPosition();
+        mLogButton.SetLocalPosition({0, p.y, p.z});
+    }
     mSelect.OnPlay();
 }
 
-void ScreenFlow::OnSettings() {
+void ScreenFlow::OnSettingsMenu() {
     mCtx.mAudio.PlayButtonTap();
-    mBeforeSettings = mCurrent;
-    Show(ScreenID::Settings);
+    SetScreen(ScreenID::Settings);
+    ShowOnly(mSettings);
+}
+
+void ScreenFlow::OpenHelpWindow() {
+    SetScreen(ScreenID::Help);
+    mHelp.SetActive(true);
+    mHelpWindow1.SetActive(true);
+    mHelpWindow2.SetActive(false);
+}
+
+void ScreenFlow::CloseHelpWindow() {
+    SetScreen(ScreenID::Settings);
+    mHelpWindow1.SetActive(false);
+    mHelp.SetActive(false);
+}
+
+void ScreenFlow::OpenHelp2Window() {
+    SetScreen(ScreenID::Help2);
+    mHelp.SetActive(true);
+    mHelpWindow2.SetActive(true);
+    mHelpWindow1.SetActive(false);
+}
+
+void ScreenFlow::CloseHelp2Window() {
+    SetScreen(ScreenID::Pause);
+    mHelpWindow2.SetActive(false);
+    mHelp.SetActive(false);
+}
+
+void ScreenFlow::OnQuitGame() {
+    mCtx.mAudio.PlayButtonTap();
+    if (mQuitApplication) mQuitApplication();
+}
+
+void ScreenFlow::OnHideQuitDialog() {
+    mCtx.mAudio.PlayButtonTap();
+    SetScreen(ScreenID::Title);
+    mQuitDialog.SetActive(false);
 }
 
 void ScreenFlow::OnPause() {
     if (mCurrent != ScreenID::Game) return;
     mCtx.mAudio.PlayButtonTap();
-    Show(ScreenID::Pause);
+    SetScreen(ScreenID::Pause);
+    mPause.SetActive(true);
 }
 
 void ScreenFlow::OnResume() {
     mCtx.mAudio.PlayButtonTap();
-    Show(ScreenID::Game);
+    SetScreen(ScreenID::Game);
+    mPause.SetActive(false);
 }
 
-void ScreenFlow::OnLeaveMatch() {
+void ScreenFlow::OnLeaveGame() {
     mCtx.mAudio.PlayButtonTap();
+    // Which advertisement the next leave shows alternates; a fresh install starts with the
+    // interstitial. The adverts themselves are not part of this build.
+    const bool video = mCtx.mPrefs.GetInt("AdFlag", 0) != 0;
+    mCtx.mPrefs.SetInt("AdFlag", video ? 0 : 1);
+    mCtx.mPrefs.Save();
     if (mRebuildScene) mRebuildScene();
 }
 
-void ScreenFlow::OnQuit() {
-    mCtx.mAudio.PlayButtonTap();
-    Show(ScreenID::Exit);
-}
-
-void ScreenFlow::OnBack() {
+void ScreenFlow::BackButtonHandler() {
+    mCtx.mDebugger.Log("Back Button Called", Debugger::UI);
     switch (mCurrent) {
-    case ScreenID::Title: OnQuit(); break;
-    case ScreenID::Exit: mCtx.mAudio.PlayButtonTap(); Show(ScreenID::Title); break;
-    case ScreenID::VersusPlayer: mCtx.mAudio.PlayButtonTap(); Show(ScreenID::Title); break;
-    case ScreenID::Settings: mCtx.mAudio.PlayButtonTap(); Show(mBeforeSettings); break;
-    case ScreenID::Game: OnPause(); break;
-    case ScreenID::Pause: OnResume(); break;
-    case ScreenID::PostGame: OnLeaveMatch(); break;
-    default: Show(ScreenID::Title); break;
+    case ScreenID::Title:
+        SetScreen(ScreenID::Exit);
+        mQuitDialog.SetActive(true);
+        break;
+    case ScreenID::NewOrContinue:
+    case ScreenID::VersusPlayer:
+    case ScreenID::Settings:
+        SetScreen(ScreenID::Title);
+        ShowOnly(mTitle);
+        break;
+    case ScreenID::Game:
+        if (mBoardBack && mBoardBack()) break;
+        mCtx.mDebugger.Log("Pause State", Debugger::UI);
+        SetScreen(ScreenID::Pause);
+        mPause.SetActive(true);
+        break;
+    case ScreenID::Pause:
+        SetScreen(ScreenID::Game);
+        mPause.SetActive(false);
+        break;
+    case ScreenID::PostGame:
+    case ScreenID::LostConnection:
+        SetScreen(ScreenID::Title);
+        OnLeaveGame();
+        break;
+    case ScreenID::Exit: OnHideQuitDialog(); break;
+    case ScreenID::Help: CloseHelpWindow(); break;
+    case ScreenID::Help2: CloseHelp2Window(); break;
+    default: break;
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Which page is showing and the buttons that move between pages: title, seat count, settings,
-// the match, pause, leaving, the quit dialog and the end pages.
+// Which full-screen page is showing, and every move between pages: the title with the local
+// profile, the mode starts, the seat count, settings and help, the quit dialog, the match with its
+// pause page, leaving a match (the scene rebuild) and the device's back key.
 #include "platform/ui/Elements.h"
 #include "scene/SceneContext.h"
 #include "ui/UI.h"
 
 #include <functional>
+#include <string>
 
 namespace Quarn::Vexil::Tollaro {
 class GameManager;
@@ -18,17 +20,33 @@ public:
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
 
-    void ShowTitle();
-    void OnSinglePlayer();
-    void OnLocalMultiplayer();
+    // Start-up: every page reset, the title page with the stored profile.
+    void SetUp();
+
+    // Title page.
+    void StartSingleplayer();
+    void OnNewGame();
+    void StartLocalMultiplayer();
+    void OnSettingsMenu();
+    void OpenHelpWindow();
+    void CloseHelpWindow();
+    void OpenHelp2Window();
+    void CloseHelp2Window();
+    void OnQuitGame();
+    void OnHideQuitDialog();
+    // Seat-count page.
+    void OnOpenSelectPlayer();
     void OnPlay();
-    void OnSettings();
+    // The match.
     void OnPause();
     void OnResume();
-    void OnLeaveMatch();
-    void OnQuit();
+    void OnLeaveGame();
+    // An end page opened over the board.
+    void OnGameEnded() { SetScreen(ScreenID::PostGame); }
+
     // The device's back key.
-    void OnBack();
+    void BackButtonHandler();
+    void OnBack() { BackButtonHandler(); }
 
     ScreenID CurrentScreen() const { return mCurrent; }
     const std::string& LastError() const { return mLastError; }
@@ -36,16 +54,25 @@ public:
     // Set by the application: discard this scene and build a fresh one; quit the program.
     std::function<void()> mRebuildScene;
     std::function<void()> mQuitApplication;
+    // The board's own back handling (open windows, in-match modes); true when it took the key.
+    std::function<bool()> mBoardBack;
+    // Continue the saved single-player match (the new-game-or-continue page).
+    std::function<void()> mContinueSavedGame;
 
 private:
-    void Show(ScreenID id);
+    void SetScreen(ScreenID id);
+    void ShowOnly(platform::ui::Object page);
+    void LoadProfile();
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     SelectPlayerController& mSelect;
     ScreenID mCurrent = ScreenID::Title;
-    ScreenID mBeforeSettings = ScreenID::Title;
     std::string mLastError;
-    platform::ui::Object mTitle, mSelectPage, mSettings, mPause, mQuitDialog, mBoardPage, mWonPage, mLostPage;
-    platform::ui::Label mTitleMessage;
+    platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mHelpWindow1, mHelpWindow2, mPause,
+        mQuitDialog, mBoardPage, mWonPage, mLostPage;
+    platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel;
+    platform::ui::Image mProfilePicture;
+    platform::ui::Button mContinueButton, mChatButton;
+    platform::ui::Transform mLogButton;
 };

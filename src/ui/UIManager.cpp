@@ -168,6 +168,7 @@ void UIManager::FillStandings(Object page, bool isAWin) {
 
 void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
     mPausePage.SetActive(false);
+    if (mOnEndPageShown) mOnEndPageShown();
     if (isAWin) {
         mCtx.mAudio.PlayWonGame();
         mWonPage.SetActive(true);

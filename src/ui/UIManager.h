@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Quarn::Vexil::Tollaro {
@@ -33,6 +34,9 @@ public:
     void OnGameEnded(bool isAWin, bool causeOfDC);
     static std::string GetStandings(int placing);
     static std::string FormatMoney(int value);
+
+    // Told when an end page opens (the screen flow follows it).
+    std::function<void()> mOnEndPageShown;
 
     PlayerProfileHandler& Tab(int id) { return mTabs.at(static_cast<std::size_t>(id)); }
     bool IsWinShown() const { return mWonPage.IsActive(); }

@@ -250,7 +250,7 @@ TEST_F(TurnCycle, LeavingTheMatchRebuildsTheSceneWithoutLeftovers) {
     ASSERT_TRUE(Roll(3, 4));
     SettleTurn();
     const std::size_t before = mKit.NodeCount();
-    mApp->GetScene().Flow().OnLeaveMatch();
+    mApp->GetScene().Flow().OnLeaveGame();
     Tick(0.1);
     EXPECT_TRUE(mKit.IsActive(mKit.Find("Title")));
     EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage")));
