@@ -49,7 +49,7 @@ bool IsClosing(char c) { return c == ']' || c == '}'; }
 // Every routine either consumes input or fails, so no input can make it loop.
 class Parser {
 public:
-    explicit Parser(std::string_view text) : mText(text) {}
+    Parser(std::string_view text, ParseOptions options) : mText(text), mOptions(options) {}
 
     ParseResult Run() {
         ParseResult result;
@@ -69,6 +69,7 @@ public:
 
 private:
     std::string_view mText;
+    ParseOptions mOptions;
     std::size_t mPos = 0;
     ParseError mError;
 
@@ -130,6 +131,10 @@ private:
     // Returns false on an error, else sets closed when the container ended.
     bool AfterElement(bool& closed) {
         SkipSpace();
+        if (AtEnd() && mOptions.mCloseAtEnd) {
+            closed = true;
+            return true;
+        }
         if (!AtEnd() && IsClosing(Peek())) {
             ++mPos;
             closed = true;
@@ -143,6 +148,8 @@ private:
         SkipSpace();
         if (!AtEnd() && IsClosing(Peek())) {
             ++mPos;
+            closed = true;
+        } else if (AtEnd() && mOptions.mCloseAtEnd) {
             closed = true;
         }
         return true;
@@ -441,7 +448,7 @@ void Value::Set(std::string key, Value v) {
     if (mKind == Kind::Object) mMembers.emplace_back(std::move(key), std::move(v));
 }
 
-ParseResult Parse(std::string_view text) { return Parser(text).Run(); }
+ParseResult Parse(std::string_view text, ParseOptions options) { return Parser(text, options).Run(); }
 
 std::string Write(const Value& v) {
     std::string out;

@@ -68,10 +68,16 @@ struct ParseResult {
     bool Ok() const { return mValue.has_value(); }
 };
 
+struct ParseOptions {
+    // The end of the text closes whatever is still open after a complete element. Only for texts
+    // that were stored in that form (saved matches); everything else keeps this off.
+    bool mCloseAtEnd = false;
+};
+
 // Parses one JSON value; trailing white space is allowed, anything else after it is an error.
 // Nesting deeper than kMaxDepth is an error, never a stack overflow.
 inline constexpr int kMaxDepth = 256;
-ParseResult Parse(std::string_view text);
+ParseResult Parse(std::string_view text, ParseOptions options = {});
 
 // Writes strict JSON (used for traces, prefs files and the like).
 std::string Write(const Value& v);

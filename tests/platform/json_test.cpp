@@ -234,3 +234,18 @@ TEST(JsonParse, MutatedDocumentsGiveAValueOrAnError) {
 }
 
 } // namespace
+
+TEST(JsonParse, CloseAtEndReadsStoredTextsLeftOpen) {
+    using platform::json::Parse;
+    // The stored seat count never closes its record: a bracket closes the record, the next one
+    // the list, and the end of the text the root.
+    const char* stored = "{\"Save\":[{\"PlayerCount\":3,]}";
+    EXPECT_FALSE(Parse(stored).Ok()) << "off by default";
+    auto r = Parse(stored, {.mCloseAtEnd = true});
+    ASSERT_TRUE(r.Ok()) << r.mError.mMessage;
+    EXPECT_EQ(r.mValue->Find("Save")->Items()[0].Find("PlayerCount")->AsInt(), 3);
+    // Only complete elements may be closed by the end: a cut inside a value is still an error.
+    for (const char* cut : {"{\"a\":", "{\"a\":1,\"b", "[1,\"tex", "{\"a\":tr"}) {
+        EXPECT_FALSE(Parse(cut, {.mCloseAtEnd = true}).Ok()) << cut;
+    }
+}

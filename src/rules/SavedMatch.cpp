@@ -1,0 +1,154 @@
+#include "rules/SavedMatch.h"
+
+#include "platform/Json.h"
+
+#include <limits>
+
+namespace Quarn::Vexil::Tollaro {
+
+using platform::json::Value;
+
+namespace {
+
+std::string B(bool b) { return b ? "1" : "0"; }
+std::string I(int v) { return std::to_string(v); }
+
+// An integer field within [lo, hi]; a missing or wrong field is an error naming it.
+bool Field(const Value& record, const char* key, std::int64_t lo, std::int64_t hi, int& out, std::string& error,
+           const std::string& where) {
+    const Value* v = record.Find(key);
+    if (!v || !v->IsNumber()) {
+        error = where + ": \"" + key + "\" is missing";
+        return false;
+    }
+    std::int64_t n = v->AsInt();
+    if (n < lo || n > hi || static_cast<double>(n) != v->AsDouble()) {
+        error = where + ": \"" + key + "\" is " + platform::json::Write(*v) + ", outside " + std::to_string(lo) + ".." +
+                std::to_string(hi);
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool Flag(const Value& record, const char* key, bool& out, std::string& error, const std::string& where) {
+    int v = 0;
+    if (!Field(record, key, 0, 1, v, error, where)) return false;
+    out = v == 1;
+    return true;
+}
+
+// The list under `root` of one stored text.
+std::optional<std::vector<Value>> List(std::string_view text, const char* name, const char* root, std::string& error) {
+    // Stored texts may leave containers open at the end (the seat count's record is never closed).
+    auto parsed = platform::json::Parse(text, {.mCloseAtEnd = true});
+    if (!parsed.Ok()) {
+        error = std::string("\"") + name + "\" does not parse: " + parsed.mError.mMessage;
+        return std::nullopt;
+    }
+    const Value* list = parsed.mValue->Find(root);
+    if (!list || !list->IsArray()) {
+        error = std::string("\"") + name + "\" has no \"" + root + "\" list";
+        return std::nullopt;
+    }
+    return list->Items();
+}
+
+} // namespace
+
+std::string SaveStringText(int playerCount) { return "{\"Save\":[{\"PlayerCount\":" + I(playerCount) + ",]}"; }
+
+std::string TileDataText(const std::vector<SavedTile>& tiles) {
+    std::string s = "{\"TileData\":[";
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const SavedTile& t = tiles[i];
+        s += "{\"Tile\":" + std::to_string(i) + ",\"Owned\":" + I(t.mOwned) + ",\"Mortgage\":" + I(t.mMortgage) +
+             ",\"Houses\":" + I(t.mHouses) + ",\"Hotel\":" + B(t.mHotel) + ",},";
+    }
+    return s + "]}";
+}
+
+std::string PawnDataText(const std::vector<SavedSeat>& seats) {
+    std::string s = "{\"PawnData\":[";
+    for (const SavedSeat& p : seats) {
+        s += "{\"TileID\":" + I(p.mTileID) + ",\"Owner\":" + I(p.mOwner) + ",\"InJail\":" + B(p.mInJail) +
+             ",\"Money\":" + I(p.mMoney) + ",\"WasInJail\":" + I(p.mWasInJail) + ",\"ChanceCard\":" + B(p.mChanceCard) +
+             ",\"CommunityCard\":" + B(p.mCommunityCard) + ",\"IsBankrupt\":" + B(p.mIsBankrupt) +
+             ",\"IsInDebt\":" + B(p.mIsInDebt) + ",},";
+    }
+    return s + "]}";
+}
+
+std::optional<int> ReadSavedPlayerCount(std::string_view saveString, std::string* error) {
+    std::string err;
+    auto list = List(saveString, "SaveString", "Save", err);
+    int count = 0;
+    if (list && list->empty()) err = "\"SaveString\" has no record";
+    if (list && !list->empty() && Field((*list)[0], "PlayerCount", 2, 6, count, err, "\"SaveString\"")) return count;
+    if (error) *error = err;
+    return std::nullopt;
+}
+
+SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tileData, std::string_view pawnData,
+                              int tileCount) {
+    SavedMatchRead read;
+    std::string& error = read.mError;
+    auto count = ReadSavedPlayerCount(saveString, &error);
+    if (!count) return read;
+    SavedMatch match;
+    match.mPlayerCount = *count;
+    constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
+    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+
+    auto tiles = List(tileData, "TileData", "TileData", error);
+    if (!tiles) return read;
+    if (static_cast<int>(tiles->size()) != tileCount) {
+        error = "\"TileData\" has " + std::to_string(tiles->size()) + " squares, the board has " + std::to_string(tileCount);
+        return read;
+    }
+    for (int i = 0; i < tileCount; ++i) {
+        const Value& r = (*tiles)[static_cast<std::size_t>(i)];
+        const std::string where = "\"TileData\" record " + std::to_string(i);
+        SavedTile t;
+        int index = 0;
+        if (!Field(r, "Tile", i, i, index, error, where) || !Field(r, "Owned", 0, 6, t.mOwned, error, where) ||
+            !Field(r, "Mortgage", -1, 1, t.mMortgage, error, where) || !Field(r, "Houses", 0, 4, t.mHouses, error, where) ||
+            !Flag(r, "Hotel", t.mHotel, error, where)) {
+            return read;
+        }
+        if (t.mOwned != 6 && t.mOwned >= match.mPlayerCount) {
+            error = where + ": owner " + std::to_string(t.mOwned) + " is no seat of " + std::to_string(match.mPlayerCount);
+            return read;
+        }
+        if (t.mHotel && t.mHouses != 4) {
+            error = where + ": a hotel stands only on four houses";
+            return read;
+        }
+        match.mTiles.push_back(t);
+    }
+
+    auto seats = List(pawnData, "PawnData", "PawnData", error);
+    if (!seats) return read;
+    if (static_cast<int>(seats->size()) != match.mPlayerCount) {
+        error = "\"PawnData\" has " + std::to_string(seats->size()) + " seats, the match has " +
+                std::to_string(match.mPlayerCount);
+        return read;
+    }
+    for (int i = 0; i < match.mPlayerCount; ++i) {
+        const Value& r = (*seats)[static_cast<std::size_t>(i)];
+        const std::string where = "\"PawnData\" record " + std::to_string(i);
+        SavedSeat p;
+        if (!Field(r, "TileID", 0, tileCount - 1, p.mTileID, error, where) || !Field(r, "Owner", i, i, p.mOwner, error, where) ||
+            !Flag(r, "InJail", p.mInJail, error, where) || !Field(r, "Money", kIntMin, kIntMax, p.mMoney, error, where) ||
+            !Field(r, "WasInJail", 0, 2, p.mWasInJail, error, where) || !Flag(r, "ChanceCard", p.mChanceCard, error, where) ||
+            !Flag(r, "CommunityCard", p.mCommunityCard, error, where) ||
+            !Flag(r, "IsBankrupt", p.mIsBankrupt, error, where) || !Flag(r, "IsInDebt", p.mIsInDebt, error, where)) {
+            return read;
+        }
+        match.mSeats.push_back(p);
+    }
+    read.mMatch = std::move(match);
+    return read;
+}
+
+} // namespace Quarn::Vexil::Tollaro

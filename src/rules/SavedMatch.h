@@ -1,0 +1,54 @@
+#pragma once
+// The saved single-player match: the three stored texts in their exact form, and reading them
+// back into checked values, so that a damaged save is refused whole instead of half restored.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+
+struct SavedTile {
+    int mOwned = 6;     // 0..5 a seat, 6 the bank (also for squares without a deed)
+    int mMortgage = -1; // 1 mortgaged, 0 not, -1 no deed
+    int mHouses = 0;    // 4 while a hotel stands
+    bool mHotel = false;
+    friend bool operator==(const SavedTile&, const SavedTile&) = default;
+};
+
+struct SavedSeat {
+    int mTileID = 0;
+    int mOwner = 0;
+    bool mInJail = false;
+    int mMoney = 1000;
+    int mWasInJail = 0;
+    bool mChanceCard = false;
+    bool mCommunityCard = false;
+    bool mIsBankrupt = false;
+    bool mIsInDebt = false;
+    friend bool operator==(const SavedSeat&, const SavedSeat&) = default;
+};
+
+struct SavedMatch {
+    int mPlayerCount = 2;
+    std::vector<SavedTile> mTiles;
+    std::vector<SavedSeat> mSeats;
+};
+
+// The texts as they are stored ("SaveString", "TileData", "PawnData").
+std::string SaveStringText(int playerCount);
+std::string TileDataText(const std::vector<SavedTile>& tiles);
+std::string PawnDataText(const std::vector<SavedSeat>& seats);
+
+struct SavedMatchRead {
+    std::optional<SavedMatch> mMatch;
+    std::string mError; // what is wrong, when mMatch is empty
+};
+
+// The seat count of "SaveString" (2..6), or nothing with the reason.
+std::optional<int> ReadSavedPlayerCount(std::string_view saveString, std::string* error = nullptr);
+// All three texts, checked against a board of `tileCount` squares.
+SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tileData, std::string_view pawnData,
+                              int tileCount);
+
+} // namespace Quarn::Vexil::Tollaro

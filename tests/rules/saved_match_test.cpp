@@ -1,0 +1,107 @@
+// The saved match's stored texts: their exact form, reading them back, and refusing damaged ones.
+#include "rules/SavedMatch.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+std::vector<SavedTile> FreshBoard() {
+    std::vector<SavedTile> tiles(40);
+    for (int i : {1, 3, 5, 6, 8, 9}) tiles[static_cast<std::size_t>(i)].mMortgage = 0; // squares with deeds
+    return tiles;
+}
+
+TEST(SavedMatch, TextsOfAKnownTwoSeatState) {
+    EXPECT_EQ(SaveStringText(2), "{\"Save\":[{\"PlayerCount\":2,]}");
+    auto tiles = FreshBoard();
+    tiles[1] = {0, 1, 0, false};
+    tiles[3] = {1, 0, 4, true};
+    const std::string tileText = TileDataText(tiles);
+    EXPECT_EQ(tileText.rfind("{\"TileData\":[{\"Tile\":0,\"Owned\":6,\"Mortgage\":-1,\"Houses\":0,\"Hotel\":0,},{\"Tile\":1,\"Owned\":0,", 0), 0u);
+    EXPECT_NE(tileText.find("{\"Tile\":3,\"Owned\":1,\"Mortgage\":0,\"Houses\":4,\"Hotel\":1,},"), std::string::npos);
+    EXPECT_EQ(tileText.substr(tileText.size() - 5), ",},]}");
+    std::size_t records = 0;
+    for (std::size_t at = tileText.find(",},"); at != std::string::npos; at = tileText.find(",},", at + 1)) ++records;
+    EXPECT_EQ(records, 40u);
+
+    std::vector<SavedSeat> seats = {{10, 0, true, -120, 2, true, false, false, true}, {39, 1, false, 2400, 0, false, true, false, false}};
+    EXPECT_EQ(PawnDataText(seats),
+              "{\"PawnData\":[{\"TileID\":10,\"Owner\":0,\"InJail\":1,\"Money\":-120,\"WasInJail\":2,\"ChanceCard\":1,"
+              "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":1,},{\"TileID\":39,\"Owner\":1,\"InJail\":0,\"Money\":2400,"
+              "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":1,\"IsBankrupt\":0,\"IsInDebt\":0,},]}");
+}
+
+TEST(SavedMatch, RoundTripOfARichState) {
+    auto tiles = FreshBoard();
+    tiles[1] = {2, 1, 0, false};
+    tiles[3] = {0, 0, 4, true};
+    tiles[5] = {1, 0, 3, false};
+    std::vector<SavedSeat> seats = {{10, 0, true, -50, 1, false, true, false, true},
+                                    {10, 1, false, 0, 0, true, false, false, false},
+                                    {22, 2, false, 3100, 0, false, false, true, false}};
+    SavedMatchRead read = ReadSavedMatch(SaveStringText(3), TileDataText(tiles), PawnDataText(seats), 40);
+    ASSERT_TRUE(read.mMatch) << read.mError;
+    EXPECT_EQ(read.mMatch->mPlayerCount, 3);
+    EXPECT_EQ(read.mMatch->mTiles, tiles);
+    EXPECT_EQ(read.mMatch->mSeats, seats);
+}
+
+TEST(SavedMatch, DamagedSavesAreRefusedWithTheReason) {
+    const std::string good3 = SaveStringText(2);
+    const std::string tiles = TileDataText(FreshBoard());
+    const std::string seats = PawnDataText({{0, 0}, {0, 1}});
+    auto withTile = [](int i, const std::string& record) {
+        auto t = TileDataText(FreshBoard());
+        std::string key = "{\"Tile\":" + std::to_string(i) + ",";
+        auto at = t.find(key);
+        auto end = t.find(",},", at) + 3;
+        return t.substr(0, at) + record + t.substr(end);
+    };
+    struct Case {
+        const char* mWhat;
+        std::string mSave, mTiles, mSeats;
+        const char* mExpected;
+    } cases[] = {
+        {"not JSON", "PlayerCount=2", tiles, seats, "\"SaveString\" does not parse"},
+        {"cut inside a key", "{\"Save\":[{\"PlayerCo", tiles, seats, "\"SaveString\" does not parse"},
+        {"seat count 7", SaveStringText(7), tiles, seats, "\"PlayerCount\" is 7, outside 2..6"},
+        {"seat count 1", SaveStringText(1), tiles, seats, "outside 2..6"},
+        {"no tile list", good3, "{\"Tiles\":[]}", seats, "has no \"TileData\" list"},
+        {"39 squares", good3, TileDataText(std::vector<SavedTile>(39)), seats, "has 39 squares, the board has 40"},
+        {"houses above 4", good3, withTile(5, "{\"Tile\":5,\"Owned\":0,\"Mortgage\":0,\"Houses\":5,\"Hotel\":0,},"), seats,
+         "record 5: \"Houses\" is 5"},
+        {"owner above 6", good3, withTile(5, "{\"Tile\":5,\"Owned\":7,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"), seats,
+         "\"Owned\" is 7"},
+        {"owner not seated", good3, withTile(5, "{\"Tile\":5,\"Owned\":3,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"), seats,
+         "owner 3 is no seat of 2"},
+        {"hotel without houses", good3, withTile(5, "{\"Tile\":5,\"Owned\":0,\"Mortgage\":0,\"Houses\":2,\"Hotel\":1,},"),
+         seats, "a hotel stands only on four houses"},
+        {"tile out of order", good3, withTile(5, "{\"Tile\":44,\"Owned\":0,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"),
+         seats, "record 5: \"Tile\" is 44"},
+        {"text for a number", good3, withTile(5, "{\"Tile\":5,\"Owned\":\"x\",\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"),
+         seats, "\"Owned\" is missing"},
+        {"three seats for two", good3, tiles, PawnDataText({{0, 0}, {0, 1}, {0, 2}}), "has 3 seats, the match has 2"},
+        {"piece off the board", good3, tiles, PawnDataText({{40, 0}, {0, 1}}), "\"TileID\" is 40"},
+        {"seats swapped", good3, tiles, PawnDataText({{0, 1}, {0, 0}}), "record 0: \"Owner\" is 1"},
+        {"flag of 2", good3, tiles,
+         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":2,\"Money\":1,\"WasInJail\":0,\"ChanceCard\":0,"
+         "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
+         "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
+         "\"InJail\" is 2"},
+        {"money past 32 bits", good3, tiles,
+         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":0,\"Money\":9999999999,\"WasInJail\":0,\"ChanceCard\":0,"
+         "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
+         "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
+         "\"Money\" is 9999999999"},
+        {"empty", "", "", "", "\"SaveString\" does not parse"},
+    };
+    for (const auto& c : cases) {
+        SavedMatchRead read = ReadSavedMatch(c.mSave, c.mTiles, c.mSeats, 40);
+        EXPECT_FALSE(read.mMatch) << c.mWhat;
+        EXPECT_NE(read.mError.find(c.mExpected), std::string::npos) << c.mWhat << ": " << read.mError;
+    }
+}
+
+} // namespace
