@@ -86,6 +86,9 @@ Board::~Board() {
     for (std::size_t i = 0; i < mTiles.size(); ++i) {
         if (mTiles[i] && i % static_cast<std::size_t>(mNumberOfTilesInEachRow + 1) != 0) mTiles[i]->mRoot.Destroy();
     }
+    // The corners belong to the scene and took their square's number as a name: the next match
+    // finds them by their own names again.
+    for (int s = 0; s < 4; ++s) mCorners[static_cast<std::size_t>(s)].SetName("Corner" + std::to_string(s));
 }
 
 bool Board::InitBoard(int count) {

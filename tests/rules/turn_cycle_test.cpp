@@ -246,6 +246,8 @@ TEST_F(TurnCycle, TracedCallTextsFollowTheRelayForm) {
 }
 
 TEST_F(TurnCycle, LeavingTheMatchRebuildsTheSceneWithoutLeftovers) {
+    StartApp();
+    const auto corner = mKit.Find("BoardPage/Board/Corner0");
     StartPassAndPlay(4);
     ASSERT_TRUE(Roll(3, 4));
     SettleTurn();
@@ -257,6 +259,7 @@ TEST_F(TurnCycle, LeavingTheMatchRebuildsTheSceneWithoutLeftovers) {
     EXPECT_EQ(mKit.ChildCount(mKit.Find("BoardPage/Board/Side0")), 0);
     EXPECT_EQ(mKit.ChildCount(mKit.Find("BoardPage/Windows/Log/Scroll/Content")), 0);
     EXPECT_LT(mKit.NodeCount(), before);
+    EXPECT_EQ(mKit.Find("BoardPage/Board/Corner0"), corner) << "the scene's own corners, found again by name";
     // A second match in the rebuilt scene starts cleanly.
     StartPassAndPlay(2);
     EXPECT_EQ(Seat(0).mMoney, 1000);

@@ -1,0 +1,121 @@
+#include "AppShell.h"
+
+#include "platform/Random.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+#include <cmath>
+
+namespace {
+class BackKeyFilter : public QObject {
+public:
+    BackKeyFilter(platform::qt::QtToolkit& kit, std::function<void()> fn) : mKit(kit), mFn(std::move(fn)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Escape && key != Qt::Key_Back) return false;
+        mKit.RunAsInput(mFn);
+        return true;
+    }
+
+private:
+    platform::qt::QtToolkit& mKit;
+    std::function<void()> mFn;
+};
+} // namespace
+
+AppShell::AppShell(const Options& options) : mOptions(options) {
+    mPrefs = std::make_unique<platform::qt::QtPrefs>(options.prefsPath.isEmpty() ? platform::qt::QtPrefs::DefaultPath()
+                                                                                 : options.prefsPath);
+    mAudio = std::make_unique<platform::qt::QtAudio>(options.silent);
+    mView = std::make_unique<QQuickView>();
+    mView->setTitle(QStringLiteral("Tollaro"));
+    mView->setColor(QColor("#0b1a28"));
+    mView->setResizeMode(QQuickView::SizeRootObjectToView);
+    QSize size = options.windowSize;
+    if (QScreen* screen = options.fitToScreen ? QGuiApplication::primaryScreen() : nullptr) {
+        // Portrait, and never taller than the screen leaves room for.
+        int room = static_cast<int>(screen->availableGeometry().height() * 0.92);
+        if (room > 200 && size.height() > room) size = QSize(room * size.width() / size.height(), room);
+    }
+    mView->resize(size);
+    mArt = new platform::qt::ArtProvider();
+    mView->engine()->addImageProvider(QStringLiteral("art"), mArt);
+    mView->engine()->rootContext()->setContextProperty(QStringLiteral("artScale"), 0.5);
+}
+
+AppShell::~AppShell() {
+    // The game's handles go before the scene they point into.
+    if (mBackKey) mView->removeEventFilter(mBackKey.get());
+    mBackKey.reset();
+    mDriver.reset();
+    mToolkit.reset();
+    mView.reset();
+}
+
+bool AppShell::Load() {
+    mView->setSource(QUrl(mOptions.mainQml));
+    if (mView->status() != QQuickView::Ready) {
+        QStringList lines;
+        for (const auto& e : mView->errors()) lines << e.toString();
+        mError = lines.join('\n');
+        return false;
+    }
+    QQuickItem* root = mView->rootObject() ? mView->rootObject()->findChild<QQuickItem*>(QStringLiteral("SceneRoot")) : nullptr;
+    if (!root) {
+        mError = QStringLiteral("the scene has no item named SceneRoot");
+        return false;
+    }
+    mToolkit = std::make_unique<platform::qt::QtToolkit>(*mView->engine(), root, QStringLiteral("qrc:/qml/templates"));
+    mDriver = std::make_unique<platform::qt::QtFrameDriver>(mLoop, mView.get(), mToolkit.get());
+    QObject::connect(root, &QQuickItem::scaleChanged, root, [this] { UpdateArtScale(); });
+    QObject::connect(mView.get(), &QWindow::screenChanged, root, [this] { UpdateArtScale(); });
+    UpdateArtScale();
+    return true;
+}
+
+void AppShell::UpdateArtScale() {
+    QQuickItem* root = mToolkit ? mToolkit->Root() : nullptr;
+    if (!root) return;
+    double s = root->scale() * mView->effectiveDevicePixelRatio();
+    // Pictures are rendered for the shown size; steps keep a window resize from re-rendering
+    // every picture on every pixel.
+    s = std::clamp(std::ceil(s * 4) / 4, 0.25, 4.0);
+    if (s == mArtScale) return;
+    mArtScale = s;
+    mView->engine()->rootContext()->setContextProperty(QStringLiteral("artScale"), s);
+}
+
+PlatformServices AppShell::Services() {
+    PlatformServices s;
+    s.mLoop = &mLoop;
+    s.mToolkit = mToolkit.get();
+    s.mResources = &mResources;
+    s.mPrefs = mPrefs.get();
+    s.mAudio = mAudio.get();
+    s.mMakeRandom = [] { return std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed()); };
+    s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+    return s;
+}
+
+void AppShell::SetBackHandler(std::function<void()> fn) {
+    if (mBackKey) mView->removeEventFilter(mBackKey.get());
+    mBackKey.reset();
+    if (!fn || !mToolkit) return;
+    mBackKey = std::make_unique<BackKeyFilter>(*mToolkit, std::move(fn));
+    mView->installEventFilter(mBackKey.get());
+}
+
+QImage AppShell::Grab() { return mView->grabWindow(); }
+
+void AppShell::ProcessEvents() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The platform the game runs on inside the app: the window with the QML scene, the toolkit onto
+// it, the frame driver, preferences, resources and audio. main() and the app tests build one and
+// hand its services to the game.
+#include "platform/FrameLoop.h"
+#include "platform/ArtProvider.h"
+#include "platform/QtAudio.h"
+#include "platform/QtFrameDriver.h"
+#include "platform/QtPrefs.h"
+#include "platform/QtResources.h"
+#include "platform/QtToolkit.h"
+#include "scene/Application.h"
+
+#include <QImage>
+#include <QQuickView>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AppShell {
+public:
+    struct Options {
+        QString prefsPath;      // empty: the per-user file
+        bool silent = false;    // no audio device at all
+        QSize windowSize{540, 960};
+        bool fitToScreen = false; // shrink the window to what the screen leaves room for
+        QString mainQml = QStringLiteral("qrc:/qml/Main.qml");
+    };
+
+    explicit AppShell(const Options& options);
+    ~AppShell();
+    AppShell(const AppShell&) = delete;
+    AppShell& operator=(const AppShell&) = delete;
+
+    // Loads the scene; false (with Error()) when the QML does not load.
+    bool Load();
+    const QString& Error() const { return mError; }
+
+    PlatformServices Services();
+
+    QQuickView& View() { return *mView; }
+    platform::FrameLoop& Loop() { return mLoop; }
+    platform::qt::QtToolkit& Toolkit() { return *mToolkit; }
+    platform::qt::QtFrameDriver& Driver() { return *mDriver; }
+    platform::qt::QtPrefs& Prefs() { return *mPrefs; }
+    platform::qt::QtAudio& Audio() { return *mAudio; }
+    const platform::qt::QtResources& Resources() const { return mResources; }
+    platform::qt::ArtProvider& Art() { return *mArt; }
+
+    // The device's back key (Escape on a desktop) goes to fn, as input.
+    void SetBackHandler(std::function<void()> fn);
+
+    // Renders the window as it is now (works offscreen too).
+    QImage Grab();
+    // Settles what Qt defers (deferred deletes, posted layout calls) without waiting.
+    static void ProcessEvents();
+
+private:
+    void UpdateArtScale();
+
+    Options mOptions;
+    QString mError;
+    platform::FrameLoop mLoop;
+    std::unique_ptr<QQuickView> mView;
+    platform::qt::ArtProvider* mArt = nullptr; // owned by the engine
+    std::unique_ptr<platform::qt::QtToolkit> mToolkit;
+    std::unique_ptr<platform::qt::QtFrameDriver> mDriver;
+    std::unique_ptr<platform::qt::QtPrefs> mPrefs;
+    platform::qt::QtResources mResources;
+    std::unique_ptr<platform::qt::QtAudio> mAudio;
+    double mArtScale = 0;
+    std::unique_ptr<QObject> mBackKey;
+};

@@ -1,0 +1,76 @@
+#include "Autoplayer.h"
+
+#include <QQuickItem>
+
+namespace {
+constexpr const char* kPassAndPlay = "Title/PassAndPlayButton";
+constexpr const char* kSlider = "SelectPlayer/Slider";
+constexpr const char* kPlay = "SelectPlayer/PlayButton";
+constexpr const char* kRoll = "BoardPage/RollGroup/RollButton";
+constexpr const char* kDone = "BoardPage/DoneButton";
+constexpr const char* kLogClose = "BoardPage/Windows/Log/CloseButton";
+// Decisions a turn can stop for, in the order a cautious person takes them.
+constexpr const char* kDecisions[] = {
+    "BoardPage/Preview/CloseButton",
+    "BoardPage/Windows/ForSale/BuySiteButton",
+    "BoardPage/Windows/ForSale/BuyStationButton",
+    "BoardPage/Windows/ForSale/BuyUtilityButton",
+    "BoardPage/Windows/ForSale/AuctionButton",
+    "BoardPage/Windows/PayOrChance/PayFineButton",
+    "BoardPage/Windows/InJail/RollForDoubleButton",
+    "BoardPage/Windows/InJail/PayFineButton",
+    "BoardPage/Windows/TradedMortgages/KeepMortgagedButton",
+    "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton",
+};
+} // namespace
+
+bool Autoplayer::Shown(const char* path) {
+    platform::ui::ElementId e = mKit.Find(path);
+    return e != platform::ui::kNoElement && mKit.IsActiveInHierarchy(e);
+}
+
+Autoplayer::Step Autoplayer::Poll() {
+    switch (mStage) {
+    case Stage::Title:
+        if (mKit.Click(kPassAndPlay)) {
+            mStage = Stage::SeatCount;
+            return Step::Acted;
+        }
+        return Step::Waiting;
+    case Stage::SeatCount:
+        if (!Shown(kSlider)) return Step::Waiting;
+        mKit.SetValue(mKit.Find(kSlider), static_cast<float>(mSeats));
+        if (mKit.Click(kPlay)) {
+            mStage = Stage::Match;
+            return Step::Acted;
+        }
+        return Step::Waiting;
+    case Stage::Match:
+        if (mTurnsEnded >= mTurns) {
+            mStage = Stage::Finished;
+            return Step::Done;
+        }
+        if (mKit.Click(kLogClose)) return Step::Acted;
+        for (const char* path : kDecisions) {
+            if (mKit.Click(path)) return Step::Acted;
+        }
+        if (mKit.Click(kRoll)) {
+            ++mRolls;
+            return Step::Acted;
+        }
+        if (mKit.Click(kDone)) {
+            ++mTurnsEnded;
+            return Step::Acted;
+        }
+        return Step::Waiting;
+    case Stage::Finished:
+        return Step::Done;
+    }
+    return Step::Done;
+}
+
+std::string Autoplayer::Describe() const {
+    static constexpr const char* names[] = {"title", "seat count", "match", "finished"};
+    return std::string(names[static_cast<int>(mStage)]) + ", " + std::to_string(mRolls) + " rolls, " +
+           std::to_string(mTurnsEnded) + " turns ended";
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A scripted person at the screen: from the title page it picks pass-and-play, sets the seat
+// count, starts the match and then rolls and ends turns, pressing only what is shown and usable.
+// The headless check, the measuring runs and the app tests use it.
+#include "platform/QtToolkit.h"
+
+#include <string>
+
+class Autoplayer {
+public:
+    Autoplayer(platform::qt::QtToolkit& kit, int seats, int turns) : mKit(kit), mSeats(seats), mTurns(turns) {}
+
+    enum class Step { Acted, Waiting, Done };
+    // Presses the next thing a person would press, if anything is ready for it.
+    Step Poll();
+
+    int Rolls() const { return mRolls; }
+    int TurnsEnded() const { return mTurnsEnded; }
+    bool InMatch() const { return mStage == Stage::Match; }
+    std::string Describe() const;
+
+private:
+    enum class Stage { Title, SeatCount, Match, Finished };
+    bool Shown(const char* path);
+
+    platform::qt::QtToolkit& mKit;
+    int mSeats;
+    int mTurns;
+    Stage mStage = Stage::Title;
+    int mRolls = 0;
+    int mTurnsEnded = 0;
+};

@@ -1,0 +1,248 @@
+// tollaro: the game window. Options for checks and measuring runs:
+//   --headless-check      build the scene offscreen, play title -> seat count -> a few turns in
+//                         virtual time, list every element the game asked for that the scene
+//                         lacks; exit 1 when any is missing or the flow stalls
+//   --screenshot FILE     save the window as PNG after start-up (or after the scripted flow)
+//   --autoplay            in the window, play the scripted flow in real time
+//   --seats N, --turns N  the scripted flow's seat count and turns (4 and 3)
+//   --idle-seconds S      after start-up (or the flow), stay S seconds and report frame-loop ticks
+//   --quit-after-first-frame
+//   --pages A,B           show these pages instead of the title (for looking at artwork)
+//   --size WxH            the window's size (540x960)
+//   --prefs FILE, --silent, --verbose
+#include "AppShell.h"
+#include "Autoplayer.h"
+#include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Args {
+    bool headless = false, autoplay = false, quitAfterFirstFrame = false, silent = false, verbose = false;
+    QString screenshot, prefs;
+    QStringList pages; // for looking at artwork: show these pages instead of the title
+    int seats = 4, turns = 3;
+    QSize size{540, 960};
+    bool sizeGiven = false;
+    double idleSeconds = -1;
+};
+
+Args Parse(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i < argc; ++i) {
+        std::string s = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (s == "--headless-check") a.headless = true;
+        else if (s == "--autoplay") a.autoplay = true;
+        else if (s == "--quit-after-first-frame") a.quitAfterFirstFrame = true;
+        else if (s == "--silent") a.silent = true;
+        else if (s == "--verbose") a.verbose = true;
+        else if (s == "--screenshot") a.screenshot = QString::fromLocal8Bit(next());
+        else if (s == "--pages") a.pages = QString::fromLocal8Bit(next()).split(',', Qt::SkipEmptyParts);
+        else if (s == "--size") {
+            QStringList wh = QString::fromLocal8Bit(next()).split('x');
+            if (wh.size() == 2 && wh[0].toInt() > 0 && wh[1].toInt() > 0) {
+                a.size = QSize(wh[0].toInt(), wh[1].toInt());
+                a.sizeGiven = true;
+            }
+        } else if (s == "--prefs") a.prefs = QString::fromLocal8Bit(next());
+        else if (s == "--seats") a.seats = std::clamp(std::atoi(next()), 2, 6);
+        else if (s == "--turns") a.turns = std::max(0, std::atoi(next()));
+        else if (s == "--idle-seconds") a.idleSeconds = std::atof(next());
+    }
+    return a;
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(std::min<double>(static_cast<double>(v.size() - 1), p * static_cast<double>(v.size())))];
+}
+
+void PrintFrameStats(platform::qt::QtFrameDriver& driver) {
+    const auto& iv = driver.FrameIntervals();
+    const auto& cost = driver.TickCosts();
+    std::printf("frames: %zu ticked; interval ms median %.2f p95 %.2f max %.2f; tick cost ms median %.3f p95 %.3f\n",
+                iv.size(), Percentile(iv, 0.5), Percentile(iv, 0.95), Percentile(iv, 1.0), Percentile(cost, 0.5),
+                Percentile(cost, 0.95));
+}
+
+// Lists what the scene lacks; true when nothing is missing.
+bool Report(AppShell& shell) {
+    const auto& missing = shell.Toolkit().MissingPaths();
+    std::printf("scene check: %zu elements found, %zu missing\n", shell.Toolkit().FoundPaths().size(), missing.size());
+    for (const auto& p : missing) std::printf("  missing element: %s\n", p.c_str());
+    for (const auto& p : shell.Art().MissingPictures()) std::printf("  missing picture: %s\n", p.c_str());
+    for (const auto& r : shell.Audio().MissingRoles()) std::printf("  missing sound: %s\n", r.c_str());
+    return missing.empty();
+}
+
+int RunHeadless(AppShell& shell, const Args& args) {
+    auto& kit = shell.Toolkit();
+    // Virtual time here: the window's clock stays out of it.
+    kit.SetInputHooks({}, {});
+    Autoplayer person(kit, args.seats, args.turns);
+    const double dt = 1.0 / 60;
+    const int maxTicks = 60 * 60 * 10; // ten minutes of game time
+    int sinceAction = 0;
+    bool stalled = false;
+    for (int i = 0; i < maxTicks; ++i) {
+        if (i % 6 == 0) {
+            Autoplayer::Step step = person.Poll();
+            if (step == Autoplayer::Step::Done) break;
+            sinceAction = step == Autoplayer::Step::Acted ? 0 : sinceAction + 6;
+            if (sinceAction > 60 * 60) {
+                stalled = true;
+                break;
+            }
+        }
+        kit.EnterCore();
+        shell.Loop().Tick(dt);
+        kit.LeaveCore();
+        if (i % 3 == 0) AppShell::ProcessEvents();
+    }
+    AppShell::ProcessEvents();
+    std::printf("headless flow: %s%s\n", person.Describe().c_str(), stalled ? " (stalled: nothing to press for a minute)" : "");
+    if (!args.screenshot.isEmpty()) {
+        QImage img = shell.Grab();
+        std::printf("screenshot %s: %s\n", qPrintable(args.screenshot), img.save(args.screenshot) ? "saved" : "failed");
+    }
+    bool ok = Report(shell);
+    return ok && !stalled && person.TurnsEnded() >= args.turns ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    Args args = Parse(argc, argv);
+    if (!args.headless && !HasDisplay()) {
+        std::fprintf(stderr, "tollaro: no display available (no DISPLAY or WAYLAND_DISPLAY); try --headless-check\n");
+        return 3;
+    }
+    if (args.headless) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("tollaro"));
+    QGuiApplication::setOrganizationName(QStringLiteral("tollaro"));
+
+    AppShell::Options options;
+    options.silent = args.headless || args.silent;
+    options.prefsPath = args.prefs;
+    options.windowSize = args.size;
+    options.fitToScreen = !args.headless && !args.sizeGiven;
+    const bool trace = !qEnvironmentVariableIsEmpty("TOLLARO_TRACE_STARTUP");
+    auto mark = [&](const char* what) {
+        if (trace) std::fprintf(stderr, "%7.1f ms  %s\n", static_cast<double>(sinceStart.nsecsElapsed()) / 1e6, what);
+    };
+    mark("application object");
+    AppShell shell(options);
+    mark("shell");
+    if (!shell.Load()) {
+        std::fprintf(stderr, "tollaro: the scene did not load:\n%s\n", qPrintable(shell.Error()));
+        return 2;
+    }
+    PlatformServices services = shell.Services();
+    if (args.verbose) services.mLogSink = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
+    mark("scene loaded");
+    Application game(services);
+    game.Start();
+    mark("game started");
+    if (!args.pages.isEmpty()) {
+        auto& kit = shell.Toolkit();
+        kit.SetActive(kit.Find("Title"), false);
+        for (const QString& page : args.pages) kit.SetActive(kit.Find(page.toStdString()), true);
+    }
+    shell.View().show();
+    if (args.headless) return RunHeadless(shell, args);
+
+    auto& driver = shell.Driver();
+    // The device's back key (Escape on a desktop).
+    shell.SetBackHandler([&game] { game.GetScene().Flow().OnBack(); });
+
+    driver.Arm();
+
+    bool firstFrame = true;
+    QObject::connect(&shell.View(), &QQuickWindow::frameSwapped, &app, [&] {
+        if (!firstFrame) return;
+        firstFrame = false;
+        std::printf("first frame after %.1f ms\n", static_cast<double>(sinceStart.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        if (args.autoplay) return;
+        if (!args.screenshot.isEmpty()) shell.Grab().save(args.screenshot);
+        if (args.quitAfterFirstFrame || (!args.screenshot.isEmpty() && args.idleSeconds < 0)) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    });
+
+    Autoplayer person(shell.Toolkit(), args.seats, args.turns);
+    QTimer poll;
+    auto startIdle = [&] {
+        if (args.idleSeconds < 0) return;
+        std::uint64_t ticks0 = driver.Ticks(), wakes0 = driver.TimerWakes();
+        double cpu0 = CpuSeconds();
+        QTimer::singleShot(static_cast<int>(args.idleSeconds * 1000), &app, [&, ticks0, wakes0, cpu0] {
+            std::printf("idle %.1f s: %llu frame-loop ticks, %llu timer wake-ups, %.1f ms CPU (all threads)\n",
+                        args.idleSeconds, static_cast<unsigned long long>(driver.Ticks() - ticks0),
+                        static_cast<unsigned long long>(driver.TimerWakes() - wakes0), (CpuSeconds() - cpu0) * 1000);
+            if (!args.screenshot.isEmpty()) shell.Grab().save(args.screenshot);
+            QCoreApplication::quit();
+        });
+    };
+    if (args.autoplay) {
+        driver.SetRecording(true);
+        QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+            if (person.Poll() != Autoplayer::Step::Done) return;
+            poll.stop();
+            driver.SetRecording(false);
+            std::printf("autoplay: %s\n", person.Describe().c_str());
+            PrintFrameStats(driver);
+            Report(shell);
+            if (args.idleSeconds >= 0) {
+                QTimer::singleShot(500, &app, startIdle);
+            } else {
+                if (!args.screenshot.isEmpty()) shell.Grab().save(args.screenshot);
+                QCoreApplication::quit();
+            }
+        });
+        poll.start(150);
+    } else if (args.idleSeconds >= 0) {
+        // Measured from half a second after the first frame, once start-up has settled.
+        QObject::connect(&shell.View(), &QQuickWindow::frameSwapped, &app, [&, started = false]() mutable {
+            if (started) return;
+            started = true;
+            QTimer::singleShot(500, &app, startIdle);
+        });
+    }
+    int rc = QGuiApplication::exec();
+    if (args.verbose) Report(shell);
+    return rc;
+}

@@ -1,0 +1,124 @@
+import QtQuick
+
+// A card as the game shows it in windows and panels: a title deed (city, station, utility, tax)
+// or a Chance / Community Chest card. The game sets the texts and colours; the captions are ours.
+Item {
+    id: card
+    // "city", "station", "utility", "tax" or "deck"
+    property string kind: "city"
+    property string picture: ""
+    property string heading: ""
+    width: 120
+    height: 160
+
+    Rectangle {
+        objectName: "Backdrop"
+        x: -1000; y: -1000; width: 2120; height: 2160
+        color: Qt.rgba(0.03, 0.07, 0.11, 0.6)
+        visible: false
+    }
+    Rectangle { x: 2; y: 3; width: card.width; height: card.height; radius: 8; color: Qt.rgba(0, 0, 0, 0.25) }
+    GameImage {
+        objectName: "Background"
+        x: 0; y: 0; width: card.width; height: card.height
+        flat: true
+        radius: 8
+        tint: card.kind === "deck" ? (card.heading === "CHANCE" ? Theme.accent : Theme.sky) : Theme.line
+    }
+    Rectangle {
+        x: 4; y: 4; width: card.width - 8; height: card.height - 8
+        radius: 6
+        color: Theme.paper
+    }
+    GameImage {
+        objectName: "ColorBand"
+        visible: card.kind === "city"
+        x: 7; y: 7; width: card.width - 14; height: 30
+        flat: true
+        tint: Theme.sky
+    }
+    GameLabel {
+        visible: card.kind === "deck"
+        x: 7; y: 8; width: card.width - 14; height: 20
+        text: card.heading
+        font.pixelSize: 12; font.bold: true
+        color: Theme.inkSoft
+    }
+    GameImage {
+        visible: card.picture !== ""
+        x: card.width / 2 - 18; y: card.kind === "deck" ? 110 : 36; width: 36; height: 36
+        picture: card.picture
+    }
+    GameLabel {
+        objectName: "Title"
+        x: 9; y: card.kind === "deck" ? 26 : (card.kind === "city" ? 8 : 74)
+        width: card.width - 18; height: card.kind === "deck" ? 84 : 28
+        font.pixelSize: card.kind === "deck" ? 11 : 11
+        font.bold: card.kind !== "deck"
+        color: Theme.ink
+    }
+    // Rent lines: our captions on the left, the game's amounts on the right.
+    Column {
+        visible: card.kind === "city" || card.kind === "station"
+        x: 10; y: 42
+        spacing: 1
+        Repeater {
+            model: card.kind === "city" ? ["Rent", "1 house", "2 houses", "3 houses", "4 houses", "Hotel"]
+                                        : ["1 station", "2 stations", "3 stations", "4 stations"]
+            Item {
+                width: card.width - 20; height: 12.5
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData
+                    font.family: Theme.font; font.pixelSize: 9
+                    color: Theme.inkSoft
+                }
+                Text {
+                    objectName: "Rent" + index
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: Theme.font; font.pixelSize: 9; font.bold: true
+                    color: Theme.ink
+                }
+            }
+        }
+    }
+    GameImage {
+        objectName: "Line"
+        visible: card.kind === "city"
+        x: 10; y: 120; width: card.width - 20; height: 1.5
+        flat: true
+        tint: Theme.line
+    }
+    Column {
+        x: 8; y: card.kind === "city" ? 123 : 128
+        Repeater {
+            model: card.kind === "city" ? 3 : 1
+            Text {
+                objectName: "Footer" + index
+                width: card.width - 16
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Theme.font; font.pixelSize: 8
+                color: Theme.inkSoft
+            }
+        }
+    }
+    GameImage {
+        objectName: "MortgagedMarker"
+        x: card.width / 2 - 40; y: card.height / 2 - 40; width: 80; height: 80
+        picture: "tiles/mortgaged"
+        visible: false
+    }
+    GameImage {
+        objectName: "OutgoingTrade"
+        x: card.width - 30; y: -10; width: 36; height: 36
+        picture: "ui/trade_out"
+        visible: false
+    }
+    GameImage {
+        objectName: "IncomingTrade"
+        x: card.width - 30; y: -10; width: 36; height: 36
+        picture: "ui/trade_in"
+        visible: false
+    }
+}

@@ -1,0 +1,60 @@
+import QtQuick
+
+// A notice over the board: who, what, and (for some) how much, a card, or an arrow between two
+// seats. The game fills it in and closes it after a while.
+Item {
+    id: panel
+    property alias heading: heading.text
+    property bool twoSeats: false
+    property bool withCard: false
+    x: 140; y: 700
+    width: 800
+    height: withCard ? 700 : 430
+    visible: false
+
+    Panel { anchors.fill: parent }
+    Heading {
+        id: heading
+        x: 0; y: 22; width: panel.width; height: 80
+        color: Theme.ink
+        fontSize: 50
+    }
+    GameLabel {
+        objectName: "TitleLabel"
+        x: 40; y: 96; width: panel.width - 80; height: 44
+        color: Theme.accentDeep
+        font.pixelSize: 32
+        font.bold: true
+    }
+    SeatChip {
+        objectName: "Player1"
+        x: panel.twoSeats ? 40 : 250; y: 140
+    }
+    SeatChip {
+        objectName: "Player2"
+        visible: panel.twoSeats
+        x: 460; y: 140
+    }
+    Row {
+        objectName: "Arrows"
+        visible: panel.twoSeats
+        x: 345; y: 150
+        spacing: 2
+        Repeater {
+            model: 3
+            GameImage { objectName: "Arrow" + index; width: 34; height: 44; picture: "ui/arrow" }
+        }
+    }
+    GameLabel {
+        objectName: "CostLabel"
+        x: 40; y: 215; width: panel.width - 80; height: panel.withCard ? 160 : 180
+        color: Theme.inkSoft
+        font.pixelSize: 36
+        textFormat: Text.PlainText
+    }
+    Item {
+        objectName: "CardHolder"
+        visible: panel.withCard
+        x: panel.width / 2; y: panel.height - 170; width: 0; height: 0
+    }
+}

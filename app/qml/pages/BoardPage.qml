@@ -1,0 +1,413 @@
+import QtQuick
+import "../components"
+
+// The match: seat tabs above, the board, the tip line and the seat's options below.
+Page {
+    id: page
+    background: "backgrounds/board"
+
+    // --- the board (1000 x 1000; the core builds the side squares into Side0..Side3) ---
+    Rectangle {
+        x: 22; y: 512; width: 1036; height: 1036
+        radius: 30
+        color: Qt.rgba(0, 0, 0, 0.28)
+    }
+    Rectangle {
+        x: 30; y: 500; width: 1020; height: 1020
+        radius: 24
+        color: Theme.line
+    }
+    Item {
+        objectName: "Board"
+        x: 40; y: 510; width: 1000; height: 1000
+
+        Item { objectName: "Background"; x: 0; y: 0; width: 1000; height: 1000 }
+        Item { objectName: "Rect"; x: 0; y: 0; width: 1000; height: 1000 }
+
+        GameImage {
+            x: 130; y: 130; width: 740; height: 740
+            picture: "backgrounds/felt"
+            fillMode: Image.Stretch
+        }
+        GameImage {
+            x: 290; y: 150; width: 420; height: 275
+            picture: "ui/board_logo"
+        }
+
+        Item { objectName: "Side0"; x: 500; y: 500; width: 0; height: 0 }
+        Item { objectName: "Side1"; x: 500; y: 500; width: 0; height: 0 }
+        Item { objectName: "Side2"; x: 500; y: 500; width: 0; height: 0 }
+        Item { objectName: "Side3"; x: 500; y: 500; width: 0; height: 0 }
+
+        CornerTile { objectName: "Corner0"; x: 870; y: 870 }
+        CornerTile { objectName: "Corner1"; x: 0; y: 870; visitingArea: true }
+        CornerTile { objectName: "Corner2"; x: 0; y: 0 }
+        CornerTile { objectName: "Corner3"; x: 870; y: 0 }
+
+        GameImage {
+            objectName: "ChancePile"
+            x: 130; y: 690; width: 210; height: 150
+            rotation: -14
+            picture: "cards/chance"
+        }
+        GameImage {
+            objectName: "ChestPile"
+            x: 660; y: 690; width: 210; height: 150
+            rotation: 14
+            picture: "cards/chest"
+        }
+        Rectangle {
+            objectName: "Overlay"
+            x: 0; y: 0; width: 1000; height: 1000
+            color: Qt.rgba(0.03, 0.07, 0.11, 0.45)
+            visible: false
+        }
+        Item { objectName: "PieceLayer"; x: 0; y: 0; width: 1000; height: 1000 }
+    }
+
+    // --- dice in the middle of the board; the whole group is the roll button ---
+    Item {
+        objectName: "Dice"
+        x: 330; y: 880; width: 420; height: 260
+        GameImage {
+            objectName: "Effect"
+            x: 10; y: 0; width: 400; height: 260
+            picture: "ui/dice_glow"
+            visible: false
+        }
+        GameImage { objectName: "Face1"; x: 80; y: 60; width: 120; height: 120; picture: "dice/1" }
+        GameImage { objectName: "Face2"; x: 220; y: 60; width: 120; height: 120; picture: "dice/1" }
+        DieClip { objectName: "Die1"; x: 80; y: 60; width: 120; height: 120; visible: false }
+        DieClip { objectName: "Die2"; x: 220; y: 60; width: 120; height: 120; visible: false }
+    }
+    Item {
+        objectName: "RollGroup"
+        x: 330; y: 880; width: 420; height: 300
+        RollButton {
+            objectName: "RollButton"
+            x: 0; y: 0; width: 420; height: 300
+            interactable: false
+        }
+    }
+    GameButton {
+        objectName: "DoneButton"
+        x: 390; y: 1190; width: 300; height: 110
+        text: "DONE"
+        tint: Theme.leaf
+        fontSize: 44
+        visible: false
+    }
+
+    // --- seat tabs ---
+    Item {
+        objectName: "SeatTabs"
+        x: 0; y: 150; width: 1080; height: 330
+        SeatTab { objectName: "Seat0"; x: 24; y: 8 }
+        SeatTab { objectName: "Seat1"; x: 372; y: 8 }
+        SeatTab { objectName: "Seat2"; x: 720; y: 8 }
+        SeatTab { objectName: "Seat3"; x: 24; y: 176 }
+        SeatTab { objectName: "Seat4"; x: 372; y: 176 }
+        SeatTab { objectName: "Seat5"; x: 720; y: 176 }
+    }
+
+    GameImage {
+        objectName: "LocalSeatIndicator"
+        x: 960; y: 36; width: 64; height: 82
+        picture: "pieces/shape"
+    }
+    GameImage {
+        x: 960; y: 36; width: 64; height: 82
+        picture: "pieces/shade"
+    }
+    GameLabel {
+        x: 170; y: 40; width: 740; height: 80
+        text: "TOLLARO"
+        color: Qt.rgba(1, 1, 1, 0.85)
+        font.pixelSize: 56
+        font.bold: true
+        font.letterSpacing: 8
+    }
+
+    GameLabel {
+        objectName: "TipLabel"
+        x: 40; y: 1528; width: 1000; height: 64
+        color: "white"
+        font.pixelSize: 38
+        font.bold: true
+        wrapMode: Text.NoWrap
+    }
+
+    // --- the seat's options ---
+    Item {
+        objectName: "Options"
+        x: 0; y: 0; width: 1080; height: 1920
+        RoundButton {
+            objectName: "Menu"
+            x: 30; y: 26; width: 110; height: 110
+            icon: "ui/menu"
+            tint: Theme.nightSoft
+        }
+        component OptionButton: GameButton {
+            width: 196; height: 150
+            fontSize: 26
+            iconSize: 70
+            label.anchors.topMargin: 92
+            label.anchors.bottomMargin: 14
+        }
+        OptionButton { objectName: "Build"; x: 24; y: 1606; text: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
+        OptionButton { objectName: "Sell"; x: 230; y: 1606; text: "SELL"; icon: "ui/sell"; tint: Theme.berry }
+        OptionButton { objectName: "Mortgage"; x: 436; y: 1606; text: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
+        OptionButton { objectName: "Redeem"; x: 642; y: 1606; text: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
+        OptionButton { objectName: "Trade"; x: 848; y: 1606; text: "TRADE"; icon: "ui/trade"; tint: Theme.accent }
+        GameButton {
+            objectName: "Log"
+            x: 250; y: 1774; width: 280; height: 110
+            text: "LOG"
+            icon: "ui/log"
+            iconSize: 60
+            fontSize: 34
+            tint: Theme.nightSoft
+            iconOffset: -78
+            label.anchors.leftMargin: 100
+            label.horizontalAlignment: Text.AlignLeft
+        }
+        GameButton {
+            objectName: "Chat"
+            x: 550; y: 1774; width: 280; height: 110
+            text: "CHAT"
+            icon: "ui/chat"
+            iconSize: 60
+            fontSize: 34
+            tint: Theme.nightSoft
+            iconOffset: -78
+            label.anchors.leftMargin: 100
+            label.horizontalAlignment: Text.AlignLeft
+        }
+    }
+
+    // --- windows over the board ---
+    Item {
+        objectName: "Windows"
+        x: 0; y: 0; width: 1080; height: 1920
+        Item {
+            objectName: "Log"
+            x: 90; y: 470; width: 900; height: 1100
+            visible: false
+            MouseArea { anchors.fill: parent }
+            Panel { anchors.fill: parent }
+            Heading {
+                x: 0; y: 30; width: 900; height: 100
+                text: "Match log"
+                color: Theme.ink
+                fontSize: 60
+            }
+            Flickable {
+                objectName: "Scroll"
+                x: 50; y: 150; width: 800; height: 780
+                clip: true
+                contentWidth: width
+                contentHeight: logColumn.height
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: logColumn
+                    objectName: "Content"
+                    width: 800
+                    spacing: 4
+                }
+            }
+            GameButton {
+                objectName: "CloseButton"
+                x: 250; y: 960; width: 400; height: 110
+                text: "CLOSE"
+                tint: Theme.nightSoft
+                fontSize: 40
+            }
+        }
+        BoardWindow {
+            objectName: "ForSale"
+            title: "For sale"
+            message: "Buy this square, or let the bank auction it."
+            GameLabel {
+                objectName: "PriceLabel"
+                x: 50; y: 280; width: 700; height: 90
+                font.pixelSize: 64
+                font.bold: true
+                color: Theme.accentDeep
+            }
+            Item { objectName: "CardHolder"; x: 400; y: 250; width: 0; height: 0 }
+            GameButton { objectName: "BuySiteButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "BuyStationButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "BuyUtilityButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "AuctionButton"; x: 410; y: 410; width: 330; height: 120; text: "AUCTION"; tint: Theme.accent; fontSize: 44 }
+        }
+        BoardWindow {
+            objectName: "PayOrChance"
+            title: "Pay or take a chance"
+            message: "Pay the fine, or draw a Chance card instead."
+            Item { objectName: "CardHolder"; x: 400; y: 300; width: 0; height: 0 }
+            GameButton { objectName: "PayFineButton"; x: 60; y: 400; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
+            GameButton { objectName: "TakeAChanceButton"; x: 410; y: 400; width: 330; height: 120; text: "CHANCE"; tint: Theme.accent; fontSize: 44 }
+        }
+        BoardWindow {
+            objectName: "InJail"
+            title: "In jail"
+            message: "Pay to leave, use a card, or try for a double."
+            height: 640
+            GameImage { objectName: "Piece"; x: 680; y: 30; width: 70; height: 90; picture: "pieces/shape" }
+            GameButton { objectName: "PayFineButton"; x: 60; y: 320; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
+            GameButton { objectName: "UseCardButton"; x: 410; y: 320; width: 330; height: 120; text: "USE CARD"; tint: Theme.sky; fontSize: 40 }
+            GameButton { objectName: "RollForDoubleButton"; x: 160; y: 470; width: 480; height: 120; text: "ROLL FOR A DOUBLE"; tint: Theme.accent; fontSize: 38 }
+        }
+        BoardWindow {
+            objectName: "TradedMortgages"
+            title: "Mortgaged squares"
+            message: "The trade brought mortgaged squares. Redeem them now, or keep them mortgaged."
+            GameButton { objectName: "RedeemAllButton"; x: 60; y: 400; width: 330; height: 120; text: "REDEEM ALL"; tint: Theme.leaf; fontSize: 38 }
+            GameButton { objectName: "KeepMortgagedButton"; x: 410; y: 400; width: 330; height: 120; text: "KEEP"; tint: Theme.nightSoft; fontSize: 44 }
+        }
+        BoardWindow {
+            objectName: "BankruptcyOrRepay"
+            title: "In debt"
+            message: "Raise the money by selling or mortgaging, or declare bankruptcy."
+            GameButton { objectName: "RepayDebtButton"; x: 60; y: 400; width: 330; height: 120; text: "REPAY"; tint: Theme.leaf; fontSize: 44 }
+            GameButton { objectName: "DeclareBankruptcyButton"; x: 410; y: 400; width: 330; height: 120; text: "BANKRUPT"; tint: Theme.berry; fontSize: 40 }
+        }
+    }
+
+    Rectangle {
+        objectName: "ForSaleOverlay"
+        x: 0; y: 0; width: 1080; height: 1920
+        color: Qt.rgba(0.03, 0.07, 0.11, 0.35)
+        visible: false
+    }
+
+    // Holders of cards not being shown; never drawn.
+    Item {
+        objectName: "Cards"
+        visible: false
+        Item { objectName: "Hidden" }
+        Item { objectName: "Bank" }
+        Item { objectName: "Store" }
+    }
+
+    Item {
+        objectName: "Preview"
+        x: 0; y: 0; width: 1080; height: 1920
+        visible: false
+        MouseArea { anchors.fill: parent }
+        Rectangle { anchors.fill: parent; color: Qt.rgba(0.03, 0.07, 0.11, 0.55) }
+        Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
+        GameButton {
+            objectName: "CloseButton"
+            x: 340; y: 1380; width: 400; height: 110
+            text: "CLOSE"
+            tint: Theme.nightSoft
+            fontSize: 40
+        }
+    }
+
+    Item {
+        objectName: "CardPanels"
+        x: 0; y: 0; width: 1080; height: 1920
+        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; height: 640 }
+        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; height: 640 }
+    }
+
+    Item {
+        objectName: "VFX"
+        x: 0; y: 0; width: 1080; height: 1920
+        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
+        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
+        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
+        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
+        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
+    }
+
+    Item {
+        objectName: "Cheats"
+        x: 140; y: 600; width: 800; height: 700
+        visible: false
+        Panel { anchors.fill: parent }
+        GameLabel { x: 40; y: 20; width: 720; height: 60; text: "Test controls"; font.bold: true }
+        GameLabel { objectName: "RollLabel"; x: 40; y: 90; width: 200; height: 60 }
+        GameSlider { objectName: "RollSlider"; x: 240; y: 90; width: 520; height: 60; from: 2; to: 12; value: 2; wholeNumbers: true }
+        GameLabel { objectName: "IdLabel"; x: 40; y: 170; width: 200; height: 60 }
+        GameSlider { objectName: "IdSlider"; x: 240; y: 170; width: 520; height: 60; from: 0; to: 15; value: 0; wholeNumbers: true }
+        GameLabel { x: 40; y: 260; width: 300; height: 70; text: "Fixed rolls"; horizontalAlignment: Text.AlignLeft }
+        ToggleButton { objectName: "CheatToggle"; x: 600; y: 257; checked: false }
+        GameLabel { x: 40; y: 350; width: 300; height: 70; text: "Doubles"; horizontalAlignment: Text.AlignLeft }
+        ToggleButton { objectName: "DoublesToggle"; x: 600; y: 347; checked: false }
+        GameButton { objectName: "ChanceButton"; x: 40; y: 480; width: 340; height: 110; text: "CHANCE"; tint: Theme.accent; fontSize: 36 }
+        GameButton { objectName: "CommunityChestButton"; x: 420; y: 480; width: 340; height: 110; text: "CHEST"; tint: Theme.sky; fontSize: 36 }
+    }
+
+    Item {
+        objectName: "Opening"
+        x: 0; y: 0; width: 1080; height: 1920
+        visible: false
+        MouseArea { anchors.fill: parent }
+        Rectangle {
+            x: 240; y: 900; width: 600; height: 220
+            radius: 40
+            color: Qt.rgba(0.07, 0.16, 0.24, 0.88)
+            border.color: Theme.gold
+            border.width: 4
+        }
+        GameLabel {
+            objectName: "LoadingLabel"
+            x: 260; y: 910; width: 560; height: 200
+            color: "white"
+            font.pixelSize: 46
+            font.bold: true
+        }
+    }
+
+    Item {
+        objectName: "Notifications"
+        x: 0; y: 0; width: 1080; height: 1920
+        NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
+        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true }
+        NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid" }
+        NotificationPanel { objectName: "Overspeeding"; heading: "Speeding! Three doubles" }
+        NotificationPanel { objectName: "GoToJail"; heading: "Off to jail" }
+        NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting" }
+        NotificationPanel { objectName: "PaidTax"; heading: "Tax" }
+        NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid" }
+        NotificationPanel { objectName: "UseCard"; heading: "Out of jail" }
+        NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt" }
+        NotificationPanel { objectName: "Disconnected"; heading: "Disconnected" }
+        NotificationPanel { objectName: "TimedOut"; heading: "Out of time" }
+        NotificationPanel { objectName: "KickedOut"; heading: "Removed" }
+        NotificationPanel { objectName: "LeftGame"; heading: "Left the match" }
+        NotificationPanel {
+            objectName: "Traded"
+            heading: "Traded"
+            twoSeats: true
+            height: 520
+            GameLabel { objectName: "InitiatorMoney"; x: 40; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
+            GameLabel { objectName: "DeciderMoney"; x: 420; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
+            Item {
+                objectName: "InitiatorCards"
+                x: 40; y: 300; width: 340; height: 80
+                Row {
+                    objectName: "Row"
+                    anchors.centerIn: parent
+                    spacing: 10
+                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
+                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
+                }
+            }
+            Item {
+                objectName: "DeciderCards"
+                x: 420; y: 300; width: 340; height: 80
+                Row {
+                    objectName: "Row"
+                    anchors.centerIn: parent
+                    spacing: 10
+                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
+                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
+                }
+            }
+        }
+    }
+}

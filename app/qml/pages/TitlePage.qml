@@ -1,0 +1,86 @@
+import QtQuick
+import "../components"
+
+Page {
+    background: "backgrounds/title"
+
+    GameImage {
+        objectName: "ProfilePicture"
+        x: 40; y: 44; width: 120; height: 120
+        picture: "guests/default"
+    }
+    GameLabel {
+        objectName: "ProfileLabel"
+        x: 180; y: 64; width: 520; height: 80
+        text: "Guest"
+        color: "white"
+        font.pixelSize: 40
+        font.bold: true
+        horizontalAlignment: Text.AlignLeft
+    }
+
+    GameImage {
+        x: 330; y: 210; width: 420; height: 420
+        picture: "ui/logo"
+    }
+    Heading {
+        x: 40; y: 630; width: 1000; height: 170
+        text: "TOLLARO"
+        fontSize: 150
+    }
+    GameLabel {
+        x: 90; y: 800; width: 900; height: 60
+        text: "Buy streets. Build homes. Outlast everyone."
+        color: Theme.gold
+        font.pixelSize: 36
+    }
+
+    GameButton {
+        objectName: "SinglePlayerButton"
+        x: 200; y: 930; width: 680; height: 140
+        text: "VS COMPUTER"
+        tint: Theme.accent
+        fontSize: 50
+    }
+    GameButton {
+        objectName: "PassAndPlayButton"
+        x: 200; y: 1100; width: 680; height: 140
+        text: "PASS AND PLAY"
+        tint: Theme.sky
+        fontSize: 50
+    }
+    GameButton {
+        objectName: "OnlineButton"
+        x: 200; y: 1270; width: 680; height: 140
+        text: "ONLINE"
+        tint: Theme.leaf
+        fontSize: 50
+        interactable: false
+    }
+
+    RoundButton {
+        objectName: "SettingsButton"
+        x: 250; y: 1500
+        icon: "ui/gear"
+        tint: Theme.nightSoft
+    }
+    RoundButton {
+        objectName: "HelpButton"
+        x: 475; y: 1500
+        icon: "ui/help"
+        tint: Theme.nightSoft
+    }
+    RoundButton {
+        objectName: "QuitButton"
+        x: 700; y: 1500
+        icon: "ui/power"
+        tint: Theme.berry
+    }
+
+    GameLabel {
+        objectName: "MessageLabel"
+        x: 60; y: 1690; width: 960; height: 120
+        color: "#ffd7a8"
+        font.pixelSize: 32
+    }
+}

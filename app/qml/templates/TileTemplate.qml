@@ -1,0 +1,135 @@
+import QtQuick
+import "../components"
+
+// A side square, laid out for the bottom row (the board's centre is up). The core sizes the
+// parts, turns the square for its side and positions it, so nothing here is anchored to the
+// square's size: positions are fixed offsets for the nominal 82 x 130 square.
+Item {
+    id: tile
+    width: 82
+    height: 130
+
+    GameImage {
+        objectName: "Border"
+        x: 0; y: 0; width: 82; height: 130
+        flat: true
+        tint: Theme.line
+    }
+    GameImage {
+        objectName: "Background"
+        x: 1.4; y: 2.2; width: 79.2; height: 125.6
+        flat: true
+        tint: Theme.paper
+    }
+    Item {
+        objectName: "Rect"
+        x: 0; y: 0; width: 82; height: 130
+    }
+    GameImage {
+        objectName: "ColorBand"
+        x: 1.4; y: 2.2; width: 79.2; height: 27
+        flat: true
+        tint: Theme.paper
+    }
+    GameImage {
+        objectName: "ColorBandBorder"
+        x: 1.4; y: 2.2; width: 79.2; height: 27
+        picture: "tiles/band_border"
+        fillMode: Image.Stretch
+    }
+    GameImage {
+        objectName: "Picture"
+        x: 21.2; y: 52; width: 39.6; height: 39.6
+    }
+    GameLabel {
+        objectName: "CityNameLabel"
+        x: -7.85; y: 28; width: 97.7; height: 39.7
+        font.pixelSize: 12
+        font.bold: true
+        lineHeight: 0.9
+    }
+    GameLabel {
+        objectName: "NameLabel"
+        x: -0.85; y: 26; width: 83.7; height: 30
+        font.pixelSize: 12
+        font.bold: true
+    }
+    GameLabel {
+        objectName: "PriceLabel"
+        x: -0.85; y: 90; width: 83.7; height: 39.7
+        font.pixelSize: 14
+        font.bold: true
+        color: Theme.inkSoft
+    }
+    GameImage {
+        objectName: "OwnerMarker"
+        x: 1.4; y: 118; width: 79.2; height: 10
+        flat: true
+        visible: false
+        tint: Theme.accent
+    }
+    Row {
+        objectName: "Houses"
+        x: 5; y: 6
+        spacing: 2
+        Repeater {
+            model: 4
+            GameImage {
+                objectName: "House" + index
+                width: 16.5; height: 16
+                picture: "ui/house"
+                visible: false
+            }
+        }
+    }
+    GameImage {
+        objectName: "Hotel"
+        x: 27; y: 4; width: 28; height: 20
+        picture: "ui/hotel"
+        visible: false
+    }
+    SparkleClip { objectName: "HouseEffect"; x: 21; y: 0 }
+    SparkleClip { objectName: "HotelEffect"; x: 21; y: 0; tint: "#ffd166" }
+    SparkleClip { objectName: "BuildEffect"; x: 21; y: 45; picture: "ui/build" }
+    SparkleClip { objectName: "DestroyEffect"; x: 21; y: 45; picture: "ui/sell" }
+    GameImage {
+        objectName: "Mortgaged"
+        x: 6; y: 30; width: 70; height: 70
+        picture: "tiles/mortgaged"
+        visible: false
+    }
+    PieceGrid {
+        objectName: "Contents"
+        x: 2; y: 46; width: 78; height: 70
+    }
+    GameImage {
+        objectName: "Dim"
+        x: 0.3; y: 0; width: 81.4; height: 130
+        flat: true
+        tint: Qt.rgba(0.05, 0.08, 0.12, 0.6)
+        visible: false
+    }
+    Item {
+        objectName: "BuildBadge"
+        x: 6; y: 44; width: 70; height: 42
+        visible: false
+        GameImage { objectName: "Picture"; anchors.fill: parent; picture: "ui/build_badge"; fillMode: Image.Stretch }
+        GameLabel { objectName: "Label"; anchors.fill: parent; anchors.margins: 5; color: "white"; font.pixelSize: 16; font.bold: true }
+    }
+    Item {
+        objectName: "SellBadge"
+        x: 6; y: 44; width: 70; height: 42
+        visible: false
+        GameImage { objectName: "Picture"; anchors.fill: parent; picture: "ui/sell_badge"; fillMode: Image.Stretch }
+        GameLabel { objectName: "Label"; anchors.fill: parent; anchors.margins: 5; color: "white"; font.pixelSize: 16; font.bold: true }
+    }
+    SparkleClip { objectName: "PurchaseEffect0"; x: 21; y: 45; picture: "ui/coin" }
+    SparkleClip { objectName: "PurchaseEffect1"; x: 6; y: 20; picture: "ui/sparkle" }
+    SparkleClip { objectName: "PurchaseEffect2"; x: 36; y: 80; picture: "ui/sparkle" }
+    GameButton {
+        objectName: "Button"
+        x: 0; y: 0; width: 82; height: 130
+        flat: false
+        text: ""
+    }
+}

@@ -1,0 +1,147 @@
+// The real scene and the game together, pressed as a person would, in virtual time.
+#include "AppShell.h"
+
+#include "platform/Random.h"
+#include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class AppFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppShell::Options options;
+        options.silent = true;
+        options.prefsPath = dir.filePath("prefs.ini");
+        shell = std::make_unique<AppShell>(options);
+        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
+        // Virtual time: the test ticks; the window's clock stays out of it.
+        kit().SetInputHooks({}, {});
+        PlatformServices services = shell->Services();
+        services.mQuit = {};
+        // Seat 1 rolls 1 + 3 and lands on the income tax square.
+        services.mMakeRandom = [] { return std::make_unique<platform::ScriptedRandom>(std::vector<int>{1, 3, 2, 4, 3, 5}); };
+        game = std::make_unique<Application>(services);
+        game->Start();
+        shell->View().show();
+        Run(0.1);
+    }
+    void TearDown() override {
+        game.reset();
+        shell.reset();
+    }
+
+    platform::qt::QtToolkit& kit() { return shell->Toolkit(); }
+    void Run(double seconds) {
+        const int frames = static_cast<int>(seconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            kit().EnterCore();
+            shell->Loop().Tick(1.0 / 60);
+            kit().LeaveCore();
+            if (i % 3 == 0) AppShell::ProcessEvents();
+        }
+        AppShell::ProcessEvents();
+    }
+    bool Shown(const char* path) { return kit().IsActiveInHierarchy(kit().Find(path)); }
+    std::string TextOf(const char* path) { return kit().Text(kit().Find(path)); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<Application> game;
+};
+
+TEST_F(AppFlowTest, TitleToSeatCountToMatchToRoll) {
+    EXPECT_TRUE(Shown("Title"));
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    Run(0.2);
+    EXPECT_FALSE(Shown("Title"));
+    EXPECT_TRUE(Shown("SelectPlayer"));
+    kit().SetValue(kit().Find("SelectPlayer/Slider"), 3);
+    EXPECT_EQ(TextOf("SelectPlayer/CountLabel"), "3");
+
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7); // the opening: squares pop in, then the countdown
+    ASSERT_TRUE(Shown("BoardPage"));
+    EXPECT_FALSE(Shown("BoardPage/Opening"));
+    EXPECT_TRUE(Shown("BoardPage/SeatTabs/Seat2"));
+    EXPECT_FALSE(Shown("BoardPage/SeatTabs/Seat3"));
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Board/Side0")), 9);
+
+    auto piece = kit().Find("BoardPage/Board/0/Contents/Player1");
+    ASSERT_NE(piece, platform::ui::kNoElement) << "pieces start on the start square";
+    const auto start = kit().WorldPosition(piece);
+    const std::string moneyBefore = TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel");
+
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(5);
+    EXPECT_EQ(kit().Picture(kit().Find("BoardPage/Dice/Face1")), "dice/1");
+    EXPECT_EQ(kit().Picture(kit().Find("BoardPage/Dice/Face2")), "dice/3");
+    EXPECT_EQ(kit().Parent(piece), kit().Find("BoardPage/Board/Side0/4/Contents")) << "four hops to the tax square";
+    const auto end = kit().WorldPosition(piece);
+    EXPECT_GT(std::abs(end.x - start.x), 200) << "the piece moved along the bottom row";
+    EXPECT_NE(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), moneyBefore);
+
+    QImage shot = shell->Grab();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/app_board.png");
+
+    EXPECT_TRUE(kit().MissingPaths().empty()) << *kit().MissingPaths().begin();
+    EXPECT_TRUE(shell->Art().MissingPictures().empty()) << *shell->Art().MissingPictures().begin();
+}
+
+TEST_F(AppFlowTest, LeavingAMatchRebuildsTheSceneAndTheTitleWorks) {
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
+    Run(0.1);
+    EXPECT_TRUE(Shown("Pause"));
+    ASSERT_TRUE(kit().Click("Pause/LeaveButton"));
+    Run(0.5);
+    EXPECT_TRUE(Shown("Title"));
+    EXPECT_FALSE(Shown("BoardPage"));
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Board/Side0")), 0) << "the old match's squares are gone";
+    // The scene outlives the match: what a match renamed (the corners become 0, 10, 20, 30) the
+    // next one must still find by its scene name.
+    EXPECT_NE(kit().Find("BoardPage/Board/Corner0"), platform::ui::kNoElement) << "the corner squares kept the previous match's names";
+    // A second match builds its board afresh.
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Board/Side2")), 9);
+    EXPECT_TRUE(kit().MissingPaths().empty()) << *kit().MissingPaths().begin();
+}
+
+TEST_F(AppFlowTest, TheMusicSwitchIsRememberedAndShown) {
+    ASSERT_TRUE(kit().Click("Title/SettingsButton"));
+    Run(0.1);
+    ASSERT_TRUE(Shown("Settings"));
+    ASSERT_TRUE(kit().Click("Settings/MusicToggle"));
+    Run(0.1);
+    EXPECT_EQ(shell->Prefs().GetString("BGMusic"), "False");
+    EXPECT_EQ(kit().Picture(kit().Find("Settings/MusicStatus")), "ui/music_off");
+    EXPECT_FALSE(kit().IsOn(kit().Find("Settings/MusicToggle")));
+    EXPECT_FALSE(shell->Audio().MusicEnabled());
+}
+
+TEST_F(AppFlowTest, TheBackKeyOpensAndClosesTheQuitDialog) {
+    shell->SetBackHandler([this] { game->GetScene().Flow().OnBack(); });
+    QTest::keyClick(&shell->View(), Qt::Key_Escape);
+    Run(0.1);
+    EXPECT_TRUE(Shown("QuitDialog"));
+    QTest::keyClick(&shell->View(), Qt::Key_Escape);
+    Run(0.1);
+    EXPECT_FALSE(Shown("QuitDialog"));
+    EXPECT_TRUE(Shown("Title"));
+}
+
+} // namespace

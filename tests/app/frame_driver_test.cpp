@@ -1,0 +1,88 @@
+#include "TestScene.h"
+
+#include "platform/FrameLoop.h"
+#include "platform/QtFrameDriver.h"
+
+#include <QTest>
+
+using platform::FrameLoop;
+using platform::qt::QtFrameDriver;
+using Mode = platform::qt::QtFrameDriver::Mode;
+
+namespace {
+
+class FrameDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(scene.kit, nullptr);
+        scene.view.resize(270, 480);
+        scene.view.show();
+        driver = std::make_unique<QtFrameDriver>(loop, &scene.view, scene.kit.get());
+    }
+    void TearDown() override { loop.StopAll(this); }
+
+    TestScene scene;
+    FrameLoop loop;
+    std::unique_ptr<QtFrameDriver> driver;
+};
+
+TEST_F(FrameDriverTest, AnIdleLoopIsNeverTicked) {
+    driver->Arm();
+    EXPECT_EQ(driver->CurrentMode(), Mode::Sleeping);
+    QTest::qWait(300);
+    EXPECT_EQ(driver->Ticks(), 0u);
+    EXPECT_EQ(driver->TimerWakes(), 0u);
+}
+
+TEST_F(FrameDriverTest, ADelayedCallWakesItOnceThenItSleepsAgain) {
+    bool ran = false;
+    loop.Invoke(this, "Later", 0.15, [&] { ran = true; });
+    driver->Arm();
+    EXPECT_EQ(driver->CurrentMode(), Mode::Timer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 2000));
+    EXPECT_LE(driver->Ticks(), 2u) << "a timer wake, not a stream of frames";
+    EXPECT_GE(driver->TimerWakes(), 1u);
+    EXPECT_EQ(driver->CurrentMode(), Mode::Sleeping);
+    auto ticks = driver->Ticks();
+    QTest::qWait(250);
+    EXPECT_EQ(driver->Ticks(), ticks);
+}
+
+TEST_F(FrameDriverTest, AnimationTicksEveryFrameUntilItEnds) {
+    double elapsed = 0;
+    bool done = false;
+    loop.AddTween(this, [&](double dt) {
+        elapsed += dt;
+        done = elapsed >= 0.25;
+        return done;
+    });
+    driver->Arm();
+    EXPECT_EQ(driver->CurrentMode(), Mode::Frames);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+    EXPECT_GE(driver->Ticks(), 5u);
+    EXPECT_EQ(driver->CurrentMode(), Mode::Sleeping);
+    auto ticks = driver->Ticks();
+    QTest::qWait(250);
+    EXPECT_EQ(driver->Ticks(), ticks) << "back to sleep once nothing moves";
+}
+
+TEST_F(FrameDriverTest, InputThatSchedulesWorkReArmsTheDriver) {
+    driver->Arm();
+    auto button = scene.kit->Find("PageA/Button");
+    bool ran = false;
+    scene.kit->SetOnClick(button, [&] { loop.Invoke(this, "AfterTap", 0.05, [&] { ran = true; }); });
+    EXPECT_EQ(driver->CurrentMode(), Mode::Sleeping);
+    QMetaObject::invokeMethod(scene.kit->Item(button), "clicked");
+    EXPECT_EQ(driver->CurrentMode(), Mode::Timer);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 2000));
+}
+
+TEST_F(FrameDriverTest, InputBringsGameTimeUpToNowFirst) {
+    driver->Arm();
+    QTest::qWait(200);
+    EXPECT_EQ(loop.Time(), 0) << "asleep: nothing ticked";
+    driver->CatchUp();
+    EXPECT_GE(loop.Time(), 0.19);
+}
+
+} // namespace
