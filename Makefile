@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench clean
+.PHONY: run test deps build build-werror server sim bench loadgen test-server clean
 
 deps:
 	@scripts/deps.sh
@@ -27,6 +27,14 @@ sim: build
 
 server: build
 	$(BUILD)/server/tollaro-server
+
+# The relay under load: 2,500 rooms of 4 at three call rates, 20 s each (see server/PROTOCOL.md).
+loadgen: build
+	$(BUILD)/tools/loadgen/tollaro-loadgen --spawn $(BUILD)/server/tollaro-server --server-args "--threads 2" \
+	  --rooms 2500 --size 4 --periods 1,0.25,0.125 --duration 20 --threads 8
+
+test-server: build-werror
+	ctest --test-dir $(BUILD) -R '^(server|net)$$' --output-on-failure
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done

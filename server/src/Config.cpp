@@ -1,0 +1,144 @@
+#include "Config.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+namespace server {
+
+namespace {
+
+struct Option {
+    const char* mFlag;  // without the leading dashes
+    const char* mHelp;
+    std::function<bool(Config&, const std::string&)> mSet;
+};
+
+bool ToInt(const std::string& s, int& out, int min, int max) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out, double min, double max) {
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !(v >= min && v <= max)) return false;
+    out = v;
+    return true;
+}
+
+#define INT_OPTION(flag, field, min, max, help) \
+    Option{flag, help, [](Config& c, const std::string& v) { return ToInt(v, c.field, min, max); }}
+
+const std::vector<Option>& Options() {
+    static const std::vector<Option> options = {
+        Option{"listen", "address to listen on (default 127.0.0.1)",
+               [](Config& c, const std::string& v) { c.mListen = v; return !v.empty(); }},
+        INT_OPTION("port", mPort, 0, 65535, "TCP port, 0 picks a free one (default 8765)"),
+        INT_OPTION("threads", mThreads, 0, 256, "room threads, 0 = one per core up to 16 (default 0)"),
+        INT_OPTION("max-frame-bytes", mMaxFrameBytes, 256, 1 << 24, "largest client message (default 16384)"),
+        Option{"rate", "messages per second per connection (default 50)",
+               [](Config& c, const std::string& v) { return ToDouble(v, c.mRatePerSecond, 0.01, 1e9); }},
+        INT_OPTION("rate-burst", mRateBurst, 1, 1 << 30, "token bucket size (default 100)"),
+        INT_OPTION("max-params", mMaxParams, 0, 4096, "parameters per call (default 16)"),
+        INT_OPTION("max-name-length", mMaxNameLength, 1, 4096, "call, room, key, nickname, version length (default 64)"),
+        INT_OPTION("max-string-length", mMaxStringLength, 1, 1 << 24, "string value length (default 1024)"),
+        INT_OPTION("max-array-length", mMaxArrayLength, 0, 1 << 20, "int array length (default 256)"),
+        INT_OPTION("max-props", mMaxProps, 0, 4096, "properties per member and per room (default 16)"),
+        INT_OPTION("max-rooms-per-connection", mMaxRoomsPerConnection, 0, 1 << 30, "rooms one connection may create (default 32)"),
+        INT_OPTION("max-members", mMaxMembers, 2, 64, "largest room (default 6)"),
+        INT_OPTION("max-connections-per-address", mMaxConnectionsPerAddress, 1, 1 << 30, "connections from one address (default 64)"),
+        INT_OPTION("max-connections", mMaxConnections, 1, 1 << 30, "connections in all (default 100000)"),
+        INT_OPTION("send-queue-bytes", mSendQueueBytes, 1024, 1 << 30, "unsent bytes before a slow consumer is dropped (default 262144)"),
+        INT_OPTION("send-queue-max-age-ms", mSendQueueMaxAgeMs, 10, 1 << 30, "age of the oldest unsent frame before dropping (default 10000)"),
+        INT_OPTION("ping-interval-ms", mPingIntervalMs, 10, 1 << 30, "idle time before a keep-alive ping (default 2000)"),
+        INT_OPTION("ping-timeout-ms", mPingTimeoutMs, 20, 1 << 30, "idle time before a member is removed (default 6000)"),
+        INT_OPTION("handshake-timeout-ms", mHandshakeTimeoutMs, 10, 1 << 30, "time to send the HTTP request (default 5000)"),
+        INT_OPTION("shutdown-grace-ms", mShutdownGraceMs, 0, 1 << 30, "time to flush goodbyes on SIGINT/SIGTERM (default 2000)"),
+        Option{"quiet", "no log lines but errors (0 or 1)",
+               [](Config& c, const std::string& v) { c.mQuiet = v == "1" || v == "true"; return v == "0" || v == "1" || v == "true" || v == "false"; }},
+    };
+    return options;
+}
+
+std::string EnvName(const char* flag) {
+    std::string name = "TOLLARO_";
+    for (const char* p = flag; *p; ++p) name += *p == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    return name;
+}
+
+} // namespace
+
+ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*getenv)(const char*)) {
+    ConfigResult result;
+    Config config;
+    for (const Option& o : Options()) {
+        std::string env = EnvName(o.mFlag);
+        if (const char* v = getenv(env.c_str())) {
+            if (!o.mSet(config, v)) {
+                result.mError = "bad value for " + env;
+                return result;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "-h" || arg == "--help") {
+            result.mHelp = true;
+            return result;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            result.mError = "unexpected argument: " + arg;
+            return result;
+        }
+        std::string name = arg.substr(2), value;
+        bool hasValue = false;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasValue = true;
+        }
+        const Option* found = nullptr;
+        for (const Option& o : Options())
+            if (name == o.mFlag) found = &o;
+        if (!found) {
+            result.mError = "unknown flag: --" + name;
+            return result;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                result.mError = "missing value for --" + name;
+                return result;
+            }
+            value = args[++i];
+        }
+        if (!found->mSet(config, value)) {
+            result.mError = "bad value for --" + name;
+            return result;
+        }
+    }
+    if (config.mPingTimeoutMs <= config.mPingIntervalMs) {
+        result.mError = "ping timeout must be longer than the ping interval";
+        return result;
+    }
+    result.mConfig = config;
+    return result;
+}
+
+std::string Usage() {
+    std::ostringstream out;
+    out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port)\n\n";
+    for (const Option& o : Options()) {
+        std::string flag = std::string("--") + o.mFlag + " V";
+        out << "  " << flag;
+        for (std::size_t i = flag.size(); i < 34; ++i) out << ' ';
+        out << EnvName(o.mFlag) << "\n      " << o.mHelp << "\n";
+    }
+    return out.str();
+}
+
+} // namespace server

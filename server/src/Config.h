@@ -1,0 +1,49 @@
+#pragma once
+// Server settings: every value has a default, a TOLLARO_* environment variable and a flag
+// (--max-frame-bytes reads TOLLARO_MAX_FRAME_BYTES); a flag wins over the environment.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct Config {
+    std::string mListen = "127.0.0.1";
+    int mPort = 8765;
+    int mThreads = 0; // 0: one per core, at most 16
+
+    // Limits
+    int mMaxFrameBytes = 16 * 1024;       // one WebSocket message from a client
+    double mRatePerSecond = 50;           // messages per second per connection (token bucket)
+    int mRateBurst = 100;
+    int mMaxParams = 16;                  // parameters of one call
+    int mMaxNameLength = 64;              // call names, room names, property keys, nicknames, game versions
+    int mMaxStringLength = 1024;          // string values of parameters and properties
+    int mMaxArrayLength = 256;            // int array values
+    int mMaxProps = 16;                   // properties per member and per room
+    int mMaxRoomsPerConnection = 32;      // rooms one connection may create in its lifetime
+    int mMaxMembers = 6;                  // seats per room (rooms ask for 2..this)
+    int mMaxConnectionsPerAddress = 64;
+    int mMaxConnections = 100000;
+    int mSendQueueBytes = 256 * 1024;     // beyond this a connection is dropped as a slow consumer
+    int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unsent frame is this old
+    int mPingIntervalMs = 2000;           // idle time before the server pings
+    int mPingTimeoutMs = 6000;            // idle time after which the member is removed
+    int mHandshakeTimeoutMs = 5000;
+    int mShutdownGraceMs = 2000;
+
+    bool mQuiet = false;
+};
+
+struct ConfigResult {
+    std::optional<Config> mConfig;
+    std::string mError;   // set when the arguments were not understood
+    bool mHelp = false;   // --help: print Usage() and stop
+};
+
+// getenv is injectable so tests can run without touching the process environment.
+ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*getenv)(const char*));
+std::string Usage();
+
+} // namespace server

@@ -1,0 +1,341 @@
+// A connection's socket work: non-blocking reads into the thread's scratch buffer (an idle
+// connection holds no read buffer), the HTTP request, WebSocket frames, and gather writes of
+// everything queued for it.
+#include "Shard.h"
+
+#include "platform/net/Protocol.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <array>
+#include <cstring>
+#include <span>
+
+namespace server {
+
+namespace http = boost::beast::http;
+
+Conn::Conn(Shard& shard, Socket socket, Session session, Phase phase)
+    : mShard(shard), mSocket(std::move(socket)), mS(std::move(session)), mPhase(phase), mPhaseSinceNs(NowNs()) {}
+
+void Conn::StartReading() {
+    if (mReadArmed || Stopped()) return;
+    mReadArmed = true;
+    mSocket.async_wait(Socket::wait_read, [self = Ref<Conn>(this)](const boost::system::error_code& ec) { self->OnReadable(ec); });
+}
+
+void Conn::OnReadable(const boost::system::error_code& ec) {
+    mReadArmed = false;
+    if (mPhase == Phase::Gone) return;
+    if (ec) {
+        mShard.Doom(*this, Departure::Closed);
+        return;
+    }
+    ReadSome();
+}
+
+void Conn::ReadSome() {
+    // A few reads per wake-up, then back of the queue: a flooding socket cannot starve its neighbours.
+    for (int round = 0; round < 4; ++round) {
+        if (Stopped()) break;
+        boost::system::error_code ec;
+        std::size_t n = mSocket.read_some(asio::buffer(mShard.Scratch(), mShard.ScratchSize()), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            StartReading();
+            return;
+        }
+        if (ec) {
+            mShard.Doom(*this, Departure::Closed);
+            return;
+        }
+        mS.mLastRecvNs = NowNs();
+        mShard.MutableMetrics().mBytesIn.Add(n);
+        Consume(mShard.Scratch(), n);
+        if (mMoveTo) {
+            mShard.Migrate(*this);
+            return;
+        }
+        // A short read took everything there was; what arrives later wakes the reactor again, so
+        // the read that would only say "would block" is saved.
+        if (n < mShard.ScratchSize()) {
+            StartReading();
+            return;
+        }
+    }
+    if (!Stopped()) asio::post(mShard.GetIo(), [self = Ref<Conn>(this)] { if (self->mPhase != Phase::Gone) self->ReadSome(); });
+}
+
+void Conn::Consume(char* data, std::size_t n) {
+    if (mPhase == Phase::Http) {
+        if (mS.mIn.size() + n > 8192) {
+            mShard.OnHttpRequest(*this, "", "", false, "", "");
+            return;
+        }
+        mS.mIn.append(data, n);
+        std::size_t used = ParseHttp();
+        mS.mIn.erase(0, used);
+        if (mPhase == Phase::Open && !mS.mIn.empty()) {
+            std::string rest;
+            rest.swap(mS.mIn);
+            Consume(rest.data(), rest.size());
+        }
+        return;
+    }
+    if (mPhase != Phase::Open) return;
+    if (mS.mIn.empty()) {
+        std::size_t used = ParseFrames(data, n);
+        if (used < n && (mPhase == Phase::Open && !mDoomed)) mS.mIn.assign(data + used, n - used);
+    } else {
+        mS.mIn.append(data, n);
+        std::size_t used = ParseFrames(mS.mIn.data(), mS.mIn.size());
+        mS.mIn.erase(0, used);
+        if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
+    }
+}
+
+std::size_t Conn::ParseHttp() {
+    auto end = mS.mIn.find("\r\n\r\n");
+    if (end == std::string::npos) return 0;
+    std::size_t used = end + 4;
+    http::request_parser<http::empty_body> parser;
+    parser.header_limit(8192);
+    parser.eager(false);
+    boost::beast::error_code ec;
+    parser.put(asio::buffer(mS.mIn.data(), used), ec);
+    if (ec || !parser.is_header_done()) {
+        mShard.OnHttpRequest(*this, "", "", false, "", "");
+        return used;
+    }
+    const auto& req = parser.get();
+    auto header = [&](http::field f) -> std::string_view {
+        auto it = req.find(f);
+        return it == req.end() ? std::string_view() : std::string_view(it->value().data(), it->value().size());
+    };
+    auto containsToken = [](std::string_view haystack, std::string_view token) {
+        std::string h(haystack);
+        for (char& ch : h) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return h.find(token) != std::string::npos;
+    };
+    bool upgrade = containsToken(header(http::field::upgrade), "websocket") &&
+                   containsToken(header(http::field::connection), "upgrade");
+    std::string_view method(req.method_string().data(), req.method_string().size());
+    std::string_view target(req.target().data(), req.target().size());
+    mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),
+                         header(http::field::sec_websocket_version));
+    return used;
+}
+
+std::size_t Conn::ParseFrames(char* data, std::size_t n) {
+    const Config& cfg = mShard.Cfg();
+    const std::uint64_t maxFrame = static_cast<std::uint64_t>(cfg.mMaxFrameBytes);
+    // Past this an oversized frame is not worth skipping byte by byte.
+    const std::uint64_t hardCap = std::max<std::uint64_t>(maxFrame * 64, 1u << 20);
+    std::size_t pos = 0;
+    while (pos < n && mPhase == Phase::Open && !mDoomed && !mMoveTo) {
+        if (mS.mSkip) {
+            std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(mS.mSkip, n - pos));
+            mS.mSkip -= k;
+            pos += k;
+            continue;
+        }
+        ws::FrameHeader h;
+        auto status = ws::ReadHeader(reinterpret_cast<const std::uint8_t*>(data + pos), n - pos, h);
+        if (status == ws::HeaderStatus::NeedMore) break;
+        if (status == ws::HeaderStatus::Bad || !h.mMasked) {
+            mShard.MutableMetrics().Rejected(Reject::BadFrame);
+            mShard.SendError(*this, platform::net::code::BadFrame,
+                             h.mMasked || status == ws::HeaderStatus::Bad ? "malformed WebSocket frame" : "client frames must be masked",
+                             "", std::nullopt);
+            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "protocol error");
+            break;
+        }
+        if (h.mLength > maxFrame) {
+            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
+                             Reject::FrameTooLarge);
+            if (h.mLength > hardCap) {
+                mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1009, "message too big");
+                break;
+            }
+            pos += h.mHeaderSize;
+            mS.mSkip = h.mLength;
+            if (h.mOpcode == ws::Continuation) {
+                std::string().swap(mS.mMessage);
+                mS.mInMessage = false;
+            }
+            mS.mDiscardMessage = !h.mFin;
+            continue;
+        }
+        if (n - pos < h.mHeaderSize + h.mLength) break;
+        char* payload = data + pos + h.mHeaderSize;
+        ws::Unmask(reinterpret_cast<std::uint8_t*>(payload), static_cast<std::size_t>(h.mLength), h.mMask);
+        pos += h.mHeaderSize + static_cast<std::size_t>(h.mLength);
+        OnFrame(h, payload, static_cast<std::size_t>(h.mLength));
+    }
+    return pos;
+}
+
+void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
+    switch (h.mOpcode) {
+    case ws::Ping: {
+        std::string pong = ws::MakeFrame(ws::Pong, std::string_view(payload, size));
+        auto frame = MakeRef<Frame>();
+        frame->mBytes = std::move(pong);
+        Send(frame);
+        return;
+    }
+    case ws::Pong: return;
+    case ws::Close:
+        // Answered with a normal closure whatever code the client gave: some codes may not be sent.
+        mShard.CloseAfterFlush(*this, Departure::Closed, 1000, "");
+        return;
+    case ws::Text:
+    case ws::Binary:
+        if (mS.mInMessage || mS.mDiscardMessage) {
+            mShard.MutableMetrics().Rejected(Reject::BadFrame);
+            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "expected a continuation frame");
+            return;
+        }
+        if (!h.mFin) {
+            mS.mInMessage = true;
+            mS.mMessageOp = h.mOpcode;
+            mS.mMessage.assign(payload, size);
+            return;
+        }
+        if (h.mOpcode == ws::Binary) {
+            mShard.MutableMetrics().mMessagesIn.Add();
+            mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
+            return;
+        }
+        OnTextMessage(std::string_view(payload, size));
+        return;
+    case ws::Continuation:
+        if (mS.mDiscardMessage) {
+            mS.mDiscardMessage = !h.mFin;
+            return;
+        }
+        if (!mS.mInMessage) {
+            mShard.MutableMetrics().Rejected(Reject::BadFrame);
+            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "unexpected continuation frame");
+            return;
+        }
+        if (mS.mMessage.size() + size > static_cast<std::size_t>(mShard.Cfg().mMaxFrameBytes)) {
+            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message too large", "", Reject::FrameTooLarge);
+            std::string().swap(mS.mMessage);
+            mS.mInMessage = false;
+            mS.mDiscardMessage = !h.mFin;
+            return;
+        }
+        mS.mMessage.append(payload, size);
+        if (h.mFin) {
+            std::string message;
+            message.swap(mS.mMessage);
+            mS.mInMessage = false;
+            if (mS.mMessageOp == ws::Binary) {
+                mShard.MutableMetrics().mMessagesIn.Add();
+                mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
+                return;
+            }
+            OnTextMessage(message);
+        }
+        return;
+    }
+}
+
+void Conn::OnTextMessage(std::string_view text) {
+    mShard.MutableMetrics().mMessagesIn.Add();
+    const Config& cfg = mShard.Cfg();
+    if (!mS.mBucket.Take(NowNs(), cfg.mRatePerSecond, cfg.mRateBurst)) {
+        mShard.MutableMetrics().Rejected(Reject::RateLimited);
+        Send(mShard.RateLimitedFrame());
+        return;
+    }
+    mShard.OnMessage(*this, text);
+}
+
+void Conn::Send(const FramePtr& frame) {
+    if (mPhase == Phase::Gone || mDoomed) return;
+    if (OutputEmpty()) {
+        mOut.clear();
+        mOutHead = 0;
+        mOutSinceNs = NowNs();
+    }
+    mOut.push_back(frame);
+    mOutBytes += frame->mBytes.size();
+    if (mOutBytes > static_cast<std::size_t>(mShard.Cfg().mSendQueueBytes)) {
+        mShard.Doom(*this, Departure::SlowConsumer);
+        return;
+    }
+    mShard.MarkDirty(*this);
+}
+
+void Conn::SendText(std::string_view json) { Send(mShard.MakeTextFrame(json)); }
+
+void Conn::WriteNow() {
+    if (mWriteArmed || mPhase == Phase::Gone) return;
+    while (!OutputEmpty()) {
+        std::array<asio::const_buffer, 64> bufs;
+        std::size_t count = 0;
+        for (std::size_t i = mOutHead; i < mOut.size() && count < bufs.size(); ++i) {
+            const std::string& b = mOut[i]->mBytes;
+            std::size_t skip = i == mOutHead ? mOutOffset : 0;
+            bufs[count++] = asio::const_buffer(b.data() + skip, b.size() - skip);
+        }
+        boost::system::error_code ec;
+        std::size_t written = mSocket.write_some(std::span<const asio::const_buffer>(bufs.data(), count), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            mWriteArmed = true;
+            mSocket.async_wait(Socket::wait_write, [self = Ref<Conn>(this)](const boost::system::error_code& e) { self->OnWritable(e); });
+            return;
+        }
+        if (ec) {
+            mShard.Doom(*this, Departure::Closed);
+            return;
+        }
+        mShard.MutableMetrics().mWrites.Add();
+        std::int64_t now = 0;
+        std::size_t frames = 0;
+        mOutBytes -= written;
+        while (written > 0) {
+            Frame& f = *mOut[mOutHead];
+            std::size_t left = f.mBytes.size() - mOutOffset;
+            if (written < left) {
+                mOutOffset += written;
+                break;
+            }
+            written -= left;
+            if (f.mT0) {
+                if (!now) now = NowNs();
+                mShard.MutableMetrics().ObserveLatencyNs(static_cast<std::uint64_t>(now - f.mT0));
+            }
+            mShard.MutableMetrics().mBytesOut.Add(f.mBytes.size());
+            mOut[mOutHead] = FramePtr();
+            ++mOutHead;
+            ++frames;
+            mOutOffset = 0;
+        }
+        mShard.MutableMetrics().mMessagesOut.Add(frames);
+        if (mOutHead > 32 && mOutHead * 2 > mOut.size()) {
+            mOut.erase(mOut.begin(), mOut.begin() + static_cast<std::ptrdiff_t>(mOutHead));
+            mOutHead = 0;
+        }
+    }
+    mOut.clear();
+    mOutHead = 0;
+    if (mOut.capacity() > 64) std::vector<FramePtr>().swap(mOut);
+    if (mPhase == Phase::Closing) mShard.Depart(*this, mCloseReason);
+}
+
+void Conn::OnWritable(const boost::system::error_code& ec) {
+    mWriteArmed = false;
+    if (mPhase == Phase::Gone) return;
+    if (ec) {
+        mShard.Doom(*this, Departure::Closed);
+        return;
+    }
+    WriteNow();
+}
+
+} // namespace server

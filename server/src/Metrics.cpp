@@ -1,0 +1,83 @@
+#include "Metrics.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace server {
+
+const char* RejectLabel(Reject r) {
+    static const char* names[] = {"bad_json", "bad_frame", "bad_request", "unknown_op", "not_connected", "rate_limited",
+                                  "frame_too_large", "binary_unsupported", "too_many_params", "value_too_long",
+                                  "name_too_long", "too_many_props", "too_many_rooms", "too_many_connections",
+                                  "server_full", "not_in_room", "already_in_room", "not_master", "no_such_member",
+                                  "unsupported_protocol"};
+    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(Reject::Count));
+    return names[static_cast<int>(r)];
+}
+
+const char* DepartureLabel(Departure d) {
+    static const char* names[] = {"left", "closed", "timeout", "slow_consumer", "protocol_error", "shutdown"};
+    static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(Departure::Count));
+    return names[static_cast<int>(d)];
+}
+
+std::string RenderMetrics(const std::vector<const ShardMetrics*>& shards, std::uint64_t roomsInDirectory) {
+    std::ostringstream out;
+    auto sum = [&](auto field) {
+        std::uint64_t total = 0;
+        for (const ShardMetrics* s : shards) total += (s->*field).Get();
+        return total;
+    };
+    auto simple = [&](const char* name, const char* type, const char* help, std::uint64_t value) {
+        out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n' << name << ' ' << value << '\n';
+    };
+    simple("tollaro_connections", "gauge", "Open WebSocket connections.", sum(&ShardMetrics::mConnections));
+    simple("tollaro_connections_accepted_total", "counter", "Accepted TCP connections.", sum(&ShardMetrics::mAccepted));
+    simple("tollaro_rooms", "gauge", "Rooms.", roomsInDirectory);
+    simple("tollaro_room_members", "gauge", "Members in rooms.", sum(&ShardMetrics::mMembers));
+    simple("tollaro_messages_in_total", "counter", "Messages received from clients.", sum(&ShardMetrics::mMessagesIn));
+    simple("tollaro_messages_out_total", "counter", "Frames sent to clients.", sum(&ShardMetrics::mMessagesOut));
+    simple("tollaro_bytes_in_total", "counter", "Bytes received.", sum(&ShardMetrics::mBytesIn));
+    simple("tollaro_bytes_out_total", "counter", "Bytes sent.", sum(&ShardMetrics::mBytesOut));
+    simple("tollaro_calls_relayed_total", "counter", "Remote calls relayed.", sum(&ShardMetrics::mCallsRelayed));
+    simple("tollaro_call_deliveries_total", "counter", "Copies of remote calls delivered.", sum(&ShardMetrics::mCallDeliveries));
+    simple("tollaro_writes_total", "counter", "Gather writes to sockets.", sum(&ShardMetrics::mWrites));
+
+    out << "# HELP tollaro_rejected_total Rejected client messages and connections by reason.\n"
+           "# TYPE tollaro_rejected_total counter\n";
+    for (int r = 0; r < static_cast<int>(Reject::Count); ++r) {
+        std::uint64_t total = 0;
+        for (const ShardMetrics* s : shards) total += s->mRejected[r].Get();
+        out << "tollaro_rejected_total{reason=\"" << RejectLabel(static_cast<Reject>(r)) << "\"} " << total << '\n';
+    }
+    out << "# HELP tollaro_departures_total Members and connections gone, by cause.\n"
+           "# TYPE tollaro_departures_total counter\n";
+    for (int d = 0; d < static_cast<int>(Departure::Count); ++d) {
+        std::uint64_t total = 0;
+        for (const ShardMetrics* s : shards) total += s->mDepartures[d].Get();
+        out << "tollaro_departures_total{cause=\"" << DepartureLabel(static_cast<Departure>(d)) << "\"} " << total << '\n';
+    }
+    out << "# HELP tollaro_relay_latency_seconds From reading a call to writing each copy.\n"
+           "# TYPE tollaro_relay_latency_seconds histogram\n";
+    std::uint64_t cumulative = 0;
+    for (std::size_t i = 0; i <= kLatencyBuckets.size(); ++i) {
+        for (const ShardMetrics* s : shards) cumulative += s->mLatency[i].Get();
+        if (i < kLatencyBuckets.size()) {
+            char le[32];
+            std::snprintf(le, sizeof le, "%g", kLatencyBuckets[i]);
+            out << "tollaro_relay_latency_seconds_bucket{le=\"" << le << "\"} " << cumulative << '\n';
+        } else {
+            out << "tollaro_relay_latency_seconds_bucket{le=\"+Inf\"} " << cumulative << '\n';
+        }
+    }
+    char sumText[64];
+    std::snprintf(sumText, sizeof sumText, "%.9f", static_cast<double>(sum(&ShardMetrics::mLatencySumNs)) * 1e-9);
+    out << "tollaro_relay_latency_seconds_sum " << sumText << '\n';
+    out << "tollaro_relay_latency_seconds_count " << cumulative << '\n';
+    out << "# HELP tollaro_thread_connections Open connections per room thread.\n# TYPE tollaro_thread_connections gauge\n";
+    for (std::size_t i = 0; i < shards.size(); ++i)
+        out << "tollaro_thread_connections{thread=\"" << i << "\"} " << shards[i]->mConnections.Get() << '\n';
+    return out.str();
+}
+
+} // namespace server

@@ -1,0 +1,104 @@
+#include "Server.h"
+
+#include "Shard.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+
+#include <iostream>
+#include <thread>
+
+namespace server {
+
+using Acceptor = asio::basic_socket_acceptor<asio::ip::tcp, Executor>;
+
+struct Server::Impl {
+    explicit Impl(Config config) : mCore(std::move(config)) {}
+
+    void Accept() {
+        Shard& target = *mCore.mShards[mNext];
+        mNext = (mNext + 1) % mCore.mShards.size();
+        mAcceptor->async_accept(target.GetIo(), [this, &target](const boost::system::error_code& ec, Socket socket) {
+            if (ec == asio::error::operation_aborted || !mAcceptor->is_open()) return;
+            if (!ec) Hand(target, std::move(socket));
+            // Out of descriptors and the like: try again rather than stop accepting for good.
+            Accept();
+        });
+    }
+
+    void Hand(Shard& target, Socket socket) {
+        const Config& cfg = mCore.mConfig;
+        boost::system::error_code ec;
+        std::string address = socket.remote_endpoint(ec).address().to_string();
+        std::optional<Reject> reject;
+        bool holds = false;
+        if (mCore.mConnections.fetch_add(1, std::memory_order_relaxed) >= cfg.mMaxConnections) reject = Reject::ServerFull;
+        else if (!(holds = mCore.mAddresses.Acquire(address, cfg.mMaxConnectionsPerAddress))) reject = Reject::TooManyConnections;
+        asio::post(target.GetIo(), [&target, s = std::move(socket), a = std::move(address), holds, reject]() mutable {
+            target.Adopt(std::move(s), std::move(a), holds, reject);
+        });
+    }
+
+    ServerCore mCore;
+    std::unique_ptr<Acceptor> mAcceptor;
+    std::vector<std::thread> mThreads;
+    std::size_t mNext = 0;
+    std::uint16_t mPort = 0;
+    bool mStopped = false;
+};
+
+Server::Server(Config config) : mImpl(std::make_unique<Impl>(std::move(config))) {}
+
+Server::~Server() { Stop(); }
+
+bool Server::Start(std::string& error) {
+    Config& cfg = mImpl->mCore.mConfig;
+    int threads = cfg.mThreads;
+    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
+    for (int i = 0; i < threads; ++i) mImpl->mCore.mShards.push_back(std::make_unique<Shard>(mImpl->mCore, i));
+    boost::system::error_code ec;
+    auto address = asio::ip::make_address(cfg.mListen, ec);
+    if (ec) {
+        error = "bad listen address " + cfg.mListen;
+        return false;
+    }
+    asio::ip::tcp::endpoint endpoint(address, static_cast<unsigned short>(cfg.mPort));
+    auto& acceptor = mImpl->mAcceptor;
+    acceptor = std::make_unique<Acceptor>(mImpl->mCore.mShards[0]->GetIo());
+    acceptor->open(endpoint.protocol(), ec);
+    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor->bind(endpoint, ec);
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + cfg.mListen + ":" + std::to_string(cfg.mPort) + ": " + ec.message();
+        acceptor.reset();
+        return false;
+    }
+    mImpl->mPort = acceptor->local_endpoint().port();
+    cfg.mThreads = threads;
+    asio::post(mImpl->mCore.mShards[0]->GetIo(), [impl = mImpl.get()] { impl->Accept(); });
+    for (auto& shard : mImpl->mCore.mShards) mImpl->mThreads.emplace_back([s = shard.get()] { s->Run(); });
+    return true;
+}
+
+std::uint16_t Server::Port() const { return mImpl->mPort; }
+int Server::Threads() const { return static_cast<int>(mImpl->mCore.mShards.size()); }
+
+void Server::Stop() {
+    if (mImpl->mStopped) return;
+    mImpl->mStopped = true;
+    if (mImpl->mThreads.empty()) return;
+    auto& shard0 = *mImpl->mCore.mShards[0];
+    asio::post(shard0.GetIo(), [impl = mImpl.get()] {
+        boost::system::error_code ec;
+        impl->mAcceptor->close(ec);
+    });
+    for (auto& shard : mImpl->mCore.mShards) asio::post(shard->GetIo(), [s = shard.get()] { s->BeginShutdown(); });
+    for (auto& t : mImpl->mThreads) t.join();
+    mImpl->mThreads.clear();
+    mImpl->mAcceptor.reset();
+    // Shards go before the core's directory: their rooms are listed there.
+    mImpl->mCore.mShards.clear();
+}
+
+} // namespace server

@@ -1,0 +1,546 @@
+// The protocol's operations on one room thread. Every field a client sends is checked against
+// the limits before it is used; identity (member number, master flag) comes from the server's
+// own records, never from the message.
+#include "Shard.h"
+
+#include "platform/net/Protocol.h"
+
+#include <charconv>
+
+namespace server {
+
+using nlohmann::json;
+namespace code = platform::net::code;
+
+namespace {
+
+const json* Field(const json& j, const char* name) {
+    auto it = j.find(name);
+    return it == j.end() ? nullptr : &*it;
+}
+
+void AppendInt(std::string& out, std::int64_t v) {
+    char buf[24];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, p);
+}
+
+struct Failure {
+    std::string_view mCode;
+    std::string mMessage;
+    Reject mReject;
+};
+
+// Reads an optional string field; an error for a wrong type or a length over `max`.
+std::optional<Failure> ReadString(const json& j, const char* name, int max, std::string& out, bool required) {
+    const json* f = Field(j, name);
+    if (!f || f->is_null()) {
+        if (required) return Failure{code::BadRequest, std::string("missing \"") + name + "\"", Reject::BadRequest};
+        return std::nullopt;
+    }
+    if (!f->is_string()) return Failure{code::BadRequest, std::string("\"") + name + "\" must be a string", Reject::BadRequest};
+    const auto& s = f->get_ref<const std::string&>();
+    if (s.size() > static_cast<std::size_t>(max))
+        return Failure{code::NameTooLong, std::string("\"") + name + "\" is longer than " + std::to_string(max), Reject::NameTooLong};
+    out = s;
+    return std::nullopt;
+}
+
+std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what) {
+    switch (ParseValue(v, cfg.mMaxStringLength, cfg.mMaxArrayLength, out)) {
+    case ValueError::None: return std::nullopt;
+    case ValueError::TooLong: return Failure{code::ValueTooLong, what + " is too long", Reject::ValueTooLong};
+    case ValueError::Type: break;
+    }
+    return Failure{code::BadRequest, what + " must be a 32-bit int, a bool, a string or an array of ints", Reject::BadRequest};
+}
+
+std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
+    if (!f || f->is_null()) return std::nullopt;
+    if (!f->is_object()) return Failure{code::BadRequest, "properties must be an object", Reject::BadRequest};
+    if (f->size() > static_cast<std::size_t>(cfg.mMaxProps))
+        return Failure{code::TooManyProps, "more than " + std::to_string(cfg.mMaxProps) + " properties", Reject::TooManyProps};
+    for (auto it = f->begin(); it != f->end(); ++it) {
+        if (it.key().empty() || it.key().size() > static_cast<std::size_t>(cfg.mMaxNameLength))
+            return Failure{code::NameTooLong, "property keys are 1 to " + std::to_string(cfg.mMaxNameLength) + " bytes", Reject::NameTooLong};
+        Value v;
+        if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"")) return e;
+        out.emplace_back(it.key(), std::move(v));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void Shard::OnMessage(Conn& c, std::string_view text) {
+    const std::int64_t t0 = NowNs();
+    json j;
+    try {
+        j = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        SendError(c, code::BadJson, "malformed JSON at byte " + std::to_string(e.byte), "", Reject::BadJson);
+        return;
+    }
+    if (!j.is_object()) {
+        SendError(c, code::BadJson, "a message is a JSON object", "", Reject::BadJson);
+        return;
+    }
+    const json* opField = Field(j, "op");
+    if (!opField || !opField->is_string()) {
+        SendError(c, code::BadRequest, "missing \"op\"", "", Reject::BadRequest);
+        return;
+    }
+    const std::string& op = opField->get_ref<const std::string&>();
+    if (op == "call") {
+        if (!c.mS.mHello) return SendError(c, code::NotConnected, "send \"connect\" first", op, Reject::NotConnected);
+        return OpCall(c, j, t0);
+    }
+    if (op == "ping") {
+        std::string out = "{\"ev\":\"pong\"";
+        if (const json* t = Field(j, "t"); t && t->is_number_integer()) {
+            out += ",\"t\":";
+            AppendInt(out, t->get<std::int64_t>());
+        }
+        out += '}';
+        c.SendText(out);
+        return;
+    }
+    if (op == "connect") return OpConnect(c, j);
+    static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "leaveRoom", "setRoom", "setNickname",
+                                  "setProp", "setMaster"};
+    bool isKnown = false;
+    for (const char* k : known) isKnown = isKnown || op == k;
+    if (!isKnown) {
+        std::string shown = op.size() > 32 ? op.substr(0, 32) + "..." : op;
+        return SendError(c, code::UnknownOp, "unknown op \"" + shown + "\"", "", Reject::UnknownOp);
+    }
+    if (!c.mS.mHello) return SendError(c, code::NotConnected, "send \"connect\" first", op, Reject::NotConnected);
+    if (op == "joinLobby") return c.SendText("{\"ev\":\"joinedLobby\"}");
+    if (op == "createRoom") return OpCreateRoom(c, j);
+    if (op == "joinRoom") return OpJoinRoom(c, j);
+    if (op == "joinRandom") return OpJoinRandom(c, j);
+    if (op == "leaveRoom") return OpLeaveRoom(c);
+    if (op == "setRoom") return OpSetRoom(c, j);
+    if (op == "setNickname") return OpSetNickname(c, j);
+    if (op == "setProp") return OpSetProp(c, j);
+    if (op == "setMaster") return OpSetMaster(c, j);
+}
+
+void Shard::OpConnect(Conn& c, const json& j) {
+    if (c.mS.mHello) return SendError(c, code::AlreadyConnected, "already connected", "connect", Reject::BadRequest);
+    const json* protocol = Field(j, "protocol");
+    if (!protocol || !protocol->is_number_integer() || protocol->get<std::int64_t>() != platform::net::kProtocolVersion) {
+        SendError(c, code::UnsupportedProtocol, "this server speaks protocol " + std::to_string(platform::net::kProtocolVersion), "connect",
+                  Reject::UnsupportedProtocol);
+        CloseAfterFlush(c, Departure::ProtocolError, 1002, "unsupported protocol");
+        return;
+    }
+    std::string version, nickname;
+    auto e = ReadString(j, "gameVersion", Cfg().mMaxNameLength, version, true);
+    if (!e && version.empty()) e = Failure{code::BadRequest, "\"gameVersion\" is empty", Reject::BadRequest};
+    if (!e) e = ReadString(j, "nickname", Cfg().mMaxNameLength, nickname, false);
+    if (e) return SendError(c, e->mCode, e->mMessage, "connect", e->mReject);
+    c.mS.mHello = true;
+    c.mS.mVersion = std::move(version);
+    c.mS.mNickname = std::move(nickname);
+    std::string out = "{\"ev\":\"connected\",\"protocol\":";
+    AppendInt(out, platform::net::kProtocolVersion);
+    out += '}';
+    c.SendText(out);
+}
+
+void Shard::WriteMember(std::string& out, const Conn& c) {
+    out += "{\"actor\":";
+    AppendInt(out, c.mActor);
+    out += ",\"nickname\":";
+    WriteString(out, c.mS.mNickname);
+    out += ",\"props\":";
+    WriteProps(out, c.mS.mProps);
+    out += '}';
+}
+
+void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
+    out = "{\"ev\":\"joinedRoom\",\"seq\":";
+    AppendInt(out, static_cast<std::int64_t>(room.mSeq));
+    out += ",\"room\":{\"name\":";
+    WriteString(out, room.mName);
+    out += ",\"maxPlayers\":";
+    AppendInt(out, room.mMaxMembers);
+    out += room.mOpen ? ",\"isOpen\":true" : ",\"isOpen\":false";
+    out += room.mVisible ? ",\"isVisible\":true" : ",\"isVisible\":false";
+    out += ",\"props\":";
+    WriteProps(out, room.mProps);
+    out += ",\"lobbyProps\":[";
+    for (std::size_t i = 0; i < room.mLobbyKeys.size(); ++i) {
+        if (i) out += ',';
+        WriteString(out, room.mLobbyKeys[i]);
+    }
+    out += "]},\"actor\":";
+    AppendInt(out, c.mActor);
+    out += ",\"master\":";
+    AppendInt(out, room.mMaster);
+    out += ",\"members\":[";
+    for (std::size_t i = 0; i < room.mMembers.size(); ++i) {
+        if (i) out += ',';
+        WriteMember(out, *room.mMembers[i].mConn);
+    }
+    out += "]}";
+}
+
+void Shard::OpCreateRoom(Conn& c, const json& j) {
+    const Config& cfg = Cfg();
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        if (reject) mMetrics.Rejected(*reject);
+        std::string out = "{\"ev\":\"createRoomFailed\",\"code\":";
+        WriteString(out, errorCode);
+        out += ",\"msg\":";
+        WriteString(out, message);
+        out += '}';
+        c.SendText(out);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    if (c.mS.mRoomsCreated >= cfg.mMaxRoomsPerConnection)
+        return fail(code::TooManyRooms, "this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms", Reject::TooManyRooms);
+    std::string name;
+    if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
+    const json* max = Field(j, "maxPlayers");
+    if (!max || !max->is_number_integer() || max->get<std::int64_t>() < 2 || max->get<std::int64_t>() > cfg.mMaxMembers)
+        return fail(code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest);
+    auto room = std::make_unique<Room>();
+    room->mMaxMembers = static_cast<int>(max->get<std::int64_t>());
+    if (auto e = ReadProps(Field(j, "props"), cfg, room->mProps)) return fail(e->mCode, e->mMessage, e->mReject);
+    if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
+        if (!lobby->is_array()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
+        if (lobby->size() > static_cast<std::size_t>(cfg.mMaxProps))
+            return fail(code::TooManyProps, "too many lobby properties", Reject::TooManyProps);
+        for (const json& k : *lobby) {
+            if (!k.is_string()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
+            const auto& key = k.get_ref<const std::string&>();
+            if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
+                return fail(code::NameTooLong, "lobby property key too long", Reject::NameTooLong);
+            room->mLobbyKeys.push_back(key);
+        }
+    }
+    for (const char* flag : {"isOpen", "isVisible"}) {
+        const json* f = Field(j, flag);
+        if (f && !f->is_null() && !f->is_boolean()) return fail(code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest);
+        bool value = !f || f->is_null() || f->get<bool>();
+        (flag[2] == 'O' ? room->mOpen : room->mVisible) = value;
+    }
+    if (name.empty()) name = mCore.mDirectory.UniqueName(c.mS.mVersion);
+    room->mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
+    room->mVersion = c.mS.mVersion;
+    room->mName = name;
+
+    DirectoryEntry entry;
+    entry.mRoomId = room->mId;
+    entry.mShard = mIndex;
+    entry.mVersion = room->mVersion;
+    entry.mName = room->mName;
+    entry.mMaxMembers = room->mMaxMembers;
+    entry.mCount = 1;
+    entry.mOpen = room->mOpen;
+    entry.mVisible = room->mVisible;
+    for (const auto& key : room->mLobbyKeys)
+        if (const Value* v = FindProp(room->mProps, key)) entry.mLobbyProps.emplace_back(key, *v);
+    if (!mCore.mDirectory.Create(std::move(entry))) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
+
+    ++c.mS.mRoomsCreated;
+    Room& r = *room;
+    mRooms.emplace(r.mId, std::move(room));
+    mMetrics.mRooms.Add();
+    c.SendText("{\"ev\":\"createdRoom\"}");
+    r.mMaster = c.mActor = r.mNextActor++;
+    r.mMembers.push_back({&c, c.mActor});
+    c.mRoom = &r;
+    mMetrics.mMembers.Add();
+    WriteJoined(mOutText, r, c);
+    c.SendText(mOutText);
+}
+
+void Shard::OpJoinRoom(Conn& c, const json& j) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        if (reject) mMetrics.Rejected(*reject);
+        std::string out = "{\"ev\":\"joinRoomFailed\",\"code\":";
+        WriteString(out, errorCode);
+        out += ",\"msg\":";
+        WriteString(out, message);
+        out += '}';
+        c.SendText(out);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    std::string name;
+    if (auto e = ReadString(j, "name", Cfg().mMaxNameLength, name, true)) return fail(e->mCode, e->mMessage, e->mReject);
+    Reservation r;
+    switch (mCore.mDirectory.ReserveByName(c.mS.mVersion, name, r)) {
+    case ReserveError::None: return JoinOrMove(c, r, false);
+    case ReserveError::Full: return fail(code::RoomFull, "the room is full", std::nullopt);
+    case ReserveError::Closed: return fail(code::RoomClosed, "the room is closed", std::nullopt);
+    default: return fail(code::NotFound, "no room of that name", std::nullopt);
+    }
+}
+
+void Shard::OpJoinRandom(Conn& c, const json& j) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        if (reject) mMetrics.Rejected(*reject);
+        std::string out = "{\"ev\":\"joinRandomFailed\",\"code\":";
+        WriteString(out, errorCode);
+        out += ",\"msg\":";
+        WriteString(out, message);
+        out += '}';
+        c.SendText(out);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    Props expected;
+    if (auto e = ReadProps(Field(j, "expected"), Cfg(), expected)) return fail(e->mCode, e->mMessage, e->mReject);
+    int max = 0;
+    if (const json* m = Field(j, "maxPlayers"); m && !m->is_null()) {
+        if (!m->is_number_integer() || m->get<std::int64_t>() < 0 || m->get<std::int64_t>() > Cfg().mMaxMembers)
+            return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
+        max = static_cast<int>(m->get<std::int64_t>());
+    }
+    Reservation r;
+    if (mCore.mDirectory.ReserveRandom(c.mS.mVersion, max, expected, r) != ReserveError::None)
+        return fail(code::NoMatch, "no open room matches", std::nullopt);
+    JoinOrMove(c, r, true);
+}
+
+void Shard::JoinOrMove(Conn& c, const Reservation& r, bool random) {
+    if (r.mShard == mIndex) return CompleteJoin(c, r.mRoomId, random);
+    c.mMoveTo = std::make_pair(r.mShard, r.mRoomId);
+    c.mMoveRandom = random;
+}
+
+void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, bool random) {
+    auto it = mRooms.find(roomId);
+    Room* room = it == mRooms.end() ? nullptr : it->second.get();
+    std::string_view failure;
+    if (!room) failure = random ? code::NoMatch : code::NotFound;
+    else if (!room->mOpen) failure = random ? code::NoMatch : code::RoomClosed;
+    else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = random ? code::NoMatch : code::RoomFull;
+    else if (c.mRoom) failure = code::AlreadyInRoom;
+    if (!failure.empty()) {
+        mCore.mDirectory.Release(roomId);
+        std::string out = random ? "{\"ev\":\"joinRandomFailed\",\"code\":" : "{\"ev\":\"joinRoomFailed\",\"code\":";
+        WriteString(out, failure);
+        out += ",\"msg\":\"the room changed before the join reached it\"}";
+        c.SendText(out);
+        return;
+    }
+    c.mActor = room->mNextActor++;
+    c.mRoom = room;
+    room->mMembers.push_back({&c, c.mActor});
+    mMetrics.mMembers.Add();
+    ++room->mSeq;
+    std::string& out = mOutText;
+    out = "{\"ev\":\"playerEntered\",\"seq\":";
+    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    out += ",\"member\":";
+    WriteMember(out, c);
+    out += '}';
+    Broadcast(*room, MakeTextFrame(out), &c);
+    WriteJoined(out, *room, c);
+    c.SendText(out);
+}
+
+void Shard::RemoveMember(Conn& c, Departure why) {
+    Room* room = c.mRoom;
+    if (!room) return;
+    auto& members = room->mMembers;
+    std::size_t index = 0;
+    while (index < members.size() && members[index].mConn != &c) ++index;
+    int actor = c.mActor;
+    if (index < members.size()) members.erase(members.begin() + static_cast<std::ptrdiff_t>(index));
+    c.mRoom = nullptr;
+    c.mActor = 0;
+    mMetrics.mMembers.Sub();
+    mCore.mDirectory.Release(room->mId);
+    if (members.empty()) {
+        mCore.mDirectory.Remove(room->mId);
+        mRooms.erase(room->mId);
+        mMetrics.mRooms.Sub();
+        return;
+    }
+    if (mShuttingDown) return;
+    std::string& out = mOutText;
+    ++room->mSeq;
+    out = "{\"ev\":\"playerLeft\",\"seq\":";
+    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    out += ",\"actor\":";
+    AppendInt(out, actor);
+    out += ",\"cause\":\"";
+    out += DepartureLabel(why);
+    out += "\"}";
+    Broadcast(*room, MakeTextFrame(out));
+    if (room->mMaster == actor) {
+        // The next member in join order after the one that left, wrapping round.
+        room->mMaster = members[index % members.size()].mActor;
+        ++room->mSeq;
+        out = "{\"ev\":\"masterChanged\",\"seq\":";
+        AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+        out += ",\"actor\":";
+        AppendInt(out, room->mMaster);
+        out += '}';
+        Broadcast(*room, MakeTextFrame(out));
+    }
+}
+
+void Shard::OpLeaveRoom(Conn& c) {
+    if (!c.mRoom) return SendError(c, code::NotInRoom, "not in a room", "leaveRoom", Reject::NotInRoom);
+    RemoveMember(c, Departure::Left);
+    mMetrics.Departed(Departure::Left);
+    c.SendText("{\"ev\":\"leftRoom\"}");
+}
+
+void Shard::OpSetRoom(Conn& c, const json& j) {
+    Room* room = c.mRoom;
+    if (!room) return SendError(c, code::NotInRoom, "not in a room", "setRoom", Reject::NotInRoom);
+    const json* open = Field(j, "isOpen");
+    const json* visible = Field(j, "isVisible");
+    if ((open && !open->is_boolean()) || (visible && !visible->is_boolean()))
+        return SendError(c, code::BadRequest, "\"isOpen\" and \"isVisible\" are bools", "setRoom", Reject::BadRequest);
+    if (open) room->mOpen = open->get<bool>();
+    if (visible) room->mVisible = visible->get<bool>();
+    mCore.mDirectory.SetFlags(room->mId, room->mOpen, room->mVisible);
+    ++room->mSeq;
+    std::string& out = mOutText;
+    out = "{\"ev\":\"roomChanged\",\"seq\":";
+    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    out += room->mOpen ? ",\"isOpen\":true" : ",\"isOpen\":false";
+    out += room->mVisible ? ",\"isVisible\":true}" : ",\"isVisible\":false}";
+    Broadcast(*room, MakeTextFrame(out));
+}
+
+void Shard::OpSetNickname(Conn& c, const json& j) {
+    std::string nickname;
+    if (auto e = ReadString(j, "nickname", Cfg().mMaxNameLength, nickname, true))
+        return SendError(c, e->mCode, e->mMessage, "setNickname", e->mReject);
+    c.mS.mNickname = std::move(nickname);
+    std::string& out = mOutText;
+    out = "{\"ev\":\"nicknameChanged\",\"seq\":";
+    AppendInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
+    out += ",\"actor\":";
+    AppendInt(out, c.mActor);
+    out += ",\"nickname\":";
+    WriteString(out, c.mS.mNickname);
+    out += '}';
+    if (c.mRoom) Broadcast(*c.mRoom, MakeTextFrame(out));
+    else c.SendText(out);
+}
+
+void Shard::OpSetProp(Conn& c, const json& j) {
+    std::string key;
+    if (auto e = ReadString(j, "key", Cfg().mMaxNameLength, key, true)) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
+    if (key.empty()) return SendError(c, code::BadRequest, "\"key\" is empty", "setProp", Reject::BadRequest);
+    const json* v = Field(j, "value");
+    if (!v) return SendError(c, code::BadRequest, "missing \"value\"", "setProp", Reject::BadRequest);
+    Value value;
+    if (auto e = ReadValue(*v, Cfg(), value, "\"value\"")) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
+    if (!SetProp(c.mS.mProps, key, value, Cfg().mMaxProps))
+        return SendError(c, code::TooManyProps, "more than " + std::to_string(Cfg().mMaxProps) + " properties", "setProp", Reject::TooManyProps);
+    std::string& out = mOutText;
+    out = "{\"ev\":\"propChanged\",\"seq\":";
+    AppendInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
+    out += ",\"actor\":";
+    AppendInt(out, c.mActor);
+    out += ",\"key\":";
+    WriteString(out, key);
+    out += ",\"value\":";
+    WriteValue(out, value);
+    out += '}';
+    if (c.mRoom) Broadcast(*c.mRoom, MakeTextFrame(out));
+    else c.SendText(out);
+}
+
+void Shard::OpSetMaster(Conn& c, const json& j) {
+    Room* room = c.mRoom;
+    if (!room) return SendError(c, code::NotInRoom, "not in a room", "setMaster", Reject::NotInRoom);
+    if (room->mMaster != c.mActor) return SendError(c, code::NotMaster, "only the master hands the role over", "setMaster", Reject::NotMaster);
+    const json* a = Field(j, "actor");
+    if (!a || !a->is_number_integer()) return SendError(c, code::BadRequest, "\"actor\" must be a member number", "setMaster", Reject::BadRequest);
+    std::int64_t actor = a->get<std::int64_t>();
+    if (actor < 1 || actor > room->mNextActor || !room->Find(static_cast<int>(actor)))
+        return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
+    room->mMaster = static_cast<int>(actor);
+    ++room->mSeq;
+    std::string& out = mOutText;
+    out = "{\"ev\":\"masterChanged\",\"seq\":";
+    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    out += ",\"actor\":";
+    AppendInt(out, actor);
+    out += '}';
+    Broadcast(*room, MakeTextFrame(out));
+}
+
+void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
+    const Config& cfg = Cfg();
+    Room* room = c.mRoom;
+    if (!room) return SendError(c, code::NotInRoom, "not in a room", "call", Reject::NotInRoom);
+    const json* name = Field(j, "name");
+    if (!name || !name->is_string() || name->get_ref<const std::string&>().empty())
+        return SendError(c, code::BadRequest, "\"name\" must be a non-empty string", "call", Reject::BadRequest);
+    const std::string& callName = name->get_ref<const std::string&>();
+    if (callName.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
+        return SendError(c, code::NameTooLong, "call name longer than " + std::to_string(cfg.mMaxNameLength), "call", Reject::NameTooLong);
+    const json* params = Field(j, "params");
+    if (params && !params->is_null() && !params->is_array())
+        return SendError(c, code::BadRequest, "\"params\" must be an array", "call", Reject::BadRequest);
+    if (params && params->is_array() && params->size() > static_cast<std::size_t>(cfg.mMaxParams))
+        return SendError(c, code::TooManyParams, "more than " + std::to_string(cfg.mMaxParams) + " parameters", "call", Reject::TooManyParams);
+    Member* only = nullptr;
+    bool others = false;
+    const json* target = Field(j, "target");
+    if (target && target->is_string() && target->get_ref<const std::string&>() == "others") {
+        others = true;
+    } else if (target && target->is_number_integer()) {
+        std::int64_t actor = target->get<std::int64_t>();
+        only = actor >= 1 && actor <= room->mNextActor ? room->Find(static_cast<int>(actor)) : nullptr;
+        if (!only) return SendError(c, code::NoSuchMember, "no such member", "call", Reject::NoSuchMember);
+    } else if (target && !target->is_null() && !(target->is_string() && target->get_ref<const std::string&>() == "all")) {
+        return SendError(c, code::BadRequest, "\"target\" is \"all\", \"others\" or a member number", "call", Reject::BadRequest);
+    }
+    // The frame is written from the checked values, so what every member receives is well formed
+    // and carries the sender as the server knows it.
+    std::string& out = mOutText;
+    out = "{\"ev\":\"call\",\"seq\":";
+    std::size_t seqAt = out.size();
+    out += ",\"from\":";
+    AppendInt(out, c.mActor);
+    out += room->mMaster == c.mActor ? ",\"fromMaster\":true" : ",\"fromMaster\":false";
+    out += ",\"name\":";
+    WriteString(out, callName);
+    out += ",\"params\":[";
+    if (params && params->is_array()) {
+        Value v;
+        bool first = true;
+        for (const json& p : *params) {
+            if (auto e = ReadValue(p, cfg, v, "a parameter")) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
+            if (!first) out += ',';
+            first = false;
+            WriteValue(out, v);
+        }
+    }
+    out += "]}";
+    std::string seq;
+    AppendInt(seq, static_cast<std::int64_t>(++room->mSeq));
+    out.insert(seqAt, seq);
+    FramePtr frame = MakeTextFrame(out, t0);
+    mMetrics.mCallsRelayed.Add();
+    if (only) {
+        only->mConn->Send(frame);
+        mMetrics.mCallDeliveries.Add();
+        return;
+    }
+    for (Member& m : room->mMembers) {
+        if (others && m.mConn == &c) continue;
+        m.mConn->Send(frame);
+        mMetrics.mCallDeliveries.Add();
+    }
+}
+
+void Shard::Broadcast(Room& room, const FramePtr& frame, const Conn* except) {
+    for (Member& m : room.mMembers)
+        if (m.mConn != except) m.mConn->Send(frame);
+}
+
+} // namespace server

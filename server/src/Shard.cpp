@@ -1,0 +1,412 @@
+#include "Shard.h"
+
+#include "platform/net/Protocol.h"
+
+#include <boost/asio/post.hpp>
+
+#include <iostream>
+
+#include <unistd.h>
+
+namespace server {
+
+namespace code = platform::net::code;
+
+bool AddressLimiter::Acquire(const std::string& address, int limit) {
+    std::lock_guard lock(mMutex);
+    int& n = mCounts[address];
+    if (n >= limit) {
+        if (n == 0) mCounts.erase(address);
+        return false;
+    }
+    ++n;
+    return true;
+}
+
+void AddressLimiter::Release(const std::string& address) {
+    std::lock_guard lock(mMutex);
+    auto it = mCounts.find(address);
+    if (it == mCounts.end()) return;
+    if (--it->second <= 0) mCounts.erase(it);
+}
+
+Shard::Shard(ServerCore& core, int index)
+    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mScratch(64 * 1024) {
+    mPingFrame = MakeRef<Frame>();
+    mPingFrame->mBytes = ws::MakeFrame(ws::Ping, "");
+    std::string rate = "{\"ev\":\"error\",\"code\":\"" + std::string(code::RateLimited) + "\",\"msg\":\"more than " +
+                       std::to_string(static_cast<long long>(core.mConfig.mRatePerSecond)) + " messages per second\"}";
+    mRateLimitedFrame = MakeTextFrame(rate);
+}
+
+Shard::~Shard() {
+    // The thread has stopped: close what is left and let the cancelled handlers drop their references
+    // while the io_context still exists.
+    boost::system::error_code ec;
+    mSweepTimer.cancel();
+    for (auto& c : mConns) {
+        c->mPhase = Conn::Phase::Gone;
+        c->mRoom = nullptr;
+        c->mOut.clear();
+        c->mSocket.close(ec);
+    }
+    mConns.clear();
+    mDirty.clear();
+    mReap.clear();
+    mRooms.clear();
+    mIo.restart();
+    mIo.poll();
+}
+
+void Shard::Run() {
+    auto guard = asio::make_work_guard(mIo);
+    ArmSweep();
+    mIo.run();
+}
+
+FramePtr Shard::MakeTextFrame(std::string_view json, std::int64_t t0) {
+    auto f = MakeRef<Frame>();
+    f->mT0 = t0;
+    f->mBytes.reserve(json.size() + 10);
+    ws::AppendHeader(f->mBytes, ws::Text, json.size());
+    f->mBytes.append(json);
+    return f;
+}
+
+void Shard::Register(Ref<Conn> c) {
+    c->mIndex = mConns.size();
+    mConns.push_back(std::move(c));
+}
+
+void Shard::Adopt(Socket socket, std::string address, bool holdsAddress, std::optional<Reject> reject) {
+    boost::system::error_code ec;
+    socket.non_blocking(true, ec);
+    socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    Session s;
+    s.mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
+    s.mAddress = std::move(address);
+    s.mHoldsAddress = holdsAddress;
+    s.mLastRecvNs = NowNs();
+    s.mBucket.mTokens = mCore.mConfig.mRateBurst;
+    s.mBucket.mLastNs = s.mLastRecvNs;
+    auto c = MakeRef<Conn>(*this, std::move(socket), std::move(s), Conn::Phase::Http);
+    c->mRejectOnUpgrade = reject;
+    mMetrics.mAccepted.Add();
+    Register(c);
+    if (mShuttingDown) {
+        Doom(*c, Departure::Shutdown);
+        return;
+    }
+    c->StartReading();
+}
+
+void Shard::AdoptMigrant(Migrant m) {
+    Socket socket(mIo);
+    boost::system::error_code ec;
+    socket.assign(m.mV6 ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), m.mFd, ec);
+    if (ec) {
+        // ~Migrant closes the descriptor.
+        if (m.mSession.mHoldsAddress) mCore.mAddresses.Release(m.mSession.mAddress);
+        mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
+        mCore.mDirectory.Release(m.mRoomId);
+        return;
+    }
+    m.mFd = -1; // the socket owns it now
+    socket.non_blocking(true, ec);
+    auto c = MakeRef<Conn>(*this, std::move(socket), std::move(m.mSession), Conn::Phase::Open);
+    c->mUpgraded = true;
+    mMetrics.mConnections.Add();
+    Register(c);
+    for (auto& bytes : m.mOutput) {
+        auto f = MakeRef<Frame>();
+        f->mBytes = std::move(bytes);
+        c->Send(f);
+    }
+    if (mShuttingDown) {
+        mCore.mDirectory.Release(m.mRoomId);
+        Doom(*c, Departure::Shutdown);
+        return;
+    }
+    CompleteJoin(*c, m.mRoomId, m.mRandom);
+    // Requests the client sent after its join were read on the old thread; play them here, in order.
+    if (!c->mS.mIn.empty() && !c->Stopped()) {
+        std::string pending;
+        pending.swap(c->mS.mIn);
+        c->Consume(pending.data(), pending.size());
+        if (c->mMoveTo) {
+            Migrate(*c);
+            return;
+        }
+    }
+    c->StartReading();
+}
+
+void Shard::Migrate(Conn& c) {
+    auto [target, roomId] = *c.mMoveTo;
+    c.mMoveTo.reset();
+    Migrant m;
+    m.mRoomId = roomId;
+    m.mRandom = c.mMoveRandom;
+    boost::system::error_code ec;
+    m.mV6 = c.mSocket.local_endpoint(ec).address().is_v6();
+    for (std::size_t i = c.mOutHead; i < c.mOut.size(); ++i) {
+        const std::string& b = c.mOut[i]->mBytes;
+        m.mOutput.push_back(i == c.mOutHead ? b.substr(c.mOutOffset) : b);
+    }
+    c.mOut.clear();
+    c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
+    m.mFd = c.mSocket.release(ec); // cancels a pending write wait; its handler sees Gone
+    if (ec) {
+        mCore.mDirectory.Release(roomId);
+        Doom(c, Departure::Closed);
+        return;
+    }
+    m.mSession = std::move(c.mS);
+    c.mS.mHoldsAddress = false;
+    c.mPhase = Conn::Phase::Gone;
+    c.mUpgraded = false;
+    mMetrics.mConnections.Sub();
+    // Out of the sweep list; the last reference goes with the handlers still queued.
+    std::size_t i = c.mIndex;
+    Ref<Conn> keep = mConns[i];
+    mConns[i] = std::move(mConns.back());
+    mConns[i]->mIndex = i;
+    mConns.pop_back();
+    Shard& to = *mCore.mShards[static_cast<std::size_t>(target)];
+    asio::post(to.GetIo(), [&to, m = std::move(m)]() mutable { to.AdoptMigrant(std::move(m)); });
+}
+
+void Shard::MarkDirty(Conn& c) {
+    if (c.mDirty) return;
+    c.mDirty = true;
+    mDirty.emplace_back(&c);
+    ScheduleFlush();
+}
+
+void Shard::ScheduleFlush() {
+    if (mFlushPosted) return;
+    mFlushPosted = true;
+    asio::post(mIo, [this] { Flush(); });
+}
+
+void Shard::Doom(Conn& c, Departure why) {
+    if (c.mDoomed || c.mPhase == Conn::Phase::Gone) return;
+    c.mDoomed = true;
+    c.mDoomReason = why;
+    mReap.emplace_back(&c);
+    ScheduleFlush();
+}
+
+// Departures wait for here so that no room's member list changes under a broadcast; writes wait
+// for here so that everything queued for one socket in this turn of the loop goes out in one write.
+void Shard::Flush() {
+    mFlushPosted = false;
+    for (std::size_t i = 0; i < mReap.size(); ++i) {
+        Ref<Conn> c = mReap[i];
+        Depart(*c, c->mDoomReason);
+    }
+    mReap.clear();
+    std::vector<Ref<Conn>> dirty;
+    dirty.swap(mDirty);
+    for (auto& c : dirty) {
+        c->mDirty = false;
+        c->WriteNow();
+    }
+    dirty.clear();
+    if (mDirty.empty() && dirty.capacity() > mDirty.capacity()) mDirty.swap(dirty);
+}
+
+void Shard::CloseAfterFlush(Conn& c, Departure why, std::uint16_t wsCode, std::string_view reason) {
+    if (c.mPhase != Conn::Phase::Open && c.mPhase != Conn::Phase::Http) return;
+    if (c.mPhase == Conn::Phase::Open) {
+        RemoveMember(c, why);
+        auto f = MakeRef<Frame>();
+        f->mBytes = ws::MakeCloseFrame(wsCode, reason);
+        c.Send(f);
+    }
+    c.mPhase = Conn::Phase::Closing;
+    c.mPhaseSinceNs = NowNs();
+    c.mCloseReason = why;
+    if (c.OutputEmpty()) Doom(c, why);
+    else MarkDirty(c);
+}
+
+void Shard::Depart(Conn& c, Departure why) {
+    if (c.mPhase == Conn::Phase::Gone) return;
+    bool wasWebSocket = c.mUpgraded;
+    c.mUpgraded = false;
+    RemoveMember(c, why);
+    c.mPhase = Conn::Phase::Gone;
+    boost::system::error_code ec;
+    c.mSocket.shutdown(Socket::shutdown_both, ec);
+    c.mSocket.close(ec);
+    c.mOut.clear();
+    c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
+    if (c.mS.mHoldsAddress) {
+        mCore.mAddresses.Release(c.mS.mAddress);
+        c.mS.mHoldsAddress = false;
+    }
+    mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
+    if (wasWebSocket) {
+        mMetrics.mConnections.Sub();
+        mMetrics.Departed(why);
+    }
+    std::size_t i = c.mIndex;
+    if (i < mConns.size() && mConns[i].get() == &c) {
+        Ref<Conn> keep = mConns[i];
+        mConns[i] = std::move(mConns.back());
+        mConns[i]->mIndex = i;
+        mConns.pop_back();
+    }
+}
+
+void Shard::SendError(Conn& c, std::string_view errorCode, std::string_view message, std::string_view op,
+                      std::optional<Reject> counted) {
+    if (counted) mMetrics.Rejected(*counted);
+    std::string out = "{\"ev\":\"error\",\"code\":";
+    WriteString(out, errorCode);
+    out += ",\"msg\":";
+    WriteString(out, message);
+    if (!op.empty()) {
+        out += ",\"op\":";
+        WriteString(out, op);
+    }
+    out += '}';
+    c.SendText(out);
+}
+
+void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
+                          std::string_view version) {
+    auto respond = [&](std::string_view status, std::string_view type, std::string_view body) {
+        std::string r = "HTTP/1.1 ";
+        r.append(status);
+        r += "\r\nContent-Type: ";
+        r.append(type);
+        r += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n";
+        r.append(body);
+        auto f = MakeRef<Frame>();
+        f->mBytes = std::move(r);
+        c.Send(f);
+        c.mPhase = Conn::Phase::Closing;
+        c.mPhaseSinceNs = NowNs();
+        c.mCloseReason = Departure::Closed;
+    };
+    std::string_view path = target.substr(0, target.find('?'));
+    if (method.empty()) return respond("400 Bad Request", "text/plain", "bad request\n");
+    if (!upgrade) {
+        if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
+        if (c.mRejectOnUpgrade) {
+            mMetrics.Rejected(*c.mRejectOnUpgrade);
+            return respond("429 Too Many Requests", "text/plain", "too many connections\n");
+        }
+        if (path == "/healthz") return respond("200 OK", "text/plain", "ok\n");
+        if (path == "/metrics") {
+            std::vector<const ShardMetrics*> all;
+            for (auto& s : mCore.mShards) all.push_back(&s->Metrics());
+            return respond("200 OK", "text/plain; version=0.0.4", RenderMetrics(all, mCore.mDirectory.RoomCount()));
+        }
+        if (path == platform::net::kWebSocketPath) return respond("426 Upgrade Required", "text/plain", "WebSocket only\n");
+        return respond("404 Not Found", "text/plain", "not found\n");
+    }
+    if (method != "GET" || path != platform::net::kWebSocketPath) return respond("404 Not Found", "text/plain", "not found\n");
+    if (version != "13" || key.empty() || key.size() > 64) return respond("400 Bad Request", "text/plain", "bad WebSocket handshake\n");
+    std::string r = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ";
+    r += ws::AcceptKey(key);
+    r += "\r\n\r\n";
+    auto f = MakeRef<Frame>();
+    f->mBytes = std::move(r);
+    c.Send(f);
+    c.mPhase = Conn::Phase::Open;
+    c.mPhaseSinceNs = NowNs();
+    c.mUpgraded = true;
+    mMetrics.mConnections.Add();
+    if (c.mRejectOnUpgrade) {
+        bool perAddress = *c.mRejectOnUpgrade == Reject::TooManyConnections;
+        SendError(c, perAddress ? code::TooManyConnections : code::ServerFull,
+                  perAddress ? "too many connections from this address" : "the server is full", "", c.mRejectOnUpgrade);
+        std::string bye = "{\"ev\":\"disconnected\",\"cause\":\"" + std::string(platform::net::cause::Rejected) + "\"}";
+        c.SendText(bye);
+        CloseAfterFlush(c, Departure::Closed, 1013, "try again later");
+    }
+}
+
+void Shard::ArmSweep() {
+    const Config& cfg = mCore.mConfig;
+    int cycle = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
+    int tick = std::min(50, cycle);
+    mSweepTimer.expires_after(std::chrono::milliseconds(tick));
+    mSweepTimer.async_wait([this](const boost::system::error_code& ec) {
+        if (!ec) Sweep();
+    });
+}
+
+// Keep-alive and deadlines, a slice of the connections per tick so pings are spread over time
+// instead of all going out at once.
+void Shard::Sweep() {
+    const Config& cfg = mCore.mConfig;
+    const std::int64_t now = NowNs();
+    const std::int64_t ms = 1'000'000;
+    int cycle = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
+    int tick = std::min(50, cycle);
+    std::size_t n = mConns.size();
+    std::size_t slice = n == 0 ? 0 : (n * static_cast<std::size_t>(tick) + static_cast<std::size_t>(cycle) - 1) / static_cast<std::size_t>(cycle);
+    for (std::size_t k = 0; k < slice && k < n; ++k) {
+        if (mSweepCursor >= mConns.size()) mSweepCursor = 0;
+        Conn& c = *mConns[mSweepCursor++];
+        if (c.mDoomed) continue;
+        switch (c.mPhase) {
+        case Conn::Phase::Http:
+            if (now - c.mPhaseSinceNs > cfg.mHandshakeTimeoutMs * ms) Doom(c, Departure::Closed);
+            break;
+        case Conn::Phase::Closing:
+            if (now - c.mPhaseSinceNs > cfg.mShutdownGraceMs * ms + 100 * ms) Doom(c, c.mCloseReason);
+            break;
+        case Conn::Phase::Open: {
+            std::int64_t idle = now - c.mS.mLastRecvNs;
+            if (idle > cfg.mPingTimeoutMs * ms) {
+                Doom(c, Departure::Timeout);
+            } else if (!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) {
+                Doom(c, Departure::SlowConsumer);
+            } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
+                c.mS.mLastPingNs = now;
+                c.Send(mPingFrame);
+            }
+            break;
+        }
+        case Conn::Phase::Gone: break;
+        }
+    }
+    if (mShuttingDown) {
+        bool allGone = mConns.empty();
+        if (!allGone && now > mShutdownDeadlineNs)
+            for (auto& c : mConns) Doom(*c, Departure::Shutdown);
+        if (allGone) {
+            mIo.stop();
+            return;
+        }
+    }
+    ArmSweep();
+}
+
+void Shard::BeginShutdown() {
+    if (mShuttingDown) return;
+    mShuttingDown = true;
+    mShutdownDeadlineNs = NowNs() + static_cast<std::int64_t>(mCore.mConfig.mShutdownGraceMs) * 1'000'000;
+    std::string bye = "{\"ev\":\"disconnected\",\"cause\":\"" + std::string(platform::net::cause::ServerShutdown) + "\"}";
+    FramePtr byeFrame = MakeTextFrame(bye);
+    std::vector<Ref<Conn>> all = mConns;
+    for (auto& c : all) {
+        if (c->mPhase == Conn::Phase::Open) {
+            c->Send(byeFrame);
+            CloseAfterFlush(*c, Departure::Shutdown, 1001, "server shutting down");
+        } else if (c->mPhase == Conn::Phase::Http) {
+            Doom(*c, Departure::Shutdown);
+        }
+    }
+}
+
+} // namespace server
+
+server::Migrant::~Migrant() {
+    if (mFd >= 0) ::close(mFd);
+}

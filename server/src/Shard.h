@@ -1,0 +1,290 @@
+#pragma once
+// One room thread: its io_context, the connections it owns, the rooms on it and their members.
+// A room and all its members' sockets live on the same thread, so relaying a call touches no lock
+// and hands nothing to another thread; a connection that joins a room on another thread moves
+// there first (its socket, buffers and session travel in a Migrant).
+#include "Config.h"
+#include "Directory.h"
+#include "Metrics.h"
+#include "Ref.h"
+#include "Values.h"
+#include "WebSocket.h"
+
+#include <boost/asio/basic_stream_socket.hpp>
+#include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+namespace asio = boost::asio;
+using Io = asio::io_context;
+using Executor = Io::executor_type;
+using Socket = asio::basic_stream_socket<asio::ip::tcp, Executor>;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>, Executor>;
+
+inline std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+class Shard;
+class Room;
+
+// Connections per client address, shared by all threads (taken at accept and release only).
+class AddressLimiter {
+public:
+    bool Acquire(const std::string& address, int limit);
+    void Release(const std::string& address);
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<std::string, int> mCounts;
+};
+
+struct ServerCore {
+    explicit ServerCore(Config config) : mConfig(std::move(config)) {}
+    Config mConfig;
+    Directory mDirectory;
+    AddressLimiter mAddresses;
+    std::vector<std::unique_ptr<Shard>> mShards;
+    std::atomic<std::uint64_t> mNextId{1};
+    std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
+};
+
+// An encoded server frame, shared by every member it goes to.
+struct Frame {
+    int mRefs = 0;
+    std::int64_t mT0 = 0; // when the call it carries was read; 0 for frames that are not calls
+    std::string mBytes;
+};
+using FramePtr = Ref<Frame>;
+
+struct TokenBucket {
+    double mTokens = 0;
+    std::int64_t mLastNs = 0;
+    bool Take(std::int64_t now, double rate, double burst) {
+        mTokens = std::min(burst, mTokens + static_cast<double>(now - mLastNs) * 1e-9 * rate);
+        mLastNs = now;
+        if (mTokens < 1) return false;
+        mTokens -= 1;
+        return true;
+    }
+};
+
+// Everything of a connection that is not its socket or its output: what moves between threads.
+struct Session {
+    std::uint64_t mId = 0;
+    std::string mAddress;     // counted in AddressLimiter while mHoldsAddress
+    bool mHoldsAddress = false;
+    bool mHello = false;      // "connect" accepted
+    std::string mVersion;
+    std::string mNickname;
+    Props mProps;
+    int mRoomsCreated = 0;
+    TokenBucket mBucket;
+    std::int64_t mLastRecvNs = 0;
+    std::int64_t mLastPingNs = 0;
+    // Reader state
+    std::string mIn;          // unparsed bytes: a partial frame, or frames after a join that moved us
+    std::string mMessage;     // a fragmented message being assembled
+    ws::Opcode mMessageOp = ws::Text;
+    bool mInMessage = false;
+    bool mDiscardMessage = false; // the rest of an oversized fragmented message
+    std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
+};
+
+struct Migrant {
+    Migrant() = default;
+    Migrant(Migrant&& o) noexcept { *this = std::move(o); }
+    Migrant& operator=(Migrant&& o) noexcept {
+        mFd = std::exchange(o.mFd, -1);
+        mV6 = o.mV6;
+        mSession = std::move(o.mSession);
+        mOutput = std::move(o.mOutput);
+        mRoomId = o.mRoomId;
+        mRandom = o.mRandom;
+        return *this;
+    }
+    ~Migrant(); // closes a socket that never reached its thread
+    int mFd = -1;
+    bool mV6 = false;
+    Session mSession;
+    std::vector<std::string> mOutput; // unsent frames, the first one possibly partly written
+    std::uint64_t mRoomId = 0;
+    bool mRandom = false;
+};
+
+class Conn {
+public:
+    enum class Phase { Http, Open, Closing, Gone };
+
+    Conn(Shard& shard, Socket socket, Session session, Phase phase);
+
+    int mRefs = 0;
+    Shard& mShard;
+    Socket mSocket;
+    Session mS;
+    Phase mPhase;
+    std::int64_t mPhaseSinceNs = 0;
+    std::optional<Reject> mRejectOnUpgrade; // a limit hit at accept, answered after the handshake
+    Departure mCloseReason = Departure::Closed;
+    bool mUpgraded = false; // counted in the open WebSocket connections
+
+    // Room membership (this thread's room)
+    Room* mRoom = nullptr;
+    int mActor = 0;
+
+    // Output
+    std::vector<FramePtr> mOut;
+    std::size_t mOutHead = 0;
+    std::size_t mOutOffset = 0; // bytes of mOut[mOutHead] already written
+    std::size_t mOutBytes = 0;
+    std::int64_t mOutSinceNs = 0; // when the queue last went from empty to non-empty
+    bool mWriteArmed = false;
+    bool mReadArmed = false;
+    bool mDirty = false;
+    bool mDoomed = false;
+    Departure mDoomReason = Departure::Closed;
+
+    // A join that needs the room's thread; set by the handler, carried out after the read.
+    std::optional<std::pair<int, std::uint64_t>> mMoveTo; // shard, room
+    bool mMoveRandom = false;
+
+    std::size_t mIndex = 0; // in Shard::mConns
+
+    bool Stopped() const { return mDoomed || mMoveTo.has_value() || (mPhase != Phase::Open && mPhase != Phase::Http); }
+
+    void StartReading();
+    void ReadSome();
+    void OnReadable(const boost::system::error_code& ec);
+    void Consume(char* data, std::size_t n);
+    std::size_t ParseHttp();
+    std::size_t ParseFrames(char* data, std::size_t n);
+    void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
+    void OnTextMessage(std::string_view text);
+
+    void Send(const FramePtr& frame);
+    void SendText(std::string_view json); // one frame of its own
+    void WriteNow();
+    void OnWritable(const boost::system::error_code& ec);
+    bool OutputEmpty() const { return mOutHead == mOut.size(); }
+};
+
+struct Member {
+    Conn* mConn;
+    int mActor;
+};
+
+class Room {
+public:
+    std::uint64_t mId = 0;
+    std::string mVersion;
+    std::string mName;
+    int mMaxMembers = 0;
+    Props mProps;
+    std::vector<std::string> mLobbyKeys;
+    bool mOpen = true;
+    bool mVisible = true;
+    std::vector<Member> mMembers; // join order
+    int mNextActor = 1;
+    int mMaster = 0;
+    std::uint64_t mSeq = 0;
+
+    Member* Find(int actor) {
+        for (Member& m : mMembers)
+            if (m.mActor == actor) return &m;
+        return nullptr;
+    }
+};
+
+class Shard {
+public:
+    Shard(ServerCore& core, int index);
+    ~Shard();
+
+    Io& GetIo() { return mIo; }
+    int Index() const { return mIndex; }
+    const ShardMetrics& Metrics() const { return mMetrics; }
+    ShardMetrics& MutableMetrics() { return mMetrics; }
+    const Config& Cfg() const { return mCore.mConfig; }
+    ServerCore& Core() { return mCore; }
+
+    void Run();                         // the thread's loop, until Stop or shutdown completes
+    void Adopt(Socket socket, std::string address, bool holdsAddress, std::optional<Reject> reject);
+    void AdoptMigrant(Migrant m);
+    void BeginShutdown();               // on this thread: goodbyes to everyone, then stop
+
+    // Used by connections and the session handler (this thread only).
+    void OnMessage(Conn& c, std::string_view text);
+    void Doom(Conn& c, Departure why);
+    void CloseAfterFlush(Conn& c, Departure why, std::uint16_t wsCode, std::string_view reason);
+    void MarkDirty(Conn& c);
+    void Migrate(Conn& c);
+    void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
+    void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
+                       std::string_view version);
+    FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
+    const FramePtr& PingFrame() const { return mPingFrame; }
+    const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
+    char* Scratch() { return mScratch.data(); }
+    std::size_t ScratchSize() const { return mScratch.size(); }
+
+private:
+    friend class Conn;
+    void Register(Ref<Conn> c);
+    void Depart(Conn& c, Departure why);
+    void ScheduleFlush();
+    void Flush();
+    void ArmSweep();
+    void Sweep();
+
+    // Session operations (Session.cpp)
+    void OpConnect(Conn& c, const nlohmann::json& j);
+    void OpCreateRoom(Conn& c, const nlohmann::json& j);
+    void OpJoinRoom(Conn& c, const nlohmann::json& j);
+    void OpJoinRandom(Conn& c, const nlohmann::json& j);
+    void OpLeaveRoom(Conn& c);
+    void OpSetRoom(Conn& c, const nlohmann::json& j);
+    void OpSetNickname(Conn& c, const nlohmann::json& j);
+    void OpSetProp(Conn& c, const nlohmann::json& j);
+    void OpSetMaster(Conn& c, const nlohmann::json& j);
+    void OpCall(Conn& c, const nlohmann::json& j, std::int64_t t0);
+    void JoinOrMove(Conn& c, const Reservation& r, bool random);
+    void CompleteJoin(Conn& c, std::uint64_t roomId, bool random);
+    void RemoveMember(Conn& c, Departure why);
+    void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
+    void WriteMember(std::string& out, const Conn& c);
+    void WriteJoined(std::string& out, const Room& room, const Conn& c);
+
+    ServerCore& mCore;
+    int mIndex;
+    Io mIo;
+    Timer mSweepTimer;
+    ShardMetrics mMetrics;
+    std::vector<Ref<Conn>> mConns;
+    std::size_t mSweepCursor = 0;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;
+    std::vector<Ref<Conn>> mDirty;
+    std::vector<Ref<Conn>> mReap;
+    bool mFlushPosted = false;
+    bool mShuttingDown = false;
+    std::int64_t mShutdownDeadlineNs = 0;
+    std::vector<char> mScratch;
+    FramePtr mPingFrame;
+    FramePtr mRateLimitedFrame;
+    std::string mOutText; // reused for building frames
+};
+
+} // namespace server

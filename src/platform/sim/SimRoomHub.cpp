@@ -1,0 +1,342 @@
+#include "platform/sim/SimRoomHub.h"
+
+#include "platform/net/Protocol.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace platform::sim {
+
+using nlohmann::json;
+
+struct SimRoomHub::Device {
+    int mIndex = 0;
+    std::unique_ptr<net::NetRoomService> mService;
+    HubTransport* mTransport = nullptr;
+    double mDelay = 0;
+    double mLastUp = 0;   // keeps each link first-in first-out when delays change
+    double mLastDown = 0;
+    std::uint64_t mGeneration = 0;
+    bool mOpen = false;   // as the hub sees it
+    bool mHello = false;
+    std::string mVersion;
+    std::string mNickname;
+    json mProps = json::object();
+    Room* mRoom = nullptr;
+    int mActor = 0;
+    std::deque<std::pair<double, net::TransportEvent>> mInbox;
+};
+
+struct SimRoomHub::Room {
+    std::string mVersion;
+    std::string mName;
+    int mMaxMembers = 4;
+    json mProps = json::object();
+    std::vector<std::string> mLobbyKeys;
+    bool mOpen = true;
+    bool mVisible = true;
+    std::vector<Device*> mMembers;
+    int mNextActor = 1;
+    int mMaster = 0;
+    std::uint64_t mSeq = 0;
+};
+
+class SimRoomHub::HubTransport : public net::FrameTransport {
+public:
+    HubTransport(SimRoomHub& hub, int device) : mHub(hub), mDevice(device) {}
+    void Open(const std::string&, int, const std::string&) override { mHub.OnOpen(*mHub.mDevices[mDevice]); }
+    void Send(std::string text) override { mHub.OnSend(*mHub.mDevices[mDevice], std::move(text), false); }
+    void Close() override {
+        mReady.clear();
+        mHub.CloseLink(*mHub.mDevices[mDevice]);
+    }
+    void Poll(std::vector<net::TransportEvent>& out) override {
+        for (auto& e : mReady) out.push_back(std::move(e));
+        mReady.clear();
+    }
+    std::vector<net::TransportEvent> mReady;
+
+private:
+    SimRoomHub& mHub;
+    int mDevice;
+};
+
+SimRoomHub::SimRoomHub(double delaySeconds) : mDelay(delaySeconds) {}
+SimRoomHub::~SimRoomHub() = default;
+
+net::NetRoomService& SimRoomHub::AddDevice() {
+    auto d = std::make_unique<Device>();
+    d->mIndex = static_cast<int>(mDevices.size());
+    d->mDelay = mDelay;
+    auto transport = std::make_unique<HubTransport>(*this, d->mIndex);
+    d->mTransport = transport.get();
+    d->mService = std::make_unique<net::NetRoomService>(std::move(transport), net::Endpoint{"sim", 0, "/ws"});
+    mDevices.push_back(std::move(d));
+    return *mDevices.back()->mService;
+}
+
+SimRoomHub::Device* SimRoomHub::Find(const RoomService& device) {
+    for (auto& d : mDevices)
+        if (d->mService.get() == &device) return d.get();
+    return nullptr;
+}
+
+void SimRoomHub::SetDelay(double seconds) {
+    mDelay = std::max(0.0, seconds);
+    for (auto& d : mDevices) d->mDelay = mDelay;
+}
+
+void SimRoomHub::SetDeviceDelay(const RoomService& device, double seconds) {
+    if (Device* d = Find(device)) d->mDelay = std::max(0.0, seconds);
+}
+
+void SimRoomHub::OnOpen(Device& d) {
+    ++d.mGeneration;
+    d.mOpen = true;
+    d.mHello = false;
+    d.mInbox.clear();
+    d.mTransport->mReady.clear();
+    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Opened, {}}});
+}
+
+void SimRoomHub::OnSend(Device& d, std::string text, bool isClose) {
+    d.mLastUp = std::max(d.mLastUp, mTime + d.mDelay);
+    mRequests.emplace(std::make_pair(d.mLastUp, mOrder++), Request{d.mIndex, d.mGeneration, std::move(text), isClose});
+}
+
+void SimRoomHub::Deliver(Device& d, std::string frame) {
+    if (!d.mOpen) return;
+    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Text, std::move(frame)}});
+}
+
+void SimRoomHub::DeliverClosed(Device& d, const std::string& why) {
+    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Closed, why}});
+}
+
+void SimRoomHub::CloseLink(Device& d) {
+    // The room hears of it after the link's delay, after everything the device had sent.
+    OnSend(d, "", true);
+    ++d.mGeneration; // nothing more is sent or delivered on this link
+    d.mOpen = false;
+    d.mHello = false;
+    d.mInbox.clear();
+}
+
+void SimRoomHub::Drop(const RoomService& device) {
+    Device* d = Find(device);
+    if (!d || !d->mOpen) return;
+    CloseLink(*d);
+    d->mTransport->mReady.clear();
+    d->mTransport->mReady.push_back({net::TransportEvent::Kind::Closed, "connection lost"});
+    d->mService->Service();
+}
+
+void SimRoomHub::Tick(double dt) {
+    mTime += dt;
+    while (!mRequests.empty() && mRequests.begin()->first.first <= mTime) {
+        Request r = std::move(mRequests.begin()->second);
+        mRequests.erase(mRequests.begin());
+        Device& d = *mDevices[static_cast<std::size_t>(r.mDevice)];
+        if (r.mIsClose) {
+            Leave(d, "closed");
+            continue;
+        }
+        if (r.mGeneration != d.mGeneration || !d.mOpen) continue;
+        Handle(d, r.mText);
+    }
+    for (auto& d : mDevices) {
+        while (!d->mInbox.empty() && d->mInbox.front().first <= mTime) {
+            d->mTransport->mReady.push_back(std::move(d->mInbox.front().second));
+            d->mInbox.pop_front();
+        }
+    }
+    for (std::size_t i = 0; i < mDevices.size(); ++i) mDevices[i]->mService->Service();
+}
+
+void SimRoomHub::RunFor(double seconds, double dt) {
+    for (double t = 0; t < seconds; t += dt) Tick(dt);
+}
+
+std::string SimRoomHub::Fail(const char* ev, const char* code, const char* msg) const {
+    return json{{"ev", ev}, {"code", code}, {"msg", msg}}.dump();
+}
+
+std::string SimRoomHub::MemberJson(const Device& d) const {
+    return json{{"actor", d.mActor}, {"nickname", d.mNickname}, {"props", d.mProps}}.dump();
+}
+
+void SimRoomHub::Broadcast(Room& room, const std::string& frame, const Device* except) {
+    for (Device* m : room.mMembers)
+        if (m != except) Deliver(*m, frame);
+}
+
+void SimRoomHub::Join(Device& d, Room& room) {
+    d.mRoom = &room;
+    d.mActor = room.mNextActor++;
+    room.mMembers.push_back(&d);
+    if (!room.mMaster) room.mMaster = d.mActor;
+    json entered = {{"ev", "playerEntered"}, {"seq", ++room.mSeq}, {"member", json::parse(MemberJson(d))}};
+    Broadcast(room, entered.dump(), &d);
+    json members = json::array();
+    for (Device* m : room.mMembers) members.push_back(json::parse(MemberJson(*m)));
+    json joined = {{"ev", "joinedRoom"},
+                   {"seq", room.mSeq},
+                   {"room",
+                    {{"name", room.mName},
+                     {"maxPlayers", room.mMaxMembers},
+                     {"isOpen", room.mOpen},
+                     {"isVisible", room.mVisible},
+                     {"props", room.mProps},
+                     {"lobbyProps", room.mLobbyKeys}}},
+                   {"actor", d.mActor},
+                   {"master", room.mMaster},
+                   {"members", members}};
+    Deliver(d, joined.dump());
+}
+
+void SimRoomHub::Leave(Device& d, const char* cause) {
+    Room* room = d.mRoom;
+    if (!room) return;
+    auto& m = room->mMembers;
+    auto it = std::find(m.begin(), m.end(), &d);
+    std::size_t index = static_cast<std::size_t>(it - m.begin());
+    if (it != m.end()) m.erase(it);
+    int actor = d.mActor;
+    d.mRoom = nullptr;
+    d.mActor = 0;
+    if (m.empty()) {
+        mRooms.erase({room->mVersion, room->mName});
+        return;
+    }
+    Broadcast(*room, json{{"ev", "playerLeft"}, {"seq", ++room->mSeq}, {"actor", actor}, {"cause", cause}}.dump());
+    if (room->mMaster == actor) {
+        room->mMaster = m[index % m.size()]->mActor;
+        Broadcast(*room, json{{"ev", "masterChanged"}, {"seq", ++room->mSeq}, {"actor", room->mMaster}}.dump());
+    }
+}
+
+// The hub trusts its devices (they are our own client), so it checks only what the game could
+// get wrong; the limits of the real service are tollaro-server's.
+void SimRoomHub::Handle(Device& d, const std::string& text) {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("op")) {
+        Deliver(d, Fail("error", "bad_json", "malformed request"));
+        return;
+    }
+    std::string op = j.value("op", "");
+    if (op == "connect") {
+        d.mHello = true;
+        d.mVersion = j.value("gameVersion", "");
+        d.mNickname = j.value("nickname", "");
+        Deliver(d, json{{"ev", "connected"}, {"protocol", net::kProtocolVersion}}.dump());
+        return;
+    }
+    if (!d.mHello) return Deliver(d, Fail("error", "not_connected", "send \"connect\" first"));
+    Room* room = d.mRoom;
+    if (op == "joinLobby") return Deliver(d, R"({"ev":"joinedLobby"})");
+    if (op == "createRoom") {
+        if (room) return Deliver(d, Fail("createRoomFailed", "already_in_room", "leave the room first"));
+        int max = j.value("maxPlayers", 0);
+        if (max < 2 || max > mMaxMembers) return Deliver(d, Fail("createRoomFailed", "bad_request", "maxPlayers must be 2..6"));
+        std::string name = j.value("name", "");
+        if (name.empty()) name = "sim-" + std::to_string(mNextRoomName++);
+        auto key = std::make_pair(d.mVersion, name);
+        if (mRooms.count(key)) return Deliver(d, Fail("createRoomFailed", "name_taken", "a room of that name exists"));
+        auto r = std::make_unique<Room>();
+        r->mVersion = d.mVersion;
+        r->mName = name;
+        r->mMaxMembers = max;
+        if (j.contains("props") && j["props"].is_object()) r->mProps = j["props"];
+        if (j.contains("lobbyProps") && j["lobbyProps"].is_array())
+            for (const auto& k : j["lobbyProps"])
+                if (k.is_string()) r->mLobbyKeys.push_back(k.get<std::string>());
+        r->mOpen = j.value("isOpen", true);
+        r->mVisible = j.value("isVisible", true);
+        Room& created = *r;
+        mRooms.emplace(key, std::move(r));
+        Deliver(d, R"({"ev":"createdRoom"})");
+        return Join(d, created);
+    }
+    if (op == "joinRoom") {
+        if (room) return Deliver(d, Fail("joinRoomFailed", "already_in_room", "leave the room first"));
+        auto it = mRooms.find({d.mVersion, j.value("name", "")});
+        if (it == mRooms.end()) return Deliver(d, Fail("joinRoomFailed", "not_found", "no room of that name"));
+        Room& r = *it->second;
+        if (!r.mOpen) return Deliver(d, Fail("joinRoomFailed", "room_closed", "the room is closed"));
+        if (static_cast<int>(r.mMembers.size()) >= r.mMaxMembers) return Deliver(d, Fail("joinRoomFailed", "room_full", "the room is full"));
+        return Join(d, r);
+    }
+    if (op == "joinRandom") {
+        if (room) return Deliver(d, Fail("joinRandomFailed", "already_in_room", "leave the room first"));
+        int max = j.value("maxPlayers", 0);
+        json expected = j.contains("expected") && j["expected"].is_object() ? j["expected"] : json::object();
+        for (auto& [key, r] : mRooms) {
+            if (key.first != d.mVersion || !r->mOpen || !r->mVisible || static_cast<int>(r->mMembers.size()) >= r->mMaxMembers) continue;
+            if (max && r->mMaxMembers != max) continue;
+            bool match = true;
+            for (auto e = expected.begin(); e != expected.end() && match; ++e) {
+                bool listed = std::find(r->mLobbyKeys.begin(), r->mLobbyKeys.end(), e.key()) != r->mLobbyKeys.end();
+                match = listed && r->mProps.contains(e.key()) && r->mProps[e.key()] == e.value();
+            }
+            if (match) return Join(d, *r);
+        }
+        return Deliver(d, Fail("joinRandomFailed", "no_match", "no open room matches"));
+    }
+    if (op == "setNickname") {
+        d.mNickname = j.value("nickname", "");
+        json ev = {{"ev", "nicknameChanged"}, {"seq", room ? ++room->mSeq : 0}, {"actor", d.mActor}, {"nickname", d.mNickname}};
+        if (room) Broadcast(*room, ev.dump());
+        else Deliver(d, ev.dump());
+        return;
+    }
+    if (op == "setProp") {
+        std::string key = j.value("key", "");
+        if (key.empty() || !j.contains("value")) return Deliver(d, Fail("error", "bad_request", "setProp needs key and value"));
+        d.mProps[key] = j["value"];
+        json ev = {{"ev", "propChanged"}, {"seq", room ? ++room->mSeq : 0}, {"actor", d.mActor}, {"key", key}, {"value", j["value"]}};
+        if (room) Broadcast(*room, ev.dump());
+        else Deliver(d, ev.dump());
+        return;
+    }
+    if (!room) return Deliver(d, Fail("error", "not_in_room", "not in a room"));
+    if (op == "leaveRoom") {
+        Leave(d, "left");
+        return Deliver(d, R"({"ev":"leftRoom"})");
+    }
+    if (op == "setRoom") {
+        if (j.contains("isOpen") && j["isOpen"].is_boolean()) room->mOpen = j["isOpen"].get<bool>();
+        if (j.contains("isVisible") && j["isVisible"].is_boolean()) room->mVisible = j["isVisible"].get<bool>();
+        return Broadcast(*room, json{{"ev", "roomChanged"}, {"seq", ++room->mSeq}, {"isOpen", room->mOpen}, {"isVisible", room->mVisible}}.dump());
+    }
+    if (op == "setMaster") {
+        if (room->mMaster != d.mActor) return Deliver(d, Fail("error", "not_master", "only the master hands the role over"));
+        int actor = j.value("actor", 0);
+        bool member = std::any_of(room->mMembers.begin(), room->mMembers.end(), [&](Device* m) { return m->mActor == actor; });
+        if (!member) return Deliver(d, Fail("error", "no_such_member", "no such member"));
+        room->mMaster = actor;
+        return Broadcast(*room, json{{"ev", "masterChanged"}, {"seq", ++room->mSeq}, {"actor", actor}}.dump());
+    }
+    if (op == "call") {
+        json ev = {{"ev", "call"},
+                   {"seq", ++room->mSeq},
+                   {"from", d.mActor},
+                   {"fromMaster", room->mMaster == d.mActor},
+                   {"name", j.value("name", "")},
+                   {"params", j.contains("params") ? j["params"] : json::array()}};
+        std::string frame = ev.dump();
+        const json target = j.contains("target") ? j["target"] : json("all");
+        if (target.is_number_integer()) {
+            for (Device* m : room->mMembers)
+                if (m->mActor == target.get<int>()) return Deliver(*m, frame);
+            return Deliver(d, Fail("error", "no_such_member", "no such member"));
+        }
+        return Broadcast(*room, frame, target == "others" ? &d : nullptr);
+    }
+    Deliver(d, Fail("error", "unknown_op", "unknown op"));
+}
+
+} // namespace platform::sim

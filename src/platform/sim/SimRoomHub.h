@@ -1,0 +1,78 @@
+#pragma once
+// An in-process room service for tests and the simulator: several devices, each a real
+// NetRoomService whose transport is the hub, so the same client code runs as against
+// tollaro-server. The hub keeps the rooms, relays each room's calls in one order, and delivers
+// every frame after the receiving device's delay (per-link FIFO) in virtual time, from Tick().
+#include "platform/RoomService.h"
+#include "platform/net/NetRoomService.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::sim {
+
+class SimRoomHub {
+public:
+    explicit SimRoomHub(double delaySeconds = 0.05);
+    ~SimRoomHub();
+    SimRoomHub(const SimRoomHub&) = delete;
+    SimRoomHub& operator=(const SimRoomHub&) = delete;
+
+    // A new device, owned by the hub; the reference lives as long as the hub.
+    net::NetRoomService& AddDevice();
+
+    // One-way delay of every link (device to hub and hub to device), or of one device's links.
+    void SetDelay(double seconds);
+    void SetDeviceDelay(const RoomService& device, double seconds);
+
+    // Advances virtual time: handles requests that have arrived, hands arrived frames to the
+    // devices and runs their Service(), so listeners fire from here.
+    void Tick(double dt);
+    void RunFor(double seconds, double dt = 1.0 / 60.0);
+
+    // The device's connection breaks: it is told at once, the room after the usual delay.
+    void Drop(const RoomService& device);
+
+    double Time() const { return mTime; }
+    std::size_t RoomCount() const { return mRooms.size(); }
+    int MaxMembers() const { return mMaxMembers; }
+
+private:
+    class HubTransport;
+    struct Device;
+    struct Room;
+    struct Request {
+        int mDevice = 0;
+        std::uint64_t mGeneration = 0; // the connection it came on
+        std::string mText;
+        bool mIsClose = false;
+    };
+
+    Device* Find(const RoomService& device);
+    void OnOpen(Device& d);
+    void CloseLink(Device& d);
+    void OnSend(Device& d, std::string text, bool isClose);
+    void Deliver(Device& d, std::string frame);
+    void DeliverClosed(Device& d, const std::string& why);
+    void Handle(Device& d, const std::string& text);
+    void Leave(Device& d, const char* cause);
+    void Join(Device& d, Room& room);
+    void Broadcast(Room& room, const std::string& frame, const Device* except = nullptr);
+    std::string MemberJson(const Device& d) const;
+    std::string Fail(const char* ev, const char* code, const char* msg) const;
+
+    double mTime = 0;
+    double mDelay;
+    int mMaxMembers = 6;
+    std::uint64_t mOrder = 0;
+    std::map<std::pair<double, std::uint64_t>, Request> mRequests;
+    std::vector<std::unique_ptr<Device>> mDevices;
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> mRooms; // by version and name
+    std::uint64_t mNextRoomName = 1;
+};
+
+} // namespace platform::sim

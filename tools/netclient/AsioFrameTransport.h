@@ -1,0 +1,31 @@
+#pragma once
+// FrameTransport for NetRoomService over WsClient, with its own io_context that Poll() runs:
+// everything happens on the thread that calls Poll().
+#include "WsClient.h"
+
+#include "platform/net/FrameTransport.h"
+
+#include <memory>
+
+namespace netclient {
+
+class AsioFrameTransport : public platform::net::FrameTransport {
+public:
+    AsioFrameTransport();
+    ~AsioFrameTransport() override;
+    void Open(const std::string& host, int port, const std::string& path) override;
+    void Send(std::string text) override;
+    void Flush() override;
+    void Close() override;
+    void Poll(std::vector<platform::net::TransportEvent>& out) override;
+    // Waits up to `ms` for I/O before polling (tests use it instead of sleeping).
+    void PollFor(std::vector<platform::net::TransportEvent>& out, int ms);
+    WsClient* Client() { return mClient.get(); }
+
+private:
+    boost::asio::io_context mIo;
+    std::unique_ptr<WsClient> mClient;
+    std::vector<platform::net::TransportEvent> mPending;
+};
+
+} // namespace netclient
