@@ -3,13 +3,16 @@
 #include "platform/ui/Tween.h"
 #include "rules/BoardDefinition.h"
 #include "rules/Card.h"
+#include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
 #include "rules/Player.h"
 #include "rules/Tile.h"
 #include "rules/TollaroConstants.h"
+#include "services/AudioManager.h"
 #include "services/Debugger.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarn::Vexil::Tollaro {
@@ -48,7 +51,7 @@ std::string_view Board::NotificationName(NotificationType t) {
 }
 
 Board::Board(SceneContext& ctx, GameManager& game)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game) {
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mNotifications(ctx), mVFX(ctx.mKit) {
     auto& kit = ctx.mKit;
     mBoardPage = Object::Find(kit, "BoardPage");
     mBoardRoot = Object::Find(kit, "BoardPage/Board");
@@ -68,6 +71,25 @@ Board::Board(SceneContext& ctx, GameManager& game)
     for (std::size_t i = 0; i < options.size(); ++i) {
         mOptionButtons[i] = Object::Find(kit, std::string("BoardPage/Options/") + options[i]);
         if (i >= 1 && i <= 5) mOptionLabels[i - 1] = mOptionButtons[i].FindChild("Label");
+    }
+
+    mForSaleWindow = Object::Find(kit, "BoardPage/Windows/ForSale");
+    mForSaleHolder = Object::Find(kit, "BoardPage/Windows/ForSale/CardHolder");
+    mForSalePriceLabel = Object::Find(kit, "BoardPage/Windows/ForSale/PriceLabel");
+    mInJailWindow = Object::Find(kit, "BoardPage/Windows/InJail");
+    mInJailPiece = Object::Find(kit, "BoardPage/Windows/InJail/Piece");
+    mPayOrChanceWindow = Object::Find(kit, "BoardPage/Windows/PayOrChance");
+    mPayOrChanceHolder = Object::Find(kit, "BoardPage/Windows/PayOrChance/CardHolder");
+    mTradedMortgagesWindow = Object::Find(kit, "BoardPage/Windows/TradedMortgages");
+    mBankruptcyWindow = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay");
+    mHiddenHolder = Object::Find(kit, "BoardPage/Cards/Hidden");
+    mBankCardList = Object::Find(kit, "BoardPage/Cards/Bank");
+    mPreviewHolder = Object::Find(kit, "BoardPage/Preview/Holder");
+    mForSaleOverlay = Object::Find(kit, "BoardPage/ForSaleOverlay");
+    mBoardOverlay = Object::Find(kit, "BoardPage/Board/Overlay");
+    for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrChanceWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
+                            &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay}) {
+        o->SetActive(false);
     }
 
     mSpecialTileSprites = {"tiles/chance", "tiles/station", "tiles/chest", "tiles/incometax", "tiles/electric",
@@ -299,6 +321,8 @@ bool Board::LoadTiles() {
 }
 
 void Board::SpawnPieces(int count) {
+    // A set-up that failed after placing them leaves pieces behind: a second one starts afresh.
+    for (auto& piece : mPieces) piece->pieceObject.Destroy();
     mPieces.clear();
     if (mTiles.empty() || !mTiles[0]) return;
     for (int seat = 0; seat < count; ++seat) {
@@ -472,10 +496,162 @@ void Board::TogglePlayerOptionButtons(bool flag) {
     for (auto& label : mOptionLabels) label.SetAlpha(flag ? 1.0f : 0.5f);
 }
 
+// ---- the notification queue ----------------------------------------------------------------
+
 void Board::AddNotification(NotificationType type, int player1, int player2, Card* card, int cost, std::string text,
-                            std::vector<int> extraParams) {
-    mCtx.mDebugger.Log("AddNotification: " + std::string(NotificationName(type)), Debugger::PhotonCalls);
-    mRaised.push_back({type, player1, player2, card, cost, std::move(text), std::move(extraParams)});
+                            platform::ui::Clip clip, std::vector<int> extraParams) {
+    mCtx.mDebugger.Log("AddNotification", Debugger::PhotonCalls);
+    NotificationDetails details{type, player1, player2, card, cost, std::move(text), clip, std::move(extraParams)};
+    mRaised.push_back(details);
+    mNotificationQueue.push_back(std::move(details));
+    // A record starts by itself only when it is alone: anything queued behind waits its turn.
+    if (!mIsPlayingNotification && mNotificationQueue.size() == 1) PlayNotification();
+}
+
+void Board::PlayNotification() {
+    mCtx.mDebugger.Log("PlayNotification", Debugger::PhotonCalls);
+    if (mNotificationQueue.empty()) {
+        mIsPlayingNotification = false;
+        return;
+    }
+    mIsPlayingNotification = true;
+    // A copy: a notification that cannot show ends at once and takes the head with it.
+    const NotificationDetails n = mNotificationQueue.front();
+    if (mGame.mCardManager) mGame.mCardManager->ClosePreview();
+    auto seat = [this](int id) -> const Player* {
+        return id >= 0 && id < Game::kSeats ? &mGame.GetPlayer(id) : nullptr;
+    };
+    auto done = [this] { OnNotificationComplete(); };
+    BoardNotifications& p = mNotifications;
+    using T = NotificationType;
+    switch (n.mType) {
+    case T::BoughtSite: p.mBoughtSite.ShowBoughtSite(*this, seat(n.mPlayer1), n.mCard, n.mCost, n.mText, done); break;
+    case T::PaidRent: p.mPaidRent.ShowPaidRent(*this, seat(n.mPlayer1), seat(n.mPlayer2), n.mCost, done); break;
+    case T::PaidOffDebt: p.mPaidOffDebt.ShowPaidOffDebt(*this, seat(n.mPlayer1), done); break;
+    case T::Overspeeding: p.mOverspeeding.ShowOverspeeding(*this, seat(n.mPlayer1), done); break;
+    case T::GoToJail: p.mGoToJail.ShowGoToJail(*this, seat(n.mPlayer1), done); break;
+    case T::JustVisiting: p.mJustVisiting.ShowJustVisiting(*this, seat(n.mPlayer1), done); break;
+    case T::PaidTax: p.mPaidTax.ShowTaxPaid(*this, seat(n.mPlayer1), n.mCost, done); break;
+    case T::Paid100Fine: p.mPaid100Fine.ShowPaidFine(*this, seat(n.mPlayer1), done); break;
+    case T::UseCard: p.mUseCard.ShowUsedCard(*this, seat(n.mPlayer1), done); break;
+    case T::DeclaredBankruptcy: p.mBankruptcy.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
+    case T::Disconnected: p.mDisconnected.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
+    case T::TimedOut: p.mTimedOut.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
+    case T::KickedOut: p.mKickedOut.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
+    case T::LeftGame: p.mLeftGame.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
+    case T::Traded: p.mTraded.ShowTraded(*this, seat(n.mPlayer1), seat(n.mPlayer2), n.mExtraParams, done); break;
+    case T::Salary:
+    case T::TradeAccepted:
+    case T::TradeDeclined: {
+        platform::ui::Clip clip = n.mClip;
+        if (n.mType == T::Salary) {
+            mCtx.mAudio.PlaySuccess();
+            if (!clip) clip = mVFX.mSalary;
+        } else if (n.mType == T::TradeAccepted) {
+            mCtx.mAudio.PlayTradeAccepted();
+            if (!clip) clip = mVFX.mTradeAccepted;
+        } else {
+            mCtx.mAudio.PlayTradeDeclined();
+            if (!clip) clip = mVFX.mTradeDeclined;
+        }
+        clip.SetActive(true);
+        clip.Play(Loop(), this, [this, clip] { OnVFXComplete(clip); });
+        break;
+    }
+    case T::ReachedJail:
+    default:
+        // Nothing shows these: the queue moves straight on.
+        OnNotificationComplete();
+        break;
+    }
+}
+
+void Board::OnVFXComplete(const platform::ui::Clip& clip) {
+    clip.SetActive(false);
+    OnNotificationComplete();
+}
+
+void Board::OnNotificationComplete() {
+    if (!mNotificationQueue.empty()) {
+        mCtx.mDebugger.Log("OnNotificationComplete: " + std::string(NotificationName(mNotificationQueue.front().mType)),
+                           Debugger::PhotonCalls);
+        mNotificationQueue.pop_front();
+    }
+    mIsPlayingNotification = false;
+    if (!mNotificationQueue.empty()) PlayNotification();
+}
+
+// ---- windows ----------------------------------------------------------------------------------
+
+void Board::AddOpenWindows(const Object& window) {
+    if (std::find(mOpenWindows.begin(), mOpenWindows.end(), window) == mOpenWindows.end()) mOpenWindows.push_back(window);
+}
+
+void Board::RemoveOpenWindow(const Object& window) { std::erase(mOpenWindows, window); }
+
+void Board::ToggleTilesEligibility(bool flag) {
+    for (auto& t : mTiles) {
+        if (t) t->ToggleEligibility(flag);
+    }
+    mBoardOverlay.SetActive(flag);
+}
+
+void Board::DisplayForSaleBoard(int tileID) {
+    mCtx.mDebugger.Log("Display For Sale Board", Debugger::UI);
+    mForSaleWindow.SetActive(true);
+    const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
+    Tile* forSale = GetTile(tileID);
+    // A deed left from an earlier offer (its purchase panel still waiting its turn) makes room.
+    while (mForSaleHolder.ChildCount() > 0) mForSaleHolder.ChildAt(0).SetParent(mHiddenHolder, false);
+    if (forSale && forSale->mCard) {
+        forSale->mCard->SetParent(mForSaleHolder, tollaro ? Vec3{2.4f, 2.4f, 1} : Vec3{1.8f, 1.8f, 1});
+    }
+    mForSaleOverlay.SetActive(true);
+    mBoardOverlay.SetActive(true);
+    for (auto& t : mTiles) {
+        if (!t) continue;
+        t->mButton.SetInteractable(false);
+        t->ToggleEligibility(t.get() != forSale);
+    }
+}
+
+void Board::CloseForSaleBoard() {
+    mCtx.mDebugger.Log("Close For Sale Board", Debugger::UI);
+    mForSaleWindow.SetActive(false);
+    mForSaleOverlay.SetActive(false);
+    mBoardOverlay.SetActive(false);
+    for (auto& t : mTiles) {
+        if (!t) continue;
+        t->mButton.SetInteractable(true);
+        t->ToggleEligibility(false);
+    }
+}
+
+void Board::DisplayInJailBoard(Color seatColor) {
+    mCtx.mDebugger.Log("Display In Jail Board", Debugger::UI);
+    mInJailPiece.SetColor(seatColor);
+    mInJailWindow.SetActive(true);
+}
+
+void Board::CloseInJailBoard() {
+    mCtx.mDebugger.Log("Close In Jail Board", Debugger::UI);
+    mCtx.mAudio.PlayButtonTap();
+    mInJailWindow.SetActive(false);
+}
+
+void Board::DisplayPayOrTakeChanceBoard(Card* card) {
+    mCtx.mDebugger.Log("Display Pay Or Take Chance Board", Debugger::UI);
+    mPayOrChanceWindow.SetActive(true);
+    if (card) {
+        while (mPayOrChanceHolder.ChildCount() > 0) mPayOrChanceHolder.ChildAt(0).SetParent(mBankCardList, false);
+        card->SetParent(mPayOrChanceHolder, {2, 2, 2});
+    }
+}
+
+void Board::ClosePayOrTakeChanceBoard() {
+    mCtx.mDebugger.Log("Close Pay Or Take Chance Board", Debugger::UI);
+    RemoveOpenWindow(mPayOrChanceWindow);
+    mPayOrChanceWindow.SetActive(false);
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -6,8 +6,10 @@
 #include "rules/Delegates.h"
 #include "rules/Game.h"
 #include "scene/SceneContext.h"
+#include "ui/BoardNotifications.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@ public:
         Card* mCard = nullptr;
         int mCost = 0;
         std::string mText;
+        platform::ui::Clip mClip;
         std::vector<int> mExtraParams;
     };
 
@@ -84,10 +87,45 @@ public:
     void HandlePlayerOptions();
     void TogglePlayerOptionButtons(bool flag);
 
+    // The notification queue: first in, first out, one shown at a time; each one, when it has
+    // ended, starts the next.
     void AddNotification(NotificationType type, int player1 = -1, int player2 = -1, Card* card = nullptr, int cost = 0,
-                         std::string text = {}, std::vector<int> extraParams = {});
-    // Everything raised so far in this match, oldest first (the queue shows them one at a time).
+                         std::string text = {}, platform::ui::Clip clip = {}, std::vector<int> extraParams = {});
+    void PlayNotification();
+    void OnNotificationComplete();
+    void OnVFXComplete(const platform::ui::Clip& clip);
+    void ClearPlayingFlag() { mIsPlayingNotification = false; }
+    bool IsPlayingNotification() const { return mIsPlayingNotification; }
+    const std::deque<NotificationDetails>& NotificationQueue() const { return mNotificationQueue; }
+    // Everything raised so far in this match, oldest first.
     const std::vector<NotificationDetails>& RaisedNotifications() const { return mRaised; }
+    BoardNotifications& Notifications() { return mNotifications; }
+    VFXComponents& VFX() { return mVFX; }
+
+    // Windows over the board. Some are entered in the open-windows list the back key works on.
+    void AddOpenWindows(const platform::ui::Object& window);
+    void RemoveOpenWindow(const platform::ui::Object& window);
+    const std::vector<platform::ui::Object>& OpenWindows() const { return mOpenWindows; }
+    void DisplayForSaleBoard(int tileID);
+    void CloseForSaleBoard();
+    void DisplayInJailBoard(platform::ui::Color seatColor);
+    void CloseInJailBoard();
+    // The pay-the-fine-or-take-a-chance card, with the drawn card in it.
+    void DisplayPayOrTakeChanceBoard(Card* card);
+    void ClosePayOrTakeChanceBoard();
+    bool IsForSaleShowing() const { return mForSaleWindow.IsActive(); }
+    bool IsInJailShowing() const { return mInJailWindow.IsActive(); }
+    bool IsPayOrTakeChanceShowing() const { return mPayOrChanceWindow.IsActive(); }
+    bool IsTradedMortgagesShowing() const { return mTradedMortgagesWindow.IsActive(); }
+    bool IsBankruptcyOrRepayShowing() const { return mBankruptcyWindow.IsActive(); }
+    // true dims every square so that taps are ignored; false lifts the dimming.
+    void ToggleTilesEligibility(bool flag);
+    platform::ui::Label ForSalePriceLabel() const { return mForSalePriceLabel; }
+
+    // Holders of deed and deck cards: out of sight, the deed preview, the bank's own cards.
+    platform::ui::Object HiddenHolder() const { return mHiddenHolder; }
+    platform::ui::Object PreviewHolder() const { return mPreviewHolder; }
+    platform::ui::Object BankCardList() const { return mBankCardList; }
 
     // Scene values.
     std::array<std::string, 11> mSpecialTileSprites;
@@ -108,7 +146,12 @@ private:
     std::vector<std::unique_ptr<Piece>> mPieces;
     std::array<int, 8> mTileGroupCounts{};
     std::vector<NotificationDetails> mRaised;
+    std::deque<NotificationDetails> mNotificationQueue;
+    bool mIsPlayingNotification = false;
     bool mSpawned = false;
+    BoardNotifications mNotifications;
+    VFXComponents mVFX;
+    std::vector<platform::ui::Object> mOpenWindows;
 
     platform::ui::Object mBoardPage;
     platform::ui::Transform mBoardRoot;
@@ -124,6 +167,11 @@ private:
     std::array<platform::ui::Button, 8> mOptionButtons; // Menu, Build, Sell, Mortgage, Redeem, Trade, Log, Chat
     std::array<platform::ui::Label, 5> mOptionLabels;   // Build, Sell, Mortgage, Redeem, Trade
     platform::ui::Transform mRollGroup;
+    platform::ui::Object mForSaleWindow, mInJailWindow, mPayOrChanceWindow, mTradedMortgagesWindow, mBankruptcyWindow;
+    platform::ui::Object mForSaleHolder, mPayOrChanceHolder, mHiddenHolder, mPreviewHolder, mBankCardList;
+    platform::ui::Label mForSalePriceLabel;
+    platform::ui::Object mForSaleOverlay, mBoardOverlay;
+    platform::ui::Image mInJailPiece;
 };
 
 } // namespace Quarn::Vexil::Tollaro

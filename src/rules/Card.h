@@ -1,20 +1,92 @@
 #pragma once
-// A title deed: owner and mortgage state of a buyable square (its faces come with the deeds).
+// A title deed: owner, mortgage and trade state of a square in play, and the face that prints its
+// prices. The same type is the face of a Chance or Community Chest card.
+#include "platform/ui/Elements.h"
 #include "rules/Game.h"
+
+#include <string>
+#include <vector>
 
 namespace Quarn::Vexil::Tollaro {
 
+class GameManager;
 class Tile;
+struct Property;
 
 class Card {
 public:
-    int mTileID = -1;
+    // The face kinds, each with its own template and its own set of parts.
+    enum class Face { City, Station, ElectricCompany, Waterworks, IncomeTax, SuperTax, Chance, CommunityChest };
+    static const char* TemplateName(Face face);
+
+    Card(GameManager* game, platform::ui::Object root, Face face);
+
     Game::Owner mOwner = Game::Owner::Banker;
     Game::CardState mCardState = Game::CardState::InPlay;
+    Game::TileTypes mCardType = Game::TileTypes::City;
     Tile* mTile = nullptr;
+    platform::ui::Label tileName;
+    platform::ui::Image tileColor, tileBackground, tileLine;
+    std::vector<platform::ui::Label> titleDeeds;   // the rent lines
+    std::vector<platform::ui::Label> tileMortgage; // the footer lines
+    platform::ui::Object tileObject;
+    platform::ui::Transform tileTitle;
+    platform::ui::Object tileMortgageIndicator;
+    GameManager* mGame = nullptr;
+    platform::ui::Object outGoingTrade, inComingTrade;
+    bool mIsInTrade = false;
+    int mCardID = 0; // position of a deck card in its deck
+    bool mIsPlayerOwned = false;
+    const Property* mProperty = nullptr;
+    platform::ui::Object mPreviewBackdrop;
 
-    bool IsMortgaged() const { return mCardState == Game::CardState::InMortgage; }
-    void SetTile(Tile* tile);
+    Face GetFace() const { return mFace; }
+
+    // Faces.
+    void LoadCityProperties(const std::string& name, platform::ui::Color color, const std::vector<int>& tileRents,
+                            int construction, int buyout, int index);
+    void LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int buyout);
+    void LoadElectricProperties(int tileMortgages);
+    void LoadWaterworksProperties(int tileMortgages);
+    void LoadTaxProperties(const std::string& name, const std::string& payoff);
+    void ShowChance(const std::string& text, bool isCardObject);
+    void ShowCommunityChest(const std::string& text);
+    void ShowChancePreview();
+    void ShowCommunityChestPreview();
+    void ShowIncomeTaxPreview();
+    void ShowSuperTaxPreview();
+    void Show() const { tileObject.SetActive(true); }
+    void Hide() const { tileObject.SetActive(false); }
+
+    // State.
+    Game::Owner GetOwner() const { return mOwner; }
+    void SetOwner(Game::Owner owner) { mOwner = owner; }
+    int GetCardID() const { return cardID; }
+    void SetCardID(int id) { cardID = id; }
+    void SetCardState(Game::CardState state);
+    bool IsCardInPlay() const { return mCardState == Game::CardState::InPlay; }
+    bool IsCardInMortgage() const { return mCardState == Game::CardState::InMortgage; }
+    bool IsCardInTrade() const { return mIsInTrade; }
+    bool HasHouses() const;
+    bool HasHotel() const;
+    bool IsTradable() const;
+    bool DoGroupCardsHaveHouses() const;
+    void SetTile(Tile* tile) { mTile = tile; }
+
+    // Moves the card under another holder at its centre, with the given scale.
+    void SetParent(const platform::ui::Object& parent, platform::ui::Vec3 scale) const;
+    void HideTradeMarks() const;
+
+private:
+    // Deeds of the same group held by the seat that owns this deed's square.
+    std::vector<const Card*> GroupMatesOfOwner(bool citiesOnly) const;
+
+    int cardID = 0;
+    Face mFace = Face::City;
+    platform::ui::Color colorBlack{0.61f, 0.31f, 0, 1};
+    platform::ui::Color colorWhite{1, 1, 1, 1};
+    platform::ui::Vec3 vectorZero{0, 0, 0};
+    platform::ui::Vec3 vectorOriginal{0, 47.5f, 0};
 };
 
 } // namespace Quarn::Vexil::Tollaro

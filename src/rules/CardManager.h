@@ -1,31 +1,120 @@
 #pragma once
-// Title deeds and the two card decks. The decks and deeds grow here; for now it holds the
-// tile options the turn cycle hides.
+// The title deeds and the two card decks: making the deeds and their faces, the deed preview, the
+// decision buttons of the windows, and reading, shuffling, drawing and refilling both decks.
+#include "platform/FrameLoop.h"
+#include "platform/Random.h"
 #include "platform/ui/Elements.h"
+#include "rules/Delegates.h"
 #include "rules/Game.h"
 #include "scene/SceneContext.h"
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Quarn::Vexil::Tollaro {
 
+class Card;
 class GameManager;
+class Piece;
+class Tile;
 
-class CardManager {
+class CardManager : public platform::Behaviour {
 public:
     CardManager(SceneContext& ctx, GameManager& game);
+    ~CardManager() override;
 
-    void InitCards();
+    // Match set-up: deeds and both decks. False (with LastError()) when a deck resource cannot be
+    // used; then no match may start.
+    bool InitCards();
+    const std::string& LastError() const { return mLastError; }
+
+    // Deeds.
+    void InitPropertyCards();
+    Card* GenerateCard(int ID, platform::ui::Color tileColor, Game::Owner owner);
+    void OnCardGenerated(platform::ui::Object cardObject, Card* card, int cardIndex);
+    Card* GetCard(int id) const;
+    void PreviewCard(int ID, platform::ui::Color tileColor, Game::Owner owner, bool isPreviewMode);
+    void ClosePreview();
+    void HidePreviewCard();
     void HideTileOptions();
-    // A piece stopped on a Chance or Community Chest square.
-    void OnLanded(Game::TileTypes deck, int seat);
+    void Hide();
+    int GetConstructionCost(int id) const;
+    int GetMortgageCost(int id) const;
+    void MortgageCard(Card& card, int ID);
+    void RedeemCard(Card& card, int ID);
+    void SetCardsTrade(const std::vector<Card*>& list) const;
+    void SetCardsPlayable(const std::vector<Card*>& list) const;
+    // The purchase offer's buttons: the buy button of the square's kind and the auction button.
+    void OnShowTileOptions(Piece& piece, Tile& tile, Game::TileTypes tileType);
 
-    // Deck order, top first (ids 0..15); empty until the decks are dealt.
-    std::vector<int> mChanceDeck;
-    std::vector<int> mCommunityChestDeck;
+    // Decks (position 0 is the top).
+    void ShuffleChanceCards();
+    void ShuffleCommunityChestCards();
+    void UsedChanceCard();
+    void UsedCommunityCard();
+    void RefillChanceCards();
+    void RefillCommunityCards();
+    void UsedGetOutOfJailChanceCard();
+    void UsedGetOutOfJailCommunityCard();
+    // A piece stopped on a Chance or Community Chest square: the top card is shown, and drawn
+    // two seconds later.
+    void OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
+    // Draws and applies the top card for the piece's seat; true when the turn continues elsewhere
+    // (a movement, jail, or the pay-or-take-a-chance choice). The callback goes with a movement,
+    // is invoked at once for the choice, and is left to the caller when the card only moves money.
+    bool OnChanceDraw(Piece& piece, JobQueueComplete OnJobComplete);
+    bool OnCommunityChestDraw(Piece& piece, JobQueueComplete OnJobComplete);
+    // The pay-10-or-take-a-chance buttons and their played forms.
+    void PayCC10Fine();
+    void TakeAChance();
+    void OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete);
+    void OnTakeAChance(int playerID, JobQueueComplete OnJobComplete);
+
+    // Deck order between devices: the master sends the order of both decks, top first.
+    struct ShuffleLists {
+        std::vector<int> mCommunityChest;
+        std::vector<int> mChance;
+    };
+    ShuffleLists SendShuffleListsSyntax();
+    void SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList);
+    // Where SendShuffleListsSyntax hands the order to be relayed (nothing relays it yet).
+    std::function<void(const ShuffleLists&)> mOnSendShuffleLists;
+
+    static std::vector<int> Ids(const std::vector<Card*>& deck);
+
+    std::vector<Card*> mCards;                     // one entry per square, empty where it has no deed
+    std::vector<platform::ui::Object> mCardsObject; // the deeds' scene objects, in the same order
+    std::vector<Card*> mChanceCards;
+    std::vector<Card*> mCommunityChestCards;
+    std::vector<Card*> mUsedChanceCards;
+    std::vector<Card*> mUsedCommunityChestCards;
+    Card* mGetOutOfJailChanceCard = nullptr;
+    Card* mGetOutOfJailCommunityChestCard = nullptr;
+    std::unique_ptr<platform::Random> r; // shuffles only; the dice have their own source
 
 private:
+    bool ReadDeck(const std::string& resource, const char* rootKey, std::vector<std::string>& texts);
+    void MakeDeck(const std::vector<std::string>& texts, bool chance);
+    void Shuffle(std::vector<Card*>& deck);
+    // The draw as a timed routine: two seconds with the card on screen, then its effect.
+    platform::Routine DrawCard(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
+    void StartDraw(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
+    void ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
+    void ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
+    void MovePiece(Piece& piece, int destination, bool forward, JobQueueComplete OnJobComplete);
+    void OfferPayOrTakeAChance(Card* card);
+    void Reorder(std::vector<Card*>& deck, const std::vector<int>& ids, const char* what);
+    void DiscardCards();
+
+    SceneContext& mCtx;
     GameManager& mGame;
+    std::string mLastError;
+    std::vector<std::unique_ptr<Card>> mStore; // every card of the match
+    platform::ui::Object mCardStore;           // where card objects are made, out of sight
+    platform::ui::Object mPreview;
+    platform::ui::Object mClosePreviewButton;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -1,6 +1,7 @@
 #include "rules/GameManager.h"
 
 #include "rules/Board.h"
+#include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
@@ -13,6 +14,7 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -25,6 +27,8 @@ constexpr int kSalary = 200;
 constexpr int kIncomeTax = 200;
 constexpr int kSuperTax = 100;
 constexpr int kJailFine = 100;
+constexpr int kUtilityMultiplierOne = 4;
+constexpr int kUtilityMultiplierBoth = 10;
 
 const char* Bool(bool b) { return b ? "True" : "False"; }
 
@@ -41,6 +45,19 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
         EndTurn(false);
     });
     mOptions.mTurnComplete.SetActive(false);
+    // Each button acts only while a person can use it.
+    auto bind = [](const platform::ui::Button& b, std::function<void()> fn) {
+        b.OnClick([b, fn = std::move(fn)] {
+            if (b.IsActiveInHierarchy() && b.IsInteractable()) fn();
+        });
+    };
+    bind(mOptions.mBuySiteButton, [this] { BuySite(); });
+    bind(mOptions.mBuyStationButton, [this] { BuyStation(); });
+    bind(mOptions.mBuyUtilityButton, [this] { BuyUtility(); });
+    bind(mOptions.mAuctionButton, [this] { AuctionSite(); });
+    bind(mOptions.mPay100FineButton, [this] { PayJail100Fine(); });
+    bind(mOptions.mUseCardButton, [this] { UseJailFreeCard(); });
+    bind(mOptions.mRollForDouble, [this] { RollForDouble(); });
     // A new match starts with no program-wide turn flags left over from the last one.
     mJailSkipDouble = false;
     mTimedOut = false;
@@ -110,12 +127,18 @@ void GameManager::SetUpSeats(int count, bool singleplayer) {
 
 bool GameManager::StartMatch(int count) {
     mSetUpError.clear();
+    // A set-up that failed before may have read the squares already.
+    mProperties.clear();
     if (!mBoard->InitBoard(count)) {
         mSetUpError = mBoard->LastError();
         mCtx.mDebugger.LogPlain("The match cannot start: " + mSetUpError);
         return false;
     }
-    if (mCardManager) mCardManager->InitCards();
+    if (mCardManager && !mCardManager->InitCards()) {
+        mSetUpError = mCardManager->LastError();
+        mCtx.mDebugger.LogPlain("The match cannot start: " + mSetUpError);
+        return false;
+    }
     if (mUIManager) mUIManager->StartGame();
     return true;
 }
@@ -139,6 +162,11 @@ void GameManager::OnInitAnimationComplete() { OnCurrentTurn(); }
 void GameManager::OnCurrentTurn() {
     ++mTurnsStarted;
     mIngameMode = Game::IngameMode::None;
+    // The windows of the previous turn close.
+    if (mBoard->IsForSaleShowing()) mBoard->CloseForSaleBoard();
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
+    if (mBoard->IsPayOrTakeChanceShowing()) mBoard->ClosePayOrTakeChanceBoard();
+    HideTileOptions();
     mJailSkipDouble = false;
     if (mUIManager) mUIManager->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
     if (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer)) {
@@ -148,6 +176,7 @@ void GameManager::OnCurrentTurn() {
     UpdateRollButton();
     mBoard->HandlePlayerOptions();
     mCtx.mDebugger.Log("Turn of seat " + std::to_string(mActiveID), Debugger::GameEvent);
+    if (GetActivePlayer().IsPlayer()) InJailActivity();
 }
 
 void GameManager::UpdateRollButton() {
@@ -189,9 +218,11 @@ void GameManager::OnRollDice() {
     if (mUIManager) mUIManager->ToggleDice(false);
     mIngameMode = Game::IngameMode::None;
     ShowAllPieces();
+    // Rolling is the seat's answer to the jail choices too.
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
     int d1 = mRandom->Range(1, 7);
     int d2 = mRandom->Range(1, 7);
-    HideTileOptions();
+    if (mCardManager) mCardManager->Hide();
     OnRollDisplay(d1, d2, false, {});
 }
 
@@ -298,7 +329,8 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
     case Game::TileTypes::Chance:
     case Game::TileTypes::CommunityChest:
         mBoard->PlacePiece(piece, tileID, false);
-        if (mCardManager) mCardManager->OnLanded(tile->mTileType, seat);
+        // The draw completes the move itself, two seconds from now.
+        if (mCardManager) mCardManager->OnLanded(piece, tile->mTileType, OnJobComplete);
         break;
     case Game::TileTypes::City:
     case Game::TileTypes::Station:
@@ -320,15 +352,18 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
     } else if (!isAutomatedMove) {
         Tile* tile = mBoard->GetTile(piece.GetTileID());
         const int owner = tile ? static_cast<int>(tile->mTileOwner) : Game::kBanker;
-        if (owner == currentTurn || owner != Game::kBanker) {
-            // Rent between seats arrives with the deeds; the move is complete either way.
+        if (owner == currentTurn) {
             mBoard->ShowTip(Board::Tips::TurnComplete);
             OnTurnComplete();
-        } else if (mIsLocalPlayerMove) {
-            // Purchases arrive with the deeds: until then an unowned square ends the move.
+        } else if (owner != Game::kBanker) {
             mBoard->ShowTip(Board::Tips::TurnComplete);
-            OnTurnComplete();
+            OnPayRent(piece);
+        } else if (mIsLocalPlayerMove && GetPlayer(currentTurn).IsPlayer()) {
+            mBoard->ShowTip(Board::Tips::MakeADecision);
+            OnShowPossibleOptions(piece);
         }
+        // An unowned square reached by a roll made elsewhere waits for that device's decision;
+        // a computer seat's policy decides for it.
     }
     if (!turnNotComplete) {
         mIsDrawingCard = false;
@@ -423,6 +458,307 @@ void GameManager::OnRoundTimeExpired() {
     TimeOut(true);
 }
 
+// ---- purchases and rent ---------------------------------------------------------------------
+
+void GameManager::OnShowPossibleOptions(Piece& piece) {
+    const int t = piece.GetTileID();
+    mCurrentTileID = t;
+    Tile* tile = mBoard->GetTile(t);
+    if (!tile || !Game::IsPropertyType(tile->mTileType)) return;
+    if (tile->mTileOwner != Game::Owner::Banker || mTimedOut) {
+        OnTurnComplete();
+        return;
+    }
+    const platform::ui::Color color = tile->mColorBand.IsActive() ? tile->mColorBand.GetColor() : platform::ui::Color::White();
+    if (mCardManager) {
+        mCardManager->PreviewCard(t, color, tile->mTileOwner, false);
+        mCardManager->OnShowTileOptions(piece, *tile, tile->mTileType);
+    }
+    mBoard->DisplayForSaleBoard(t);
+}
+
+void GameManager::BuySite() { OnBuySite(-1, -1, {}); }
+void GameManager::BuyStation() { OnBuyStation(-1, -1, {}); }
+void GameManager::BuyUtility() { OnBuyUtility(-1, -1, {}); }
+
+void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
+    Purchase(Game::TileTypes::City, "OnBuySite", activeID, auctionCost, std::move(OnJobComplete));
+}
+
+void GameManager::OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
+    Purchase(Game::TileTypes::Station, "OnBuyStation", activeID, auctionCost, std::move(OnJobComplete));
+}
+
+void GameManager::OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
+    Purchase(Game::TileTypes::ElectricCompany, "OnBuyUtility", activeID, auctionCost, std::move(OnJobComplete));
+}
+
+void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
+    Trace(std::string(call) + "," + std::to_string(mCurrentTileID));
+    const int buyer = activeID == -1 ? mActiveID : activeID;
+    Tile* tile = mBoard->GetTile(mCurrentTileID);
+    const bool utility = tile && (tile->mTileType == Game::TileTypes::ElectricCompany || tile->mTileType == Game::TileTypes::Waterworks);
+    const bool rightKind = tile && (kind == Game::TileTypes::ElectricCompany ? utility : tile->mTileType == kind);
+    // A purchase of a square that is not for sale (another kind, owned already, or no seat to buy
+    // it) would take money for nothing or give one deed two owners.
+    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || buyer < 0 || buyer >= mPlayerCount) {
+        mCtx.mDebugger.Log(std::string(call) + " refused: square " + std::to_string(mCurrentTileID) + " is not for sale to seat " +
+                               std::to_string(buyer),
+                           Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    const Property& p = GetProperty(mCurrentTileID);
+    const int price = auctionCost == -1 ? p.mBuyout : auctionCost;
+    const auto owner = static_cast<Game::Owner>(buyer);
+    DeductMoney(buyer, price);
+    mBoard->ShowTip(Board::Tips::None);
+    if (kind == Game::TileTypes::City) {
+        tile->OnSiteBought(owner);
+    } else {
+        if (kind == Game::TileTypes::Station) {
+            tile->OnStationBought(owner);
+        } else {
+            tile->OnUtilityBought(owner);
+        }
+        tile->mCard->SetOwner(owner);
+    }
+    tile->DimTileText();
+    GetPlayer(buyer).BoughtTile(*tile);
+    mBoard->CloseForSaleBoard();
+    const char* title = kind == Game::TileTypes::City ? "LAND BOUGHT" : kind == Game::TileTypes::Station ? "STATION BOUGHT" : "UTILITY BOUGHT";
+    mBoard->AddNotification(Board::NotificationType::BoughtSite, buyer, -1, tile->mCard, price, title);
+    if (kind == Game::TileTypes::City) {
+        LogEvent(Game::LogType::BoughtCity, buyer, mBoard->GetCityName(mCurrentTileID), price);
+    } else {
+        LogEvent(kind == Game::TileTypes::Station ? Game::LogType::BoughtStation : Game::LogType::BoughtUtility, buyer, p.mName, price);
+    }
+    OnTurnComplete();
+    Complete(OnJobComplete);
+}
+
+void GameManager::AuctionSite() { OnAuctionSite(mCurrentTileID, mActiveID, {}); }
+
+void GameManager::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnAuctionSite," + std::to_string(tileID) + "," + std::to_string(ID));
+    mBoard->ShowTip(Board::Tips::None);
+    mBoard->CloseForSaleBoard();
+    HideTileOptions();
+    mCtx.mDebugger.Log("No bids: square " + std::to_string(tileID) + " stays with the bank", Debugger::AuctionEvent);
+    OnTurnComplete();
+    Complete(OnJobComplete);
+}
+
+int GameManager::GetTypeCount(int index, Game::TileTypes type) const {
+    const Tile* tile = mBoard->GetTile(index);
+    if (!tile) return 0;
+    const int owner = static_cast<int>(tile->mTileOwner);
+    if (owner < 0 || owner >= Game::kSeats) return 0;
+    int n = 0;
+    for (const Card* c : GetPlayer(owner).mOwnedCards) {
+        if (c && c->mTile && c->mTile->mTileType == type && c->IsCardInPlay()) ++n;
+    }
+    return n;
+}
+
+int GameManager::PayCityRent(Tile& tile, int /*rentValue*/, int tileID) {
+    const Property& p = GetProperty(tileID);
+    if (!p.mRentValues || p.mRentValues->empty()) return 0;
+    const std::vector<int>& table = *p.mRentValues;
+    // Tables are checked when the board is read; an index past the end takes the last entry.
+    auto at = [&table](std::size_t i) { return table[std::min(i, table.size() - 1)]; };
+    if (tile.mHasHotel) return at(5);
+    if (tile.mHouses > 0) return at(static_cast<std::size_t>(tile.mHouses));
+    const int owner = static_cast<int>(tile.mTileOwner);
+    const int group = static_cast<int>(tile.mGroup);
+    const bool whole = owner >= 0 && owner < Game::kSeats &&
+                       GetPlayer(owner).IsOwnerOfAllCardsInGroup(mBoard->GetGroupCounts(group), tile.mGroup);
+    return whole ? 2 * at(0) : at(0);
+}
+
+int GameManager::PayStationRent(int /*rentValue*/, int id) {
+    const Property& p = GetProperty(id);
+    const int n = GetTypeCount(id, Game::TileTypes::Station);
+    if (!p.mRentValues || p.mRentValues->empty() || n < 1) return 0;
+    const std::size_t i = std::min(static_cast<std::size_t>(n - 1), p.mRentValues->size() - 1);
+    return (*p.mRentValues)[i];
+}
+
+int GameManager::PayECWWRent(int /*rentValue*/, int id) {
+    const int n = GetTypeCount(id, Game::TileTypes::ElectricCompany) + GetTypeCount(id, Game::TileTypes::Waterworks);
+    return (n == 2 ? kUtilityMultiplierBoth : kUtilityMultiplierOne) * mRoll;
+}
+
+void GameManager::OnPayRent(Piece& piece) {
+    const int t = piece.GetTileID();
+    Tile* tile = mBoard->GetTile(t);
+    const int payer = mActiveID;
+    const int owner = tile ? static_cast<int>(tile->mTileOwner) : Game::kBanker;
+    if (tile && owner >= 0 && owner < Game::kSeats && owner != payer && !tile->IsMortgaged()) {
+        int rent = 0;
+        bool site = false;
+        switch (tile->mTileType) {
+        case Game::TileTypes::City:
+            rent = PayCityRent(*tile, 0, t);
+            site = true;
+            break;
+        case Game::TileTypes::Station: rent = PayStationRent(0, t); break;
+        case Game::TileTypes::ElectricCompany:
+        case Game::TileTypes::Waterworks: rent = PayECWWRent(0, t); break;
+        default: break;
+        }
+        mBoard->AddNotification(Board::NotificationType::PaidRent, payer, owner, nullptr, rent);
+        DeductMoney(payer, rent);
+        CreditMoney(owner, rent);
+        const std::string receiver = site ? GetPlayer(owner).mName : std::string(Game::OwnerName(static_cast<Game::Owner>(owner)));
+        LogEvent(Game::LogType::PayRent, payer, receiver, rent);
+    }
+    OnTurnComplete();
+}
+
+// ---- jail -------------------------------------------------------------------------------------
+
+void GameManager::InJailActivity() {
+    if (!IsLocalPlayerTurn() || !GetActivePlayer().mIsInJail) return;
+    const Player& p = GetActivePlayer();
+    mIngameMode = Game::IngameMode::None;
+    mBoard->DisplayInJailBoard(p.mColor);
+    Options::ShowUsable(mOptions.mPay100FineButton, p.mMoney >= kJailFine);
+    Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard);
+    mBoard->ShowTip(Board::Tips::MakeADecision);
+    mOptions.mRollForDouble.SetActive(true);
+    mOptions.mRollForDouble.SetInteractable(true);
+}
+
+void GameManager::PayJail100Fine() {
+    mCtx.mAudio.PlayButtonTap();
+    OnPayJail100Fine(mActiveID, {});
+}
+
+void GameManager::UseJailFreeCard() {
+    mCtx.mAudio.PlayButtonTap();
+    OnUseJailFreeCard(mActiveID, {});
+}
+
+void GameManager::RollForDouble() {
+    mBoard->CloseInJailBoard();
+    HideTileOptions();
+    if (mUIManager && mUIManager->IsRollUsable()) OnRollDice();
+}
+
+void GameManager::LeaveJail(int ID, Board::NotificationType notification) {
+    Player& p = GetPlayer(ID);
+    const int jail = mBoard->mNumberOfTilesInEachRow + 1;
+    if (p.mPiece) mBoard->PlacePiece(*p.mPiece, jail, true);
+    mBoard->AddNotification(notification, ID);
+    mBoard->ShowTip(Board::Tips::None);
+    p.mIsInJail = false;
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
+    HideTileOptions();
+}
+
+void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnPayJail100Fine," + std::to_string(ID));
+    // Only a jailed seat pays to leave: anything else would move a free piece into the jail.
+    if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
+        mCtx.mDebugger.Log("OnPayJail100Fine: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
+    LogEvent(Game::LogType::JailFine100, ID, "", 0);
+    DeductMoney(ID, kJailFine);
+    LeaveJail(ID, Board::NotificationType::Paid100Fine);
+    Complete(OnJobComplete);
+}
+
+void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnUseJailFreeCard," + std::to_string(ID));
+    if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
+        mCtx.mDebugger.Log("OnUseJailFreeCard: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
+    Player& p = GetPlayer(ID);
+    // The Chance card goes first when both are held. A seat without either still leaves: the
+    // button is usable only with a card.
+    if (p.mHasGetOutOfJailChanceCard) {
+        p.mHasGetOutOfJailChanceCard = false;
+        if (mCardManager && mCardManager->mGetOutOfJailChanceCard) {
+            mCardManager->mGetOutOfJailChanceCard->mIsPlayerOwned = false;
+            mCardManager->UsedGetOutOfJailChanceCard();
+        }
+        LogEvent(Game::LogType::JailCardUse, ID, "(CHANCE)", 0);
+    } else if (p.mHasGetOutOfJailCommunityChestCard) {
+        p.mHasGetOutOfJailCommunityChestCard = false;
+        if (mCardManager && mCardManager->mGetOutOfJailCommunityChestCard) {
+            mCardManager->mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
+            mCardManager->UsedGetOutOfJailCommunityCard();
+        }
+        LogEvent(Game::LogType::JailCardUse, ID, "(CHEST)", 0);
+    }
+    LeaveJail(ID, Board::NotificationType::UseCard);
+    Complete(OnJobComplete);
+}
+
+// ---- mortgages --------------------------------------------------------------------------------
+
+void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID) {
+    mCtx.mDebugger.Log("OnMortgagedCard", Debugger::Features);
+    CreditMoney(ID, cost);
+    LogEvent(Game::LogType::Mortgage, ID, text, cost);
+    if (ID == mLocalID) {
+        mBoard->ToggleTilesEligibility(true);
+        GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Mortgage);
+    }
+}
+
+void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID) {
+    mCtx.mDebugger.Log("OnRedeemCard", Debugger::Features);
+    DeductMoney(ID, cost);
+    LogEvent(Game::LogType::Redeem, ID, text, cost);
+    if (ID == mLocalID) {
+        mBoard->ToggleTilesEligibility(true);
+        GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Redeem);
+    }
+}
+
+// ---- card-list text ---------------------------------------------------------------------------
+
+std::string GameManager::RetrieveSyntax(const std::vector<Card*>& cards) {
+    std::string text;
+    for (const Card* c : cards) {
+        if (!c) continue;
+        if (!text.empty()) text += ' ';
+        text += std::to_string(c->GetCardID());
+    }
+    return text;
+}
+
+std::vector<Card*> GameManager::RetrieveCardList(const std::string& syntax) const {
+    std::vector<Card*> cards;
+    if (syntax.empty() || !mCardManager) return cards;
+    std::size_t start = 0;
+    while (start <= syntax.size()) {
+        const std::size_t space = syntax.find(' ', start);
+        const std::string_view piece = std::string_view(syntax).substr(start, space == std::string::npos ? std::string::npos : space - start);
+        int id = 0;
+        const char* last = piece.data() + piece.size();
+        auto [ptr, ec] = std::from_chars(piece.data(), last, id);
+        // Pieces that are no number, name no square or a square without a deed are skipped.
+        if (!piece.empty() && ec == std::errc() && ptr == last) {
+            if (Card* c = mCardManager->GetCard(id)) {
+                c->HideTradeMarks();
+                cards.push_back(c);
+            }
+        }
+        if (space == std::string::npos) break;
+        start = space + 1;
+    }
+    return cards;
+}
+
 // ---- money ----------------------------------------------------------------------------------
 
 void GameManager::DeductMoney(int ID, int cost, bool overrideAnimation) {
@@ -460,6 +796,7 @@ void GameManager::PaidOffDebts(int ID) {
         // of a move in progress must not offer a second roll.
         if (!mIsLocalPlayerMove && IsLocalPlayerTurn()) mUIManager->ToggleDice(true);
     }
+    if (!mIsLocalPlayerMove) InJailActivity();
 }
 
 void GameManager::OnBankrupt(int ID, const std::string& cause, JobQueueComplete OnJobComplete) {
@@ -472,7 +809,8 @@ void GameManager::OnBankrupt(int ID, const std::string& cause, JobQueueComplete 
     p.mIsInDebt = false;
     mJailSkipDouble = true;
     mKOOrder.push_back(ID);
-    if (p.mPiece) p.mPiece->pieceObject.SetActive(false);
+    HideTileOptions();
+    p.OnBankrupt();
     if (mUIManager) mUIManager->OnBankrupt(ID, cause);
     mBoard->AddNotification(cause == "Kicked" ? Board::NotificationType::KickedOut
                                               : Board::NotificationType::DeclaredBankruptcy,

@@ -4,6 +4,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "platform/ui/Elements.h"
+#include "rules/Board.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
 #include "rules/Options.h"
@@ -21,11 +22,12 @@ namespace Quarn::Vexil::Tollaro {
 
 class UIManager;
 
-class Board;
+class Card;
 class CardManager;
 class Dice;
 class MovementManager;
 class Piece;
+class Tile;
 class TimeController;
 
 class GameManager : public platform::Behaviour {
@@ -154,6 +156,47 @@ public:
     // The turn timer ran out on this device.
     void OnRoundTimeExpired();
 
+    // Landing on a property square: the purchase offer, the purchase, rent.
+    void OnShowPossibleOptions(Piece& piece);
+    void BuySite();
+    void BuyStation();
+    void BuyUtility();
+    // activeID -1: the active seat; auctionCost -1: the square's price.
+    void OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
+    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
+    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
+    // The auction button. The auction house comes later: until then nobody bids and the square
+    // stays with the bank.
+    void AuctionSite();
+    void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
+    void OnPayRent(Piece& piece);
+    int PayCityRent(Tile& tile, int rentValue, int tileID);
+    int PayStationRent(int rentValue, int id);
+    int PayECWWRent(int rentValue, int id);
+    // Deeds of this kind held in play by the owner of the square.
+    int GetTypeCount(int index, Game::TileTypes type) const;
+
+    // Jail.
+    void InJailActivity();
+    void PayJail100Fine();
+    void OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete);
+    void UseJailFreeCard();
+    void OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete);
+    // The in-jail window's roll button: the window closes and the dice roll.
+    void RollForDouble();
+    bool IsInJail() { return GetActivePlayer().mIsInJail; }
+
+    // Mortgages booked for a seat.
+    void OnMortgagedCard(const std::string& text, int cost, int ID);
+    void OnRedeemedCard(const std::string& text, int cost, int ID);
+
+    // Card-list text: tile indices of deeds, separated by single spaces.
+    static std::string RetrieveSyntax(const std::vector<Card*>& cards);
+    std::vector<Card*> RetrieveCardList(const std::string& syntax) const;
+
+    Game::IngameMode GetIngameMode() const { return mIngameMode; }
+    void SetIngameMode(Game::IngameMode mode) { mIngameMode = mode; }
+
     // Money: the only ways a seat's money changes.
     void DeductMoney(int ID, int cost, bool overrideAnimation = false);
     void CreditMoney(int ID, int cost, bool overrideAnimation = false);
@@ -174,11 +217,15 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     SceneContext& Context() { return mCtx; }
+    // Hands an executed action's call text to the trace observer.
+    void Trace(const std::string& callText) const;
 
 private:
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
-    void Trace(const std::string& callText) const;
+    // The purchase of mCurrentTileID by one kind of buy button.
+    void Purchase(Game::TileTypes kind, const char* call, int activeID, int auctionCost, JobQueueComplete OnJobComplete);
+    void LeaveJail(int ID, Board::NotificationType notification);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
     void ShowDoneButton(bool show);
     void ShowAllPieces();

@@ -5,6 +5,7 @@
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
 #include "services/AudioManager.h"
+#include "ui/UIManager.h"
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -46,7 +47,7 @@ platform::Routine MovementManager::Forward(Piece& piece, int currentID, int dest
         if (i == N) {
             i = 0;
             const int active = mGame.GetActiveID();
-            if (mGame.mIsLocalPlayerMove) mGame.mBoard->AddNotification(Board::NotificationType::Salary);
+            if (mGame.mIsLocalPlayerMove && mGame.mUIManager) mGame.mUIManager->ShowSalaryVFX();
             mGame.CreditMoney(active, kSalary);
             mGame.LogEvent(Game::LogType::Salary, active, "", kSalary);
         }

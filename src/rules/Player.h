@@ -1,6 +1,6 @@
 #pragma once
-// One seat of the match.
-#include "platform/ui/Toolkit.h"
+// One seat of the match, and the rule queries that look at what it holds.
+#include "platform/ui/Elements.h"
 #include "rules/Game.h"
 
 #include <string>
@@ -11,6 +11,7 @@ namespace Quarn::Vexil::Tollaro {
 class Card;
 class GameManager;
 class Piece;
+class Tile;
 
 class Player {
 public:
@@ -46,8 +47,44 @@ public:
     int AfkCount() const { return afkCount; }
     int CountSinceTrade() const { return countSinceTrade; }
 
+    // Holdings.
+    void BoughtTile(const Tile& tile);
+    int GetOwnedCards() const { return static_cast<int>(mOwnedCards.size()); }
+    void ToggleAuctionMode(bool flag) { mIsInAuction = flag; }
+    void OnAFK() { ++afkCount; }
+    bool IsEligibleForKick() const { return afkCount == 3; }
+    // A hotel square keeps its four houses, so it counts 4 here.
+    int GetHouseCount() const;
+    int GetHotelCount() const;
+    bool IsOwnerOfAllCardsInGroup(int cardInGroupCount, Game::Group group) const;
+
+    // Eligibility: undims the squares the seat may act on in a build, sell, mortgage or redeem mode.
+    void LoadEligibleProperties(Game::IngameMode mode) const;
+    bool IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const;
+    bool IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const;
+    // Whether selling every building and mortgaging every deed would clear the debt (-1: the
+    // seat's own money).
+    bool CanRepayDebt(int overloadDebt = -1) const;
+    // Every holding back to the bank: unowned, unbuilt, unmortgaged; jail cards back to their decks.
+    void OnBankrupt();
+
+    // Questions of the computer policy.
+    bool IsBuildingHousesFeasible() const;
+    bool HasRedeemableProperties() const;
+    bool HasRecentlyTraded();
+    bool IsGroupableCardsOwnedByOtherPlayers() const;
+    std::vector<Card*> GetCardsNeededFromOtherPlayers() const;
+    bool NeedsMoney() const { return mMoney < 100; }
+    void LoadProfile(const platform::ui::Label& nameLabel, const platform::ui::Image& pictureHolder) const;
+
 private:
     friend class GameManager;
+    // The seat's unmortgaged deeds of a colour group that are not tied up in a trade.
+    std::vector<Card*> UsableDeeds(int group) const;
+    bool HoldsGroupComplete(int group) const;
+    int ColourGroupCount() const;
+    std::vector<Card*> CollectNeededCards(bool logNames) const;
+
     platform::ui::Vec3 mVectOne{1, 1, 1};
     int countSinceTrade = 0; // cadence of the computer's trade offers
     int afkCount = 0;        // turns lost to the turn timer; never reset within a match

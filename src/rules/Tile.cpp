@@ -1,16 +1,13 @@
 #include "rules/Tile.h"
 
 #include "rules/Card.h"
+#include "rules/GameManager.h"
 #include "rules/TollaroConstants.h"
+#include "services/AudioManager.h"
 
 #include <string>
 
 namespace Quarn::Vexil::Tollaro {
-
-void Card::SetTile(Tile* tile) {
-    mTile = tile;
-    if (tile) mTileID = tile->GetID();
-}
 
 Tile::Tile(GameManager* game, platform::ui::Object root)
     : mGame(game),
@@ -46,7 +43,66 @@ Tile::Tile(GameManager* game, platform::ui::Object root)
     for (int i = 0; i < 3; ++i) mPurchaseEffects[i] = root.FindChild("PurchaseEffect" + std::to_string(i));
 }
 
-bool Tile::IsMortgaged() const { return mCard && mCard->IsMortgaged(); }
+bool Tile::IsMortgaged() const { return mCard && mCard->IsCardInMortgage(); }
+
+void Tile::ShowOwnerMarker(Game::Owner owner) const {
+    const int seat = static_cast<int>(owner);
+    mOwnerMarker.SetActive(true);
+    if (mGame && seat >= 0 && seat < Game::kSeats) mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+    if (mGame) mGame->Context().mAudio.PlayBoughtSite();
+}
+
+void Tile::OnSiteBought(Game::Owner owner) {
+    mTileOwner = owner;
+    if (mCard) mCard->SetOwner(owner);
+    ShowOwnerMarker(owner);
+    if (mGame) {
+        for (const auto& effect : mPurchaseEffects) {
+            effect.SetActive(true);
+            effect.Play(mGame->Loop(), mGame, [effect] { effect.SetActive(false); });
+        }
+    }
+}
+
+void Tile::OnStationBought(Game::Owner owner) {
+    mTileOwner = owner;
+    ShowOwnerMarker(owner);
+}
+
+void Tile::OnUtilityBought(Game::Owner owner) {
+    mTileOwner = owner;
+    ShowOwnerMarker(owner);
+}
+
+void Tile::PutOnMortgage() {
+    if (mCard) mCard->SetCardState(Game::CardState::InMortgage);
+    mMortgaged.SetActive(true);
+}
+
+void Tile::PaidOffMortgage() {
+    if (mGame) mGame->Context().mAudio.PlaySuccess();
+    mMortgaged.SetActive(false);
+    if (mCard) mCard->SetCardState(Game::CardState::InPlay);
+}
+
+void Tile::ToggleEligibility(bool dim) const {
+    mDim.SetActive(dim);
+    const Game::IngameMode mode = mGame ? mGame->GetIngameMode() : Game::IngameMode::None;
+    const bool build = mode == Game::IngameMode::Build && !dim;
+    const bool sell = mode == Game::IngameMode::Sell && !dim;
+    mBuildBadge.SetActive(build);
+    mSellBadge.SetActive(sell);
+    if (build) mBuildBadgePicture.SetPicture(mHouses == 4 ? "ui/hotel" : "ui/house");
+    if (sell) mSellBadgePicture.SetPicture(mHasHotel ? "ui/hotel" : "ui/house");
+}
+
+void Tile::ClearBuildings() const {
+    for (const auto& h : mHouses_) h.SetActive(false);
+    mHotel.SetActive(false);
+    mOwnerMarker.SetActive(false);
+    mMortgaged.SetActive(false);
+    ResetTileText();
+}
 
 void Tile::DimTileText() const {
     float a = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro ? 0.6f : mDimTileTextValue;

@@ -28,6 +28,19 @@ public:
     bool IsMortgaged() const;
     bool IsNotEligibleForBuild() const { return mHouses == 4 && mHasHotel; }
 
+    // Purchases: the owner marker in the seat colour and the purchase sound. A site also sets its
+    // deed's owner and plays the purchase effects; for the other kinds the buyer sets the deed's.
+    void OnSiteBought(Game::Owner owner);
+    void OnStationBought(Game::Owner owner);
+    void OnUtilityBought(Game::Owner owner);
+    void PutOnMortgage();
+    void PaidOffMortgage();
+    // Dimmed squares ignore taps; in build and sell modes an undimmed square shows its badge.
+    void ToggleEligibility(bool dim) const;
+    bool IsDimmed() const { return mDim.IsActive(); }
+    // Every building and marker of the square hidden (a square returned to the bank).
+    void ClearBuildings() const;
+
     // Labels of owned squares are dimmed so the owner marker stands out.
     void DimTileText() const;
     void ResetTileText() const;
@@ -50,6 +63,8 @@ public:
     platform::ui::Button mButton;
 
 private:
+    void ShowOwnerMarker(Game::Owner owner) const;
+
     int mTileID = 0;
     float mDimTileTextValue = 0.3f;
 };

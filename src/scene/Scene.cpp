@@ -7,6 +7,7 @@
 #include "rules/MovementManager.h"
 #include "rules/TimeController.h"
 #include "scene/Application.h"
+#include "services/CheatController.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
@@ -23,6 +24,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mUIManager = std::make_unique<UIManager>(mCtx, *mGame, *mBoard);
     mGame->SetControllers(mBoard.get(), mCards.get(), mMovement.get(), mUIManager.get(), mDice.get(), mTimer.get());
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
+    mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
@@ -32,6 +34,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
     mFlow.reset();
+    mCheats.reset();
     mSelectPlayer.reset();
     mUIManager.reset();
     mTimer.reset();

@@ -14,6 +14,7 @@ class MovementManager;
 class TimeController;
 class UIManager;
 } // namespace Quarn::Vexil::Tollaro
+class CheatController;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
@@ -30,6 +31,7 @@ public:
     Quarn::Vexil::Tollaro::UIManager& UI() { return *mUIManager; }
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
+    CheatController& Cheats() { return *mCheats; }
     ScreenFlow& Flow() { return *mFlow; }
     SceneContext& Context() { return mCtx; }
 
@@ -43,5 +45,6 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::TimeController> mTimer;
     std::unique_ptr<Quarn::Vexil::Tollaro::UIManager> mUIManager;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
+    std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
 };

@@ -78,6 +78,18 @@ void UIManager::ToggleDice(bool flag) {
     mDiceEffect.SetActive(flag);
 }
 
+void UIManager::ShowSalaryVFX() {
+    mBoard.AddNotification(Board::NotificationType::Salary, -1, -1, nullptr, 0, {}, mBoard.VFX().mSalary);
+}
+
+void UIManager::ShowTradeAcceptedVFX() {
+    mBoard.AddNotification(Board::NotificationType::TradeAccepted, -1, -1, nullptr, 0, {}, mBoard.VFX().mTradeAccepted);
+}
+
+void UIManager::ShowTradeDeclinedVFX() {
+    mBoard.AddNotification(Board::NotificationType::TradeDeclined, -1, -1, nullptr, 0, {}, mBoard.VFX().mTradeDeclined);
+}
+
 void UIManager::SetPlayerName(int id, const std::string& name, const std::string& picture) {
     PlayerProfileHandler& tab = Tab(id);
     tab.mNameLabel.SetText(name.empty() ? "Guest" : name);

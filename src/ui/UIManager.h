@@ -23,6 +23,12 @@ public:
     void StartGame();
 
     void ToggleDice(bool flag);
+    bool IsRollUsable() const { return mRollButton.IsInteractable(); }
+    // The full-screen clips go through the board's notification queue.
+    void ShowSalaryVFX();
+    void ShowTradeAcceptedVFX();
+    void ShowTradeDeclinedVFX();
+    void ShowReachedJailVFX() {}
     void SetPlayerName(int id, const std::string& name, const std::string& picture);
     void SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag);
     void ReflectTurnIndicatorChanges(int index, int count);

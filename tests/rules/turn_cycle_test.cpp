@@ -32,7 +32,7 @@ struct SalaryCase {
 
 TEST_F(TurnCycle, SalaryIsPaidOnceWhenAForwardMoveStepsOntoGo) {
     const SalaryCase cases[] = {
-        {38, 1, 3, 2, 1200},  // passes Go
+        {37, 1, 3, 1, 1200},  // passes Go
         {36, 1, 3, 0, 1200},  // stops on Go
         {5, 1, 3, 9, 1000},   // nowhere near Go
     };
@@ -64,14 +64,17 @@ TEST_F(TurnCycle, BackwardMoveOverGoPaysNothing) {
 
 TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     StartPassAndPlay(3);
-    ASSERT_TRUE(Roll(1, 1)); // to 2
+    PutOnTop(Game::TileTypes::CommunityChest, 3); // a card that only pays
+    ASSERT_TRUE(Roll(1, 1)); // to 2, Community Chest
     SettleTurn();
     EXPECT_EQ(Game().GetActiveID(), 0) << "a double keeps the turn";
     EXPECT_FALSE(DoneShown());
     ASSERT_TRUE(RollUsable());
-    ASSERT_TRUE(Roll(2, 2)); // to 6
+    ASSERT_TRUE(Roll(2, 2)); // to 6, a site on offer
     SettleTurn();
     ASSERT_EQ(PieceOf(0).GetTileID(), 6);
+    DeclineOffer();
+    ASSERT_TRUE(RollUsable());
     ASSERT_TRUE(Roll(3, 3)); // third double: straight to jail
     SettleTurn();
     EXPECT_EQ(PieceOf(0).GetTileID(), 10);
@@ -99,11 +102,11 @@ TEST_F(TurnCycle, JailedSeatStaysTwiceThenTheThirdRollFreesItForAFine) {
             EXPECT_EQ(Seat(0).mWasInJailTurns, i + 1);
             EXPECT_EQ(PieceOf(0).GetTileID(), 10);
         }
-        EndTurnByDone();
+        FinishTurn();
         // Seat 1 takes a quiet turn in between.
         ASSERT_TRUE(Roll(1, 2));
         SettleTurn();
-        EndTurnByDone();
+        FinishTurn();
     }
     EXPECT_FALSE(Seat(0).mIsInJail);
     EXPECT_EQ(PieceOf(0).GetTileID(), 17);
@@ -119,6 +122,8 @@ TEST_F(TurnCycle, ADoubleOutOfJailMovesButGivesNoFurtherRoll) {
     SettleTurn();
     EXPECT_FALSE(Seat(0).mIsInJail);
     EXPECT_EQ(PieceOf(0).GetTileID(), 14);
+    ASSERT_TRUE(OfferShown());
+    DeclineOffer();
     EXPECT_TRUE(DoneShown());
     EndTurnByDone();
     EXPECT_EQ(Game().GetActiveID(), 1);
@@ -179,7 +184,7 @@ TEST_F(TurnCycle, BankruptSeatsAreSkipped) {
     for (int next : expected) {
         ASSERT_TRUE(Roll(1, 2));
         SettleTurn();
-        EndTurnByDone();
+        FinishTurn();
         EXPECT_EQ(Game().GetActiveID(), next);
         EXPECT_EQ(Game().GetLocalID(), next) << "pass and play: the device plays the active seat";
     }
@@ -187,7 +192,8 @@ TEST_F(TurnCycle, BankruptSeatsAreSkipped) {
 
 TEST_F(TurnCycle, ATurnLostToTheTimerRightAfterADoubleGivesNoFurtherRoll) {
     StartPassAndPlay(2);
-    ASSERT_TRUE(Roll(4, 4));
+    PutOnTop(Game::TileTypes::Chance, 2); // a card that only pays
+    ASSERT_TRUE(Roll(4, 4)); // to 8, Chance
     SettleTurn();
     ASSERT_EQ(Game().GetActiveID(), 0);
     Game().TimeOut(true);
@@ -207,7 +213,7 @@ TEST_F(TurnCycle, TheThirdTurnLostToTheTimerRemovesTheSeat) {
             for (int s = 1; s <= 2; ++s) {
                 ASSERT_TRUE(Roll(1, 2));
                 SettleTurn();
-                PressDone();
+                FinishTurn();
             }
         }
     }
@@ -227,7 +233,8 @@ TEST_F(TurnCycle, DoublesCountStartsAfreshForTheNextSeat) {
     SettleTurn();
     Game().TimeOut(true); // seat 0's turn ends right after its double
     ASSERT_EQ(Game().GetActiveID(), 1);
-    ASSERT_TRUE(Roll(1, 1));
+    PutOnTop(Game::TileTypes::CommunityChest, 3);
+    ASSERT_TRUE(Roll(1, 1)); // to 2, Community Chest
     SettleTurn();
     ASSERT_TRUE(Roll(2, 2));
     SettleTurn();
@@ -237,11 +244,11 @@ TEST_F(TurnCycle, DoublesCountStartsAfreshForTheNextSeat) {
 
 TEST_F(TurnCycle, TracedCallTextsFollowTheRelayForm) {
     StartPassAndPlay(2);
-    ASSERT_TRUE(Roll(3, 4));
+    ASSERT_TRUE(Roll(1, 3)); // to 4, income tax
     SettleTurn();
     PressDone();
     ASSERT_EQ(mCalls.size(), 2u);
-    EXPECT_EQ(mCalls[0], "OnRollDice,3,4,False");
+    EXPECT_EQ(mCalls[0], "OnRollDice,1,3,False");
     EXPECT_EQ(mCalls[1], "OnEndTurn,False,False");
 }
 

@@ -1,10 +1,18 @@
 // Whole pass-and-play matches: they run to their limit without stalling, and a seed fixes them.
 #include "platform/Json.h"
+#include "rules/Board.h"
+#include "rules/Card.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/Tile.h"
 #include "sim/MatchRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -64,11 +72,96 @@ TEST(Sim, ResultLineHasTheStableFields) {
     sim::MatchResult r = sim::RunMatch(opt);
     auto parsed = platform::json::Parse(sim::ResultLine(opt, r));
     ASSERT_TRUE(parsed.Ok());
-    for (const char* key : {"match", "seed", "mode", "seats", "turns", "ended", "winner", "standings", "gameSeconds", "actions"}) {
+    for (const char* key : {"match", "seed", "mode", "seats", "turns", "ended", "winner", "standings", "gameSeconds", "actions", "purchases"}) {
         EXPECT_NE(parsed.mValue->Find(key), nullptr) << key;
     }
     EXPECT_TRUE(parsed.mValue->Find("winner")->IsNull());
     EXPECT_EQ(parsed.mValue->Find("ended")->AsString(), "turn-limit");
+}
+
+TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
+    std::ostringstream trace;
+    sim::MatchOptions opt;
+    opt.mSeed = 7;
+    opt.mSeats = 4;
+    opt.mMaxTurns = 200;
+    opt.mTrace = &trace;
+    sim::MatchResult r = sim::RunMatch(opt);
+    ASSERT_EQ(r.mEnded, "turn-limit") << r.mError;
+    EXPECT_GT(r.mBought, 0);
+    std::istringstream lines(trace.str());
+    std::string line;
+    std::vector<std::string> log, calls;
+    while (std::getline(lines, line)) {
+        auto parsed = platform::json::Parse(line);
+        ASSERT_TRUE(parsed.Ok());
+        const auto& v = *parsed.mValue;
+        calls.push_back(v.Find("call")->AsString());
+        for (const auto& l : v.Find("log")->Items()) log.push_back(l.AsString());
+        // Both decks are whole permutations of their sixteen ids, less a held jail card.
+        for (const char* deck : {"chanceDeck", "chestDeck"}) {
+            const auto& ids = v.Find(deck)->Items();
+            ASSERT_LE(ids.size(), 16u) << deck;
+            std::vector<bool> seen(16, false);
+            for (const auto& id : ids) {
+                ASSERT_TRUE(id.AsInt() >= 0 && id.AsInt() < 16);
+                EXPECT_FALSE(seen[static_cast<std::size_t>(id.AsInt())]) << "card " << id.AsInt() << " twice in " << deck;
+                seen[static_cast<std::size_t>(id.AsInt())] = true;
+            }
+        }
+        ASSERT_EQ(v.Find("mortgaged")->Items().size(), 40u);
+    }
+    auto any = [&log](const char* text) {
+        return std::any_of(log.begin(), log.end(), [text](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(any(" bought ")) << "purchases";
+    EXPECT_TRUE(any(" in rent.")) << "rent";
+    EXPECT_TRUE(any(" in INCOME TAX.") || any(" in SUPER TAX.")) << "taxes";
+    EXPECT_TRUE(any(" drew a CHANCE card.")) << "Chance";
+    EXPECT_TRUE(any(" drew a COMMUNITY CHEST card.")) << "Community Chest";
+    EXPECT_TRUE(any("JAIL")) << "jail";
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OnBuy", 0) == 0; }));
+    auto parsed = platform::json::Parse(sim::ResultLine(opt, r));
+    ASSERT_TRUE(parsed.Ok());
+    const std::string purchases = parsed.mValue->Find("purchases")->AsString();
+    EXPECT_NE(purchases.find(std::to_string(r.mBought) + " bought"), std::string::npos) << purchases;
+    EXPECT_NE(purchases.find("auction button"), std::string::npos) << purchases;
+}
+
+TEST(Sim, DeedsAndSquaresAgreeAfterEveryAction) {
+    using namespace Quarn::Vexil::Tollaro;
+    for (std::uint32_t seed : {21u, 22u, 23u}) {
+        sim::MatchOptions opt;
+        opt.mSeed = seed;
+        opt.mSeats = 3 + static_cast<int>(seed % 3);
+        opt.mMaxTurns = 150;
+        int checked = 0;
+        opt.mInspect = [&checked](GameManager& game, const std::string& call) {
+            ++checked;
+            for (int t = 0; t < game.mBoard->NumberOfTiles(); ++t) {
+                const Tile& tile = *game.mBoard->GetTile(t);
+                const Card* card = game.mCardManager->GetCard(t);
+                ASSERT_EQ(tile.mCard, card) << call;
+                if (!card) continue;
+                ASSERT_EQ(card->GetOwner(), tile.mTileOwner) << "square " << t << " before " << call;
+                ASSERT_TRUE(tile.mHouses >= 0 && tile.mHouses <= 4);
+                ASSERT_TRUE(!tile.mHasHotel || tile.mHouses == 4);
+                for (int s = 0; s < game.mPlayerCount; ++s) {
+                    const auto& owned = game.GetPlayer(s).mOwnedCards;
+                    const bool listed = std::find(owned.begin(), owned.end(), card) != owned.end();
+                    ASSERT_EQ(listed, static_cast<int>(tile.mTileOwner) == s) << "square " << t << " seat " << s << " before " << call;
+                }
+            }
+            const CardManager& cards = *game.mCardManager;
+            const std::size_t chance = cards.mChanceCards.size() + cards.mUsedChanceCards.size();
+            const std::size_t chest = cards.mCommunityChestCards.size() + cards.mUsedCommunityChestCards.size();
+            ASSERT_EQ(chance + (cards.mGetOutOfJailChanceCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
+            ASSERT_EQ(chest + (cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
+        };
+        sim::MatchResult r = sim::RunMatch(opt);
+        EXPECT_EQ(r.mEnded, "turn-limit") << r.mError;
+        EXPECT_EQ(checked, r.mActions);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "MatchFixture.h"
 
+#include "rules/Card.h"
 #include "ui/ScreenFlow.h"
+
+#include <algorithm>
 
 MatchFixture::MatchFixture()
     : mFiles(platform::FileResources::DefaultDirectory()),
@@ -58,9 +61,41 @@ bool MatchFixture::Roll(int d1, int d2) {
     return mKit.Click("BoardPage/RollGroup/RollButton");
 }
 
+bool MatchFixture::OfferShown() { return GetBoard().IsForSaleShowing(); }
+bool MatchFixture::ChoiceShown() { return GetBoard().IsPayOrTakeChanceShowing(); }
+
+void MatchFixture::DeclineOffer() { EXPECT_TRUE(mKit.Click("BoardPage/Windows/ForSale/AuctionButton")); }
+
+void MatchFixture::FinishTurn() {
+    if (OfferShown()) DeclineOffer();
+    PressDone();
+}
+
+void MatchFixture::Own(int seat, int tile) {
+    auto& t = TileAt(tile);
+    ASSERT_NE(t.mCard, nullptr) << "square " << tile << " has no deed";
+    const auto owner = static_cast<Quarn::Vexil::Tollaro::Game::Owner>(seat);
+    t.mTileOwner = owner;
+    t.mCard->SetOwner(owner);
+    Seat(seat).BoughtTile(t);
+}
+
+void MatchFixture::Build(int tile, int houses, bool hotel) {
+    auto& t = TileAt(tile);
+    t.mHouses = hotel ? 4 : houses;
+    t.mHasHotel = hotel;
+}
+
+void MatchFixture::PutOnTop(Quarn::Vexil::Tollaro::Game::TileTypes deck, int id) {
+    auto& cards = deck == Quarn::Vexil::Tollaro::Game::TileTypes::Chance ? Cards().mChanceCards : Cards().mCommunityChestCards;
+    auto it = std::find_if(cards.begin(), cards.end(), [id](const auto* c) { return c->mCardID == id; });
+    ASSERT_NE(it, cards.end()) << "card " << id << " is not in the deck";
+    std::rotate(cards.begin(), it, it + 1);
+}
+
 void MatchFixture::SettleTurn() {
     const int turns = Game().TurnsStarted();
-    RunUntil([&] { return DoneShown() || Game().TurnsStarted() != turns; });
+    RunUntil([&] { return DoneShown() || OfferShown() || ChoiceShown() || Game().TurnsStarted() != turns; });
     // Let the board refresh and the money count finish.
     Tick(0.6);
 }

@@ -7,6 +7,7 @@
 #include "platform/Resources.h"
 #include "platform/sim/SimToolkit.h"
 #include "rules/Board.h"
+#include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
 #include "rules/Tile.h"
@@ -54,6 +55,23 @@ protected:
     bool DoneShown();
     bool RollUsable();
     void PressDone();
+    // A purchase on offer (the for-sale window), or the pay-10-or-take-a-chance choice.
+    bool OfferShown();
+    bool ChoiceShown();
+    // Lets an offer go (the auction button: nobody bids yet, the square stays with the bank).
+    void DeclineOffer();
+    // Declines an open offer, then presses done.
+    void FinishTurn();
+    // Moves the card of that id to the top of its deck, so the next draw is that card.
+    void PutOnTop(Quarn::Vexil::Tollaro::Game::TileTypes deck, int id);
+    Quarn::Vexil::Tollaro::CardManager& Cards() { return mApp->GetScene().Cards(); }
+    Quarn::Vexil::Tollaro::Tile& TileAt(int id) { return *GetBoard().GetTile(id); }
+    Quarn::Vexil::Tollaro::Card& Deed(int id) { return *Cards().GetCard(id); }
+    // Hands a square to a seat quietly, as a purchase would: owner on the square and the deed,
+    // the deed in the seat's list.
+    void Own(int seat, int tile);
+    // Builds on a square: houses 0..4, then a hotel on top of four.
+    void Build(int tile, int houses, bool hotel = false);
 
     platform::FrameLoop mLoop;
     platform::sim::SimToolkit mKit;

@@ -42,7 +42,7 @@ TEST_F(SeatTabs, TurnIndicatorFollowsTheActiveSeat) {
     EXPECT_FALSE(indicator(1));
     ASSERT_TRUE(Roll(1, 2));
     SettleTurn();
-    PressDone();
+    FinishTurn();
     EXPECT_FALSE(indicator(0));
     EXPECT_TRUE(indicator(1));
 }

@@ -17,6 +17,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace sim {
@@ -85,8 +86,8 @@ Value Snapshot(int match, int seq, const std::string& call, GameManager& game, s
     r.Set("houses", Ints(houses));
     r.Set("hotel", Bools(hotel));
     r.Set("mortgaged", Bools(mortgaged));
-    r.Set("chanceDeck", Ints(game.mCardManager->mChanceDeck));
-    r.Set("chestDeck", Ints(game.mCardManager->mCommunityChestDeck));
+    r.Set("chanceDeck", Ints(CardManager::Ids(game.mCardManager->mChanceCards)));
+    r.Set("chestDeck", Ints(CardManager::Ids(game.mCardManager->mCommunityChestCards)));
     r.Set("log", Strings(log));
     log.clear();
     return r;
@@ -135,6 +136,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
+        if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
             *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
         }
@@ -153,6 +155,36 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
     const auto done = kit.Find("BoardPage/DoneButton");
+    const Options& o = game.mOptions;
+    const std::array<platform::ui::ElementId, 3> buy = {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()};
+    // The pay-or-take-a-chance coin: its own source, seeded from the match seed, so a seed still
+    // fixes the whole match.
+    platform::MtRandom coin(seed ^ 0x5eedc01du);
+    // What a person does when a window asks: buy what can be paid for and let the rest go to
+    // auction; leave jail with a card, else with the fine, else roll for a double; flip a coin
+    // between the 10 fine and a Chance card.
+    auto decide = [&]() -> bool {
+        if (kit.CanClick(o.mTakeAChance.Id())) {
+            const bool pay = kit.CanClick(o.mPayFineButton.Id()) && coin.Range(0, 2) == 0;
+            return kit.Click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
+        }
+        if (kit.CanClick(o.mRollForDouble.Id())) {
+            if (kit.CanClick(o.mUseCardButton.Id())) return kit.Click(o.mUseCardButton.Id());
+            if (kit.CanClick(o.mPay100FineButton.Id())) return kit.Click(o.mPay100FineButton.Id());
+            return kit.Click(o.mRollForDouble.Id());
+        }
+        for (auto b : buy) {
+            if (kit.CanClick(b)) {
+                ++result.mBought;
+                return kit.Click(b);
+            }
+        }
+        if (kit.CanClick(o.mAuctionButton.Id())) {
+            ++result.mDeclined;
+            return kit.Click(o.mAuctionButton.Id());
+        }
+        return false;
+    };
     // Far more virtual time than any match of this length can take: running past it is a stall.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
     while (true) {
@@ -165,7 +197,8 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "turn-limit";
             break;
         }
-        if (kit.CanClick(roll)) {
+        if (decide()) {
+        } else if (kit.CanClick(roll)) {
             kit.Click(roll);
         } else if (kit.CanClick(done)) {
             kit.Click(done);
@@ -201,8 +234,9 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds),
                                            std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("actions", Num(result.mActions));
-    // Squares nobody may buy yet end the move at once.
-    r.Set("purchases", Value::MakeString("not offered yet"));
+    // Auctions are not played yet: the auction button ends the offer with the square unsold.
+    r.Set("purchases", Value::MakeString(std::to_string(result.mBought) + " bought; " + std::to_string(result.mDeclined) +
+                                         " not affordable, passed to the auction button (no bids yet: the square stays with the bank)"));
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }

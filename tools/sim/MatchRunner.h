@@ -2,10 +2,15 @@
 // Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
 // by an autoplayer that presses the same controls a person would.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+class GameManager;
+}
 
 namespace sim {
 
@@ -19,6 +24,8 @@ struct MatchOptions {
     double mDt = 1.0 / 60.0;
     std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
     std::string mResourceDir;       // empty: the build's resources/
+    // Looks at the match before every executed action (tests check their invariants here).
+    std::function<void(Quarn::Vexil::Tollaro::GameManager&, const std::string& call)> mInspect;
 };
 
 struct MatchResult {
@@ -28,6 +35,8 @@ struct MatchResult {
     std::vector<int> mStandings;
     double mGameSeconds = 0;
     int mActions = 0;
+    int mBought = 0;   // purchases the autoplayer made
+    int mDeclined = 0; // offers it could not pay for, passed to the auction button
     std::string mError;
 };
 

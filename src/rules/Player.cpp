@@ -1,0 +1,269 @@
+#include "rules/Player.h"
+
+#include "rules/Board.h"
+#include "rules/Card.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/Property.h"
+#include "rules/Tile.h"
+#include "services/Debugger.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Quarn::Vexil::Tollaro {
+
+namespace {
+
+// A hotel square keeps its four houses and adds the hotel on top: level 5.
+int BuildingLevel(const Tile& t) { return t.mHouses + (t.mHasHotel ? 1 : 0); }
+
+bool IsUsable(const Card& c) { return c.IsCardInPlay() && !c.IsCardInTrade(); }
+
+} // namespace
+
+void Player::BoughtTile(const Tile& tile) {
+    if (!tile.mCard) return;
+    if (std::find(mOwnedCards.begin(), mOwnedCards.end(), tile.mCard) == mOwnedCards.end()) mOwnedCards.push_back(tile.mCard);
+}
+
+int Player::GetHouseCount() const {
+    int n = 0;
+    for (const Card* c : mOwnedCards) {
+        if (c && c->mTile) n += c->mTile->mHouses;
+    }
+    return n;
+}
+
+int Player::GetHotelCount() const {
+    int n = 0;
+    for (const Card* c : mOwnedCards) {
+        if (c && c->mTile && c->mTile->mHasHotel) ++n;
+    }
+    return n;
+}
+
+bool Player::IsOwnerOfAllCardsInGroup(int cardInGroupCount, Game::Group group) const {
+    int n = 0;
+    for (const Card* c : mOwnedCards) {
+        if (c && c->mTile && c->mTile->mGroup == group && c->IsCardInPlay()) ++n;
+    }
+    return n == cardInGroupCount;
+}
+
+int Player::ColourGroupCount() const {
+    return mGame && mGame->mBoard ? static_cast<int>(mGame->mBoard->mGroupColors.size()) : 0;
+}
+
+std::vector<Card*> Player::UsableDeeds(int group) const {
+    std::vector<Card*> deeds;
+    for (Card* c : mOwnedCards) {
+        if (c && c->mTile && static_cast<int>(c->mTile->mGroup) == group && IsUsable(*c)) deeds.push_back(c);
+    }
+    return deeds;
+}
+
+bool Player::HoldsGroupComplete(int group) const {
+    if (!mGame || !mGame->mBoard) return false;
+    return static_cast<int>(UsableDeeds(group).size()) == mGame->mBoard->GetGroupCounts(group);
+}
+
+void Player::LoadEligibleProperties(Game::IngameMode mode) const {
+    if (!mGame) return;
+    mGame->Context().mDebugger.Log("LoadEligibleProperties", Debugger::Features);
+    switch (mode) {
+    case Game::IngameMode::Build:
+        for (int g = 0; g < ColourGroupCount(); ++g) {
+            if (!HoldsGroupComplete(g)) continue;
+            const std::vector<Card*> group = UsableDeeds(g);
+            for (const Card* c : group) {
+                if (IsHouseBuildSymmetricallyValid(*c, group) && !c->mTile->mHasHotel) c->mTile->ToggleEligibility(false);
+            }
+        }
+        break;
+    case Game::IngameMode::Sell:
+        for (const Card* c : mOwnedCards) {
+            if (!c || !c->mTile || c->mTile->mTileType != Game::TileTypes::City || c->IsCardInTrade()) continue;
+            if (!c->IsCardInPlay() || !(c->HasHouses() || c->HasHotel())) continue;
+            std::vector<Card*> group;
+            for (Card* o : mOwnedCards) {
+                if (o && o->mTile && o->mTile->mGroup == c->mTile->mGroup && o->IsCardInPlay()) group.push_back(o);
+            }
+            if (IsHouseSellSymmetricallyValid(*c, group)) c->mTile->ToggleEligibility(false);
+        }
+        break;
+    case Game::IngameMode::Mortgage:
+        for (const Card* c : mOwnedCards) {
+            if (!c || !c->mTile || !IsUsable(*c) || !c->DoGroupCardsHaveHouses()) continue;
+            const Tile& t = *c->mTile;
+            const bool bareCity = t.mTileType == Game::TileTypes::City && t.mHouses == 0 && !t.mHasHotel;
+            const bool other = t.mTileType == Game::TileTypes::Station || t.mTileType == Game::TileTypes::ElectricCompany ||
+                               t.mTileType == Game::TileTypes::Waterworks;
+            if (bareCity || other) t.ToggleEligibility(false);
+        }
+        break;
+    case Game::IngameMode::Redeem:
+        // Money is not looked at here: the redemption itself refuses a seat that cannot pay.
+        for (const Card* c : mOwnedCards) {
+            if (c && c->mTile && c->IsCardInMortgage() && !c->IsCardInTrade()) c->mTile->ToggleEligibility(false);
+        }
+        break;
+    default: break;
+    }
+}
+
+bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {
+    if (!card.mTile) return false;
+    int m = 5;
+    for (const Card* c : groupCards) {
+        if (c && c->mTile && BuildingLevel(*c->mTile) < m) m = c->mTile->mHouses;
+    }
+    return card.mTile->mHouses == m;
+}
+
+bool Player::IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {
+    if (!card.mTile) return false;
+    int m = 0;
+    for (const Card* c : groupCards) {
+        if (!c || !c->mTile) continue;
+        m = std::max(m, c->mTile->mHouses);
+        if (c->mTile->mHasHotel) m = 5;
+    }
+    return card.mTile->mHouses == m || (m == 5 && card.mTile->mHasHotel);
+}
+
+bool Player::CanRepayDebt(int overloadDebt) const {
+    const long long debt = std::llabs(static_cast<long long>(overloadDebt == -1 ? mMoney : overloadDebt));
+    long long wealth = 0;
+    for (const Card* c : mOwnedCards) {
+        if (!c || !c->mTile || !c->mProperty || !c->IsCardInPlay()) continue;
+        const int half = c->mProperty->mConstruction / 2;
+        wealth += c->mTile->mHouses * half + c->mProperty->mBuyout / 2 + (c->mTile->mHasHotel ? half : 0);
+    }
+    if (mGame) mGame->Context().mDebugger.LogPlain("Wealth : " + std::to_string(wealth) + "; Debt : " + std::to_string(debt));
+    return debt < wealth;
+}
+
+void Player::OnBankrupt() {
+    for (Card* c : mOwnedCards) {
+        if (!c) continue;
+        c->SetOwner(Game::Owner::Banker);
+        if (Tile* t = c->mTile) {
+            t->mHouses = 0;
+            t->mHasHotel = false;
+            t->mTileOwner = Game::Owner::Banker;
+            t->ClearBuildings();
+        }
+        c->SetCardState(Game::CardState::InPlay);
+        c->mIsInTrade = false;
+    }
+    CardManager* cards = mGame ? mGame->mCardManager : nullptr;
+    const platform::ui::Object bank = mGame && mGame->mBoard ? mGame->mBoard->BankCardList() : platform::ui::Object{};
+    if (mHasGetOutOfJailChanceCard) {
+        mHasGetOutOfJailChanceCard = false;
+        if (cards && cards->mGetOutOfJailChanceCard) {
+            cards->mGetOutOfJailChanceCard->mIsPlayerOwned = false;
+            cards->mGetOutOfJailChanceCard->SetParent(bank, mVectOne);
+            cards->UsedGetOutOfJailChanceCard();
+        }
+    }
+    if (mHasGetOutOfJailCommunityChestCard) {
+        mHasGetOutOfJailCommunityChestCard = false;
+        if (cards && cards->mGetOutOfJailCommunityChestCard) {
+            cards->mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
+            cards->mGetOutOfJailCommunityChestCard->SetParent(bank, mVectOne);
+            cards->UsedGetOutOfJailCommunityCard();
+        }
+    }
+    mOwnedCards = {};
+    if (mPiece && mGame && mGame->mBoard) {
+        mPiece->pieceTrans.SetParent(mGame->mBoard->PieceLayer(), false);
+        mPiece->pieceObject.SetActive(false);
+    }
+}
+
+bool Player::IsBuildingHousesFeasible() const {
+    for (int g = 0; g < ColourGroupCount(); ++g) {
+        if (!HoldsGroupComplete(g)) continue;
+        const std::vector<Card*> group = UsableDeeds(g);
+        for (const Card* c : group) {
+            if (IsHouseBuildSymmetricallyValid(*c, group) && c->mProperty && c->mProperty->mConstruction <= mMoney) return true;
+        }
+    }
+    return false;
+}
+
+bool Player::HasRedeemableProperties() const {
+    return std::any_of(mOwnedCards.begin(), mOwnedCards.end(), [this](const Card* c) {
+        return c && c->IsCardInMortgage() && c->mProperty && mMoney >= c->mProperty->mRedeemValue;
+    });
+}
+
+bool Player::HasRecentlyTraded() {
+    const int c = countSinceTrade;
+    if (c == 2) {
+        countSinceTrade = 0;
+        return false;
+    }
+    countSinceTrade = c + 1;
+    return true;
+}
+
+std::vector<Card*> Player::CollectNeededCards(bool logNames) const {
+    std::vector<Card*> set;
+    if (!mGame || !mGame->mCardManager) return set;
+    auto& log = mGame->Context().mDebugger;
+    const auto& all = mGame->mCardManager->mCards;
+    auto held = [this](const Card* t) { return t->mOwner != Game::Owner::Banker && t->mOwner != mOwner; };
+    auto isUtility = [](Game::TileTypes k) { return k == Game::TileTypes::ElectricCompany || k == Game::TileTypes::Waterworks; };
+    for (std::size_t i = 0; i < mOwnedCards.size(); ++i) {
+        const Card* d = mOwnedCards[i];
+        if (!d || !d->mTile) continue;
+        const Game::TileTypes kind = d->mTile->mTileType;
+        const std::string name = d->mProperty ? d->mProperty->mName : std::string();
+        for (Card* t : all) {
+            if (!t || t == d || !t->mTile || !held(t)) continue;
+            if (kind == Game::TileTypes::City) {
+                if (t->mTile->mTileType == Game::TileTypes::City && t->mTile->mGroup == d->mTile->mGroup) set.push_back(t);
+            } else if (kind == Game::TileTypes::Station) {
+                if (t->mTile->mTileType == Game::TileTypes::Station) set.push_back(t);
+            } else if (isUtility(kind)) {
+                if (isUtility(t->mTile->mTileType)) set.push_back(t);
+            }
+        }
+        if (logNames) {
+            const char* what = kind == Game::TileTypes::City ? "CityTile: " : kind == Game::TileTypes::Station ? "StationTile: "
+                               : isUtility(kind) ? "Utility: " : "";
+            log.LogPlain("mOwnedCards[" + std::to_string(i) + "] Name: " + what + name);
+        }
+    }
+    return set;
+}
+
+std::vector<Card*> Player::GetCardsNeededFromOtherPlayers() const {
+    if (mGame) mGame->Context().mDebugger.LogPlain("GetCardsNeededFromOtherPlayers");
+    std::vector<Card*> set = CollectNeededCards(false);
+    if (mGame) {
+        mGame->Context().mDebugger.LogPlain("Cards count: " + std::to_string(set.size()));
+        mGame->Context().mDebugger.LogPlain("Returned cardSet");
+    }
+    return set;
+}
+
+bool Player::IsGroupableCardsOwnedByOtherPlayers() const {
+    if (mGame) {
+        mGame->Context().mDebugger.LogPlain("IsGroupableCardsOwnedByOtherPlayers");
+        mGame->Context().mDebugger.LogPlain("Cards count: " + std::to_string(mOwnedCards.size()));
+    }
+    std::vector<Card*> set = CollectNeededCards(true);
+    if (mGame) mGame->Context().mDebugger.LogPlain("CardSubSet: " + std::to_string(set.size()));
+    return !set.empty();
+}
+
+void Player::LoadProfile(const platform::ui::Label& nameLabel, const platform::ui::Image& pictureHolder) const {
+    nameLabel.SetText(mName);
+    pictureHolder.SetPicture(mPicture);
+}
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,58 @@
+#include "services/CheatController.h"
+
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/MovementManager.h"
+#include "rules/Player.h"
+
+#include <string>
+
+using platform::ui::Object;
+
+bool CheatController::sCheatEnabled = false;
+bool CheatController::sDoublesEnabled = false;
+int CheatController::sRoll = 2;
+
+CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game)
+    : mGame(game),
+      mRollSlider(Object::Find(ctx.mKit, "BoardPage/Cheats/RollSlider")),
+      mRollLabel(Object::Find(ctx.mKit, "BoardPage/Cheats/RollLabel")),
+      mCheatToggle(Object::Find(ctx.mKit, "BoardPage/Cheats/CheatToggle")),
+      mDoublesToggle(Object::Find(ctx.mKit, "BoardPage/Cheats/DoublesToggle")),
+      mIdSlider(Object::Find(ctx.mKit, "BoardPage/Cheats/IdSlider")),
+      mIdLabel(Object::Find(ctx.mKit, "BoardPage/Cheats/IdLabel")) {
+    // The panel outlives the scene: these replace the handlers of the scene before.
+    mRollSlider.OnValueChanged([this](float) { OnSliderChange(); });
+    mIdSlider.OnValueChanged([this](float) { OnSliderIdChange(); });
+    mCheatToggle.OnToggled([this](bool) { OnToggleCheat(); });
+    mDoublesToggle.OnToggled([this](bool) { OnToggleIsDoubles(); });
+    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/ChanceButton")).OnClick([this] { OnCheatChance(); });
+    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/CommunityChestButton")).OnClick([this] { OnCheatCommunityChest(); });
+    mRollSlider.SetRange(2, 12);
+    mIdSlider.SetRange(0, 15);
+    OnSliderChange();
+}
+
+void CheatController::OnSliderChange() {
+    sRoll = static_cast<int>(mRollSlider.Value());
+    mRollLabel.SetText(std::to_string(sRoll));
+}
+
+void CheatController::OnToggleCheat() { sCheatEnabled = mCheatToggle.IsOn(); }
+void CheatController::OnToggleIsDoubles() { sDoublesEnabled = mDoublesToggle.IsOn(); }
+
+bool CheatController::CanDraw() const {
+    if (!sCheatEnabled || !mGame.IsInGame() || mGame.mIsDrawingCard) return false;
+    if (mGame.mMovement && mGame.mMovement->IsMoving()) return false;
+    return mGame.GetActivePlayer().mPiece != nullptr && mGame.mCardManager != nullptr;
+}
+
+void CheatController::OnCheatChance() {
+    if (!CanDraw()) return;
+    mGame.mCardManager->OnChanceDraw(*mGame.GetActivePlayer().mPiece, {});
+}
+
+void CheatController::OnCheatCommunityChest() {
+    if (!CanDraw()) return;
+    mGame.mCardManager->OnCommunityChestDraw(*mGame.GetActivePlayer().mPiece, {});
+}

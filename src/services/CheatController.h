@@ -1,0 +1,41 @@
+#pragma once
+// The developer panel: a chosen roll and a doubles switch (exposed, read by no rule) and two
+// buttons that make the active seat draw a Chance or Community Chest card at once.
+#include "platform/ui/Elements.h"
+#include "scene/SceneContext.h"
+
+namespace Quarn::Vexil::Tollaro {
+class GameManager;
+}
+
+class CheatController {
+public:
+    CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game);
+
+    void OnSliderChange();
+    void OnSliderIdChange() {}
+    void OnToggleCheat();
+    void OnToggleIsDoubles();
+    static bool IsCheatEnabled() { return sCheatEnabled; }
+    static bool IsDoublesEnabled() { return sDoublesEnabled; }
+    static int ChosenRoll() { return sRoll; }
+    void OnCheatChance();
+    void OnCheatCommunityChest();
+
+private:
+    // A draw now only when the active seat's piece stands still and no other draw is on.
+    bool CanDraw() const;
+
+    // Process-wide: the panel's choices outlive a match.
+    static bool sCheatEnabled;
+    static bool sDoublesEnabled;
+    static int sRoll;
+
+    Quarn::Vexil::Tollaro::GameManager& mGame;
+    platform::ui::Slider mRollSlider;
+    platform::ui::Label mRollLabel;
+    platform::ui::Toggle mCheatToggle;
+    platform::ui::Toggle mDoublesToggle;
+    platform::ui::Slider mIdSlider;
+    platform::ui::Label mIdLabel;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// The board's notification panels, one controller per kind, and the full-screen clips.
+#include "platform/ui/Elements.h"
+#include "scene/SceneContext.h"
+#include "ui/NotificationController.h"
+
+#include <string>
+
+namespace Quarn::Vexil::Tollaro {
+
+struct BoardNotifications {
+    using Layout = NotificationController::Layout;
+
+    explicit BoardNotifications(SceneContext& ctx)
+        : mBoughtSite(ctx, Path("BoughtSite"), Layout{.mCost = true, .mCard = true, .mTitle = true}),
+          mPaidRent(ctx, Path("PaidRent"), Layout{.mSecondSeat = true, .mCost = true, .mArrows = kArrows}),
+          mChance(ctx, "BoardPage/CardPanels/Chance", Layout{.mFirstSeat = false, .mCard = true}),
+          mCommunityChest(ctx, "BoardPage/CardPanels/CommunityChest", Layout{.mFirstSeat = false, .mCard = true}),
+          mPaidOffDebt(ctx, Path("PaidOffDebt"), Layout{}),
+          mOverspeeding(ctx, Path("Overspeeding"), Layout{}),
+          mGoToJail(ctx, Path("GoToJail"), Layout{}),
+          mJustVisiting(ctx, Path("JustVisiting"), Layout{}),
+          mPaidTax(ctx, Path("PaidTax"), Layout{.mCost = true}),
+          mPaid100Fine(ctx, Path("Paid100Fine"), Layout{.mCost = true}),
+          mUseCard(ctx, Path("UseCard"), Layout{.mCost = true}),
+          mBankruptcy(ctx, Path("Bankruptcy"), Layout{}),
+          mDisconnected(ctx, Path("Disconnected"), Layout{}),
+          mTimedOut(ctx, Path("TimedOut"), Layout{}),
+          mKickedOut(ctx, Path("KickedOut"), Layout{}),
+          mLeftGame(ctx, Path("LeftGame"), Layout{}),
+          mTraded(ctx, Path("Traded"), Layout{.mSecondSeat = true, .mArrows = kArrows, .mTradeParams = true}) {}
+
+    static constexpr int kArrows = 3;
+    static std::string Path(const char* name) { return std::string("BoardPage/Notifications/") + name; }
+
+    NotificationController mBoughtSite;
+    NotificationController mPaidRent;
+    NotificationController mChance;
+    NotificationController mCommunityChest;
+    NotificationController mPaidOffDebt;
+    NotificationController mOverspeeding;
+    NotificationController mGoToJail;
+    NotificationController mJustVisiting;
+    NotificationController mPaidTax;
+    NotificationController mPaid100Fine;
+    NotificationController mUseCard;
+    NotificationController mBankruptcy;
+    NotificationController mDisconnected;
+    NotificationController mTimedOut;
+    NotificationController mKickedOut;
+    NotificationController mLeftGame;
+    NotificationController mTraded;
+};
+
+struct VFXComponents {
+    explicit VFXComponents(platform::ui::Toolkit& kit)
+        : mSalary(platform::ui::Object::Find(kit, "BoardPage/VFX/Salary")),
+          mTradeAccepted(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeAccepted")),
+          mTradeDeclined(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeDeclined")),
+          // Kept for the reached-jail effect, which shows nothing for now.
+          mPoliceLights1(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights1")),
+          mPoliceLights2(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights2")) {
+        for (const auto* c : {&mSalary, &mTradeAccepted, &mTradeDeclined, &mPoliceLights1, &mPoliceLights2}) c->SetActive(false);
+    }
+
+    platform::ui::Clip mSalary;
+    platform::ui::Clip mTradeAccepted;
+    platform::ui::Clip mTradeDeclined;
+    platform::ui::Clip mPoliceLights1;
+    platform::ui::Clip mPoliceLights2;
+};
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,56 @@
+// The developer panel: a chosen roll and a doubles switch, and card draws on demand while the
+// cheat switch is on.
+#include "MatchFixture.h"
+
+#include "rules/CardManager.h"
+#include "services/CheatController.h"
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+class Cheats : public MatchFixture {
+protected:
+    void SetUp() override { StartPassAndPlay(2); }
+    void TearDown() override {
+        mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), false);
+        mKit.Flip(mKit.Find("BoardPage/Cheats/DoublesToggle"), false);
+    }
+};
+
+TEST_F(Cheats, TheRollSliderAndTheSwitchesAreRemembered) {
+    mKit.Drag(mKit.Find("BoardPage/Cheats/RollSlider"), 9.0f);
+    EXPECT_EQ(CheatController::ChosenRoll(), 9);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Cheats/RollLabel")), "9");
+    mKit.Flip(mKit.Find("BoardPage/Cheats/DoublesToggle"), true);
+    EXPECT_TRUE(CheatController::IsDoublesEnabled());
+    EXPECT_FALSE(CheatController::IsCheatEnabled());
+    mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
+    EXPECT_TRUE(CheatController::IsCheatEnabled());
+}
+
+TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
+    PutOnTop(Game::TileTypes::Chance, 2);            // collect 50
+    PutOnTop(Game::TileTypes::CommunityChest, 15); // collect 100
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/CommunityChestButton"));
+    EXPECT_EQ(Seat(0).mMoney, 1000);
+    EXPECT_EQ(Cards().mChanceCards.size(), 16u);
+    mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
+    EXPECT_EQ(Seat(0).mMoney, 1050);
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/CommunityChestButton"));
+    EXPECT_EQ(Seat(0).mMoney, 1150);
+    EXPECT_EQ(mLogLines.back(), "<b>Player1 received $100 on Annuity Maturity.");
+}
+
+TEST_F(Cheats, NoDrawWhileAPieceIsMoving) {
+    mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
+    PutOnTop(Game::TileTypes::Chance, 2);
+    ASSERT_TRUE(Roll(1, 2));
+    Tick(0.4); // the dice have stopped and the piece is on its way
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
+    EXPECT_EQ(Cards().mChanceCards.size(), 16u);
+}
+
+} // namespace
