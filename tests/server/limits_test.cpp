@@ -148,9 +148,18 @@ TEST_F(LimitsTest, ConnectionsPerAddress) {
     EXPECT_EQ(Expect(third, "error")["code"], "too_many_connections");
     EXPECT_TRUE(Pump([&] { return third.mClosed; }));
     a.Client().Close();
-    // The slot is free again once the server has seen the close.
+    // The slot is free again once the server has seen the close. Reading the metrics is itself a
+    // connection from this address, so a new member may have to wait for that one to go too.
     EXPECT_TRUE(Pump([&] { return Metric("tollaro_connections") == 1; }));
-    Connected();
+    bool connected = false;
+    for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+        Peer& p = NewPeer();
+        p.Send({{"op", "connect"}, {"protocol", 1}, {"gameVersion", "TollaroSkin_v1.0_RC"}});
+        Pump([&] { return p.FindUnread("connected") >= 0 || p.mClosed; });
+        connected = p.FindUnread("connected") >= 0;
+        if (!connected) PumpFor(0.02);
+    }
+    EXPECT_TRUE(connected) << "the freed slot was never given to a new member";
 }
 
 TEST_F(LimitsTest, AMemberThatStopsAnsweringPingsIsRemoved) {
