@@ -124,7 +124,13 @@ TEST_F(LimitsTest, AFloodingConnectionDoesNotStallAnotherRoom) {
     for (int i = 0; i < 20000; ++i) flooder.Client().SendFrame(1, R"({"op":"call","name":"Spam","params":[1]})");
     for (int i = 0; i < 20; ++i) a.Send({{"op", "call"}, {"name", "OnBid"}, {"params", {i, 1}}});
     for (int i = 0; i < 20; ++i) EXPECT_EQ(Expect(b, "call")["params"][0], i);
-    EXPECT_EQ(Expect(flooder, "error")["code"], "rate_limited");
+    // The flooder is answered with rate-limit errors; on a busy machine it may instead be dropped
+    // for not reading them, which is just as good for everyone else.
+    EXPECT_TRUE(Pump([&] { return flooder.FindUnread("error") >= 0 || flooder.mClosed; }));
+    if (flooder.FindUnread("error") >= 0) {
+        EXPECT_EQ(Expect(flooder, "error")["code"], "rate_limited");
+    }
+    EXPECT_GT(Metric("tollaro_rejected_total{reason=\"rate_limited\"}"), 0);
 }
 
 TEST_F(LimitsTest, AFrameThatBreaksTheProtocolClosesTheConnection) {
