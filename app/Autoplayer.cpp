@@ -2,6 +2,8 @@
 
 #include <QQuickItem>
 
+#include <cstdlib>
+
 namespace {
 constexpr const char* kPassAndPlay = "Title/PassAndPlayButton";
 constexpr const char* kSlider = "SelectPlayer/Slider";
@@ -21,7 +23,15 @@ constexpr const char* kDecisions[] = {
     "BoardPage/Windows/InJail/PayFineButton",
     "BoardPage/Windows/TradedMortgages/KeepMortgagedButton",
     "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton",
+    "BoardPage/Windows/InsufficientFunds/CloseButton",
+    "BoardPage/Windows/InvalidTrade/CloseButton",
+    "BoardPage/Windows/TradeDecision/DeclineButton",
 };
+constexpr const char* kBid = "BoardPage/Windows/Auction/BidButton";
+constexpr const char* kFold = "BoardPage/Windows/Auction/FoldButton";
+constexpr const char* kAsk = "BoardPage/Windows/Auction/BidAmountLabel";
+// A person at an auction bids a little while it is cheap and then lets it go.
+constexpr int kAuctionLimit = 24;
 } // namespace
 
 bool Autoplayer::Shown(const char* path) {
@@ -50,7 +60,19 @@ Autoplayer::Step Autoplayer::Poll() {
             mStage = Stage::Finished;
             return Step::Done;
         }
+        if (Shown("WonPage") || Shown("LostPage")) {
+            mMatchOver = true;
+            mStage = Stage::Finished;
+            return Step::Done;
+        }
         if (mKit.Click(kLogClose)) return Step::Acted;
+        if (mKit.CanClick(mKit.Find(kBid))) {
+            const std::string ask = mKit.Text(mKit.Find(kAsk));
+            const int amount = ask.size() > 1 ? std::atoi(ask.c_str() + 1) : 0;
+            if (amount < kAuctionLimit && mKit.Click(kBid)) return Step::Acted;
+            if (mKit.Click(kFold)) return Step::Acted;
+        }
+        if (mKit.Click(kFold)) return Step::Acted;
         for (const char* path : kDecisions) {
             if (mKit.Click(path)) return Step::Acted;
         }
@@ -72,5 +94,5 @@ Autoplayer::Step Autoplayer::Poll() {
 std::string Autoplayer::Describe() const {
     static constexpr const char* names[] = {"title", "seat count", "match", "finished"};
     return std::string(names[static_cast<int>(mStage)]) + ", " + std::to_string(mRolls) + " rolls, " +
-           std::to_string(mTurnsEnded) + " turns ended";
+           std::to_string(mTurnsEnded) + " turns ended" + (mMatchOver ? ", the match was decided" : "");
 }

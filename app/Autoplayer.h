@@ -17,6 +17,8 @@ public:
     int Rolls() const { return mRolls; }
     int TurnsEnded() const { return mTurnsEnded; }
     bool InMatch() const { return mStage == Stage::Match; }
+    // The match ended (won or lost page) before the turns ran out.
+    bool MatchOver() const { return mMatchOver; }
     std::string Describe() const;
 
 private:
@@ -29,4 +31,5 @@ private:
     Stage mStage = Stage::Title;
     int mRolls = 0;
     int mTurnsEnded = 0;
+    bool mMatchOver = false;
 };

@@ -8,6 +8,8 @@
 //   --idle-seconds S      after start-up (or the flow), stay S seconds and report frame-loop ticks
 //   --quit-after-first-frame
 //   --pages A,B           show these pages instead of the title (for looking at artwork)
+//   --shots DIR           with --headless-check: a PNG of each window, panel and clip the first
+//                         time it is on screen (DIR/Windows_ForSale.png, ...), for reviewing art
 //   --size WxH            the window's size (540x960)
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
@@ -16,6 +18,8 @@
 #include "ui/ScreenFlow.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -35,7 +39,7 @@ namespace {
 
 struct Args {
     bool headless = false, autoplay = false, quitAfterFirstFrame = false, silent = false, verbose = false;
-    QString screenshot, prefs;
+    QString screenshot, prefs, shots;
     QStringList pages; // for looking at artwork: show these pages instead of the title
     int seats = 4, turns = 3;
     QSize size{540, 960};
@@ -54,6 +58,7 @@ Args Parse(int argc, char** argv) {
         else if (s == "--silent") a.silent = true;
         else if (s == "--verbose") a.verbose = true;
         else if (s == "--screenshot") a.screenshot = QString::fromLocal8Bit(next());
+        else if (s == "--shots") a.shots = QString::fromLocal8Bit(next());
         else if (s == "--pages") a.pages = QString::fromLocal8Bit(next()).split(',', Qt::SkipEmptyParts);
         else if (s == "--size") {
             QStringList wh = QString::fromLocal8Bit(next()).split('x');
@@ -104,6 +109,51 @@ bool Report(AppShell& shell) {
     return missing.empty();
 }
 
+// Takes a picture of each window, panel and clip of the board page once it has been on screen for
+// a moment (panels pop in from zero scale), the first time it shows.
+class ShotTaker {
+public:
+    ShotTaker(AppShell& shell, QString dir) : mShell(shell), mDir(std::move(dir)) {
+        if (mDir.isEmpty()) return;
+        QDir().mkpath(mDir);
+        for (const char* group : {"BoardPage/Windows", "BoardPage/Notifications", "BoardPage/CardPanels", "BoardPage/VFX"}) {
+            QQuickItem* parent = mShell.Toolkit().Item(mShell.Toolkit().Find(group));
+            if (!parent) continue;
+            for (QQuickItem* child : parent->childItems()) {
+                if (!child->objectName().isEmpty()) mWatched.push_back({QString::fromLatin1(group).section('/', 1) + '_' + child->objectName(), child});
+            }
+        }
+        mWatched.push_back({QStringLiteral("Preview"), mShell.Toolkit().Item(mShell.Toolkit().Find("BoardPage/Preview"))});
+    }
+    void Tick() {
+        for (Watched& w : mWatched) {
+            if (w.taken || !w.item) continue;
+            w.shownTicks = w.item->isVisible() ? w.shownTicks + 1 : 0;
+            if (w.shownTicks == kSettleTicks) {
+                w.taken = mShell.Grab().save(mDir + '/' + w.name + ".png");
+                if (w.taken) std::printf("shot %s/%s.png\n", qPrintable(mDir), qPrintable(w.name));
+            }
+        }
+    }
+
+    // Something is showing that has not had its picture yet (the person waits for it).
+    bool Pending() const {
+        return std::any_of(mWatched.begin(), mWatched.end(), [](const Watched& w) { return !w.taken && w.item && w.item->isVisible(); });
+    }
+
+private:
+    static constexpr int kSettleTicks = 20;
+    struct Watched {
+        QString name;
+        QPointer<QQuickItem> item;
+        int shownTicks = 0;
+        bool taken = false;
+    };
+    AppShell& mShell;
+    QString mDir;
+    std::vector<Watched> mWatched;
+};
+
 int RunHeadless(AppShell& shell, const Args& args) {
     auto& kit = shell.Toolkit();
     // Virtual time here: the window's clock stays out of it.
@@ -113,8 +163,9 @@ int RunHeadless(AppShell& shell, const Args& args) {
     const int maxTicks = 60 * 60 * 10; // ten minutes of game time
     int sinceAction = 0;
     bool stalled = false;
+    ShotTaker shots(shell, args.shots);
     for (int i = 0; i < maxTicks; ++i) {
-        if (i % 6 == 0) {
+        if (i % 6 == 0 && !shots.Pending()) {
             Autoplayer::Step step = person.Poll();
             if (step == Autoplayer::Step::Done) break;
             sinceAction = step == Autoplayer::Step::Acted ? 0 : sinceAction + 6;
@@ -127,6 +178,7 @@ int RunHeadless(AppShell& shell, const Args& args) {
         shell.Loop().Tick(dt);
         kit.LeaveCore();
         if (i % 3 == 0) AppShell::ProcessEvents();
+        if (!args.shots.isEmpty()) shots.Tick();
     }
     AppShell::ProcessEvents();
     std::printf("headless flow: %s%s\n", person.Describe().c_str(), stalled ? " (stalled: nothing to press for a minute)" : "");
@@ -135,7 +187,7 @@ int RunHeadless(AppShell& shell, const Args& args) {
         std::printf("screenshot %s: %s\n", qPrintable(args.screenshot), img.save(args.screenshot) ? "saved" : "failed");
     }
     bool ok = Report(shell);
-    return ok && !stalled && person.TurnsEnded() >= args.turns ? 0 : 1;
+    return ok && !stalled && (person.TurnsEnded() >= args.turns || person.MatchOver()) ? 0 : 1;
 }
 
 } // namespace

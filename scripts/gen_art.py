@@ -159,6 +159,18 @@ def icons():
     write("ui/chat", 100, 100, f'<path d="M14 18 H86 V66 H44 L24 84 V66 H14 Z" fill="{w}" stroke-linejoin="round"/>'
           f'<circle cx="34" cy="42" r="6" fill="{NIGHT_SOFT}"/><circle cx="50" cy="42" r="6" fill="{NIGHT_SOFT}"/>'
           f'<circle cx="66" cy="42" r="6" fill="{NIGHT_SOFT}"/>')
+    write("ui/eye", 100, 100, f'<path d="M8 50 Q50 8 92 50 Q50 92 8 50 Z" {st}/><circle cx="50" cy="50" r="14" fill="{w}"/>')
+    write("ui/plus", 100, 100, f'<path d="M50 20 V80 M20 50 H80" ' + st.replace('stroke-width="9"', 'stroke-width="14"') + '/>')
+    write("ui/minus", 100, 100, f'<path d="M20 50 H80" ' + st.replace('stroke-width="9"', 'stroke-width="14"') + '/>')
+    # the auction's show-board button: drawn whole, so the game's tint can darken it when pressed
+    write("ui/show_board", 100, 100, f'<circle cx="50" cy="53" r="46" fill="#000" opacity="0.22"/>'
+          f'<circle cx="50" cy="50" r="46" fill="{NIGHT_SOFT}" stroke="#ffffff" stroke-width="4"/>'
+          f'<path d="M18 50 Q50 20 82 50 Q50 80 18 50 Z" fill="none" stroke="#ffffff" stroke-width="6" stroke-linejoin="round"/>'
+          f'<circle cx="50" cy="50" r="11" fill="#ffffff"/>')
+    # the auctioneer's hammer: a head on a handle, over its block
+    write("ui/gavel", 100, 100, f'<rect x="22" y="14" width="46" height="24" rx="6" fill="{w}" transform="rotate(-35 45 26)"/>'
+          f'<path d="M52 36 L84 72" stroke="{w}" stroke-width="11" stroke-linecap="round"/>'
+          f'<rect x="14" y="78" width="48" height="12" rx="5" fill="{w}"/>')
 
     def round_icon(name, color, body):
         write(name, 140, 140, f'<circle cx="70" cy="74" r="64" fill="#000" opacity="0.18"/>'

@@ -666,13 +666,23 @@ void QtToolkit::SetScrollPosition(ElementId e, bool vertical, float p) {
     item->setProperty(vertical ? "contentY" : "contentX", origin + std::max(0.0, extent) * f);
 }
 
+// An item with a `groupAlpha` property fades only what it binds to it (a window whose own
+// show-board button must stay visible while the rest fades out); any other item fades whole.
 float QtToolkit::Alpha(ElementId e) const {
     QQuickItem* item = Item(e);
-    return item ? static_cast<float>(item->opacity()) : 1.0f;
+    if (!item) return 1.0f;
+    return static_cast<float>(HasProperty(item, "groupAlpha") ? item->property("groupAlpha").toDouble() : item->opacity());
 }
 
 void QtToolkit::SetAlpha(ElementId e, float alpha) {
-    if (QQuickItem* item = Item(e)) item->setOpacity(std::clamp(static_cast<double>(alpha), 0.0, 1.0));
+    QQuickItem* item = Item(e);
+    if (!item) return;
+    const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);
+    if (HasProperty(item, "groupAlpha")) {
+        item->setProperty("groupAlpha", a);
+    } else {
+        item->setOpacity(a);
+    }
 }
 
 double QtToolkit::PlayClip(ElementId e) {
@@ -773,6 +783,8 @@ void QtToolkit::Dispatch(ElementId e, Signal s) {
         auto fn = n->mOnText;
         if (!fn) return;
         std::string text = n->mItem->property("text").toString().toStdString();
+        // The person's typing replaces what the core last wrote, so Text() reads the field again.
+        n->mHasText = false;
         RunInput([&] { fn(text); });
         break;
     }

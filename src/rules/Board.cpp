@@ -87,10 +87,53 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mPreviewHolder = Object::Find(kit, "BoardPage/Preview/Holder");
     mForSaleOverlay = Object::Find(kit, "BoardPage/ForSaleOverlay");
     mBoardOverlay = Object::Find(kit, "BoardPage/Board/Overlay");
+    mLogWindow = Object::Find(kit, "BoardPage/Windows/Log");
+    mBuildWindow = Object::Find(kit, "BoardPage/Windows/Build");
+    mSellWindow = Object::Find(kit, "BoardPage/Windows/Sell");
+    mMortgageWindow = Object::Find(kit, "BoardPage/Windows/Mortgage");
+    mRedeemWindow = Object::Find(kit, "BoardPage/Windows/Redeem");
+    mInsufficientFundWindow = Object::Find(kit, "BoardPage/Windows/InsufficientFunds");
+    mDeedsWindow = Object::Find(kit, "BoardPage/Windows/Deeds");
+    mInvalidTradeWindow = Object::Find(kit, "BoardPage/Windows/InvalidTrade");
+    mTradeOfferWindow = Object::Find(kit, "BoardPage/Windows/TradeOffer");
+    mTradeDecisionWindow = Object::Find(kit, "BoardPage/Windows/TradeDecision");
+    mAuctionWindow = Object::Find(kit, "BoardPage/Windows/Auction");
+    mChatWindow = Object::Find(kit, "BoardPage/Windows/Chat");
+    mLogScroll = Object::Find(kit, "BoardPage/Windows/Log/Scroll");
+    mAuctionShowBoardButton = Object::Find(kit, "BoardPage/Windows/Auction/ShowBoardButton");
+    mChatNewMessage = Object::Find(kit, "BoardPage/Options/Chat/NewMessage");
+    mTradedMortgagePiece = Object::Find(kit, "BoardPage/Windows/TradedMortgages/Piece");
+    mTradedMortgageNameTab = Object::Find(kit, "BoardPage/Windows/TradedMortgages/NameTab");
+    mTradedMortgageNameLabel = Object::Find(kit, "BoardPage/Windows/TradedMortgages/NameTab/NameLabel");
+    mTradedMortgageCostLabel = Object::Find(kit, "BoardPage/Windows/TradedMortgages/CostLabel");
+    mBankruptcyPiece = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/Piece");
+    mBankruptcyDebt = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/DebtLabel");
     for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrChanceWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
-                            &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay}) {
+                            &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay, &mLogWindow, &mBuildWindow,
+                            &mSellWindow, &mMortgageWindow, &mRedeemWindow, &mInsufficientFundWindow, &mDeedsWindow,
+                            &mInvalidTradeWindow, &mTradeOfferWindow, &mTradeDecisionWindow, &mAuctionWindow, &mChatWindow}) {
         o->SetActive(false);
     }
+    // The seat options and the close buttons of the windows; each acts only while a person can use it.
+    auto bind = [&kit](const std::string& path, std::function<void()> fn) {
+        platform::ui::Button b = Object::Find(kit, path);
+        b.OnClick([b, fn = std::move(fn)] {
+            if (b.IsActiveInHierarchy() && b.IsInteractable()) fn();
+        });
+    };
+    bind("BoardPage/Options/Build", [this] { mGame.BuildMode(); });
+    bind("BoardPage/Options/Sell", [this] { mGame.SellMode(); });
+    bind("BoardPage/Options/Mortgage", [this] { mGame.MortgageMode(); });
+    bind("BoardPage/Options/Redeem", [this] { mGame.RedeemMode(); });
+    bind("BoardPage/Options/Log", [this] { DisplayLogBoard(); });
+    bind("BoardPage/Options/Trade", [this] { mGame.OnOfferTrade(); });
+    bind("BoardPage/Windows/Log/CloseButton", [this] { CloseLogBoard(); });
+    bind("BoardPage/Windows/Build/CloseButton", [this] { mGame.CloseBuildMode(); });
+    bind("BoardPage/Windows/Sell/CloseButton", [this] { mGame.CloseSellMode(); });
+    bind("BoardPage/Windows/Mortgage/CloseButton", [this] { mGame.CloseMortgageMode(); });
+    bind("BoardPage/Windows/Redeem/CloseButton", [this] { mGame.CloseRedeemMode(); });
+    bind("BoardPage/Windows/InsufficientFunds/CloseButton", [this] { CloseInsufficientFundBoard(); });
+    bind("BoardPage/Windows/InvalidTrade/CloseButton", [this] { CloseInvalidTradeBoard(); });
 
     mSpecialTileSprites = {"tiles/chance", "tiles/station", "tiles/chest", "tiles/incometax", "tiles/electric",
                            "tiles/supertax", "tiles/water", "tiles/go", "tiles/jail", "tiles/restroom",
@@ -588,6 +631,198 @@ void Board::AddOpenWindows(const Object& window) {
 }
 
 void Board::RemoveOpenWindow(const Object& window) { std::erase(mOpenWindows, window); }
+
+bool Board::IsListed(const Object& window) const {
+    return std::find(mOpenWindows.begin(), mOpenWindows.end(), window) != mOpenWindows.end();
+}
+
+namespace {
+
+void Open(Board& b, const Object& window, bool listed) {
+    if (listed) b.AddOpenWindows(window);
+    window.SetActive(true);
+}
+
+void Close(Board& b, const Object& window) {
+    b.RemoveOpenWindow(window);
+    window.SetActive(false);
+}
+
+} // namespace
+
+void Board::DisplayLogBoard() {
+    mCtx.mDebugger.Log("Display Log Board", Debugger::UI);
+    mCtx.mAudio.PlayButtonTap();
+    mGame.ResetMode();
+    Open(*this, mLogWindow, true);
+    mLogScroll.SetVerticalPosition(1);
+}
+
+void Board::CloseLogBoard() {
+    mCtx.mDebugger.Log("Close Log Board", Debugger::UI);
+    Close(*this, mLogWindow);
+}
+
+void Board::DisplayBuildBoard() {
+    mCtx.mDebugger.Log("Display Build Board", Debugger::UI);
+    Open(*this, mBuildWindow, true);
+}
+
+void Board::CloseBuildBoard() {
+    mCtx.mDebugger.Log("Close Build Board", Debugger::UI);
+    Close(*this, mBuildWindow);
+}
+
+void Board::DisplaySellBoard() {
+    mCtx.mDebugger.Log("Display Sell Board", Debugger::UI);
+    Open(*this, mSellWindow, true);
+}
+
+void Board::CloseSellBoard() {
+    mCtx.mDebugger.Log("Close Sell Board", Debugger::UI);
+    Close(*this, mSellWindow);
+}
+
+void Board::DisplayMortgageBoard() {
+    mCtx.mDebugger.Log("Display Mortgage Board", Debugger::UI);
+    Open(*this, mMortgageWindow, true);
+}
+
+void Board::CloseMortgageBoard() {
+    mCtx.mDebugger.Log("Close Mortgage Board", Debugger::UI);
+    Close(*this, mMortgageWindow);
+}
+
+void Board::DisplayRedeemBoard() {
+    mCtx.mDebugger.Log("Display Redeem Board", Debugger::UI);
+    Open(*this, mRedeemWindow, true);
+}
+
+void Board::CloseRedeemBoard() {
+    mCtx.mDebugger.Log("Close Redeem Board", Debugger::UI);
+    Close(*this, mRedeemWindow);
+}
+
+void Board::OpenInsufficientFundBoard() {
+    mCtx.mDebugger.Log("Display Insufficient Fund Board", Debugger::UI);
+    Open(*this, mInsufficientFundWindow, true);
+    ToggleTilesEligibility(true);
+}
+
+void Board::CloseInsufficientFundBoard() {
+    mCtx.mDebugger.Log("Close Insufficient Fund Board", Debugger::UI);
+    Close(*this, mInsufficientFundWindow);
+    ToggleTilesEligibility(true);
+}
+
+void Board::OpenBankruptcyOrRepayBoard() {
+    mCtx.mDebugger.Log("Display Bankruptcy Or Repay Board", Debugger::UI);
+    Open(*this, mBankruptcyWindow, true);
+}
+
+void Board::CloseBankruptcyOrRepayBoard() {
+    mCtx.mDebugger.Log("Close Bankruptcy Or Repay Board", Debugger::UI);
+    Close(*this, mBankruptcyWindow);
+}
+
+void Board::DisplayPlayerCardBoard() {
+    mCtx.mDebugger.Log("Display Player Card Board", Debugger::UI);
+    Open(*this, mDeedsWindow, true);
+}
+
+void Board::ClosePlayerCardBoard() {
+    mCtx.mDebugger.Log("Close Player Card Board", Debugger::UI);
+    Close(*this, mDeedsWindow);
+}
+
+void Board::DisplayTradedMortgagesBoard() {
+    mCtx.mDebugger.Log("Display Traded Mortgages Board", Debugger::UI);
+    Open(*this, mTradedMortgagesWindow, false);
+}
+
+void Board::CloseTradeMortgagesBoard() {
+    mCtx.mDebugger.Log("Close Traded Mortgages Board", Debugger::UI);
+    Close(*this, mTradedMortgagesWindow);
+}
+
+void Board::DisplayInvalidTradeBoard() {
+    mCtx.mDebugger.Log("Display Invalid Trade Board", Debugger::UI);
+    Open(*this, mInvalidTradeWindow, true);
+}
+
+void Board::CloseInvalidTradeBoard() {
+    mCtx.mDebugger.Log("Close Invalid Trade Board", Debugger::UI);
+    Close(*this, mInvalidTradeWindow);
+}
+
+void Board::OnOfferTrade() {
+    mCtx.mDebugger.Log("Display Trade Offer", Debugger::UI);
+    if (mGame.mCardManager) mGame.mCardManager->ClosePreview();
+    Open(*this, mTradeOfferWindow, true);
+}
+
+void Board::OnCloseTrade() {
+    mCtx.mDebugger.Log("Close Trade Offer", Debugger::UI);
+    Close(*this, mTradeOfferWindow);
+}
+
+void Board::OnLoadTradeDecision() {
+    mCtx.mDebugger.Log("Display Trade Decision", Debugger::UI);
+    Open(*this, mTradeDecisionWindow, false);
+}
+
+void Board::OnCloseTradeDecision() {
+    mCtx.mDebugger.Log("Close Trade Decision", Debugger::UI);
+    Close(*this, mTradeDecisionWindow);
+}
+
+void Board::OnOpenAuctionHouse() {
+    mCtx.mDebugger.Log("Display Auction House", Debugger::UI);
+    Open(*this, mAuctionWindow, false);
+}
+
+void Board::OnCloseAuctionHouse() {
+    mCtx.mDebugger.Log("Close Auction House", Debugger::UI);
+    Close(*this, mAuctionWindow);
+    mAuctionShowBoardButton.SetActive(false);
+    if (mHasTradeOfferOpen) {
+        mHasTradeOfferOpen = false;
+        mTradeDecisionWindow.SetActive(true);
+    }
+}
+
+void Board::OnCloseBoardWindow(int openWindowsCount) {
+    mCtx.mDebugger.Log("OnCloseBoardWindow", Debugger::UI);
+    if (openWindowsCount <= 0 || openWindowsCount > static_cast<int>(mOpenWindows.size())) return;
+    const Object window = mOpenWindows[static_cast<std::size_t>(openWindowsCount - 1)];
+    mGame.ShowPawns();
+    if (window == mChatWindow) {
+        Close(*this, mChatWindow);
+        mChatNewMessage.SetActive(false);
+        return;
+    }
+    window.SetActive(false);
+    mGame.SetIngameMode(Game::IngameMode::None);
+    RemoveOpenWindow(window);
+    if (!IsForSaleShowing()) ToggleTilesEligibility(false);
+}
+
+bool Board::BackButtonHandler() {
+    if (!mOpenWindows.empty()) {
+        // The debt decision cannot be put aside with the back key.
+        if (!IsListed(mBankruptcyWindow)) OnCloseBoardWindow(static_cast<int>(mOpenWindows.size()));
+        return true;
+    }
+    const Game::IngameMode mode = mGame.GetIngameMode();
+    if (mode != Game::IngameMode::None) {
+        if (mode != Game::IngameMode::Auction) {
+            mGame.SetIngameMode(Game::IngameMode::None);
+            ToggleTilesEligibility(false);
+        }
+        return true;
+    }
+    return false;
+}
 
 void Board::ToggleTilesEligibility(bool flag) {
     for (auto& t : mTiles) {

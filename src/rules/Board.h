@@ -118,6 +118,50 @@ public:
     bool IsPayOrTakeChanceShowing() const { return mPayOrChanceWindow.IsActive(); }
     bool IsTradedMortgagesShowing() const { return mTradedMortgagesWindow.IsActive(); }
     bool IsBankruptcyOrRepayShowing() const { return mBankruptcyWindow.IsActive(); }
+    bool IsListed(const platform::ui::Object& window) const;
+
+    void DisplayLogBoard();
+    void CloseLogBoard();
+    void DisplayBuildBoard();
+    void CloseBuildBoard();
+    void DisplaySellBoard();
+    void CloseSellBoard();
+    void DisplayMortgageBoard();
+    void CloseMortgageBoard();
+    void DisplayRedeemBoard();
+    void CloseRedeemBoard();
+    void OpenInsufficientFundBoard();
+    void CloseInsufficientFundBoard();
+    void OpenBankruptcyOrRepayBoard();
+    void CloseBankruptcyOrRepayBoard();
+    void DisplayPlayerCardBoard();
+    void ClosePlayerCardBoard();
+    void DisplayTradedMortgagesBoard();
+    void CloseTradeMortgagesBoard();
+    void DisplayInvalidTradeBoard();
+    void CloseInvalidTradeBoard();
+    void OnOfferTrade();
+    void OnCloseTrade();
+    void OnLoadTradeDecision();
+    void OnCloseTradeDecision();
+    void OnOpenAuctionHouse();
+    void OnCloseAuctionHouse();
+    void HideInJailBoard() { mInJailWindow.SetActive(false); }
+    // The back key on the board with windows open: closes the newest of the first `count`.
+    void OnCloseBoardWindow(int openWindowsCount);
+    // The board's share of the back key; false when it leaves the key to the pause page.
+    bool BackButtonHandler();
+
+    platform::ui::Object mLogWindow, mBuildWindow, mSellWindow, mMortgageWindow, mRedeemWindow, mInsufficientFundWindow,
+        mDeedsWindow, mInvalidTradeWindow, mTradeOfferWindow, mTradeDecisionWindow, mAuctionWindow, mChatWindow;
+    platform::ui::Image mTradedMortgagePiece, mTradedMortgageNameTab;
+    platform::ui::Label mTradedMortgageNameLabel, mTradedMortgageCostLabel;
+    platform::ui::ScrollView mLogScroll;
+    platform::ui::Object mAuctionShowBoardButton, mChatNewMessage;
+    platform::ui::Image mBankruptcyPiece;
+    platform::ui::Label mBankruptcyDebt;
+    // Set when an offer arrived while the auction window hid the decision window.
+    bool mHasTradeOfferOpen = false;
     // true dims every square so that taps are ignored; false lifts the dimming.
     void ToggleTilesEligibility(bool flag);
     platform::ui::Label ForSalePriceLabel() const { return mForSalePriceLabel; }

@@ -4,6 +4,7 @@
 #include "rules/Player.h"
 #include "rules/Tile.h"
 #include "rules/TollaroConstants.h"
+#include "rules/TradeController.h"
 #include "services/Debugger.h"
 
 namespace Quarn::Vexil::Tollaro {
@@ -65,6 +66,11 @@ Card::Card(GameManager* game, Object root, Face face) : tileObject(root), mGame(
     inComingTrade = root.FindChild("IncomingTrade");
     tileMortgageIndicator.SetActive(false);
     HideTradeMarks();
+    platform::ui::Button(root).OnClick([this] { OnSelectForTrade(); });
+}
+
+void Card::OnSelectForTrade() {
+    if (mGame && mGame->mTrade) mGame->mTrade->OnSelectCard(*this);
 }
 
 void Card::LoadCityProperties(const std::string& name, platform::ui::Color color, const std::vector<int>& tileRents,

@@ -76,6 +76,8 @@ public:
     // Moves the card under another holder at its centre, with the given scale.
     void SetParent(const platform::ui::Object& parent, platform::ui::Vec3 scale) const;
     void HideTradeMarks() const;
+    // Tapped in a trade window's pane: in or out of the offer being composed.
+    void OnSelectForTrade();
 
 private:
     // Deeds of the same group held by the seat that owns this deed's square.

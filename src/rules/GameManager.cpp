@@ -1,14 +1,17 @@
 #include "rules/GameManager.h"
 
+#include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
+#include "rules/Property.h"
 #include "rules/Piece.h"
 #include "rules/Tile.h"
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
+#include "rules/TradeController.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
 #include "ui/UIManager.h"
@@ -40,6 +43,7 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
                     Color{0.98f, 0.74f, 0.12f, 1}, Color{0.60f, 0.32f, 0.85f, 1}, Color{0.10f, 0.74f, 0.78f, 1}};
     mRandom = ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     mLogParent = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Log/Scroll/Content");
+    mBidTimerLabel = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Auction/BidTimerLabel");
     mOptions.mTurnComplete.OnClick([this] {
         if (!mOptions.mTurnComplete.IsActive()) return;
         EndTurn(false);
@@ -58,6 +62,10 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
     bind(mOptions.mPay100FineButton, [this] { PayJail100Fine(); });
     bind(mOptions.mUseCardButton, [this] { UseJailFreeCard(); });
     bind(mOptions.mRollForDouble, [this] { RollForDouble(); });
+    bind(mOptions.mRepayDebt, [this] { RepayDebt(); });
+    bind(mOptions.mRedeemAllMortgagedTiles, [this] { RedeemAllMortgagedSites(); });
+    bind(mOptions.mKeepItMortgaged, [this] { KeepSitesMortgaged(); });
+    bind(mOptions.mDeclareBankruptcy, [this] { DeclareBankruptcy(); });
     // A new match starts with no program-wide turn flags left over from the last one.
     mJailSkipDouble = false;
     mTimedOut = false;
@@ -161,11 +169,10 @@ void GameManager::OnInitAnimationComplete() { OnCurrentTurn(); }
 
 void GameManager::OnCurrentTurn() {
     ++mTurnsStarted;
-    mIngameMode = Game::IngameMode::None;
     // The windows of the previous turn close.
-    if (mBoard->IsForSaleShowing()) mBoard->CloseForSaleBoard();
-    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
-    if (mBoard->IsPayOrTakeChanceShowing()) mBoard->ClosePayOrTakeChanceBoard();
+    CloseOtherWindows();
+    ResetMode();
+    mIngameMode = Game::IngameMode::None;
     HideTileOptions();
     mJailSkipDouble = false;
     if (mUIManager) mUIManager->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
@@ -176,7 +183,10 @@ void GameManager::OnCurrentTurn() {
     UpdateRollButton();
     mBoard->HandlePlayerOptions();
     mCtx.mDebugger.Log("Turn of seat " + std::to_string(mActiveID), Debugger::GameEvent);
-    if (GetActivePlayer().IsPlayer()) InJailActivity();
+    if (GetActivePlayer().IsPlayer()) {
+        InJailActivity();
+        OweBankActivity();
+    }
 }
 
 void GameManager::UpdateRollButton() {
@@ -195,13 +205,6 @@ void GameManager::UpdateRollButton() {
     if (mUIManager) mUIManager->ToggleDice(enable);
 }
 
-void GameManager::ShowAllPieces() {
-    for (int i = 0; i < mPlayerCount; ++i) {
-        const Player& p = mPlayers[static_cast<std::size_t>(i)];
-        if (p.mPiece && !p.mIsBankrupt) p.mPiece->pieceObject.SetActive(true);
-    }
-}
-
 void GameManager::HideTileOptions() {
     if (mCardManager) mCardManager->HideTileOptions();
 }
@@ -216,7 +219,7 @@ void GameManager::OnRollDice() {
     mIsLocalPlayerMove = true;
     mBoard->ShowTip(Board::Tips::None);
     if (mUIManager) mUIManager->ToggleDice(false);
-    mIngameMode = Game::IngameMode::None;
+    ResetMode();
     ShowAllPieces();
     // Rolling is the seat's answer to the jail choices too.
     if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
@@ -289,7 +292,9 @@ void GameManager::GoToJail(Game::LogType log, JobQueueComplete OnJobComplete) {
 
 void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQueueComplete OnJobComplete) {
     mFastForward = false;
-    mIngameMode = Game::IngameMode::None;
+    ResetMode();
+    if (mBoard->IsListed(mBoard->mTradeOfferWindow)) mBoard->OnCloseTrade();
+    if (mBoard->IsListed(mBoard->mDeedsWindow)) mBoard->ClosePlayerCardBoard();
     ShowAllPieces();
     const int tileID = piece.GetTileID();
     const int seat = static_cast<int>(piece.PieceOwner);
@@ -432,7 +437,7 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
         Player& p = GetPlayer(lostTurn);
         if (++p.afkCount >= 3) {
             mIsKickedOut = true;
-            OnBankrupt(lostTurn, "Kicked", std::move(OnJobComplete));
+            OnDeclareBankruptcy(lostTurn, true, std::move(OnJobComplete));
             return;
         }
         mBoard->AddNotification(Board::NotificationType::TimedOut, lostTurn);
@@ -537,16 +542,144 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
     Complete(OnJobComplete);
 }
 
-void GameManager::AuctionSite() { OnAuctionSite(mCurrentTileID, mActiveID, {}); }
+void GameManager::AuctionSite() {
+    mCtx.mAudio.PlayButtonTap();
+    OnAuctionSite(mCurrentTileID, mActiveID, {});
+}
 
 void GameManager::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
     Trace("OnAuctionSite," + std::to_string(tileID) + "," + std::to_string(ID));
-    mBoard->ShowTip(Board::Tips::None);
+    Tile* tile = mBoard->GetTile(tileID);
+    // Only a square the bank holds can be auctioned, and only once at a time.
+    if (!tile || !tile->mCard || !Game::IsPropertyType(tile->mTileType) || tile->mTileOwner != Game::Owner::Banker ||
+        !ValidSeat(ID) || !mAuctionHouse || mIngameMode == Game::IngameMode::Auction) {
+        mCtx.mDebugger.Log("OnAuctionSite refused: square " + std::to_string(tileID), Debugger::AuctionEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    if (mBoard->IsListed(mBoard->mDeedsWindow)) mBoard->ClosePlayerCardBoard();
+    if (mBoard->mTradeDecisionWindow.IsActive()) {
+        mBoard->mHasTradeOfferOpen = true;
+        mBoard->mTradeDecisionWindow.SetActive(false);
+    }
+    if (mBoard->mTradeOfferWindow.IsActive()) mBoard->OnCloseTrade();
     mBoard->CloseForSaleBoard();
     HideTileOptions();
-    mCtx.mDebugger.Log("No bids: square " + std::to_string(tileID) + " stays with the bank", Debugger::AuctionEvent);
-    OnTurnComplete();
+    for (int i = 0; i < mPlayerCount; ++i) GetPlayer(i).mIsInAuction = !GetPlayer(i).mIsBankrupt;
+    mBoard->ShowTip(Board::Tips::None);
+    ResetMode();
+    mIngameMode = Game::IngameMode::Auction;
+    mBoard->OnOpenAuctionHouse();
+    mCurrentTileID = tileID;
+    mAuctionHouse->OnOpenAuction(*tile, tileID, mLocalID, ID, std::move(OnJobComplete));
+}
+
+void GameManager::Bid() {
+    if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
+    mCtx.mAudio.PlayButtonTap();
+    const int amount = mAuctionHouse->FieldAmount();
+    if (amount < 0) {
+        mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
+        return;
+    }
+    OnBid(amount, mLocalID, {});
+}
+
+void GameManager::AIBid(int id, int money) { OnBid(money, id, {}); }
+
+void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnBid," + std::to_string(money) + "," + std::to_string(ID));
+    if (!mAuctionHouse || !ValidSeat(ID)) {
+        Complete(OnJobComplete);
+        return;
+    }
+    mAuctionHouse->AddBid(money, ID, std::move(OnJobComplete));
+}
+
+void GameManager::Fold() {
+    if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
+    mCtx.mAudio.PlayButtonTap();
+    OnFold(mLocalID, {});
+}
+
+void GameManager::AIFold(int id) { OnFold(id, {}); }
+
+void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnFold," + std::to_string(ID));
+    if (!mAuctionHouse || !ValidSeat(ID)) {
+        Complete(OnJobComplete);
+        return;
+    }
+    mAuctionHouse->OnPlayerFolded(ID, std::move(OnJobComplete));
+}
+
+void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
+
+void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnAuctionWon," + std::to_string(money) + "," + std::to_string(ID));
+    if (!mAuctionHouse || !ValidSeat(ID) || mIngameMode != Game::IngameMode::Auction) {
+        Complete(OnJobComplete);
+        return;
+    }
+    for (int i = 0; i < mPlayerCount; ++i) GetPlayer(i).mIsInAuction = false;
+    mAuctionHouse->OnAuctionWon(money, ID,
+                                [this](JobQueueComplete done, int winner, int amount) { OnAuctionClosed(std::move(done), winner, amount); },
+                                std::move(OnJobComplete));
+    LogEvent(Game::LogType::AuctionWon, ID, mCurrentTileID < NumberOfTiles() ? GetProperty(mCurrentTileID).mName : std::string(), money);
+}
+
+void GameManager::OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money) {
+    Tile* tile = mBoard->GetTile(mCurrentTileID);
+    const Game::TileTypes type = tile ? tile->mTileType : Game::TileTypes::City;
+    if (type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks) {
+        OnBuyUtility(ID, money, {});
+    } else if (type == Game::TileTypes::Station) {
+        OnBuyStation(ID, money, {});
+    } else {
+        OnBuySite(ID, money, {});
+    }
+    if (mTimeController) mTimeController->OnAuctionComplete();
+    mIngameMode = Game::IngameMode::None;
+    mBoard->OnCloseAuctionHouse();
     Complete(OnJobComplete);
+}
+
+void GameManager::AuctionCancelled() {
+    for (int i = 0; i < mPlayerCount; ++i) GetPlayer(i).mIsInAuction = false;
+    if (mTimeController) mTimeController->OnAuctionComplete();
+    mIngameMode = Game::IngameMode::None;
+    mBoard->OnCloseAuctionHouse();
+    // The device goes back to the seat whose turn it is, as after a won auction.
+    if (IsLocalMultiplayer()) mLocalID = mActiveID;
+    OnTurnComplete();
+}
+
+void GameManager::ReflectAuctionTimeChanges(double currentTime, double /*fullTime*/) {
+    const int seconds = static_cast<int>(currentTime);
+    if (seconds > 0) {
+        mBidTimerLabel.SetText("<size=20>Bid round ends in </size>" + std::to_string(seconds));
+    } else if (currentTime < 0 && !mHandleBidTimeOutFlag && IsMasterClient()) {
+        mHandleBidTimeOutFlag = true;
+        HandleBidTimeOuts();
+    }
+}
+
+void GameManager::HandleBidTimeOuts() {
+    if (mAuctionHouse) OnFold(mAuctionHouse->mCurrentBidSessionID, {});
+}
+
+int GameManager::GetHighestMoney(int id) const {
+    int best = 0;
+    for (int i = 0; i < mPlayerCount; ++i) {
+        if (i == id || !mAuctionHouse || mAuctionHouse->HasFolded(i)) continue;
+        best = std::max(best, GetPlayer(i).mMoney);
+    }
+    return best;
+}
+
+void GameManager::HandleLocalPlayerInAuction() {
+    if (!mAuctionHouse) return;
+    mLocalID = mAuctionHouse->GetNextBidder(mLocalID);
 }
 
 int GameManager::GetTypeCount(int index, Game::TileTypes type) const {
@@ -621,7 +754,7 @@ void GameManager::OnPayRent(Piece& piece) {
 void GameManager::InJailActivity() {
     if (!IsLocalPlayerTurn() || !GetActivePlayer().mIsInJail) return;
     const Player& p = GetActivePlayer();
-    mIngameMode = Game::IngameMode::None;
+    ResetMode();
     mBoard->DisplayInJailBoard(p.mColor);
     Options::ShowUsable(mOptions.mPay100FineButton, p.mMoney >= kJailFine);
     Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard);
@@ -724,6 +857,698 @@ void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID) {
     }
 }
 
+// ---- in-match modes and building ------------------------------------------------------------
+
+void GameManager::HidePawns() {
+    for (int i = 0; i < mPlayerCount; ++i) {
+        const Player& p = mPlayers[static_cast<std::size_t>(i)];
+        if (p.mPiece) p.mPiece->pieceObject.SetActive(false);
+    }
+}
+
+void GameManager::ShowPawns() {
+    for (int i = 0; i < mPlayerCount; ++i) {
+        const Player& p = mPlayers[static_cast<std::size_t>(i)];
+        if (p.mPiece && !p.mIsBankrupt) p.mPiece->pieceObject.SetActive(true);
+    }
+}
+
+namespace {
+
+const char* ModeName(Game::IngameMode mode) {
+    switch (mode) {
+    case Game::IngameMode::Build: return "BuildMode";
+    case Game::IngameMode::Sell: return "SellMode";
+    case Game::IngameMode::Mortgage: return "MortgageMode";
+    case Game::IngameMode::Redeem: return "RedeemMode";
+    default: return "";
+    }
+}
+
+} // namespace
+
+void GameManager::BuildMode() { EnterMode(Game::IngameMode::Build); }
+void GameManager::SellMode() { EnterMode(Game::IngameMode::Sell); }
+void GameManager::MortgageMode() { EnterMode(Game::IngameMode::Mortgage); }
+void GameManager::RedeemMode() { EnterMode(Game::IngameMode::Redeem); }
+
+void GameManager::EnterMode(Game::IngameMode mode) {
+    // An auction owns the board until it closes.
+    if (mIngameMode == Game::IngameMode::Auction) return;
+    mCtx.mAudio.PlayButtonTap();
+    mCtx.mDebugger.Log(std::string(ModeName(mode)) + " : localID " + std::to_string(mLocalID), Debugger::Features);
+    ResetMode();
+    HidePawns();
+    mIngameMode = mode;
+    mBoard->ToggleTilesEligibility(true);
+    switch (mode) {
+    case Game::IngameMode::Build: mBoard->DisplayBuildBoard(); break;
+    case Game::IngameMode::Sell: mBoard->DisplaySellBoard(); break;
+    case Game::IngameMode::Mortgage: mBoard->DisplayMortgageBoard(); break;
+    case Game::IngameMode::Redeem: mBoard->DisplayRedeemBoard(); break;
+    default: break;
+    }
+    if (const Player* local = GetLocalPlayer()) local->LoadEligibleProperties(mode);
+}
+
+void GameManager::LeaveMode(Game::IngameMode mode) {
+    if (mIngameMode != Game::IngameMode::Auction) mIngameMode = Game::IngameMode::None;
+    // The for-sale window keeps its own dimming.
+    if (!mBoard->IsForSaleShowing()) mBoard->ToggleTilesEligibility(false);
+    switch (mode) {
+    case Game::IngameMode::Build: mBoard->CloseBuildBoard(); break;
+    case Game::IngameMode::Sell: mBoard->CloseSellBoard(); break;
+    case Game::IngameMode::Mortgage: mBoard->CloseMortgageBoard(); break;
+    case Game::IngameMode::Redeem: mBoard->CloseRedeemBoard(); break;
+    default: break;
+    }
+}
+
+void GameManager::CloseBuildMode() { LeaveMode(Game::IngameMode::Build); }
+void GameManager::CloseSellMode() { LeaveMode(Game::IngameMode::Sell); }
+void GameManager::CloseMortgageMode() { LeaveMode(Game::IngameMode::Mortgage); }
+void GameManager::CloseRedeemMode() { LeaveMode(Game::IngameMode::Redeem); }
+
+void GameManager::ResetMode() {
+    CloseBuildMode();
+    CloseSellMode();
+    CloseMortgageMode();
+    CloseRedeemMode();
+}
+
+void GameManager::OnTileClick(Tile& tile) {
+    switch (mIngameMode) {
+    case Game::IngameMode::None: {
+        const platform::ui::Color color = tile.mColorBand.IsActive() ? tile.mColorBand.GetColor() : platform::ui::Color::White();
+        if (mCardManager) mCardManager->PreviewCard(tile.GetID(), color, Game::Owner::Player1, true);
+        break;
+    }
+    case Game::IngameMode::Build: BuildHousesAndHotel(tile); break;
+    case Game::IngameMode::Sell: SellHousesAndHotel(tile); break;
+    case Game::IngameMode::Mortgage: MortgageCard(tile); break;
+    case Game::IngameMode::Redeem: RedeemCard(tile); break;
+    case Game::IngameMode::Auction: break;
+    }
+}
+
+void GameManager::BuildHousesAndHotel(Tile& tile) {
+    const int id = tile.GetID();
+    if (id < 0 || id >= NumberOfTiles()) return;
+    const int c = GetProperty(id).mConstruction;
+    const int h = tile.mHouses;
+    if (GetActivePlayer().mMoney < c) {
+        mBoard->CloseBuildBoard();
+        mBoard->OpenInsufficientFundBoard();
+        return;
+    }
+    const bool hotel = h == 4;
+    BuildHousesAndHotel(tile, id, hotel ? 0 : c, c, hotel ? 0 : 1, hotel);
+}
+
+void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
+    // The online relay plugs in here; locally the action is carried out at once.
+    OnBuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel, mActiveID, {});
+}
+
+void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
+                                        int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnBuildHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
+          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(buildHotel) + "," + std::to_string(ID));
+    // A square that cannot take this building (not the seat's site, full, or a count past four)
+    // would break the house and hotel counts every rent relies on.
+    const bool fits = buildHotel ? tile.mHouses == 4 && !tile.mHasHotel : houses >= 0 && tile.mHouses + houses <= 4;
+    if (!ValidSeat(ID) || tile.mTileType != Game::TileTypes::City || static_cast<int>(tile.mTileOwner) != ID || !fits ||
+        houseCost < 0 || hotelCost < 0) {
+        mCtx.mDebugger.Log("OnBuildHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " +
+                               std::to_string(ID),
+                           Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    int amount = houseCost;
+    if (buildHotel) {
+        amount = houseCost + hotelCost;
+        DeductMoney(ID, amount);
+    } else {
+        DeductMoney(ID, amount);
+        for (int i = 0; i < houses; ++i) tile.OnHouseBuilt([this] { OnConstructionVFXComplete(); });
+    }
+    const std::string city = mBoard->GetCityName(tile.GetID());
+    if (houses > 0) LogEvent(Game::LogType::BuiltHouse, ID, city, amount);
+    if (buildHotel) {
+        tile.OnHotelBuilt([this] { OnConstructionVFXComplete(); });
+        LogEvent(Game::LogType::BuiltHotel, ID, city, amount);
+    }
+    Complete(OnJobComplete);
+}
+
+void GameManager::OnConstructionVFXComplete() {
+    if (mActiveID != mLocalID || mIngameMode != Game::IngameMode::Build) return;
+    mBoard->ToggleTilesEligibility(true);
+    if (const Player* local = GetLocalPlayer()) local->LoadEligibleProperties(Game::IngameMode::Build);
+}
+
+void GameManager::SellHousesAndHotel(Tile& tile) {
+    const int id = tile.GetID();
+    if (id < 0 || id >= NumberOfTiles()) return;
+    const int c = GetProperty(id).mConstruction;
+    if (tile.mHasHotel) {
+        SellHousesAndHotel(tile, id, 0, c / 2, 0, true);
+    } else {
+        SellHousesAndHotel(tile, id, c / 2, 0, 1, false);
+    }
+}
+
+void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
+    OnSellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel, mActiveID, {});
+}
+
+void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
+                                       int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnSellHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
+          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(sellHotel) + "," + std::to_string(ID));
+    mCtx.mDebugger.LogPlain("OnSellHousesAndHotel: " + std::to_string(ID) + "; mLocalID: " + std::to_string(mLocalID));
+    // Selling what the square does not have would pay for nothing.
+    const bool has = sellHotel ? tile.mHasHotel : houses >= 0 && houses <= tile.mHouses && !tile.mHasHotel;
+    if (!ValidSeat(ID) || static_cast<int>(tile.mTileOwner) != ID || !has || houseCost < 0 || hotelCost < 0) {
+        mCtx.mDebugger.Log("OnSellHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " +
+                               std::to_string(ID),
+                           Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    const int amount = houseCost + hotelCost;
+    CreditMoney(ID, amount);
+    const std::string city = mBoard->GetCityName(tile.GetID());
+    if (houses > 0) {
+        tile.OnHouseSold();
+        const std::string text = houses == 1 ? " sold a house at " + city : " sold " + std::to_string(houses) + " houses at " + city;
+        LogEvent(Game::LogType::SoldHouse, ID, text, amount);
+    }
+    if (sellHotel) {
+        tile.OnHotelSold();
+        LogEvent(Game::LogType::SoldHotel, ID, city, amount);
+    }
+    if (ID == mLocalID && mIngameMode == Game::IngameMode::Sell) {
+        mBoard->ToggleTilesEligibility(true);
+        GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Sell);
+    }
+    Complete(OnJobComplete);
+}
+
+void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {}); }
+
+void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnMortgageCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID));
+    Card* card = tile.mCard;
+    // Only the owner's unbuilt deed in play can be mortgaged; anything else would pay twice.
+    if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInPlay() || tile.mHouses > 0 ||
+        tile.mHasHotel || !mCardManager) {
+        mCtx.mDebugger.Log("OnMortgageCard refused on square " + std::to_string(tile.GetID()), Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    mCtx.mAudio.PlayMortgageProperty();
+    mCardManager->MortgageCard(*card, ID);
+    tile.PutOnMortgage();
+    Complete(OnJobComplete);
+}
+
+void GameManager::RedeemCard(Tile& tile) {
+    const Card* card = tile.mCard;
+    const int value = card && card->mProperty ? card->mProperty->mRedeemValue : 0;
+    if (GetActivePlayer().mMoney < value) {
+        mBoard->CloseRedeemBoard();
+        mBoard->OpenInsufficientFundBoard();
+        return;
+    }
+    OnRedeemCard(tile, mActiveID, {});
+}
+
+void GameManager::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnRedeemCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID));
+    Card* card = tile.mCard;
+    if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInMortgage() || !mCardManager) {
+        mCtx.mDebugger.Log("OnRedeemCard refused on square " + std::to_string(tile.GetID()), Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    mCardManager->RedeemCard(*card, ID);
+    tile.PaidOffMortgage();
+    Complete(OnJobComplete);
+}
+
+// ---- debt, bankruptcy, the end of the match -------------------------------------------------
+
+void GameManager::CloseOtherWindows() {
+    if (mBoard->IsListed(mBoard->mTradeOfferWindow)) OnCancelTrade();
+    if (mBoard->IsListed(mBoard->mDeedsWindow)) mBoard->ClosePlayerCardBoard();
+    if (mBoard->IsForSaleShowing()) mBoard->CloseForSaleBoard();
+    if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
+    if (mBoard->IsBankruptcyOrRepayShowing()) mBoard->CloseBankruptcyOrRepayBoard();
+    if (mBoard->IsPayOrTakeChanceShowing()) mBoard->ClosePayOrTakeChanceBoard();
+}
+
+void GameManager::OweBankActivity() {
+    if (!IsLocalPlayerTurn()) return;
+    Player& p = GetActivePlayer();
+    if (p.mMoney >= 0) return;
+    if (p.mIsInJail) mBoard->HideInJailBoard();
+    if (mBoard->IsListed(mBoard->mLogWindow)) mBoard->CloseLogBoard();
+    if (mBoard->IsListed(mBoard->mChatWindow)) {
+        mBoard->RemoveOpenWindow(mBoard->mChatWindow);
+        mBoard->mChatWindow.SetActive(false);
+    }
+    mBoard->OpenBankruptcyOrRepayBoard();
+    p.mIsInDebt = true;
+    if (mUIManager) {
+        mUIManager->SetTradeButtonUsable(false);
+        // The roll waits for the choice: a seat in debt cannot roll until the bank is repaid.
+        mUIManager->ToggleDice(false);
+    }
+    mBoard->mBankruptcyPiece.SetColor(p.mColor);
+    mBoard->mBankruptcyDebt.SetText(TollaroConstants::Currency + std::to_string(-static_cast<long long>(p.mMoney)));
+    mBoard->ShowTip(Board::Tips::MakeADecision);
+    mOptions.mDeclareBankruptcy.SetActive(true);
+    mOptions.mDeclareBankruptcy.SetInteractable(true);
+    Options::ShowUsable(mOptions.mRepayDebt, p.CanRepayDebt(-1));
+}
+
+void GameManager::RepayDebt() {
+    mCtx.mAudio.PlayButtonTap();
+    OnRepayDebt(mActiveID, {});
+}
+
+void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
+    Trace("OnRepayDebt," + std::to_string(ID));
+    mBoard->CloseBankruptcyOrRepayBoard();
+    mBoard->ShowTip(Board::Tips::InDebt);
+    if (mUIManager) mUIManager->ToggleDice(false);
+    HideTileOptions();
+    Complete(OnJobComplete);
+}
+
+void GameManager::DeclareBankruptcy() {
+    mCtx.mAudio.PlayButtonTap();
+    OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
+}
+
+void GameManager::AIDeclareBankruptcy() { OnDeclareBankruptcy(mActiveID, false, {}); }
+
+bool GameManager::IsOnlyPlayerIngame() const {
+    int left = 0;
+    for (int i = 0; i < mPlayerCount; ++i) {
+        if (!mPlayers[static_cast<std::size_t>(i)].mIsBankrupt) ++left;
+    }
+    return left == 1;
+}
+
+int GameManager::GetOnlyPlayerIngame() const {
+    for (int i = 0; i < mPlayerCount; ++i) {
+        if (!mPlayers[static_cast<std::size_t>(i)].mIsBankrupt) return i;
+    }
+    return -1;
+}
+
+void GameManager::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete) {
+    Trace("OnDeclareBankruptcy," + std::to_string(ID) + "," + Bool(causeOfDC));
+    if (!ValidSeat(ID) || GetPlayer(ID).mIsBankrupt) {
+        Complete(OnJobComplete);
+        return;
+    }
+    mCtx.mDebugger.LogPlain(std::string("Cause Of DC: ") + Bool(causeOfDC));
+    mCtx.mDebugger.Log("OnDeclareBankruptcy : " + std::to_string(ID), Debugger::GameEvent);
+    Player& p = GetPlayer(ID);
+    mJailSkipDouble = true;
+    p.mIsBankrupt = true;
+    p.mIsInDebt = false;
+    mBoard->CloseBankruptcyOrRepayBoard();
+    HideTileOptions();
+    p.OnBankrupt();
+    const char* cause = !causeOfDC ? "Bankrupt" : mIsKickedOut ? "Kicked" : "Disconnected";
+    const Board::NotificationType type = !causeOfDC ? Board::NotificationType::DeclaredBankruptcy
+                                         : mIsKickedOut ? Board::NotificationType::KickedOut
+                                                        : Board::NotificationType::Disconnected;
+    mBoard->AddNotification(type, ID);
+    mIsKickedOut = false;
+    if (mUIManager) mUIManager->OnBankrupt(ID, cause);
+    mKOOrder.push_back(ID);
+    if (p.mIsInAuction) OnFold(ID, {});
+    if (IsSingleplayer() && ID == mLocalID) {
+        OnEndGame(false);
+        Complete(OnJobComplete);
+        return;
+    }
+    if (IsOnlineMultiplayer()) {
+        if (ID == mActiveID) OnEndTurn(true, false, {});
+        if (ID == mLocalID) {
+            OnEndGame(causeOfDC);
+        } else if (IsOnlyPlayerIngame()) {
+            mKOOrder.push_back(GetOnlyPlayerIngame());
+            OnWonGame();
+        }
+        Complete(OnJobComplete);
+        return;
+    }
+    if (IsOnlyPlayerIngame()) {
+        mKOOrder.push_back(GetOnlyPlayerIngame());
+        OnWonGame();
+    } else if (ID == mActiveID && IsInGame()) {
+        OnEndTurn(true, false, {});
+    }
+    Complete(OnJobComplete);
+}
+
+void GameManager::OnEndGame(bool causeOfDC) {
+    mCtx.mDebugger.LogPlain(std::string("OnEndGame causeOfDC: ") + Bool(causeOfDC));
+    OnGameEnded();
+    if (mUIManager) mUIManager->OnGameEnded(false, causeOfDC);
+    Invoke("DisconnectFromGame", 4, [this] { DisconnectFromGame(); });
+}
+
+void GameManager::OnWonGame() {
+    mCtx.mDebugger.LogPlain("EndScreen");
+    OnGameEnded();
+    CallEndScreen();
+}
+
+void GameManager::CallEndScreen() {
+    mCtx.mDebugger.LogPlain("End Screen called");
+    if (mUIManager) mUIManager->OnGameEnded(true, false);
+    Invoke("DisconnectFromGame", 4, [this] { DisconnectFromGame(); });
+}
+
+
+void GameManager::OnCancelTrade() {
+    mCtx.mAudio.PlayButtonTap();
+    mBoard->OnCloseTrade();
+}
+
+void GameManager::DisconnectFromGame() {
+    // Only an online match has a room to leave; the room client plugs in here.
+}
+
+// ---- trading ----------------------------------------------------------------------------------
+
+void GameManager::OnOfferTrade() {
+    mCtx.mAudio.PlayButtonTap();
+    if (!mTrade || mIngameMode == Game::IngameMode::Auction) return;
+    ResetMode();
+    mBoard->OnOfferTrade();
+    mTrade->LoadIntialTrade();
+}
+
+void GameManager::InvalidTrade() {
+    mBoard->OnCloseTrade();
+    mBoard->DisplayInvalidTradeBoard();
+}
+
+void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                             const std::vector<Card*>& initiatorCards, int deciderMoney) {
+    mBoard->OnCloseTrade();
+    const std::string deciderSyntax = RetrieveSyntax(deciderCards);
+    const std::string initiatorSyntax = RetrieveSyntax(initiatorCards);
+    if (IsSingleplayer() && deciderID != mLocalID) {
+        mCardManager->SetCardsTrade(deciderCards);
+        mCardManager->SetCardsTrade(initiatorCards);
+        if (mOnComputerTradeOffer) {
+            mOnComputerTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
+        } else {
+            // Without a trade policy for the computer the offer is turned down, never left open.
+            OnDeclineTrade(deciderCards, initiatorCards, initiatorID, deciderID, {});
+        }
+        return;
+    }
+    // The online relay plugs in here; locally the offer is shown at once.
+    OnLoadTrade(initiatorID, deciderSyntax, initiatorMoney, deciderID, initiatorSyntax, deciderMoney, {});
+}
+
+namespace {
+
+bool OwnedBy(const Card* c, int seat) { return c && static_cast<int>(c->GetOwner()) == seat; }
+
+} // namespace
+
+void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
+                              const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete) {
+    Trace("OnLoadTrade," + std::to_string(initiatorID) + "," + deciderCardSyntax + "," + std::to_string(initiatorMoney) + "," +
+          std::to_string(deciderID) + "," + initiatorCardSyntax + "," + std::to_string(deciderMoney));
+    if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorMoney < 0 || deciderMoney < 0 ||
+        !mTradeDecision) {
+        mCtx.mDebugger.Log("OnLoadTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
+                           Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    mBoard->OnCloseTrade();
+    GetPlayer(initiatorID).mIsInTrade = true;
+    GetPlayer(deciderID).mIsInTrade = true;
+    const std::vector<Card*> incoming = RetrieveCardList(deciderCardSyntax);
+    const std::vector<Card*> outgoing = RetrieveCardList(initiatorCardSyntax);
+    mCardManager->SetCardsTrade(incoming);
+    mCardManager->SetCardsTrade(outgoing);
+    // Pass and play: the device goes to the decider until the answer.
+    if (IsLocalMultiplayer()) mLocalID = deciderID;
+    mBoard->OnLoadTradeDecision();
+    mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+    Complete(OnJobComplete);
+}
+
+void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList,
+                                    JobQueueComplete OnJobComplete) {
+    mCardManager->SetCardsTrade(incomingCardList);
+    mCardManager->SetCardsTrade(outgoingCardList);
+    Complete(OnJobComplete);
+}
+
+void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                              const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
+    OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, {});
+}
+
+void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                                const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID,
+                                JobQueueComplete OnJobComplete) {
+    Trace("OnAcceptTrade," + RetrieveSyntax(incoming) + "," + std::to_string(initiatorTransferAmount) + "," +
+          std::to_string(initiatorID) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(deciderTransferAmount) + "," +
+          std::to_string(deciderID));
+    if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorTransferAmount < 0 ||
+        deciderTransferAmount < 0 || GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) {
+        mCtx.mDebugger.Log("OnAcceptTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
+                           Debugger::GameEvent);
+        mCardManager->SetCardsPlayable(incoming);
+        mCardManager->SetCardsPlayable(outgoing);
+        if (ValidSeat(initiatorID)) GetPlayer(initiatorID).mIsInTrade = false;
+        if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
+        mBoard->OnCloseTradeDecision();
+        if (IsLocalMultiplayer()) mLocalID = mActiveID;
+        Complete(OnJobComplete);
+        return;
+    }
+    mBoard->OnCloseTradeDecision();
+    GetPlayer(initiatorID).mIsInTrade = false;
+    GetPlayer(deciderID).mIsInTrade = false;
+    CreditMoney(deciderID, initiatorTransferAmount);
+    DeductMoney(initiatorID, initiatorTransferAmount);
+    CreditMoney(initiatorID, deciderTransferAmount);
+    DeductMoney(deciderID, deciderTransferAmount);
+    mPlayer1InTrade = mPlayer2InTrade = -1;
+    // A deed moves only from the seat that holds it and only while no building ties its group: a
+    // deed held elsewhere would end up with two owners.
+    auto transfer = [this](const std::vector<Card*>& cards, int from, int to) {
+        std::vector<Card*> mortgaged;
+        for (Card* c : cards) {
+            if (!OwnedBy(c, from) || !c->mTile || !c->IsTradable()) {
+                mCtx.mDebugger.Log("A traded deed is not seat " + std::to_string(from) + "'s to give; it stays", Debugger::GameEvent);
+                continue;
+            }
+            std::erase(GetPlayer(from).mOwnedCards, c);
+            Player& receiver = GetPlayer(to);
+            if (std::find(receiver.mOwnedCards.begin(), receiver.mOwnedCards.end(), c) == receiver.mOwnedCards.end()) {
+                receiver.mOwnedCards.push_back(c);
+            }
+            c->mTile->OnSiteBought(static_cast<Game::Owner>(to));
+            c->SetOwner(static_cast<Game::Owner>(to));
+            LogEvent(Game::LogType::TradedCard, to, c->mProperty ? c->mProperty->mName : std::string(), 0);
+            if (c->IsCardInMortgage()) mortgaged.push_back(c);
+        }
+        return mortgaged;
+    };
+    auto settle = [this](int seat, const std::vector<Card*>& list, int& inTrade, std::vector<Card*>& pending) {
+        if (IsLocalMultiplayer()) {
+            inTrade = seat;
+            pending = list;
+        } else if (seat == mLocalID && !GetPlayer(seat).IsAI()) {
+            OnTradedMortgagedTiles(list);
+        } else if (IsSingleplayer() && GetPlayer(seat).IsAI()) {
+            mKeepMortgagedCost = GetMortgagedValue(list);
+            mTradedMortgagedTile = list;
+            mTradeMortgageSyntax = RetrieveSyntax(list);
+            if (mKeepMortgagedCost != 0) AIKeepSitesMortgaged(seat);
+        }
+    };
+    const std::vector<Card*> listA = transfer(outgoing, initiatorID, deciderID);
+    settle(deciderID, listA, mPlayer1InTrade, cardListA);
+    const std::vector<Card*> listB = transfer(incoming, deciderID, initiatorID);
+    settle(initiatorID, listB, mPlayer2InTrade, cardListB);
+    mCardManager->SetCardsPlayable(incoming);
+    mCardManager->SetCardsPlayable(outgoing);
+    for (Card* c : incoming) c->HideTradeMarks();
+    for (Card* c : outgoing) c->HideTradeMarks();
+    if (IsLocalMultiplayer()) {
+        mLocalID = mActiveID;
+        OnTradedMortgagedInLocalMultiplayer();
+    }
+    if (initiatorID == mLocalID || deciderID == mLocalID) {
+        if (mUIManager) mUIManager->ShowTradeAcceptedVFX();
+    } else {
+        mBoard->AddNotification(Board::NotificationType::Traded, initiatorID, deciderID, nullptr, 0, {}, {},
+                                {static_cast<int>(incoming.size()), static_cast<int>(outgoing.size()), initiatorTransferAmount,
+                                 deciderTransferAmount});
+    }
+    mCtx.mDebugger.LogPlain("LocalID: " + std::to_string(initiatorID) + "; RemoteID: " + std::to_string(deciderID));
+    Complete(OnJobComplete);
+}
+
+void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
+                               int deciderID) {
+    OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+}
+
+void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
+                                 int deciderID, JobQueueComplete OnJobComplete) {
+    Trace("OnDeclineTrade," + RetrieveSyntax(incoming) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(initiatorID) + "," +
+          std::to_string(deciderID));
+    mBoard->OnCloseTradeDecision();
+    mCardManager->SetCardsPlayable(incoming);
+    mCardManager->SetCardsPlayable(outgoing);
+    for (Card* c : incoming) c->HideTradeMarks();
+    for (Card* c : outgoing) c->HideTradeMarks();
+    if (ValidSeat(initiatorID)) GetPlayer(initiatorID).mIsInTrade = false;
+    if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
+    mCtx.mDebugger.Log("DeclineTrade LocalID: " + std::to_string(initiatorID) + "; remoteID: " + std::to_string(deciderID),
+                       Debugger::GameEvent);
+    if (IsLocalMultiplayer()) mLocalID = mActiveID;
+    if (initiatorID == mLocalID || deciderID == mLocalID || IsSingleplayer()) {
+        if (mUIManager) mUIManager->ShowTradeDeclinedVFX();
+    }
+    Complete(OnJobComplete);
+}
+
+int GameManager::GetRedeemValue(const std::vector<Card*>& cards) {
+    int sum = 0;
+    for (const Card* c : cards) {
+        if (c && c->mProperty) sum += c->mProperty->mRedeemValue;
+    }
+    return sum;
+}
+
+int GameManager::GetMortgagedValue(const std::vector<Card*>& cards) {
+    int sum = 0;
+    for (const Card* c : cards) {
+        // A tenth of each mortgage value, in single precision, cut toward zero.
+        if (c && c->mProperty) sum += static_cast<int>(static_cast<float>(c->mProperty->mMortgageValue) * 0.1f);
+    }
+    return sum;
+}
+
+void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
+    if (cards.empty()) return;
+    const Player* local = GetLocalPlayer();
+    if (!local) return;
+    mBoard->DisplayTradedMortgagesBoard();
+    mBoard->mTradedMortgagePiece.SetColor(local->mColor);
+    mBoard->mTradedMortgageNameTab.SetColor(local->mColor);
+    mBoard->mTradedMortgageNameLabel.SetText(local->mName);
+    const std::string cash = TollaroConstants::Currency + std::to_string(local->mMoney);
+    mBoard->mTradedMortgageCostLabel.SetText(local->mMoney < 0 ? cash + " in debt." : cash);
+    mRedeemAllCost = GetRedeemValue(cards);
+    mKeepMortgagedCost = GetMortgagedValue(cards);
+    mOptions.mRedeemAllMortgagedTiles.SetActive(true);
+    mOptions.mRedeemAllMortgagedTiles.SetInteractable(true);
+    mOptions.mKeepItMortgaged.SetActive(true);
+    mOptions.mKeepItMortgaged.SetInteractable(true);
+    Options::LabelOf(mOptions.mRedeemAllMortgagedTiles)
+        .SetText(std::string(cards.size() == 1 ? "REDEEM MORTGAGED TILE: " : "REDEEM ALL MORTGAGED TILES: ") +
+                 TollaroConstants::Currency + std::to_string(mRedeemAllCost));
+    Options::LabelOf(mOptions.mKeepItMortgaged).SetText("KEEP IT MORTGAGED: " + TollaroConstants::Currency + std::to_string(mKeepMortgagedCost));
+    mTradedMortgagedTile = cards;
+    mTradeMortgageSyntax = RetrieveSyntax(cards);
+}
+
+void GameManager::OnTradedMortgagedInLocalMultiplayer() {
+    if (!cardListA.empty()) {
+        std::vector<Card*> list;
+        list.swap(cardListA);
+        mLocalID = mPlayer1InTrade;
+        OnTradedMortgagedTiles(list);
+    } else if (!cardListB.empty()) {
+        std::vector<Card*> list;
+        list.swap(cardListB);
+        mLocalID = mPlayer2InTrade;
+        OnTradedMortgagedTiles(list);
+    }
+}
+
+void GameManager::RedeemAllMortgagedSites() {
+    mCtx.mAudio.PlayButtonTap();
+    OnRedeemAllMortgagedSites(mLocalID, mRedeemAllCost, mTradedMortgagedTile, {});
+}
+
+void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
+    Trace("OnRedeemAllMortgagedSites," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards));
+    if (!ValidSeat(ID) || cost < 0) {
+        mCtx.mDebugger.Log("OnRedeemAllMortgagedSites refused for seat " + std::to_string(ID), Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    mBoard->CloseTradeMortgagesBoard();
+    HideTileOptions();
+    for (Card* c : cards) {
+        if (!c) continue;
+        if (c->mTile && OwnedBy(c, ID) && c->IsCardInMortgage()) c->mTile->PaidOffMortgage();
+        c->mIsInTrade = false;
+    }
+    LogEvent(Game::LogType::RedeemAll, ID, "", cost);
+    DeductMoney(ID, cost);
+    if (IsLocalMultiplayer()) {
+        mLocalID = mActiveID;
+        OnTradedMortgagedInLocalMultiplayer();
+    }
+    Complete(OnJobComplete);
+}
+
+void GameManager::KeepSitesMortgaged() {
+    mCtx.mAudio.PlayButtonTap();
+    OnKeepSitesMortgaged(mLocalID, mKeepMortgagedCost, mTradedMortgagedTile, {});
+}
+
+void GameManager::AIKeepSitesMortgaged(int id) {
+    mCtx.mDebugger.LogPlain("AI wants to keep the tiles mortgaged");
+    OnAIKeepSitesMortgaged(id);
+}
+
+void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {}); }
+
+void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
+    Trace("OnKeepSitesMortgaged," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards));
+    if (!ValidSeat(ID) || cost < 0) {
+        mCtx.mDebugger.Log("OnKeepSitesMortgaged refused for seat " + std::to_string(ID), Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    mBoard->CloseTradeMortgagesBoard();
+    HideTileOptions();
+    DeductMoney(ID, cost);
+    LogEvent(Game::LogType::KeepMortgaged, ID, "", cost);
+    mCardManager->SetCardsPlayable(cards);
+    if (IsLocalMultiplayer()) {
+        mLocalID = mActiveID;
+        OnTradedMortgagedInLocalMultiplayer();
+    }
+    Complete(OnJobComplete);
+}
+
 // ---- card-list text ---------------------------------------------------------------------------
 
 std::string GameManager::RetrieveSyntax(const std::vector<Card*>& cards) {
@@ -789,6 +1614,11 @@ void GameManager::CreditMoney(int ID, int cost, bool overrideAnimation) {
 void GameManager::PaidOffDebts(int ID) {
     Player& p = GetPlayer(ID);
     p.mIsInDebt = false;
+    // Raising the money without choosing first settles the choice too.
+    if (mBoard->IsBankruptcyOrRepayShowing()) {
+        mBoard->CloseBankruptcyOrRepayBoard();
+        HideTileOptions();
+    }
     mBoard->AddNotification(Board::NotificationType::PaidOffDebt, ID);
     if (mUIManager) {
         mUIManager->SetTradeButtonUsable(true);
@@ -797,39 +1627,6 @@ void GameManager::PaidOffDebts(int ID) {
         if (!mIsLocalPlayerMove && IsLocalPlayerTurn()) mUIManager->ToggleDice(true);
     }
     if (!mIsLocalPlayerMove) InJailActivity();
-}
-
-void GameManager::OnBankrupt(int ID, const std::string& cause, JobQueueComplete OnJobComplete) {
-    Player& p = GetPlayer(ID);
-    if (p.mIsBankrupt) {
-        Complete(OnJobComplete);
-        return;
-    }
-    p.mIsBankrupt = true;
-    p.mIsInDebt = false;
-    mJailSkipDouble = true;
-    mKOOrder.push_back(ID);
-    HideTileOptions();
-    p.OnBankrupt();
-    if (mUIManager) mUIManager->OnBankrupt(ID, cause);
-    mBoard->AddNotification(cause == "Kicked" ? Board::NotificationType::KickedOut
-                                              : Board::NotificationType::DeclaredBankruptcy,
-                            ID);
-    int left = 0, last = -1;
-    for (int i = 0; i < mPlayerCount; ++i) {
-        if (!mPlayers[static_cast<std::size_t>(i)].mIsBankrupt) {
-            ++left;
-            last = i;
-        }
-    }
-    if (left == 1) {
-        mKOOrder.push_back(last);
-        OnGameEnded();
-        if (mUIManager) mUIManager->OnGameEnded(IsLocalMultiplayer() || last == mLocalID, false);
-    } else if (ID == mActiveID && IsInGame()) {
-        EndTurn(false);
-    }
-    Complete(OnJobComplete);
 }
 
 // ---- the match log --------------------------------------------------------------------------

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+class AuctionHouse;
+class TradeController;
+
 namespace Quarn::Vexil::Tollaro {
 
 class UIManager;
@@ -165,10 +168,23 @@ public:
     void OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
     void OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
     void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    // The auction button. The auction house comes later: until then nobody bids and the square
-    // stays with the bank.
+    // The auction of a square its lander declined.
     void AuctionSite();
     void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
+    void Bid();
+    void OnBid(int money, int ID, JobQueueComplete OnJobComplete);
+    void AIBid(int id, int money);
+    void Fold();
+    void AIFold(int id);
+    void AuctionWon(int money, int ID);
+    void OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete);
+    void OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money);
+    void AuctionCancelled();
+    void ReflectAuctionTimeChanges(double currentTime, double fullTime);
+    void HandleBidTimeOuts();
+    int GetHighestMoney(int id) const;
+    void HandleLocalPlayerInAuction();
+    AuctionHouse* mAuctionHouse = nullptr;
     void OnPayRent(Piece& piece);
     int PayCityRent(Tile& tile, int rentValue, int tileID);
     int PayStationRent(int rentValue, int id);
@@ -197,13 +213,100 @@ public:
     Game::IngameMode GetIngameMode() const { return mIngameMode; }
     void SetIngameMode(Game::IngameMode mode) { mIngameMode = mode; }
 
+    // The in-match modes (the seat option buttons) and what a tap on a square means in each.
+    void BuildMode();
+    void SellMode();
+    void MortgageMode();
+    void RedeemMode();
+    void CloseBuildMode();
+    void CloseSellMode();
+    void CloseMortgageMode();
+    void CloseRedeemMode();
+    void ResetMode();
+    void HidePawns();
+    void ShowPawns();
+    void OnTileClick(Tile& tile);
+    // Building: one house per tap, or the hotel on a square with four.
+    void BuildHousesAndHotel(Tile& tile);
+    void BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
+    void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID,
+                               JobQueueComplete OnJobComplete);
+    void OnConstructionVFXComplete();
+    void SellHousesAndHotel(Tile& tile);
+    void SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
+    void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID,
+                              JobQueueComplete OnJobComplete);
+    void MortgageCard(Tile& tile);
+    void OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
+    void RedeemCard(Tile& tile);
+    void OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
+
+    // Debt, bankruptcy and the end of the match.
+    void OweBankActivity();
+    void RepayDebt();
+    void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
+    void DeclareBankruptcy();
+    void AIDeclareBankruptcy();
+    // causeOfDC: the seat was kicked for idling or its device left.
+    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
+    bool IsOnlyPlayerIngame() const;
+    int GetOnlyPlayerIngame() const;
+    void OnEndGame(bool causeOfDC);
+    void OnWonGame();
+    void CallEndScreen();
+    void DisconnectFromGame();
+    void CloseOtherWindows();
+    // Seat ID gives up in the running auction.
+    void OnFold(int ID, JobQueueComplete OnJobComplete);
+    platform::ui::Label mBidTimerLabel;
+    // Closes the trade composer without offering.
+    void OnCancelTrade();
+
+    // Trading: composing, offering, answering and settling received mortgages.
+    void OnOfferTrade();
+    void OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                    const std::vector<Card*>& initiatorCards, int deciderMoney);
+    void InvalidTrade();
+    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
+                     const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete);
+    void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList,
+                           JobQueueComplete OnJobComplete);
+    void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                     const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
+    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
+    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
+    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
+                        JobQueueComplete OnJobComplete);
+    void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
+    static int GetRedeemValue(const std::vector<Card*>& cards);
+    static int GetMortgagedValue(const std::vector<Card*>& cards);
+    void OnTradedMortgagedInLocalMultiplayer();
+    void RedeemAllMortgagedSites();
+    void OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
+    void KeepSitesMortgaged();
+    void AIKeepSitesMortgaged(int id);
+    void OnAIKeepSitesMortgaged(int id);
+    void OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
+    // Where an offer to a computer seat goes (the computer's trade policy); unset, it is declined.
+    std::function<void(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                       const std::vector<Card*>& outgoing, int deciderMoney)>
+        mOnComputerTradeOffer;
+    TradeController* mTrade = nullptr;
+    TradeController* mTradeDecision = nullptr;
+    int mPlayer1InTrade = -1;
+    int mPlayer2InTrade = -1;
+    std::vector<Card*> cardListA, cardListB;
+    std::vector<Card*> mTradedMortgagedTile;
+    std::string mTradeMortgageSyntax;
+    int mRedeemAllCost = 0;
+    int mKeepMortgagedCost = 0;
+
     // Money: the only ways a seat's money changes.
     void DeductMoney(int ID, int cost, bool overrideAnimation = false);
     void CreditMoney(int ID, int cost, bool overrideAnimation = false);
     void PaidOffDebts(int ID);
 
-    // Leaving the match (the full debt and bankruptcy flow builds on this).
-    void OnBankrupt(int ID, const std::string& cause, JobQueueComplete OnJobComplete);
 
     // The match log.
     void LogEvent(Game::LogType logType, int player, const std::string& text, int cost);
@@ -228,7 +331,11 @@ private:
     void LeaveJail(int ID, Board::NotificationType notification);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
     void ShowDoneButton(bool show);
-    void ShowAllPieces();
+    void EnterMode(Game::IngameMode mode);
+    void LeaveMode(Game::IngameMode mode);
+    void ShowAllPieces() { ShowPawns(); }
+    // Relayed actions name seats by number: only seats of this match are acted on.
+    bool ValidSeat(int ID) const { return ID >= 0 && ID < mPlayerCount; }
     void HideTileOptions();
 
     SceneContext& mCtx;

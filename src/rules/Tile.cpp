@@ -41,6 +41,41 @@ Tile::Tile(GameManager* game, platform::ui::Object root)
       mButton(root.FindChild("Button")) {
     for (int i = 0; i < 4; ++i) mHouses_[i] = mHouseRow.FindChild("House" + std::to_string(i));
     for (int i = 0; i < 3; ++i) mPurchaseEffects[i] = root.FindChild("PurchaseEffect" + std::to_string(i));
+    mButton.OnClick([this] { OnClick(); });
+}
+
+void Tile::OnClick() {
+    if (IsDimmed() || mIsAnimating || !mGame) return;
+    mGame->OnTileClick(*this);
+}
+
+void Tile::OnHouseBuilt(VFXComplete done) {
+    if (mHouses < 4) {
+        mHouses_[mHouses].SetActive(true);
+        ++mHouses;
+    }
+    if (mGame) mGame->Context().mAudio.PlayBuildHouse();
+    if (done) done();
+}
+
+void Tile::OnHotelBuilt(VFXComplete done) {
+    mHasHotel = true;
+    for (const auto& h : mHouses_) h.SetActive(false);
+    mHotel.SetActive(true);
+    if (mGame) mGame->Context().mAudio.PlayBuildHouse();
+    if (done) done();
+}
+
+void Tile::OnHouseSold() {
+    if (mHouses <= 0) return;
+    --mHouses;
+    mHouses_[mHouses].SetActive(false);
+}
+
+void Tile::OnHotelSold() {
+    mHasHotel = false;
+    for (int i = 0; i < 4; ++i) mHouses_[i].SetActive(i < mHouses);
+    mHotel.SetActive(false);
 }
 
 bool Tile::IsMortgaged() const { return mCard && mCard->IsCardInMortgage(); }

@@ -35,6 +35,14 @@ public:
     void OnUtilityBought(Game::Owner owner);
     void PutOnMortgage();
     void PaidOffMortgage();
+    // Buildings: one house more or less, the hotel on top of four houses. Each placement calls its
+    // completion once the square shows it.
+    void OnHouseBuilt(VFXComplete done);
+    void OnHotelBuilt(VFXComplete done);
+    void OnHouseSold();
+    void OnHotelSold();
+    // A tap on the square: ignored while it is dimmed or animating.
+    void OnClick();
     // Dimmed squares ignore taps; in build and sell modes an undimmed square shows its badge.
     void ToggleEligibility(bool dim) const;
     bool IsDimmed() const { return mDim.IsActive(); }

@@ -35,6 +35,7 @@ void TimeController::Update(double dt) {
     if (!mStartTime) return;
     if (mIsAuctionMode) {
         mTimeCurrentBidSession -= dt;
+        mGame.ReflectAuctionTimeChanges(mTimeCurrentBidSession, mTimeEachBidSession);
         return;
     }
     mTimeCurrentRound -= dt;

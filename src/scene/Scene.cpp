@@ -1,11 +1,13 @@
 #include "scene/Scene.h"
 
+#include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/Dice.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/TimeController.h"
+#include "rules/TradeController.h"
 #include "scene/Application.h"
 #include "services/CheatController.h"
 #include "ui/ScreenFlow.h"
@@ -23,12 +25,19 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mTimer = std::make_unique<TimeController>(mCtx, *mGame);
     mUIManager = std::make_unique<UIManager>(mCtx, *mGame, *mBoard);
     mGame->SetControllers(mBoard.get(), mCards.get(), mMovement.get(), mUIManager.get(), mDice.get(), mTimer.get());
+    mAuction = std::make_unique<AuctionHouse>(mCtx, *mGame);
+    mGame->mAuctionHouse = mAuction.get();
+    mTrade = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeOffer", false);
+    mTradeDecision = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeDecision", true);
+    mGame->mTrade = mTrade.get();
+    mGame->mTradeDecision = mTradeDecision.get();
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
+    mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
 }
 
 Scene::~Scene() {
@@ -36,6 +45,11 @@ Scene::~Scene() {
     mFlow.reset();
     mCheats.reset();
     mSelectPlayer.reset();
+    mGame->mAuctionHouse = nullptr;
+    mGame->mTrade = mGame->mTradeDecision = nullptr;
+    mTradeDecision.reset();
+    mTrade.reset();
+    mAuction.reset();
     mUIManager.reset();
     mTimer.reset();
     mDice.reset();

@@ -14,6 +14,8 @@ class MovementManager;
 class TimeController;
 class UIManager;
 } // namespace Quarn::Vexil::Tollaro
+class AuctionHouse;
+class TradeController;
 class CheatController;
 class SelectPlayerController;
 class ScreenFlow;
@@ -31,6 +33,9 @@ public:
     Quarn::Vexil::Tollaro::UIManager& UI() { return *mUIManager; }
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
+    AuctionHouse& Auction() { return *mAuction; }
+    TradeController& Trade() { return *mTrade; }
+    TradeController& TradeDecision() { return *mTradeDecision; }
     CheatController& Cheats() { return *mCheats; }
     ScreenFlow& Flow() { return *mFlow; }
     SceneContext& Context() { return mCtx; }
@@ -44,6 +49,8 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::Dice> mDice;
     std::unique_ptr<Quarn::Vexil::Tollaro::TimeController> mTimer;
     std::unique_ptr<Quarn::Vexil::Tollaro::UIManager> mUIManager;
+    std::unique_ptr<AuctionHouse> mAuction;
+    std::unique_ptr<TradeController> mTrade, mTradeDecision;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;

@@ -5,6 +5,8 @@
 #include <QQuickItem>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 using platform::qt::QtToolkit;
 using platform::ui::ElementId;
@@ -225,6 +227,33 @@ TEST_F(ToolkitTest, LabelsShowRichTextAndReadBackWhatWasSet) {
     kit().SetText(label, "5 < 6");
     EXPECT_EQ(item->property("textFormat").toInt(), 0);
     EXPECT_EQ(item->property("text").toString(), QStringLiteral("5 < 6"));
+}
+
+TEST_F(ToolkitTest, TypingIntoAFieldTheCoreWroteReadsBackTheTyping) {
+    ElementId field = kit().Find("PageA/Field");
+    ASSERT_NE(field, kNoElement);
+    std::vector<std::string> typed;
+    kit().SetOnTextChanged(field, [&typed](const std::string& t) { typed.push_back(t); });
+    kit().SetText(field, "1");
+    EXPECT_TRUE(typed.empty()) << "the core's own write is not typing";
+    EXPECT_EQ(kit().Text(field), "1");
+    scene.Item("PageA/Field")->setProperty("text", QStringLiteral("25"));
+    ASSERT_EQ(typed.size(), 1u);
+    EXPECT_EQ(typed[0], "25");
+    EXPECT_EQ(kit().Text(field), "25") << "what the person typed, not the core's last write";
+    kit().SetText(field, "3");
+    EXPECT_EQ(kit().Text(field), "3");
+}
+
+TEST_F(ToolkitTest, AGroupWithItsOwnAlphaFadesWhatItBindsNotItself) {
+    ElementId group = kit().Find("PageA/Group");
+    ASSERT_NE(group, kNoElement);
+    kit().SetAlpha(group, 0.3f);
+    EXPECT_NEAR(kit().Alpha(group), 0.3f, 1e-6);
+    EXPECT_EQ(scene.Item("PageA/Group")->opacity(), 1.0) << "the group itself stays opaque";
+    EXPECT_NEAR(scene.Item("PageA/Group/Faded")->opacity(), 0.3, 1e-6);
+    kit().SetAlpha(kit().Find("PageA/Panel"), 0.5f);
+    EXPECT_NEAR(scene.Item("PageA/Panel")->opacity(), 0.5, 1e-6) << "any other item fades whole";
 }
 
 TEST(RichText, TagsBecomeQtRichText) {

@@ -94,9 +94,10 @@ TEST_F(Purchases, AnOfferThatCannotBePaidLeavesOnlyTheAuction) {
     EXPECT_FALSE(mKit.Click(w + "BuySiteButton"));
     ASSERT_TRUE(mKit.Click(w + "AuctionButton"));
     EXPECT_FALSE(OfferShown());
+    EXPECT_EQ(mCalls.back(), "OnAuctionSite,3,0");
+    FoldAll();
     EXPECT_TRUE(GetBoard().IsBankOwned(3));
     EXPECT_EQ(Seat(0).mMoney, 64);
-    EXPECT_EQ(mCalls.back(), "OnAuctionSite,3,0");
     EXPECT_TRUE(DoneShown());
     PressDone();
     EXPECT_EQ(Game().GetActiveID(), 1);

@@ -218,7 +218,7 @@ TEST_F(TurnCycle, TheThirdTurnLostToTheTimerRemovesTheSeat) {
         }
     }
     EXPECT_TRUE(Seat(0).mIsBankrupt);
-    EXPECT_TRUE(Game().mIsKickedOut);
+    EXPECT_FALSE(Game().mIsKickedOut) << "the flag is read and cleared by the bankruptcy";
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat0/GameOver/ReasonLabel")), "Kicked");
     const auto& raised = GetBoard().RaisedNotifications();
     EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TimedOut; }), 2);

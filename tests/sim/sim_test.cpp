@@ -35,13 +35,19 @@ TEST(Sim, TheSameSeedGivesTheSameTrace) {
     EXPECT_NE(a.str(), c.str());
 }
 
-TEST(Sim, MatchesOfEverySeatCountAndBothSkinsRunToTheTurnLimit) {
+TEST(Sim, MatchesOfEverySeatCountAndBothSkinsEndWithAWinnerOrTheTurnLimit) {
     for (int seats = 2; seats <= 6; ++seats) {
         for (const char* skin : {"Tollaro", "Dravik"}) {
             std::ostringstream trace;
             sim::MatchResult r = PlayMatch(static_cast<std::uint32_t>(100 + seats), seats, &trace, skin);
-            EXPECT_EQ(r.mEnded, "turn-limit") << seats << " " << skin << ": " << r.mError;
-            EXPECT_EQ(r.mTurns, 120);
+            ASSERT_TRUE(r.mEnded == "turn-limit" || r.mEnded == "won") << seats << " " << skin << ": " << r.mError;
+            if (r.mEnded == "won") {
+                ASSERT_TRUE(r.mWinner.has_value());
+                EXPECT_EQ(r.mStandings.front(), *r.mWinner);
+                EXPECT_LE(r.mTurns, 120);
+            } else {
+                EXPECT_EQ(r.mTurns, 120);
+            }
             EXPECT_EQ(static_cast<int>(r.mStandings.size()), seats);
             // Every record is one JSON object with the state before the action; the last is End.
             std::istringstream lines(trace.str());
@@ -87,7 +93,7 @@ TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
     opt.mMaxTurns = 200;
     opt.mTrace = &trace;
     sim::MatchResult r = sim::RunMatch(opt);
-    ASSERT_EQ(r.mEnded, "turn-limit") << r.mError;
+    ASSERT_TRUE(r.mEnded == "turn-limit" || r.mEnded == "won") << r.mError;
     EXPECT_GT(r.mBought, 0);
     std::istringstream lines(trace.str());
     std::string line;
@@ -159,7 +165,7 @@ TEST(Sim, DeedsAndSquaresAgreeAfterEveryAction) {
             ASSERT_EQ(chest + (cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
         };
         sim::MatchResult r = sim::RunMatch(opt);
-        EXPECT_EQ(r.mEnded, "turn-limit") << r.mError;
+        EXPECT_TRUE(r.mEnded == "turn-limit" || r.mEnded == "won") << r.mError;
         EXPECT_EQ(checked, r.mActions);
     }
 }

@@ -64,7 +64,17 @@ bool MatchFixture::Roll(int d1, int d2) {
 bool MatchFixture::OfferShown() { return GetBoard().IsForSaleShowing(); }
 bool MatchFixture::ChoiceShown() { return GetBoard().IsPayOrTakeChanceShowing(); }
 
-void MatchFixture::DeclineOffer() { EXPECT_TRUE(mKit.Click("BoardPage/Windows/ForSale/AuctionButton")); }
+void MatchFixture::DeclineOffer() {
+    EXPECT_TRUE(mKit.Click("BoardPage/Windows/ForSale/AuctionButton"));
+    FoldAll();
+}
+
+void MatchFixture::FoldAll() {
+    // Each fold hands the device to the next bidder; the last fold cancels the auction.
+    for (int i = 0; i < 6 && mKit.Click("BoardPage/Windows/Auction/FoldButton"); ++i) {
+    }
+    RunUntil([this] { return !mKit.IsActive(mKit.Find("BoardPage/Windows/Auction")); }, 5);
+}
 
 void MatchFixture::FinishTurn() {
     if (OfferShown()) DeclineOffer();

@@ -58,8 +58,10 @@ protected:
     // A purchase on offer (the for-sale window), or the pay-10-or-take-a-chance choice.
     bool OfferShown();
     bool ChoiceShown();
-    // Lets an offer go (the auction button: nobody bids yet, the square stays with the bank).
+    // Lets an offer go: the auction button, then every seat folds and the square stays with the bank.
     void DeclineOffer();
+    // Every seat of the running auction folds; returns once the auction window has closed.
+    void FoldAll();
     // Declines an open offer, then presses done.
     void FinishTurn();
     // Moves the card of that id to the top of its deck, so the next draw is that card.

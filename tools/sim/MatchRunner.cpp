@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/sim/SimToolkit.h"
+#include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -136,6 +137,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
+        if (call.rfind("OnAuctionWon,", 0) == 0) ++result.mAuctionsWon;
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
             *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
@@ -160,10 +162,69 @@ MatchResult RunMatch(const MatchOptions& options) {
     // The pay-or-take-a-chance coin: its own source, seeded from the match seed, so a seed still
     // fixes the whole match.
     platform::MtRandom coin(seed ^ 0x5eedc01du);
-    // What a person does when a window asks: buy what can be paid for and let the rest go to
-    // auction; leave jail with a card, else with the fine, else roll for a double; flip a coin
-    // between the 10 fine and a Chance card.
+    const auto optionButton = [&](const char* name) { return kit.Find(std::string("BoardPage/Options/") + name); };
+    const auto buildButton = optionButton("Build");
+    const auto sellButton = optionButton("Sell");
+    const auto mortgageButton = optionButton("Mortgage");
+    const auto buildClose = kit.Find("BoardPage/Windows/Build/CloseButton");
+    // The first square the running mode highlights (optionally one whose house the seat can pay
+    // for and still keep a reserve).
+    constexpr int kBuildReserve = 200;
+    auto highlighted = [&](bool affordable) -> Tile* {
+        for (const auto& t : game.mBoard->Tiles()) {
+            if (!t || !Game::IsPropertyType(t->mTileType) || t->IsDimmed() || !kit.CanClick(t->mButton.Id())) continue;
+            if (affordable && game.GetActivePlayer().mMoney - game.GetProperty(t->GetID()).mConstruction < kBuildReserve) continue;
+            return t.get();
+        }
+        return nullptr;
+    };
+    const auto auctionBid = kit.Find("BoardPage/Windows/Auction/BidButton");
+    const auto auctionFold = kit.Find("BoardPage/Windows/Auction/FoldButton");
+    const auto auctionField = kit.Find("BoardPage/Windows/Auction/BidInput");
+    bool raising = false;      // chose to repay a debt and is selling and mortgaging
+    int builtOnTurn = -1;      // the turn whose building is over
+    // What a person does when a window asks: repay a debt that can be repaid (selling, then
+    // mortgaging) or else declare bankruptcy; build before rolling while a reserve is left; buy
+    // what can be paid for and let the rest go to auction; leave jail with a card, else with the
+    // fine, else roll for a double; flip a coin between the 10 fine and a Chance card.
     auto decide = [&]() -> bool {
+        Player& me = game.GetActivePlayer();
+        if (kit.CanClick(o.mRepayDebt.Id())) {
+            raising = true;
+            ++result.mRepaid;
+            return kit.Click(o.mRepayDebt.Id());
+        }
+        if (kit.CanClick(o.mDeclareBankruptcy.Id())) {
+            raising = false;
+            ++result.mBankruptcies;
+            return kit.Click(o.mDeclareBankruptcy.Id());
+        }
+        if (raising && me.mMoney >= 0) raising = false;
+        if (raising) {
+            const Game::IngameMode mode = game.GetIngameMode();
+            if (mode == Game::IngameMode::Sell || mode == Game::IngameMode::Mortgage) {
+                if (Tile* t = highlighted(false)) return kit.Click(t->mButton.Id());
+                if (mode == Game::IngameMode::Sell) return kit.Click(mortgageButton);
+                return false;
+            }
+            return kit.Click(sellButton);
+        }
+        // Auctions: bid on in steps of a tenth of the price up to the price, keeping a reserve.
+        if (kit.CanClick(auctionFold)) {
+            AuctionHouse& house = app.GetScene().Auction();
+            const Player& bidder = game.GetPlayer(game.GetLocalID());
+            const int price = game.GetProperty(game.GetCurrentTileID()).mBuyout;
+            const int ask = house.mCurrentBidAmount;
+            const int limit = std::min(price, bidder.mMoney - kBuildReserve / 2);
+            if (ask <= limit && kit.CanClick(auctionBid)) {
+                const int bid = std::min(limit, std::max(ask, house.GetHighestAmount() + std::max(1, price / 10)));
+                kit.Type(auctionField, std::to_string(bid));
+                ++result.mBids;
+                return kit.Click(auctionBid);
+            }
+            ++result.mFolds;
+            return kit.Click(auctionFold);
+        }
         if (kit.CanClick(o.mTakeAChance.Id())) {
             const bool pay = kit.CanClick(o.mPayFineButton.Id()) && coin.Range(0, 2) == 0;
             return kit.Click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
@@ -181,7 +242,17 @@ MatchResult RunMatch(const MatchOptions& options) {
         }
         if (kit.CanClick(o.mAuctionButton.Id())) {
             ++result.mDeclined;
+            ++result.mAuctions;
             return kit.Click(o.mAuctionButton.Id());
+        }
+        if (kit.CanClick(roll) && builtOnTurn != game.TurnsStarted() && me.IsBuildingHousesFeasible()) {
+            if (game.GetIngameMode() != Game::IngameMode::Build) return kit.Click(buildButton);
+            if (Tile* t = highlighted(true)) {
+                ++result.mHousesBuilt;
+                return kit.Click(t->mButton.Id());
+            }
+            builtOnTurn = game.TurnsStarted();
+            return kit.Click(buildClose);
         }
         return false;
     };
@@ -204,7 +275,10 @@ MatchResult RunMatch(const MatchOptions& options) {
             kit.Click(done);
         } else if (!loop.HasWork() || loop.Time() > timeLimit) {
             result.mEnded = "stalled";
-            result.mError = "nothing is scheduled and no control is usable";
+            result.mError = "nothing is scheduled and no control is usable (seat " + std::to_string(game.GetActiveID()) +
+                            ", money " + std::to_string(game.GetActivePlayer().mMoney) + ", mode " +
+                            std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
+                            std::to_string(game.mBoard->OpenWindows().size()) + ")";
             break;
         }
         loop.Tick(options.mDt);
@@ -234,9 +308,15 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds),
                                            std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("actions", Num(result.mActions));
-    // Auctions are not played yet: the auction button ends the offer with the square unsold.
     r.Set("purchases", Value::MakeString(std::to_string(result.mBought) + " bought; " + std::to_string(result.mDeclined) +
-                                         " not affordable, passed to the auction button (no bids yet: the square stays with the bank)"));
+                                         " not affordable, passed to the auction button: " + std::to_string(result.mAuctionsWon) +
+                                         " won at auction, " + std::to_string(result.mAuctions - result.mAuctionsWon) +
+                                         " left with the bank"));
+    r.Set("houses", Num(result.mHousesBuilt));
+    r.Set("bids", Num(result.mBids));
+    r.Set("folds", Num(result.mFolds));
+    r.Set("repaid", Num(result.mRepaid));
+    r.Set("bankruptcies", Num(result.mBankruptcies));
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }

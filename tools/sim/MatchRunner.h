@@ -37,6 +37,13 @@ struct MatchResult {
     int mActions = 0;
     int mBought = 0;   // purchases the autoplayer made
     int mDeclined = 0; // offers it could not pay for, passed to the auction button
+    int mHousesBuilt = 0;
+    int mAuctions = 0;    // auctions opened by declining an offer
+    int mAuctionsWon = 0; // of those, won by a bidder
+    int mBids = 0;
+    int mFolds = 0;
+    int mRepaid = 0;       // debts it chose to repay
+    int mBankruptcies = 0; // bankruptcies it declared
     std::string mError;
 };
 

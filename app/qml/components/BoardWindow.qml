@@ -5,6 +5,10 @@ Item {
     id: root
     property alias title: heading.text
     property alias message: message.text
+    property real messageX: 50
+    property real messageY: 130
+    property real messageWidth: width - 100
+    property real messageHeight: 160
     x: 140; y: 760
     width: 800
     height: 560
@@ -20,7 +24,7 @@ Item {
     GameLabel {
         id: message
         objectName: "MessageLabel"
-        x: 50; y: 130; width: root.width - 100; height: 160
+        x: root.messageX; y: root.messageY; width: root.messageWidth; height: root.messageHeight
         color: Theme.inkSoft
         font.pixelSize: 36
     }

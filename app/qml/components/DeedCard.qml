@@ -8,6 +8,9 @@ Item {
     property string kind: "city"
     property string picture: ""
     property string heading: ""
+    // A deed is also a button: in the trade windows a tap picks it.
+    property bool interactable: true
+    signal clicked()
     width: 120
     height: 160
 
@@ -37,24 +40,34 @@ Item {
         flat: true
         tint: Theme.sky
     }
+    // A deck card's text sits in its top half (the game centres it 47.5 above the card's middle);
+    // the deck's name and picture fill the lower half.
+    Rectangle {
+        visible: card.kind === "deck"
+        x: 14; y: 70; width: card.width - 28; height: 1.5
+        color: card.heading === "CHANCE" ? Theme.accent : Theme.sky
+        opacity: 0.6
+    }
     GameLabel {
         visible: card.kind === "deck"
-        x: 7; y: 8; width: card.width - 14; height: 20
+        x: 7; y: 75; width: card.width - 14; height: 18
         text: card.heading
-        font.pixelSize: 12; font.bold: true
-        color: Theme.inkSoft
+        font.pixelSize: 11; font.bold: true; font.letterSpacing: 1
+        color: card.heading === "CHANCE" ? Theme.accentDeep : Theme.skyDeep
     }
     GameImage {
         visible: card.picture !== ""
-        x: card.width / 2 - 18; y: card.kind === "deck" ? 110 : 36; width: 36; height: 36
+        x: card.width / 2 - (card.kind === "deck" ? 24 : 18); y: card.kind === "deck" ? 100 : 36
+        width: card.kind === "deck" ? 48 : 36; height: width
         picture: card.picture
     }
     GameLabel {
         objectName: "Title"
-        x: 9; y: card.kind === "deck" ? 26 : (card.kind === "city" ? 8 : 74)
-        width: card.width - 18; height: card.kind === "deck" ? 84 : 28
-        font.pixelSize: card.kind === "deck" ? 11 : 11
+        x: 9; y: card.kind === "deck" ? 6.5 : (card.kind === "city" ? 8 : 74)
+        width: card.width - 18; height: card.kind === "deck" ? 52 : 28
+        font.pixelSize: card.kind === "deck" ? 10 : 11
         font.bold: card.kind !== "deck"
+        lineHeight: card.kind === "deck" ? 0.95 : 1
         color: Theme.ink
     }
     // Rent lines: our captions on the left, the game's amounts on the right.
@@ -120,5 +133,10 @@ Item {
         x: card.width - 30; y: -10; width: 36; height: 36
         picture: "ui/trade_in"
         visible: false
+    }
+    MouseArea {
+        anchors.fill: parent
+        enabled: card.interactable && card.visible
+        onClicked: card.clicked()
     }
 }

@@ -7,7 +7,9 @@ Item {
     property alias heading: heading.text
     property bool twoSeats: false
     property bool withCard: false
-    x: 140; y: 700
+    property bool withSeat: true
+    property real cardY: height - 170
+    x: 140; y: withCard ? 640 : 700
     width: 800
     height: withCard ? 700 : 430
     visible: false
@@ -28,6 +30,7 @@ Item {
     }
     SeatChip {
         objectName: "Player1"
+        visible: panel.withSeat
         x: panel.twoSeats ? 40 : 250; y: 140
     }
     SeatChip {
@@ -55,6 +58,6 @@ Item {
     Item {
         objectName: "CardHolder"
         visible: panel.withCard
-        x: panel.width / 2; y: panel.height - 170; width: 0; height: 0
+        x: panel.width / 2; y: panel.cardY; width: 0; height: 0
     }
 }

@@ -182,7 +182,24 @@ Page {
             iconOffset: -78
             label.anchors.leftMargin: 100
             label.horizontalAlignment: Text.AlignLeft
+            Rectangle {
+                objectName: "NewMessage"
+                x: 236; y: -10; width: 44; height: 44
+                radius: 22
+                color: Theme.berry
+                border.color: "white"
+                border.width: 4
+                visible: false
+            }
         }
+    }
+
+    // Dims everything but the windows while a square is for sale.
+    Rectangle {
+        objectName: "ForSaleOverlay"
+        x: 0; y: 0; width: 1080; height: 1920
+        color: Qt.rgba(0.03, 0.07, 0.11, 0.35)
+        visible: false
     }
 
     // --- windows over the board ---
@@ -223,30 +240,44 @@ Page {
                 fontSize: 40
             }
         }
+        // The deed stands on the left (the game puts it in CardHolder, enlarged); the price and the
+        // two choices beside and below it.
         BoardWindow {
             objectName: "ForSale"
             title: "For sale"
-            message: "Buy this square, or let the bank auction it."
+            y: 580; height: 760
+            messageX: 400; messageY: 150; messageWidth: 360; messageHeight: 190
+            message: "Buy this square, or let the bank auction it to everyone."
+            Rectangle { x: 60; y: 132; width: 300; height: 396; radius: 24; color: Qt.rgba(0.12, 0.2, 0.28, 0.07) }
+            GameLabel {
+                x: 400; y: 350; width: 360; height: 40
+                text: "PRICE"
+                font.pixelSize: 28; font.bold: true; font.letterSpacing: 3
+                color: Theme.inkSoft
+            }
             GameLabel {
                 objectName: "PriceLabel"
-                x: 50; y: 280; width: 700; height: 90
-                font.pixelSize: 64
+                x: 400; y: 392; width: 360; height: 100
+                font.pixelSize: 80
                 font.bold: true
                 color: Theme.accentDeep
             }
-            Item { objectName: "CardHolder"; x: 400; y: 250; width: 0; height: 0 }
-            GameButton { objectName: "BuySiteButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
-            GameButton { objectName: "BuyStationButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
-            GameButton { objectName: "BuyUtilityButton"; x: 60; y: 410; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
-            GameButton { objectName: "AuctionButton"; x: 410; y: 410; width: 330; height: 120; text: "AUCTION"; tint: Theme.accent; fontSize: 44 }
+            Item { objectName: "CardHolder"; x: 210; y: 330; width: 0; height: 0 }
+            GameButton { objectName: "BuySiteButton"; x: 60; y: 580; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "BuyStationButton"; x: 60; y: 580; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "BuyUtilityButton"; x: 60; y: 580; width: 330; height: 120; text: "BUY"; tint: Theme.leaf; fontSize: 44; visible: false }
+            GameButton { objectName: "AuctionButton"; x: 410; y: 580; width: 330; height: 120; text: "AUCTION"; tint: Theme.accent; fontSize: 44 }
         }
+        // The drawn card, enlarged in CardHolder, between the question and the two answers.
         BoardWindow {
             objectName: "PayOrChance"
             title: "Pay or take a chance"
+            y: 580; height: 760
+            messageY: 112; messageHeight: 70
             message: "Pay the fine, or draw a Chance card instead."
-            Item { objectName: "CardHolder"; x: 400; y: 300; width: 0; height: 0 }
-            GameButton { objectName: "PayFineButton"; x: 60; y: 400; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
-            GameButton { objectName: "TakeAChanceButton"; x: 410; y: 400; width: 330; height: 120; text: "CHANCE"; tint: Theme.accent; fontSize: 44 }
+            Item { objectName: "CardHolder"; x: 400; y: 360; width: 0; height: 0 }
+            GameButton { objectName: "PayFineButton"; x: 60; y: 580; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
+            GameButton { objectName: "TakeAChanceButton"; x: 410; y: 580; width: 330; height: 120; text: "CHANCE"; tint: Theme.accent; fontSize: 44 }
         }
         BoardWindow {
             objectName: "InJail"
@@ -258,28 +289,234 @@ Page {
             GameButton { objectName: "UseCardButton"; x: 410; y: 320; width: 330; height: 120; text: "USE CARD"; tint: Theme.sky; fontSize: 40 }
             GameButton { objectName: "RollForDoubleButton"; x: 160; y: 470; width: 480; height: 120; text: "ROLL FOR A DOUBLE"; tint: Theme.accent; fontSize: 38 }
         }
+        // Who received mortgaged squares in a trade, and what settling them costs.
         BoardWindow {
             objectName: "TradedMortgages"
             title: "Mortgaged squares"
-            message: "The trade brought mortgaged squares. Redeem them now, or keep them mortgaged."
-            GameButton { objectName: "RedeemAllButton"; x: 60; y: 400; width: 330; height: 120; text: "REDEEM ALL"; tint: Theme.leaf; fontSize: 38 }
-            GameButton { objectName: "KeepMortgagedButton"; x: 410; y: 400; width: 330; height: 120; text: "KEEP"; tint: Theme.nightSoft; fontSize: 44 }
+            y: 640; height: 680
+            messageY: 200; messageHeight: 110
+            message: "The trade brought mortgaged squares. Redeem them all now, or keep them mortgaged for a fee."
+            GameImage {
+                objectName: "NameTab"
+                x: 230; y: 120; width: 340; height: 68
+                flat: true
+                radius: 34
+                tint: Theme.nightSoft
+                GameLabel {
+                    objectName: "NameLabel"
+                    x: 76; y: 4; width: 250; height: 60
+                    color: "white"
+                    font.pixelSize: 32
+                    font.bold: true
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.NoWrap
+                }
+            }
+            GameImage { objectName: "Piece"; x: 246; y: 126; width: 44; height: 56; picture: "pieces/shape" }
+            GameImage { x: 246; y: 126; width: 44; height: 56; picture: "pieces/shade" }
+            GameLabel {
+                objectName: "CostLabel"
+                x: 50; y: 320; width: 700; height: 150
+                font.pixelSize: 38
+                font.bold: true
+                color: Theme.accentDeep
+            }
+            GameButton { objectName: "RedeemAllButton"; x: 60; y: 510; width: 330; height: 120; text: "REDEEM ALL"; tint: Theme.leaf; fontSize: 38 }
+            GameButton { objectName: "KeepMortgagedButton"; x: 410; y: 510; width: 330; height: 120; text: "KEEP"; tint: Theme.nightSoft; fontSize: 44 }
         }
+        // A seat whose turn starts in debt: how deep, and the two ways out.
         BoardWindow {
             objectName: "BankruptcyOrRepay"
             title: "In debt"
-            message: "Raise the money by selling or mortgaging, or declare bankruptcy."
-            GameButton { objectName: "RepayDebtButton"; x: 60; y: 400; width: 330; height: 120; text: "REPAY"; tint: Theme.leaf; fontSize: 44 }
-            GameButton { objectName: "DeclareBankruptcyButton"; x: 410; y: 400; width: 330; height: 120; text: "BANKRUPT"; tint: Theme.berry; fontSize: 40 }
+            y: 640; height: 680
+            messageY: 330; messageHeight: 130
+            message: "Raise the money by selling and mortgaging, or declare bankruptcy and leave the match."
+            Rectangle {
+                x: 330; y: 116; width: 140; height: 140
+                radius: 70
+                color: Qt.rgba(0.82, 0.29, 0.36, 0.14)
+                border.color: Theme.berry
+                border.width: 4
+            }
+            GameImage { objectName: "Piece"; x: 365; y: 138; width: 70; height: 90; picture: "pieces/shape" }
+            GameImage { x: 365; y: 138; width: 70; height: 90; picture: "pieces/shade" }
+            GameLabel {
+                objectName: "DebtLabel"
+                x: 50; y: 262; width: 700; height: 70
+                font.pixelSize: 48
+                font.bold: true
+                color: Theme.berry
+            }
+            GameButton { objectName: "RepayDebtButton"; x: 60; y: 510; width: 330; height: 120; text: "REPAY"; tint: Theme.leaf; fontSize: 44 }
+            GameButton { objectName: "DeclareBankruptcyButton"; x: 410; y: 510; width: 330; height: 120; text: "BANKRUPT"; tint: Theme.berry; fontSize: 40 }
+        }
+        BoardWindow {
+            objectName: "InsufficientFunds"
+            title: "Not enough money"
+            y: 700; height: 520
+            message: "That costs more than you have. Sell or mortgage something first."
+            GameImage { x: 650; y: 34; width: 90; height: 90; picture: "ui/coin" }
+            GameButton { objectName: "CloseButton"; x: 235; y: 340; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
+        }
+        BoardWindow {
+            objectName: "InvalidTrade"
+            title: "Trade not possible"
+            y: 700; height: 520
+            message: "Pick at least one thing from each side, and only squares without buildings."
+            GameImage { x: 650; y: 34; width: 90; height: 90; picture: "ui/trade" }
+            GameButton { objectName: "CloseButton"; x: 235; y: 340; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
+        }
+        // A seat's holdings: its deeds (the game moves them into Content) and its jail cards.
+        BoardWindow {
+            objectName: "Deeds"
+            title: "Deeds"
+            x: 60; y: 470; width: 960; height: 1100
+            message: ""
+            GameButton { objectName: "CloseButton"; x: 280; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
+        }
+        TradeWindow { objectName: "TradeOffer"; title: "Trade" }
+        TradeWindow { objectName: "TradeDecision"; title: "Trade offer"; decision: true }
+        // The auction of a square: the deed, who is bidding, the bids so far and the amount
+        // controls. The game fades the window (groupAlpha) to show the board; the show-board
+        // button stays put so the window can be brought back.
+        Item {
+            id: auction
+            objectName: "Auction"
+            property real groupAlpha: 1
+            x: 40; y: 380; width: 1000; height: 1100
+            visible: false
+            MouseArea { anchors.fill: parent; enabled: auction.groupAlpha > 0.5 }
+            Item {
+                anchors.fill: parent
+                opacity: auction.groupAlpha
+                Panel { anchors.fill: parent }
+                GameImage { x: 40; y: 34; width: 80; height: 80; picture: "ui/gavel"; tint: Theme.accentDeep }
+                Heading {
+                    x: 0; y: 28; width: parent.width; height: 90
+                    text: "Auction"
+                    color: Theme.ink
+                    fontSize: 60
+                }
+                Rectangle { x: 40; y: 140; width: 380; height: 500; radius: 28; color: Qt.rgba(0.12, 0.2, 0.28, 0.07) }
+                Item { objectName: "CardSlot"; x: 230; y: 390; width: 0; height: 0 }
+                GameImage {
+                    objectName: "Bidder"
+                    x: 450; y: 140; width: 510; height: 84
+                    flat: true
+                    radius: 42
+                    tint: Theme.nightSoft
+                    opacity: bidderLabel.text === "" ? 0 : 1 // nobody is bidding once the auction is decided
+                    GameLabel {
+                        id: bidderLabel
+                        objectName: "Label"
+                        x: 24; y: 4; width: 462; height: 76
+                        color: "white"
+                        style: Text.Outline
+                        styleColor: Qt.rgba(0, 0, 0, 0.35)
+                        font.pixelSize: 34
+                        font.bold: true
+                        wrapMode: Text.NoWrap
+                    }
+                }
+                GameLabel {
+                    objectName: "BidTimerLabel"
+                    x: 450; y: 232; width: 510; height: 44
+                    font.pixelSize: 28
+                    color: Theme.berry
+                    visible: false
+                }
+                GameLabel {
+                    x: 450; y: 278; width: 510; height: 40
+                    text: "BIDS"
+                    font.pixelSize: 24; font.bold: true; font.letterSpacing: 3
+                    color: Theme.inkSoft
+                }
+                Flickable {
+                    objectName: "Log"
+                    x: 465; y: 320; width: 480; height: 320
+                    clip: true
+                    contentWidth: width
+                    contentHeight: auctionLog.height
+                    boundsBehavior: Flickable.StopAtBounds
+                    Column {
+                        id: auctionLog
+                        objectName: "Content"
+                        width: 480
+                        spacing: 2
+                    }
+                }
+                Rectangle { x: 40; y: 670; width: 920; height: 3; radius: 1.5; color: Qt.rgba(0, 0, 0, 0.1) }
+                GameLabel {
+                    x: 60; y: 690; width: 200; height: 110
+                    text: "YOUR BID"
+                    font.pixelSize: 28; font.bold: true; font.letterSpacing: 2
+                    color: Theme.inkSoft
+                    horizontalAlignment: Text.AlignLeft
+                }
+                GameLabel {
+                    objectName: "BidAmountLabel"
+                    x: 260; y: 686; width: 380; height: 118
+                    font.pixelSize: 84
+                    font.bold: true
+                    color: Theme.accentDeep
+                    wrapMode: Text.NoWrap
+                }
+                GameField { objectName: "BidInput"; x: 670; y: 696; width: 270; height: 100; fontSize: 44 }
+                RoundButton {
+                    objectName: "DecreaseButton"
+                    x: 60; y: 822; width: 110; height: 110
+                    icon: "ui/minus"; iconSize: 56
+                    tint: Theme.sky
+                    text: ""
+                }
+                GameSlider {
+                    objectName: "BidSlider"
+                    x: 190; y: 827; width: 620; height: 100
+                    from: 1; to: 1; value: 1
+                    wholeNumbers: true
+                }
+                RoundButton {
+                    objectName: "IncreaseButton"
+                    x: 830; y: 822; width: 110; height: 110
+                    icon: "ui/plus"; iconSize: 56
+                    tint: Theme.sky
+                    text: ""
+                }
+                GameButton { objectName: "BidButton"; x: 60; y: 960; width: 430; height: 120; text: "BID"; tint: Theme.leaf; fontSize: 48 }
+                GameButton { objectName: "FoldButton"; x: 510; y: 960; width: 430; height: 120; text: "FOLD"; tint: Theme.berry; fontSize: 48 }
+            }
+            GameButton {
+                objectName: "ShowBoardButton"
+                x: 880; y: 26; width: 96; height: 96
+                picture: "ui/show_board"
+                tint: "white"
+                text: ""
+                visible: false
+            }
+            GameLabel {
+                objectName: "ShowBoardHelper"
+                x: 640; y: 40; width: 230; height: 70
+                text: "See the board"
+                font.pixelSize: 26
+                color: Theme.inkSoft
+                horizontalAlignment: Text.AlignRight
+                opacity: auction.groupAlpha
+            }
+        }
+        // The modes: the board stays visible; the strip replaces the seat options.
+        ModeBar { objectName: "Build"; title: "BUILD"; hint: "Tap a marked square to build there."; icon: "ui/build"; tint: Theme.leaf }
+        ModeBar { objectName: "Sell"; title: "SELL"; hint: "Tap a marked square to sell a building."; icon: "ui/sell"; tint: Theme.berry }
+        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; hint: "Tap one of your squares to mortgage it."; icon: "ui/mortgage"; tint: "#8a5a9e" }
+        ModeBar { objectName: "Redeem"; title: "REDEEM"; hint: "Tap a mortgaged square to pay it off."; icon: "ui/redeem"; tint: Theme.sky }
+        BoardWindow {
+            objectName: "Chat"
+            title: "Chat"
+            y: 470; height: 1100
+            message: ""
+            GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
     }
 
-    Rectangle {
-        objectName: "ForSaleOverlay"
-        x: 0; y: 0; width: 1080; height: 1920
-        color: Qt.rgba(0.03, 0.07, 0.11, 0.35)
-        visible: false
-    }
 
     // Holders of cards not being shown; never drawn.
     Item {
@@ -309,8 +546,9 @@ Page {
     Item {
         objectName: "CardPanels"
         x: 0; y: 0; width: 1080; height: 1920
-        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; height: 640 }
-        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; height: 640 }
+        // The drawn card alone, large (the game fills in no seat here).
+        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; withSeat: false; height: 560; cardY: 310 }
+        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; withSeat: false; height: 560; cardY: 310 }
     }
 
     Item {

@@ -68,6 +68,28 @@ Item {
         visible: false
         tint: Theme.accent
     }
+    SparkleClip { objectName: "HouseEffect"; x: 21; y: 0 }
+    SparkleClip { objectName: "HotelEffect"; x: 21; y: 0; tint: "#ffd166" }
+    SparkleClip { objectName: "BuildEffect"; x: 21; y: 45; picture: "ui/build" }
+    SparkleClip { objectName: "DestroyEffect"; x: 21; y: 45; picture: "ui/sell" }
+    GameImage {
+        objectName: "Mortgaged"
+        x: 6; y: 30; width: 70; height: 70
+        picture: "tiles/mortgaged"
+        visible: false
+    }
+    PieceGrid {
+        objectName: "Contents"
+        x: 2; y: 46; width: 78; height: 70
+    }
+    GameImage {
+        objectName: "Dim"
+        x: 0.3; y: 0; width: 81.4; height: 130
+        flat: true
+        tint: Qt.rgba(0.05, 0.08, 0.12, 0.66)
+        visible: false
+    }
+    // Buildings stay in view on a dimmed square.
     Row {
         objectName: "Houses"
         x: 5; y: 6
@@ -88,41 +110,34 @@ Item {
         picture: "ui/hotel"
         visible: false
     }
-    SparkleClip { objectName: "HouseEffect"; x: 21; y: 0 }
-    SparkleClip { objectName: "HotelEffect"; x: 21; y: 0; tint: "#ffd166" }
-    SparkleClip { objectName: "BuildEffect"; x: 21; y: 45; picture: "ui/build" }
-    SparkleClip { objectName: "DestroyEffect"; x: 21; y: 45; picture: "ui/sell" }
-    GameImage {
-        objectName: "Mortgaged"
-        x: 6; y: 30; width: 70; height: 70
-        picture: "tiles/mortgaged"
+    // Build and sell badges: the building a tap adds or removes, and its price (the game sets
+    // both); a pill in the mode's colour so it reads on any square.
+    component Badge: Item {
+        id: badge
+        property color tint: Theme.leaf
+        property alias picture: pic.picture
+        x: 3; y: 48; width: 76; height: 40
         visible: false
+        Rectangle { x: 0; y: 3; width: parent.width; height: parent.height; radius: 20; color: Qt.rgba(0, 0, 0, 0.3) }
+        Rectangle {
+            width: parent.width; height: parent.height
+            radius: 20
+            color: badge.tint
+            border.color: "white"
+            border.width: 2.5
+        }
+        GameImage { id: pic; objectName: "Picture"; x: 5; y: 6; width: 28; height: 28 }
+        GameLabel {
+            objectName: "Label"
+            x: 31; y: 3; width: 42; height: 34
+            color: "white"
+            font.pixelSize: 17
+            font.bold: true
+            wrapMode: Text.NoWrap
+        }
     }
-    PieceGrid {
-        objectName: "Contents"
-        x: 2; y: 46; width: 78; height: 70
-    }
-    GameImage {
-        objectName: "Dim"
-        x: 0.3; y: 0; width: 81.4; height: 130
-        flat: true
-        tint: Qt.rgba(0.05, 0.08, 0.12, 0.6)
-        visible: false
-    }
-    Item {
-        objectName: "BuildBadge"
-        x: 6; y: 44; width: 70; height: 42
-        visible: false
-        GameImage { objectName: "Picture"; anchors.fill: parent; picture: "ui/build_badge"; fillMode: Image.Stretch }
-        GameLabel { objectName: "Label"; anchors.fill: parent; anchors.margins: 5; color: "white"; font.pixelSize: 16; font.bold: true }
-    }
-    Item {
-        objectName: "SellBadge"
-        x: 6; y: 44; width: 70; height: 42
-        visible: false
-        GameImage { objectName: "Picture"; anchors.fill: parent; picture: "ui/sell_badge"; fillMode: Image.Stretch }
-        GameLabel { objectName: "Label"; anchors.fill: parent; anchors.margins: 5; color: "white"; font.pixelSize: 16; font.bold: true }
-    }
+    Badge { objectName: "BuildBadge"; tint: Theme.leaf; picture: "ui/house" }
+    Badge { objectName: "SellBadge"; tint: Theme.berry; picture: "ui/house" }
     SparkleClip { objectName: "PurchaseEffect0"; x: 21; y: 45; picture: "ui/coin" }
     SparkleClip { objectName: "PurchaseEffect1"; x: 6; y: 20; picture: "ui/sparkle" }
     SparkleClip { objectName: "PurchaseEffect2"; x: 36; y: 80; picture: "ui/sparkle" }

@@ -48,6 +48,12 @@ Item {
                 property real to: 10
                 property real value: 0
             }
+            TextInput { objectName: "Field"; width: 200; height: 40 }
+            Item {
+                objectName: "Group"
+                property real groupAlpha: 1
+                Item { objectName: "Faded"; opacity: parent.groupAlpha }
+            }
             Item {
                 objectName: "Picture"
                 property string picture: ""

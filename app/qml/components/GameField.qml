@@ -1,0 +1,35 @@
+import QtQuick
+
+// A text field element: `text` is what the person typed (numbers here), `interactable` switches it.
+Item {
+    id: root
+    property alias text: input.text
+    property bool interactable: true
+    property real fontSize: 40
+    width: 260
+    height: 96
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 20
+        color: "white"
+        border.color: input.activeFocus ? Theme.accent : Qt.rgba(0, 0, 0, 0.2)
+        border.width: 4
+        opacity: root.interactable ? 1 : 0.5
+    }
+    TextInput {
+        id: input
+        anchors.fill: parent
+        anchors.margins: 12
+        enabled: root.interactable
+        horizontalAlignment: TextInput.AlignHCenter
+        verticalAlignment: TextInput.AlignVCenter
+        font.family: Theme.font
+        font.pixelSize: root.fontSize
+        font.bold: true
+        color: Theme.ink
+        inputMethodHints: Qt.ImhDigitsOnly
+        validator: IntValidator { bottom: 0; top: 99999999 }
+        clip: true
+    }
+}

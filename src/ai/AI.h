@@ -1,0 +1,66 @@
+#pragma once
+// The computer opponent's turn policy: what a computer seat does at the start of its turn, after
+// its move, on the pay-or-take-a-chance card and at the end of its turn. It acts through the same
+// operations a person's buttons use, spaced out by delays so people can follow it.
+#include "platform/FrameLoop.h"
+#include "platform/Random.h"
+#include "rules/Delegates.h"
+#include "scene/SceneContext.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quarn::Vexil::Tollaro {
+
+class Card;
+class GameManager;
+class Player;
+class Tile;
+
+class AI : public platform::Behaviour {
+public:
+    AI(SceneContext& ctx, GameManager& game);
+
+    GameManager& mGame;
+
+    void OnCurrentTurn(Player& player);
+    void OnPerformMove(Tile& tile);
+    void DecideOnPayOrTakeAChance();
+    void OnTurnComplete();
+    void OnTradeStatusComplete();
+
+    // The seat's own trade offer; it goes on to the roll when done. Without one the turn simply
+    // goes on to the roll.
+    std::function<void()> mOfferTrade;
+
+private:
+    void AIDecisionMaking();
+    void HandleInDebt();
+    void HandleInJail(DecisionComplete OnDecisionComplete);
+    void HandleExcessFunds();
+    void AIRedeemProperty();
+    void AIBuildHouse();
+    void OnPreRollDecisionsComplete();
+    void OnRollDice();
+    void PerformMove();
+    void EndTurn();
+    void DeclareBankruptcy();
+    void RecoverTotalMoney();
+    void RecoverMoney(DecisionComplete OnDecisionComplete);
+    bool RecoverMoneyBySellingHotels();
+    bool RecoverMoneyBySellingHouses();
+    bool RecoverMoneyByMortgage();
+    void RecoveredAmount(DecisionComplete OnDecisionComplete);
+    platform::Routine RecoverMoneyRoutine(DecisionComplete OnDecisionComplete);
+    // Delayed steps act only while it is still this computer seat's turn of a running match.
+    bool StillMyTurn() const;
+    std::vector<Card*> CompleteGroupBuildCandidates() const;
+
+    SceneContext& mCtx;
+    Player* mAIPlayer = nullptr;
+    Tile* mCurrentTile = nullptr;
+    std::unique_ptr<platform::Random> r;
+    int mRecoverTarget = 0;
+};
+
+} // namespace Quarn::Vexil::Tollaro

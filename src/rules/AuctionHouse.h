@@ -1,0 +1,90 @@
+#pragma once
+// The auction window and its rules: bid sessions one seat at a time, folds, the ask, the winner
+// and the cancelled auction, the amount controls, the log lines and the board view.
+#include "platform/FrameLoop.h"
+#include "platform/Random.h"
+#include "platform/ui/Elements.h"
+#include "rules/Delegates.h"
+#include "scene/SceneContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+class GameManager;
+class Tile;
+} // namespace Quarn::Vexil::Tollaro
+
+class AuctionHouse : public platform::Behaviour {
+public:
+    struct AuctionPlayers {
+        int bidMoney = 0;
+        bool folded = false;
+    };
+
+    AuctionHouse(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game);
+
+    void OnOpenAuction(Quarn::Vexil::Tollaro::Tile& tile, int tileID, int localID, int auctionStartID,
+                       Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete);
+    void AddBid(int amount, int ID, Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete);
+    void OnPlayerFolded(int ID, Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete);
+    void OnAuctionWon(int money, int ID, Quarn::Vexil::Tollaro::AuctionComplete OnAuctionComplete,
+                      Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete);
+
+    // The amount controls of the local seat.
+    void OnEditAuctionField();
+    void OnSliderValueChange();
+    void IncreaseAuctionBid();
+    void DecreaseAuctionBid();
+    // Fade the window out to see the board, and back in.
+    void OnShowBoard();
+    void OnHideBoard();
+
+    int GetHighestAmount() const;
+    int GetHighestID() const;
+    bool IsOnlyPlayer() const;
+    int GetOnlyPlayer() const;
+    bool AllPlayersFolded() const;
+    int GetNextBidder(int ID) const;
+    bool HasFolded(int ID) const;
+    // The amount the bid field holds; nullopt-like -1 when it holds no whole number.
+    int FieldAmount() const;
+
+    int mCurrentBidAmount = 1;
+    std::vector<AuctionPlayers> mAuctionPlayers;
+    int mAuctionStartPlayerID = 0;
+    int mPlayerCount = 0;
+    int mCurrentBidSessionID = 0;
+    Quarn::Vexil::Tollaro::Tile* mCurrentTile = nullptr;
+    bool onHideWindow = false;
+    bool mIsOpen = false;
+    std::unique_ptr<platform::Random> r; // the computer's draws
+
+    platform::ui::Transform mAuctionLogParent, mCardParent;
+    platform::ui::Button mBidButton, mFoldButton, mShowBoardButton, mIncreaseButton, mDecreaseButton;
+    platform::ui::Label mBidButtonLabel, mFoldButtonLabel;
+    platform::ui::InputField mBidInput;
+    platform::ui::Label mBidAmountLabel, mBidTimerLabel, mActivePlayerBiddingLabel;
+    platform::ui::Slider mBidAmountSlider;
+    platform::ui::CanvasGroup mCanvasGroup;
+    platform::ui::Image mActivePlayerBiddingImage;
+    platform::ui::Object mShowBoardHelperObject, mPreviousLog;
+    platform::ui::Color mOldLogColor{0.85f, 0.85f, 0.85f, 1};
+    platform::ui::Color mOldLogTextColor{0.35f, 0.35f, 0.35f, 1};
+    platform::ui::Color onPressedColor{0.6f, 0.6f, 0.6f, 1};
+    platform::ui::Color onNotPressedColor{1, 1, 1, 1};
+
+private:
+    void OnBidSession();
+    void HandleNextBidder();
+    void OnAuctionEnded(int ID);
+    void OnAIBidSession();
+    void CreateLog(const std::string& text, platform::ui::Color color, bool won = false);
+    void SetButton(const platform::ui::Button& b, const platform::ui::Label& label, bool on) const;
+    void ShowAmount(int value) const;
+    platform::Routine Fade();
+
+    SceneContext& mCtx;
+    Quarn::Vexil::Tollaro::GameManager& mGame;
+};

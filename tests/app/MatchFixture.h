@@ -1,0 +1,100 @@
+#pragma once
+// The real scene and the game with scripted dice, started into a pass-and-play match and run in
+// virtual time; the test presses what a person would press.
+#include "AppShell.h"
+
+#include "platform/Random.h"
+#include "scene/Application.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MatchFixture : public ::testing::Test {
+protected:
+    // dice: the values the dice show, two per roll, in order (after them the dice are random).
+    void StartMatch(std::vector<int> dice, int seats = 2) {
+        AppShell::Options options;
+        options.silent = true;
+        options.prefsPath = dir.filePath("prefs.ini");
+        shell = std::make_unique<AppShell>(options);
+        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
+        kit().SetInputHooks({}, {});
+        PlatformServices services = shell->Services();
+        services.mQuit = {};
+        services.mMakeRandom = [dice] { return std::make_unique<platform::ScriptedRandom>(dice); };
+        game = std::make_unique<Application>(services);
+        game->Start();
+        shell->View().show();
+        Run(0.1);
+        ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+        Run(0.2);
+        kit().SetValue(kit().Find("SelectPlayer/Slider"), static_cast<float>(seats));
+        ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+        Run(7); // the opening: squares pop in, then the countdown
+        ASSERT_TRUE(Shown("BoardPage"));
+        ASSERT_FALSE(Shown("BoardPage/Opening"));
+    }
+    void TearDown() override {
+        game.reset();
+        shell.reset();
+    }
+
+    platform::qt::QtToolkit& kit() { return shell->Toolkit(); }
+    void Run(double seconds) {
+        const int frames = static_cast<int>(seconds * 60);
+        for (int i = 0; i < frames; ++i) {
+            kit().EnterCore();
+            shell->Loop().Tick(1.0 / 60);
+            kit().LeaveCore();
+            if (i % 3 == 0) AppShell::ProcessEvents();
+        }
+        AppShell::ProcessEvents();
+    }
+    bool Shown(const std::string& path) {
+        platform::ui::ElementId e = kit().Find(path);
+        return e != platform::ui::kNoElement && kit().IsActiveInHierarchy(e);
+    }
+    bool Usable(const std::string& path) { return kit().CanClick(kit().Find(path)); }
+    std::string TextOf(const std::string& path) { return kit().Text(kit().Find(path)); }
+    // Tints pass through Qt's 8-bit colours.
+    static bool SameColour(platform::ui::Color a, platform::ui::Color b) {
+        return std::abs(a.r - b.r) < 0.01f && std::abs(a.g - b.g) < 0.01f && std::abs(a.b - b.b) < 0.01f;
+    }
+    void Snapshot(const char* name) {
+        QImage shot = shell->Grab();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png");
+    }
+    // One turn of the active seat as a cautious person plays it: roll, buy whatever is offered,
+    // wait for the move and its notices, then Done. False when the turn never completed.
+    bool PlayTurnBuying() {
+        if (!kit().Click("BoardPage/RollGroup/RollButton")) return false;
+        for (int i = 0; i < 60; ++i) {
+            Run(0.5);
+            for (const char* buy : {"BoardPage/Windows/ForSale/BuySiteButton", "BoardPage/Windows/ForSale/BuyStationButton",
+                                    "BoardPage/Windows/ForSale/BuyUtilityButton"}) {
+                kit().Click(buy);
+            }
+            if (Usable("BoardPage/DoneButton")) {
+                Run(3); // the notices of the landing play out
+                return kit().Click("BoardPage/DoneButton");
+            }
+        }
+        return false;
+    }
+    void ExpectSceneComplete() {
+        EXPECT_TRUE(kit().MissingPaths().empty()) << *kit().MissingPaths().begin();
+        EXPECT_TRUE(shell->Art().MissingPictures().empty()) << *shell->Art().MissingPictures().begin();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<Application> game;
+};

@@ -1,0 +1,78 @@
+// An auction on screen: the opener passes on buying, both seats bid in turn, one folds, and the
+// square goes to the other at its bid.
+#include "MatchFixture.h"
+
+#include <QQuickItem>
+
+namespace {
+
+class AuctionTest : public MatchFixture {
+protected:
+    const std::string w = "BoardPage/Windows/Auction/";
+    int LogLines() { return kit().ChildCount(kit().Find(w + "Log/Content")); }
+    // The newest line of the auction's log is its first.
+    std::string NewestLine() { return kit().Text(kit().FindChild(kit().Child(kit().Find(w + "Log/Content"), 0), "Text")); }
+};
+
+TEST_F(AuctionTest, TheSecondSeatOutbidsTheOpenerAndBuysTheSquareAtItsBid) {
+    StartMatch({1, 2}); // the first seat lands on the third square, a site
+    const std::string square = "BoardPage/Board/Side0/3";
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(5);
+    ASSERT_TRUE(Usable("BoardPage/Windows/ForSale/AuctionButton"));
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/ForSale/AuctionButton"));
+    Run(0.5);
+
+    // The window: the deed on offer, the opener bidding first, the ask at 1.
+    ASSERT_TRUE(Shown("BoardPage/Windows/Auction"));
+    EXPECT_FALSE(Shown("BoardPage/Windows/ForSale"));
+    EXPECT_EQ(kit().ChildCount(kit().Find(w + "CardSlot")), 1);
+    EXPECT_EQ(TextOf(w + "BidAmountLabel"), "$1");
+    EXPECT_NE(TextOf(w + "Bidder/Label").find(TextOf("BoardPage/SeatTabs/Seat0/NameLabel")), std::string::npos);
+    EXPECT_TRUE(SameColour(kit().GetColor(kit().Find(w + "Bidder")), kit().GetColor(kit().Find(square + "/Contents/Player1/Part1"))));
+    ASSERT_TRUE(Usable(w + "BidButton"));
+    ASSERT_TRUE(Usable(w + "FoldButton"));
+
+    // The plus button raises the amount by one.
+    ASSERT_TRUE(kit().Click(w + "IncreaseButton"));
+    Run(0.1);
+    EXPECT_EQ(TextOf(w + "BidAmountLabel"), "$2");
+    EXPECT_EQ(TextOf(w + "BidInput"), "2");
+    ASSERT_TRUE(kit().Click(w + "BidButton"));
+    Run(0.5);
+    ASSERT_EQ(LogLines(), 1);
+    EXPECT_NE(NewestLine().find("$2"), std::string::npos) << NewestLine();
+
+    // The device passes to the second seat, which types its amount into the field.
+    EXPECT_NE(TextOf(w + "Bidder/Label").find(TextOf("BoardPage/SeatTabs/Seat1/NameLabel")), std::string::npos);
+    EXPECT_EQ(TextOf(w + "BidAmountLabel"), "$3") << "the ask is one above the standing bid";
+    kit().Item(kit().Find(w + "BidInput"))->setProperty("text", QStringLiteral("25")); // as typed
+    Run(0.1);
+    EXPECT_EQ(TextOf(w + "BidAmountLabel"), "$25");
+    EXPECT_EQ(kit().Value(kit().Find(w + "BidSlider")), 25.0f);
+    ASSERT_TRUE(kit().Click(w + "BidButton"));
+    Run(0.5);
+    ASSERT_EQ(LogLines(), 2);
+    EXPECT_NE(NewestLine().find("$25"), std::string::npos) << NewestLine();
+    Snapshot("app_auction");
+
+    // The opener gives up: the second seat has won.
+    ASSERT_TRUE(kit().Click(w + "FoldButton"));
+    Run(0.5);
+    EXPECT_GE(LogLines(), 4) << "the fold and the win are logged";
+    EXPECT_NE(NewestLine().find(TextOf("BoardPage/SeatTabs/Seat1/NameLabel") + " won."), std::string::npos) << NewestLine();
+    EXPECT_TRUE(Shown(kit().PathOf(kit().FindChild(kit().Child(kit().Find(w + "Log/Content"), 0), "WinLeft"))));
+    EXPECT_FALSE(Usable(w + "BidButton"));
+    Snapshot("app_auction_won");
+    Run(3);
+
+    EXPECT_FALSE(Shown("BoardPage/Windows/Auction"));
+    ASSERT_TRUE(Shown(square + "/OwnerMarker"));
+    EXPECT_TRUE(SameColour(kit().GetColor(kit().Find(square + "/OwnerMarker")), kit().GetColor(kit().Find("BoardPage/SeatTabs/Seat1/NameTab"))));
+    EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat1/MoneyLabel"), "$975");
+    EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), "$1000");
+    EXPECT_TRUE(Usable("BoardPage/DoneButton")) << "the opener's turn is complete";
+    ExpectSceneComplete();
+}
+
+} // namespace

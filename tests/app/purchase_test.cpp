@@ -1,0 +1,64 @@
+// Buying a square on screen: the for-sale window, the buy button, the owner marker, the panel.
+#include "MatchFixture.h"
+
+namespace {
+
+class PurchaseTest : public MatchFixture {};
+
+TEST_F(PurchaseTest, LandingOnAnUnownedSiteAndBuyingItMarksTheSquareAndTellsEveryone) {
+    // The first seat rolls 1 + 2: three squares on, to the second site of the bottom row.
+    StartMatch({1, 2});
+    const std::string square = "BoardPage/Board/Side0/3";
+    ASSERT_FALSE(Shown(square + "/OwnerMarker"));
+    ASSERT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), "$1000");
+
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(5);
+    ASSERT_EQ(kit().Parent(kit().Find("BoardPage/Board/Side0/3/Contents/Player1")), kit().Find(square + "/Contents"));
+
+    // The offer: the deed in the window, its price, the buy and auction buttons; the rest of the
+    // board dimmed.
+    ASSERT_TRUE(Shown("BoardPage/Windows/ForSale"));
+    EXPECT_TRUE(Shown("BoardPage/ForSaleOverlay"));
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Windows/ForSale/CardHolder")), 1);
+    EXPECT_EQ(TextOf("BoardPage/Windows/ForSale/PriceLabel"), TextOf(square + "/PriceLabel"));
+    EXPECT_TRUE(Usable("BoardPage/Windows/ForSale/BuySiteButton"));
+    EXPECT_TRUE(Usable("BoardPage/Windows/ForSale/AuctionButton"));
+    EXPECT_FALSE(Shown("BoardPage/Windows/ForSale/BuyStationButton"));
+    EXPECT_FALSE(Shown(square + "/Dim"));
+    EXPECT_TRUE(Shown("BoardPage/Board/Side0/1/Dim"));
+    Snapshot("app_for_sale");
+
+    const std::string price = TextOf("BoardPage/Windows/ForSale/PriceLabel");
+    ASSERT_EQ(price.front(), '$');
+    const int cost = std::stoi(price.substr(1));
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/ForSale/BuySiteButton"));
+    Run(0.5);
+
+    EXPECT_FALSE(Shown("BoardPage/Windows/ForSale"));
+    EXPECT_FALSE(Shown("BoardPage/ForSaleOverlay"));
+    EXPECT_FALSE(Shown("BoardPage/Board/Side0/1/Dim"));
+    // The square now carries the buyer's colour, and its labels step back.
+    ASSERT_TRUE(Shown(square + "/OwnerMarker"));
+    EXPECT_TRUE(SameColour(kit().GetColor(kit().Find(square + "/OwnerMarker")),
+                           kit().GetColor(kit().Find(square + "/Contents/Player1/Part1"))));
+    EXPECT_LT(kit().GetColor(kit().Find(square + "/CityNameLabel")).a, 0.9f);
+    // Everyone is told: who bought what for how much, with the deed.
+    ASSERT_TRUE(Shown("BoardPage/Notifications/BoughtSite"));
+    EXPECT_EQ(TextOf("BoardPage/Notifications/BoughtSite/TitleLabel"), "LAND BOUGHT");
+    EXPECT_EQ(TextOf("BoardPage/Notifications/BoughtSite/Player1/NameLabel"), TextOf("BoardPage/SeatTabs/Seat0/NameLabel"));
+    const std::string told = TextOf("BoardPage/Notifications/BoughtSite/CostLabel");
+    EXPECT_NE(told.find("for " + price), std::string::npos) << told;
+    EXPECT_NE(told.find(TextOf(square + "/CityNameLabel")), std::string::npos) << told;
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Notifications/BoughtSite/CardHolder")), 1);
+    Snapshot("app_bought_site");
+
+    Run(3);
+    EXPECT_FALSE(Shown("BoardPage/Notifications/BoughtSite")) << "the panel closes by itself";
+    EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), "$" + std::to_string(1000 - cost));
+    EXPECT_TRUE(Shown(square + "/OwnerMarker"));
+    EXPECT_TRUE(Usable("BoardPage/DoneButton")) << "the turn is complete";
+    ExpectSceneComplete();
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// The four in-match modes and what a tap on a square does in each: building houses and the
+// hotel, selling them, mortgaging and redeeming, with their prices and the money checks.
+#include "Completion.h"
+#include "MatchFixture.h"
+
+#include "rules/Card.h"
+#include "rules/CardManager.h"
+#include "rules/Property.h"
+
+#include <algorithm>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+// The Brown group of the shipped board (construction 40) and its first station.
+constexpr int kOldKent = 1;
+constexpr int kTanners = 3;
+constexpr int kStation = 5;
+
+class Construction : public MatchFixture {
+protected:
+    void SetUp() override {
+        StartPassAndPlay(2);
+        Own(0, kOldKent);
+        Own(0, kTanners);
+    }
+    bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
+    bool Tap(int tile) { return mKit.Click(TileAt(tile).mButton.Id()); }
+    bool Enter(const char* option) { return mKit.Click(std::string("BoardPage/Options/") + option); }
+    std::vector<int> Undimmed() {
+        std::vector<int> out;
+        for (int i = 0; i < GetBoard().NumberOfTiles(); ++i) {
+            if (!TileAt(i).IsDimmed()) out.push_back(i);
+        }
+        return out;
+    }
+    int Money() { return Seat(0).mMoney; }
+    const Property& Prop(int tile) { return Game().GetProperty(tile); }
+};
+
+TEST_F(Construction, TheBuildModeHighlightsTheGroupAndATapBuildsOneHouse) {
+    ASSERT_TRUE(Enter("Build"));
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::Build);
+    EXPECT_TRUE(Shown("BoardPage/Windows/Build"));
+    EXPECT_EQ(GetBoard().OpenWindows().back(), GetBoard().mBuildWindow);
+    EXPECT_FALSE(mKit.IsActive(PieceOf(0).pieceObject.Id())) << "pieces step aside in a mode";
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
+    EXPECT_TRUE(TileAt(kOldKent).mBuildBadge.IsActive());
+
+    ASSERT_TRUE(Tap(kOldKent));
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 1);
+    EXPECT_TRUE(TileAt(kOldKent).mHouses_[0].IsActive());
+    EXPECT_EQ(Money(), 1000 - 40);
+    EXPECT_EQ(mCalls.back(), "OnBuildHousesAndHotel,1,40,40,1,False,0");
+    EXPECT_NE(mLogLines.back().find("has built a house on"), std::string::npos) << mLogLines.back();
+    // Even building: the square just built waits for the other one.
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kTanners}));
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::Build) << "the mode stays for the next tap";
+
+    ASSERT_TRUE(mKit.Click("BoardPage/Windows/Build/CloseButton"));
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::None);
+    EXPECT_FALSE(Shown("BoardPage/Windows/Build"));
+    EXPECT_TRUE(GetBoard().OpenWindows().empty());
+    EXPECT_EQ(Undimmed().size(), 40u);
+}
+
+TEST_F(Construction, TheFourthHouseAndThenTheHotelEachCostOneHouse) {
+    Build(kOldKent, 3);
+    Build(kTanners, 4);
+    ASSERT_TRUE(Enter("Build"));
+    ASSERT_TRUE(Tap(kOldKent));
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 4);
+    EXPECT_EQ(Money(), 960);
+    // With both at four, the hotel goes where the count is lowest: both squares.
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
+    EXPECT_EQ(TileAt(kOldKent).mBuildBadgePicture.Picture(), "ui/hotel");
+    ASSERT_TRUE(Tap(kOldKent));
+    EXPECT_TRUE(TileAt(kOldKent).mHasHotel);
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 4) << "a hotel stands on its four houses";
+    EXPECT_TRUE(TileAt(kOldKent).mHotel.IsActive());
+    EXPECT_FALSE(TileAt(kOldKent).mHouses_[0].IsActive());
+    EXPECT_EQ(Money(), 920);
+    EXPECT_EQ(mCalls.back(), "OnBuildHousesAndHotel,1,0,40,0,True,0");
+    EXPECT_NE(mLogLines.back().find("has built a hotel on"), std::string::npos);
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kTanners}));
+}
+
+TEST_F(Construction, BuildingAndRedeemingNeedTheMoneyAndNoMore) {
+    struct Case {
+        const char* mWhat;
+        bool mRedeem;
+        int mShortBy; // 0: exactly the price
+    } cases[] = {{"build with exactly the price", false, 0}, {"build one short", false, 1},
+                 {"redeem with exactly the price", true, 0}, {"redeem one short", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Deed(kOldKent).SetCardState(Game::CardState::InPlay);
+        Build(kOldKent, 0);
+        if (c.mRedeem) Deed(kOldKent).SetCardState(Game::CardState::InMortgage);
+        const int price = c.mRedeem ? Prop(kOldKent).mRedeemValue : Prop(kOldKent).mConstruction;
+        Seat(0).mMoney = price - c.mShortBy;
+        ASSERT_TRUE(Enter(c.mRedeem ? "Redeem" : "Build"));
+        ASSERT_TRUE(Tap(kOldKent));
+        const bool done = c.mRedeem ? Deed(kOldKent).IsCardInPlay() : TileAt(kOldKent).mHouses == 1;
+        EXPECT_EQ(done, c.mShortBy == 0);
+        EXPECT_EQ(Money(), c.mShortBy == 0 ? 0 : price - c.mShortBy);
+        EXPECT_EQ(Shown("BoardPage/Windows/InsufficientFunds"), c.mShortBy != 0);
+        if (c.mShortBy != 0) {
+            EXPECT_FALSE(Shown(c.mRedeem ? "BoardPage/Windows/Redeem" : "BoardPage/Windows/Build"));
+            EXPECT_TRUE(Undimmed().empty()) << "every square dimmed under the notice";
+            EXPECT_NE(Game().GetIngameMode(), Game::IngameMode::None) << "the mode stays";
+            ASSERT_TRUE(mKit.Click("BoardPage/Windows/InsufficientFunds/CloseButton"));
+            EXPECT_FALSE(Shown("BoardPage/Windows/InsufficientFunds"));
+        }
+        Game().ResetMode();
+    }
+}
+
+TEST_F(Construction, SellingAHotelPaysHalfAndLeavesFourHousesThenSellingStaysEven) {
+    Build(kOldKent, 4, true);
+    Build(kTanners, 4);
+    ASSERT_TRUE(Enter("Sell"));
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent}));
+    EXPECT_TRUE(TileAt(kOldKent).mSellBadge.IsActive());
+    ASSERT_TRUE(Tap(kOldKent));
+    EXPECT_FALSE(TileAt(kOldKent).mHasHotel);
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 4);
+    EXPECT_EQ(Money(), 1000 + 20);
+    EXPECT_EQ(mCalls.back(), "OnSellHousesAndHotel,1,0,20,0,True,0");
+    EXPECT_NE(mLogLines.back().find("sold a Hotel at"), std::string::npos);
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
+    ASSERT_TRUE(Tap(kTanners));
+    EXPECT_EQ(TileAt(kTanners).mHouses, 3);
+    EXPECT_EQ(Money(), 1040);
+    EXPECT_EQ(mCalls.back(), "OnSellHousesAndHotel,3,20,0,1,False,0");
+    EXPECT_NE(mLogLines.back().find(" sold a house at "), std::string::npos) << mLogLines.back();
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent}));
+}
+
+TEST_F(Construction, MortgagingPaysTheMortgageValueAndRedeemingCostsTheRedeemValue) {
+    Own(0, kStation);
+    ASSERT_TRUE(Enter("Mortgage"));
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners, kStation}));
+    ASSERT_TRUE(Tap(kStation));
+    EXPECT_TRUE(Deed(kStation).IsCardInMortgage());
+    EXPECT_TRUE(TileAt(kStation).mMortgaged.IsActive());
+    EXPECT_EQ(Money(), 1000 + Prop(kStation).mMortgageValue);
+    EXPECT_EQ(mCalls.back(), "OnMortgageCard,5,0");
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners})) << "the station leaves the highlighting at once";
+
+    ASSERT_TRUE(Enter("Redeem"));
+    EXPECT_FALSE(Shown("BoardPage/Windows/Mortgage")) << "one mode at a time";
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kStation}));
+    ASSERT_TRUE(Tap(kStation));
+    EXPECT_TRUE(Deed(kStation).IsCardInPlay());
+    EXPECT_FALSE(TileAt(kStation).mMortgaged.IsActive());
+    EXPECT_EQ(Money(), 1000 + Prop(kStation).mMortgageValue - Prop(kStation).mRedeemValue);
+    EXPECT_EQ(mCalls.back(), "OnRedeemCard,5,0");
+    EXPECT_TRUE(Undimmed().empty());
+}
+
+TEST_F(Construction, ATapWithoutAModePreviewsTheDeedAndDuringAnAuctionDoesNothing) {
+    ASSERT_TRUE(Tap(39));
+    EXPECT_EQ(Deed(39).tileObject.Parent().Id(), GetBoard().PreviewHolder().Id());
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
+    Cards().ClosePreview();
+    Game().SetIngameMode(Game::IngameMode::Auction);
+    const auto calls = mCalls.size();
+    ASSERT_TRUE(Tap(kOldKent));
+    EXPECT_EQ(mKit.ChildCount(GetBoard().PreviewHolder().Id()), 0);
+    EXPECT_EQ(mCalls.size(), calls);
+    Enter("Build");
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::Auction) << "the auction keeps the board";
+    Game().SetIngameMode(Game::IngameMode::None);
+}
+
+TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
+    Build(kTanners, 4, true);
+    auto& g = Game();
+    struct Case {
+        const char* mWhat;
+        std::function<void(JobQueueComplete)> mRun;
+    } cases[] = {
+        {"a house on a square of another seat", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 1, d); }},
+        {"a house on a station", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kStation), 5, 40, 40, 1, false, 0, d); }},
+        {"a fifth house", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kTanners), 3, 40, 40, 1, false, 0, d); }},
+        {"a seat out of range", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 9, d); }},
+        {"a house sold from a bare square", [&](JobQueueComplete d) { g.OnSellHousesAndHotel(TileAt(kOldKent), 1, 20, 0, 1, false, 0, d); }},
+        {"a mortgage of a built square", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(kTanners), 0, d); }},
+        {"a mortgage of a square without a deed", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(0), 0, d); }},
+        {"a redemption of a deed in play", [&](JobQueueComplete d) { g.OnRedeemCard(TileAt(kOldKent), 0, d); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Completion done(c.mWhat);
+        c.mRun(done.Callback());
+        done.ExpectOnce();
+        EXPECT_EQ(Money(), 1000);
+        EXPECT_EQ(TileAt(kOldKent).mHouses, 0);
+        EXPECT_EQ(TileAt(kTanners).mHouses, 4);
+        EXPECT_TRUE(Deed(kTanners).IsCardInPlay());
+    }
+    Completion built("a house that fits");
+    g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 0, built.Callback());
+    built.ExpectOnce();
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 1);
+}
+
+TEST_F(Construction, RollingLeavesTheModeAndBringsThePiecesBack) {
+    ASSERT_TRUE(Enter("Mortgage"));
+    ASSERT_TRUE(Roll(2, 3));
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::None);
+    EXPECT_FALSE(Shown("BoardPage/Windows/Mortgage"));
+    EXPECT_TRUE(mKit.IsActive(PieceOf(0).pieceObject.Id()));
+    EXPECT_TRUE(GetBoard().OpenWindows().empty());
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// Debt at a turn start, repaying it by selling and mortgaging, the three ways of leaving the
+// match, the knock-out order and the end pages' standings.
+#include "Completion.h"
+#include "MatchFixture.h"
+
+#include "rules/Card.h"
+#include "rules/Property.h"
+#include "ui/ScreenFlow.h"
+
+#include <algorithm>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+class Debt : public MatchFixture {
+protected:
+    bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
+    // Ends seat 0's first turn without a roll, so seat 1's turn starts.
+    void PassTurn() { Game().OnEndTurn(false, false, {}); }
+    bool RepayUsable() { return mKit.CanClick(Game().mOptions.mRepayDebt.Id()); }
+    std::string Text(const std::string& path) { return mKit.Text(mKit.Find(path)); }
+    int Raised(Board::NotificationType type) {
+        const auto& r = GetBoard().RaisedNotifications();
+        return static_cast<int>(std::count_if(r.begin(), r.end(), [type](const auto& n) { return n.mType == type; }));
+    }
+};
+
+TEST_F(Debt, ATurnStartInDebtAsksForTheDecision) {
+    StartPassAndPlay(2);
+    // Seat 1 starts with nothing, seat 0 then with a debt of 1.
+    struct Case {
+        int mSeat;
+        int mMoney;
+        bool mWindow;
+    } cases[] = {{1, 0, false}, {0, -1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mMoney);
+        Seat(c.mSeat).mMoney = c.mMoney;
+        PassTurn();
+        ASSERT_EQ(Game().GetActiveID(), c.mSeat);
+        EXPECT_EQ(Shown("BoardPage/Windows/BankruptcyOrRepay"), c.mWindow);
+        EXPECT_EQ(RollUsable(), !c.mWindow) << "a seat in debt cannot roll before it decides";
+        EXPECT_EQ(mKit.Interactable(mKit.Find("BoardPage/Options/Trade")), !c.mWindow);
+        if (!c.mWindow) continue;
+        EXPECT_EQ(Text("BoardPage/Windows/BankruptcyOrRepay/DebtLabel"), "$1");
+        EXPECT_TRUE(Seat(c.mSeat).mIsInDebt);
+        EXPECT_TRUE(mKit.CanClick(Game().mOptions.mDeclareBankruptcy.Id()));
+        EXPECT_TRUE(mKit.CanClick(mKit.Find("BoardPage/Options/Sell")));
+        EXPECT_EQ(GetBoard().OpenWindows().back().Id(), mKit.Find("BoardPage/Windows/BankruptcyOrRepay"));
+    }
+}
+
+TEST_F(Debt, TheRepayButtonNeedsStrictlyMoreThanTheDebtFromSellingAndMortgaging) {
+    StartPassAndPlay(2);
+    // Each unbuilt deed raises half its price: Mayfair 195, Sapphire Heights 170.
+    struct Case {
+        int mSeat;
+        int mTile;
+        int mMoney;
+        bool mUsable;
+    } cases[] = {{1, 39, -195, false}, {0, 37, -169, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mMoney);
+        Own(c.mSeat, c.mTile);
+        Seat(c.mSeat).mMoney = c.mMoney;
+        PassTurn();
+        ASSERT_EQ(Game().GetActiveID(), c.mSeat);
+        EXPECT_EQ(RepayUsable(), c.mUsable);
+        EXPECT_EQ(mKit.GetColor(Game().mOptions.LabelOf(Game().mOptions.mRepayDebt).Id()).a, c.mUsable ? 1.0f : 0.5f);
+    }
+}
+
+TEST_F(Debt, MortgagingBackToExactlyZeroEndsTheDebtAndFreesTheRoll) {
+    StartPassAndPlay(2);
+    Own(1, 5);
+    Own(1, 39);
+    const int value = Game().GetProperty(5).mMortgageValue;
+    Seat(1).mMoney = -value;
+    PassTurn();
+    ASSERT_TRUE(RepayUsable());
+    ASSERT_TRUE(mKit.Click(Game().mOptions.mRepayDebt.Id()));
+    EXPECT_EQ(mCalls.back(), "OnRepayDebt,1");
+    EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));
+    EXPECT_FALSE(RollUsable());
+    Tick(1);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), "You cannot roll until you repay the bank. (Sell/Mortgage)");
+    ASSERT_TRUE(mKit.Click("BoardPage/Options/Mortgage"));
+    ASSERT_TRUE(mKit.Click(TileAt(5).mButton.Id()));
+    EXPECT_EQ(Seat(1).mMoney, 0);
+    EXPECT_FALSE(Seat(1).mIsInDebt);
+    EXPECT_TRUE(RollUsable());
+    EXPECT_TRUE(mKit.Interactable(mKit.Find("BoardPage/Options/Trade")));
+    EXPECT_EQ(Raised(Board::NotificationType::PaidOffDebt), 1);
+}
+
+TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
+    struct Case {
+        const char* mWhat;
+        bool mCauseOfDC;
+        bool mKicked;
+        const char* mTab;
+        Board::NotificationType mType;
+    } cases[] = {
+        {"declared", false, false, "Bankrupt", Board::NotificationType::DeclaredBankruptcy},
+        {"kicked", true, true, "Kicked", Board::NotificationType::KickedOut},
+        {"disconnected", true, false, "Disconnected", Board::NotificationType::Disconnected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        mCalls.clear();
+        StartPassAndPlay(3);
+        Own(1, 1);
+        Own(1, 3);
+        Build(1, 2);
+        Deed(3).SetCardState(Game::CardState::InMortgage);
+        Game().mIsKickedOut = c.mKicked;
+        Completion done(c.mWhat);
+        Game().OnDeclareBankruptcy(1, c.mCauseOfDC, done.Callback());
+        done.ExpectOnce();
+        EXPECT_EQ(mCalls.back(), std::string("OnDeclareBankruptcy,1,") + (c.mCauseOfDC ? "True" : "False"));
+        EXPECT_TRUE(Seat(1).mIsBankrupt);
+        EXPECT_FALSE(Game().mIsKickedOut);
+        EXPECT_EQ(Text("BoardPage/SeatTabs/Seat1/GameOver/ReasonLabel"), c.mTab);
+        EXPECT_EQ(Raised(c.mType), 1);
+        EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1}));
+        EXPECT_TRUE(GetBoard().IsBankOwned(1));
+        EXPECT_EQ(TileAt(1).mHouses, 0);
+        EXPECT_TRUE(Deed(3).IsCardInPlay());
+        EXPECT_FALSE(mKit.IsActive(PieceOf(1).pieceObject.Id()));
+        EXPECT_EQ(Game().GetActiveID(), 0) << "another seat's turn goes on";
+        EXPECT_TRUE(Game().IsInGame());
+        // A second report of the same seat only completes.
+        Completion again("again");
+        Game().OnDeclareBankruptcy(1, true, again.Callback());
+        again.ExpectOnce();
+        EXPECT_EQ(Game().mKOOrder.size(), 1u);
+    }
+}
+
+TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
+    StartPassAndPlay(3);
+    Seat(0).mMoney = -50;
+    Game().OnEndTurn(false, false, {});
+    Game().OnEndTurn(false, false, {});
+    Game().OnEndTurn(false, false, {});
+    ASSERT_EQ(Game().GetActiveID(), 0);
+    ASSERT_TRUE(mKit.Click(Game().mOptions.mDeclareBankruptcy.Id()));
+    EXPECT_EQ(Game().GetActiveID(), 1) << "the turn passes on";
+    EXPECT_TRUE(RollUsable());
+    EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));
+    EXPECT_FALSE(Game().IsDoubles());
+    Game().OnDeclareBankruptcy(1, false, {});
+    EXPECT_EQ(Game().mKOOrder, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(Game().IsPostGame());
+    EXPECT_TRUE(Shown("WonPage")) << "pass and play shows the won page whoever won";
+    EXPECT_EQ(mApp->GetScene().Flow().CurrentScreen(), UI::ScreenID::PostGame);
+    const char* expected[][2] = {{"Player3", "1st"}, {"Player2", "2nd"}, {"Player1", "3rd"}};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const std::string base = "WonPage/Standings/Row" + std::to_string(row);
+        EXPECT_EQ(Text(base + "/NameLabel"), expected[row][0]);
+        EXPECT_EQ(Text(base + "/PlaceLabel"), expected[row][1]);
+    }
+    EXPECT_FALSE(Shown("WonPage/Standings/Row3"));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// Trading: composing an offer in the trade window and its validity, the card-list text form,
+// accepting and declining, and settling mortgaged deeds that arrive with a trade.
+#include "Completion.h"
+#include "MatchFixture.h"
+
+#include "rules/Card.h"
+#include "rules/CardManager.h"
+#include "rules/TradeController.h"
+
+#include <algorithm>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+const std::string kOffer = "BoardPage/Windows/TradeOffer/";
+const std::string kDecision = "BoardPage/Windows/TradeDecision/";
+
+class Trading : public MatchFixture {
+protected:
+    void SetUp() override {
+        StartPassAndPlay(2);
+        Own(0, 1);
+        Own(1, 3);
+    }
+    bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
+    std::string Text(const std::string& path) { return mKit.Text(mKit.Find(path)); }
+    bool Pick(int tile) { return mKit.Click(Deed(tile).tileObject.Id()); }
+    void Compose() { ASSERT_TRUE(mKit.Click("BoardPage/Options/Trade")); }
+    void Ask(int amount) {
+        ASSERT_TRUE(mKit.Click(kOffer + "AskMoneyButton"));
+        mKit.Type(mKit.Find(kOffer + "AskField"), std::to_string(amount));
+    }
+    void Send(int amount) { mKit.Type(mKit.Find(kOffer + "SendField"), std::to_string(amount)); }
+    std::vector<int> Ids(const std::vector<Card*>& cards) {
+        std::vector<int> ids;
+        for (const Card* c : cards) ids.push_back(c->GetCardID());
+        return ids;
+    }
+};
+
+TEST_F(Trading, AnOfferIsValidOnlyWhenBothSidesGiveAndADeedIsInvolved) {
+    struct Case {
+        const char* mWhat;
+        bool mOfferDeed, mRequestDeed;
+        int mSend, mAsk;
+        bool mValid;
+    } cases[] = {
+        {"one deed for nothing", true, false, 0, 0, false},
+        {"one deed for 1 asked", true, false, 0, 1, true},
+        {"money alone", false, false, 100, 0, false},
+        {"money for a deed", false, true, 100, 0, true},
+        {"a deed for a deed", true, true, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Compose();
+        ASSERT_TRUE(Shown("BoardPage/Windows/TradeOffer"));
+        EXPECT_EQ(Text(kOffer + "Initiator/NameLabel"), "Player1 OFFERS");
+        EXPECT_EQ(Text(kOffer + "Decider/NameLabel"), "Player2");
+        if (c.mOfferDeed) ASSERT_TRUE(Pick(1));
+        if (c.mRequestDeed) ASSERT_TRUE(Pick(3));
+        if (c.mSend) Send(c.mSend);
+        if (c.mAsk) Ask(c.mAsk);
+        ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
+        EXPECT_FALSE(Shown("BoardPage/Windows/TradeOffer"));
+        EXPECT_EQ(Shown("BoardPage/Windows/InvalidTrade"), !c.mValid);
+        EXPECT_EQ(Shown("BoardPage/Windows/TradeDecision"), c.mValid);
+        if (c.mValid) {
+            EXPECT_EQ(Game().GetLocalID(), 1) << "the device goes to the decider";
+            ASSERT_TRUE(mKit.Click(kDecision + "DeclineButton"));
+            EXPECT_EQ(Game().GetLocalID(), 0);
+            EXPECT_FALSE(Deed(1).IsCardInTrade());
+        } else {
+            ASSERT_TRUE(mKit.Click("BoardPage/Windows/InvalidTrade/CloseButton"));
+        }
+        EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0);
+        EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 1);
+    }
+}
+
+TEST_F(Trading, AnAcceptedTradeMovesTheDeedsAndTheMoney) {
+    Compose();
+    ASSERT_TRUE(Pick(1));
+    EXPECT_EQ(Text(kOffer + "Initiator/CountLabel"), "YOUR CARDS 1/1");
+    EXPECT_TRUE(Deed(1).outGoingTrade.IsActive());
+    Ask(150);
+    EXPECT_EQ(Text(kOffer + "SummaryLabel"), "+$150");
+    ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
+    EXPECT_EQ(mCalls.back(), "OnLoadTrade,0,,0,1,1,150");
+    EXPECT_TRUE(Deed(1).IsCardInTrade());
+    EXPECT_TRUE(Seat(0).mIsInTrade);
+    EXPECT_EQ(Text(kDecision + "MoneyLine/TextLabel"), "SEND");
+    EXPECT_EQ(Text(kDecision + "MoneyLine/ValueLabel"), "$150");
+    EXPECT_EQ(Text(kDecision + "Decider/CountLabel"), "YOUR CARDS 0/0");
+    ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
+    EXPECT_EQ(mCalls.back(), "OnAcceptTrade,,0,0,1,150,1");
+    EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 1);
+    EXPECT_EQ(Seat(0).mMoney, 1150);
+    EXPECT_EQ(Seat(1).mMoney, 850);
+    EXPECT_TRUE(Seat(0).mOwnedCards.empty());
+    EXPECT_EQ(Ids(Seat(1).mOwnedCards), (std::vector<int>{3, 1}));
+    EXPECT_FALSE(Deed(1).IsCardInTrade());
+    EXPECT_FALSE(Seat(0).mIsInTrade);
+    EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
+    EXPECT_EQ(mLogLines.back(), "Player2 is the new owner of OLD KENT ROAD.");
+    const auto& raised = GetBoard().RaisedNotifications();
+    EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TradeAccepted; }));
+}
+
+TEST_F(Trading, TheComposerListsOnlyTradableDeedsAndNoMoneyFromADebtor) {
+    Own(1, 1 + 0 * 0);
+    Build(3, 1);
+    Seat(1).mMoney = -20;
+    Compose();
+    EXPECT_EQ(Text(kOffer + "Decider/CountLabel"), "OPPN. CARDS 0/0") << "a group with a house is not listed";
+    EXPECT_TRUE(Shown(kOffer + "Decider/NoCards"));
+    Ask(50);
+    EXPECT_EQ(Text(kOffer + "AskField"), "0") << "a seat in debt cannot be asked for money";
+    EXPECT_FALSE(mKit.Interactable(mKit.Find(kOffer + "AskField")));
+}
+
+TEST_F(Trading, CardListTextRoundTripsAndSkipsBadPieces) {
+    struct Case {
+        const char* mText;
+        std::vector<int> mIds;
+    } cases[] = {
+        {"", {}}, {"1 3 39", {1, 3, 39}}, {"5", {5}},
+        {"1  3", {1, 3}},            // an empty piece between two spaces
+        {"x 3 -1 99 0 2147483648 39", {3, 39}}, // not a number, out of range, no deed, too large
+        {" 1 ", {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mText);
+        const std::vector<Card*> cards = Game().RetrieveCardList(c.mText);
+        EXPECT_EQ(Ids(cards), c.mIds);
+        std::string expected;
+        for (int id : c.mIds) expected += (expected.empty() ? "" : " ") + std::to_string(id);
+        EXPECT_EQ(GameManager::RetrieveSyntax(cards), expected);
+    }
+    EXPECT_EQ(GameManager::RetrieveSyntax({}), "");
+}
+
+TEST_F(Trading, ReceivedMortgagesAreSettledDeciderFirstInPassAndPlay) {
+    Deed(1).SetCardState(Game::CardState::InMortgage);
+    Deed(3).SetCardState(Game::CardState::InMortgage);
+    Own(0, 6);
+    Deed(6).SetCardState(Game::CardState::InMortgage);
+    Game().OnLoadTrade(0, "3", 0, 1, "1 6", 0, {});
+    ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
+    // The decider (seat 1) received Old Kent Road and Kingfisher Way: mortgage values 27 and 45.
+    ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
+    EXPECT_EQ(Game().GetLocalID(), 1);
+    EXPECT_EQ(Text("BoardPage/Windows/TradedMortgages/NameTab/NameLabel"), "Player2");
+    EXPECT_EQ(Text("BoardPage/Windows/TradedMortgages/RedeemAllButton/Label"), "REDEEM ALL MORTGAGED TILES: $78");
+    EXPECT_EQ(Text("BoardPage/Windows/TradedMortgages/KeepMortgagedButton/Label"), "KEEP IT MORTGAGED: $6");
+    ASSERT_TRUE(mKit.Click("BoardPage/Windows/TradedMortgages/RedeemAllButton"));
+    EXPECT_EQ(Seat(1).mMoney, 1000 - 78);
+    EXPECT_TRUE(Deed(1).IsCardInPlay());
+    EXPECT_TRUE(Deed(6).IsCardInPlay());
+    EXPECT_EQ(mCalls.back(), "OnRedeemAllMortgagedSites,1,78,1 6");
+    // Then the initiator, for Tanners Lane (mortgage value 32).
+    ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
+    EXPECT_EQ(Game().GetLocalID(), 0);
+    EXPECT_EQ(Text("BoardPage/Windows/TradedMortgages/RedeemAllButton/Label"), "REDEEM MORTGAGED TILE: $35");
+    ASSERT_TRUE(mKit.Click("BoardPage/Windows/TradedMortgages/KeepMortgagedButton"));
+    EXPECT_EQ(Seat(0).mMoney, 1000 - 3);
+    EXPECT_TRUE(Deed(3).IsCardInMortgage());
+    EXPECT_EQ(mLogLines.back(), "Player1 decided to keep the Sites mortgaged and paid $3 to the Bank.");
+    EXPECT_FALSE(GetBoard().IsTradedMortgagesShowing());
+    EXPECT_EQ(Game().GetLocalID(), Game().GetActiveID()) << "play returns to the active seat";
+}
+
+TEST_F(Trading, TradesThatNameWrongSeatsOrDeedsChangeNothingWrong) {
+    Own(1, 6);
+    struct Case {
+        const char* mWhat;
+        int mInitiator, mDecider, mSend;
+    } cases[] = {{"the same seat twice", 0, 0, 0}, {"a seat out of range", 0, 9, 0}, {"a negative amount", 0, 1, -50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Completion done(c.mWhat);
+        Game().OnAcceptTrade({}, c.mSend, c.mInitiator, Game().RetrieveCardList("1"), 0, c.mDecider, done.Callback());
+        done.ExpectOnce();
+        EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0);
+        EXPECT_EQ(Seat(0).mMoney, 1000);
+    }
+    // A deed the initiator does not hold stays where it is.
+    Completion done("someone else's deed");
+    Game().OnAcceptTrade({}, 10, 0, Game().RetrieveCardList("6 1"), 0, 1, done.Callback());
+    done.ExpectOnce();
+    EXPECT_EQ(static_cast<int>(TileAt(6).mTileOwner), 1);
+    EXPECT_EQ(std::count(Seat(1).mOwnedCards.begin(), Seat(1).mOwnedCards.end(), &Deed(6)), 1);
+    EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 1);
+    EXPECT_EQ(Seat(0).mMoney, 990);
+}
+
+} // namespace
