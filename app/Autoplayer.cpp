@@ -10,6 +10,11 @@ constexpr const char* kSlider = "SelectPlayer/Slider";
 constexpr const char* kPlay = "SelectPlayer/PlayButton";
 constexpr const char* kRoll = "BoardPage/RollGroup/RollButton";
 constexpr const char* kDone = "BoardPage/DoneButton";
+constexpr const char* kBuild = "BoardPage/Options/Build";
+constexpr const char* kBuildWindow = "BoardPage/Windows/Build";
+constexpr const char* kBuildClose = "BoardPage/Windows/Build/CloseButton";
+constexpr const char* kLog = "BoardPage/Options/Log";
+constexpr const char* kDeedsClose = "BoardPage/Windows/Deeds/CloseButton";
 constexpr const char* kLogClose = "BoardPage/Windows/Log/CloseButton";
 // Decisions a turn can stop for, in the order a cautious person takes them.
 constexpr const char* kDecisions[] = {
@@ -80,8 +85,39 @@ Autoplayer::Step Autoplayer::Poll() {
             ++mRolls;
             return Step::Acted;
         }
+        if (Shown(kBuildWindow)) {
+            // One house a turn, on the first square that offers one; then out of the mode.
+            if (!mBuiltThisTurn) {
+                mBuiltThisTurn = true;
+                for (int id = 1; id < 40; ++id) {
+                    if (id % 10 == 0) continue; // the corners take no buildings
+                    const std::string square = "BoardPage/Board/Side" + std::to_string(id / 10) + "/" + std::to_string(id);
+                    if (Shown((square + "/BuildBadge").c_str()) && mKit.Click(square + "/Button")) {
+                        ++mHousesBuilt;
+                        return Step::Acted;
+                    }
+                }
+            }
+            if (mKit.Click(kBuildClose)) return Step::Acted;
+            return Step::Waiting;
+        }
+        if (mKit.Click(kDeedsClose)) return Step::Acted;
+        // Now and then a person looks at the log and at a seat's deeds before ending the turn.
+        if (!mLookedThisTurn && mTurnsEnded % 9 == 4 && mKit.CanClick(mKit.Find(kDone))) {
+            mLookedThisTurn = true;
+            if (mKit.Click(kLog)) return Step::Acted;
+        }
+        if (mLookedThisTurn && !mLookedAtDeeds && mKit.CanClick(mKit.Find(kDone))) {
+            mLookedAtDeeds = true;
+            if (mKit.Click("BoardPage/SeatTabs/Seat" + std::to_string(mTurnsEnded % mSeats) + "/Button")) return Step::Acted;
+        }
+        if (!mTriedBuildThisTurn && mKit.CanClick(mKit.Find(kDone)) && mKit.Click(kBuild)) {
+            mTriedBuildThisTurn = true;
+            return Step::Acted;
+        }
         if (mKit.Click(kDone)) {
             ++mTurnsEnded;
+            mTriedBuildThisTurn = mBuiltThisTurn = mLookedThisTurn = mLookedAtDeeds = false;
             return Step::Acted;
         }
         return Step::Waiting;
@@ -94,5 +130,5 @@ Autoplayer::Step Autoplayer::Poll() {
 std::string Autoplayer::Describe() const {
     static constexpr const char* names[] = {"title", "seat count", "match", "finished"};
     return std::string(names[static_cast<int>(mStage)]) + ", " + std::to_string(mRolls) + " rolls, " +
-           std::to_string(mTurnsEnded) + " turns ended" + (mMatchOver ? ", the match was decided" : "");
+           std::to_string(mTurnsEnded) + " turns ended, " + std::to_string(mHousesBuilt) + " buildings" + (mMatchOver ? ", the match was decided" : "");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A scripted person at the screen: from the title page it picks pass-and-play, sets the seat
-// count, starts the match and then rolls and ends turns, pressing only what is shown and usable.
+// count, starts the match and then rolls, buys, builds a house a turn where it can, bids a little
+// at auctions and ends turns, pressing only what is shown and usable.
 // The headless check, the measuring runs and the app tests use it.
 #include "platform/QtToolkit.h"
 
@@ -32,4 +33,9 @@ private:
     int mRolls = 0;
     int mTurnsEnded = 0;
     bool mMatchOver = false;
+    bool mTriedBuildThisTurn = false;
+    bool mBuiltThisTurn = false;
+    bool mLookedThisTurn = false;
+    bool mLookedAtDeeds = false;
+    int mHousesBuilt = 0;
 };

@@ -120,15 +120,21 @@ public:
             QQuickItem* parent = mShell.Toolkit().Item(mShell.Toolkit().Find(group));
             if (!parent) continue;
             for (QQuickItem* child : parent->childItems()) {
-                if (!child->objectName().isEmpty()) mWatched.push_back({QString::fromLatin1(group).section('/', 1) + '_' + child->objectName(), child});
+                if (child->objectName().isEmpty()) continue;
+                const QString kind = QString::fromLatin1(group).section('/', 1);
+                mWatched.push_back({kind + '_' + child->objectName(), child, kind == QLatin1String("Windows")});
             }
         }
-        mWatched.push_back({QStringLiteral("Preview"), mShell.Toolkit().Item(mShell.Toolkit().Find("BoardPage/Preview"))});
+        mWatched.push_back({QStringLiteral("Preview"), mShell.Toolkit().Item(mShell.Toolkit().Find("BoardPage/Preview/CloseButton")), true});
     }
     void Tick() {
+        // A window's picture waits until no notice covers it.
+        const bool notice = std::any_of(mWatched.begin(), mWatched.end(), [](const Watched& w) {
+            return !w.window && w.item && w.item->isVisible();
+        });
         for (Watched& w : mWatched) {
             if (w.taken || !w.item) continue;
-            w.shownTicks = w.item->isVisible() ? w.shownTicks + 1 : 0;
+            w.shownTicks = w.item->isVisible() && !(w.window && notice) ? w.shownTicks + 1 : 0;
             if (w.shownTicks == kSettleTicks) {
                 w.taken = mShell.Grab().save(mDir + '/' + w.name + ".png");
                 if (w.taken) std::printf("shot %s/%s.png\n", qPrintable(mDir), qPrintable(w.name));
@@ -146,6 +152,7 @@ private:
     struct Watched {
         QString name;
         QPointer<QQuickItem> item;
+        bool window = false;
         int shownTicks = 0;
         bool taken = false;
     };

@@ -841,7 +841,8 @@ void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID) {
     mCtx.mDebugger.Log("OnMortgagedCard", Debugger::Features);
     CreditMoney(ID, cost);
     LogEvent(Game::LogType::Mortgage, ID, text, cost);
-    if (ID == mLocalID) {
+    // Only the person in the mortgage mode has highlighting to refresh.
+    if (ID == mLocalID && mIngameMode == Game::IngameMode::Mortgage) {
         mBoard->ToggleTilesEligibility(true);
         GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Mortgage);
     }
@@ -851,7 +852,7 @@ void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID) {
     mCtx.mDebugger.Log("OnRedeemCard", Debugger::Features);
     DeductMoney(ID, cost);
     LogEvent(Game::LogType::Redeem, ID, text, cost);
-    if (ID == mLocalID) {
+    if (ID == mLocalID && mIngameMode == Game::IngameMode::Redeem) {
         mBoard->ToggleTilesEligibility(true);
         GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Redeem);
     }

@@ -22,9 +22,11 @@ struct Options {
           mDeclareBankruptcy(Find(kit, "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton")),
           mRepayDebt(Find(kit, "BoardPage/Windows/BankruptcyOrRepay/RepayDebtButton")),
           mTurnComplete(Find(kit, "BoardPage/DoneButton")) {
-        // Buttons that can be shown unusable dim their label: the labels are part of the scene too.
+        // Buttons that can be shown unusable dim their label, and the settlement buttons print their
+        // prices on theirs: the labels are part of the scene too.
         for (const platform::ui::Button* b : {&mBuySiteButton, &mBuyStationButton, &mBuyUtilityButton, &mPayFineButton,
-                                              &mPay100FineButton, &mUseCardButton, &mRepayDebt}) {
+                                              &mPay100FineButton, &mUseCardButton, &mRepayDebt, &mRedeemAllMortgagedTiles,
+                                              &mKeepItMortgaged}) {
             LabelOf(*b);
         }
     }

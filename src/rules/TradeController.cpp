@@ -24,8 +24,12 @@ TradeController::TradeController(SceneContext& ctx, GameManager& game, const std
     : mCtx(ctx), mGame(game), mDecision(decision) {
     auto& kit = ctx.mKit;
     auto find = [&kit, &window](const char* path) { return Object::Find(kit, window + "/" + path); };
-    mSendMoneySlider = find("SendSlider");
-    mAskMoneySlider = find("AskSlider");
+    // The composer has the money controls and the partner arrows; the decision window has the
+    // money line instead. Each looks up only what it shows.
+    auto composer = [&find, decision](const char* path) { return decision ? Object{} : find(path); };
+    auto decider = [&find, decision](const char* path) { return decision ? find(path) : Object{}; };
+    mSendMoneySlider = composer("SendSlider");
+    mAskMoneySlider = composer("AskSlider");
     mInitiatorNameLabel = find("Initiator/NameLabel");
     mDeciderNameLabel = find("Decider/NameLabel");
     mInitiatorTotalMoneyLabel = find("Initiator/MoneyLabel");
@@ -40,19 +44,19 @@ TradeController::TradeController(SceneContext& ctx, GameManager& game, const std
     mDeciderCardsTradedLabel = find("Decider/CountLabel");
     mInitiatorNameTag = find("Initiator/NameTag");
     mDeciderNameTag = find("Decider/NameTag");
-    mLeftArrowObject = find("LeftArrow");
-    mRightArrowObject = find("RightArrow");
+    mLeftArrowObject = composer("LeftArrow");
+    mRightArrowObject = composer("RightArrow");
     mHiddenTransform = find("Hidden");
     mHiddenTransform.SetActive(false);
-    mAddOrRemoveLabel = find("SummaryLabel");
-    mSendInputField = find("SendField");
-    mSendTextLabel = find("SendField/Label");
-    mAskInputField = find("AskField");
-    mAskTextLabel = find("AskField/Label");
-    mSelectSendMoneyObject = find("SendMoney");
-    mSelectAskMoneyObject = find("AskMoney");
-    mSendOrAskText = find("MoneyLine/TextLabel");
-    mSendOrAskValue = find("MoneyLine/ValueLabel");
+    mAddOrRemoveLabel = composer("SummaryLabel");
+    mSendInputField = composer("SendField");
+    mSendTextLabel = composer("SendField/Label");
+    mAskInputField = composer("AskField");
+    mAskTextLabel = composer("AskField/Label");
+    mSelectSendMoneyObject = composer("SendMoney");
+    mSelectAskMoneyObject = composer("AskMoney");
+    mSendOrAskText = decider("MoneyLine/TextLabel");
+    mSendOrAskValue = decider("MoneyLine/ValueLabel");
 
     auto bind = [&find](const char* path, std::function<void()> fn) {
         platform::ui::Button b = find(path);

@@ -10,6 +10,7 @@
 #include "rules/TradeController.h"
 #include "scene/Application.h"
 #include "services/CheatController.h"
+#include "ui/PlayerCardsController.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
@@ -30,6 +31,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mTrade = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeOffer", false);
     mTradeDecision = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeDecision", true);
     mGame->mTrade = mTrade.get();
+    mPlayerCards = std::make_unique<PlayerCardsController>(mCtx, *mGame);
     mGame->mTradeDecision = mTradeDecision.get();
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
@@ -47,6 +49,7 @@ Scene::~Scene() {
     mSelectPlayer.reset();
     mGame->mAuctionHouse = nullptr;
     mGame->mTrade = mGame->mTradeDecision = nullptr;
+    mPlayerCards.reset();
     mTradeDecision.reset();
     mTrade.reset();
     mAuction.reset();

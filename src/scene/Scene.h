@@ -17,6 +17,7 @@ class UIManager;
 class AuctionHouse;
 class TradeController;
 class CheatController;
+class PlayerCardsController;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
@@ -34,6 +35,7 @@ public:
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
     AuctionHouse& Auction() { return *mAuction; }
+    PlayerCardsController& PlayerCards() { return *mPlayerCards; }
     TradeController& Trade() { return *mTrade; }
     TradeController& TradeDecision() { return *mTradeDecision; }
     CheatController& Cheats() { return *mCheats; }
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::TimeController> mTimer;
     std::unique_ptr<Quarn::Vexil::Tollaro::UIManager> mUIManager;
     std::unique_ptr<AuctionHouse> mAuction;
+    std::unique_ptr<PlayerCardsController> mPlayerCards;
     std::unique_ptr<TradeController> mTrade, mTradeDecision;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
     std::unique_ptr<CheatController> mCheats;

@@ -33,6 +33,17 @@ TEST_F(AuctionTest, TheSecondSeatOutbidsTheOpenerAndBuysTheSquareAtItsBid) {
     ASSERT_TRUE(Usable(w + "BidButton"));
     ASSERT_TRUE(Usable(w + "FoldButton"));
 
+    // The window can step aside to show the board, and come back.
+    ASSERT_TRUE(kit().Click(w + "ShowBoardButton"));
+    Run(0.5);
+    EXPECT_NEAR(kit().Alpha(kit().Find("BoardPage/Windows/Auction")), 0.0f, 0.01f);
+    EXPECT_TRUE(Shown(w + "ShowBoardButton"));
+    EXPECT_EQ(kit().Item(kit().Find(w + "ShowBoardButton"))->opacity(), 1.0) << "the way back stays in view";
+    Snapshot("app_auction_board_view");
+    ASSERT_TRUE(kit().Click(w + "ShowBoardButton"));
+    Run(0.5);
+    EXPECT_NEAR(kit().Alpha(kit().Find("BoardPage/Windows/Auction")), 1.0f, 0.01f);
+
     // The plus button raises the amount by one.
     ASSERT_TRUE(kit().Click(w + "IncreaseButton"));
     Run(0.1);

@@ -58,6 +58,21 @@ TEST_F(PurchaseTest, LandingOnAnUnownedSiteAndBuyingItMarksTheSquareAndTellsEver
     EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), "$" + std::to_string(1000 - cost));
     EXPECT_TRUE(Shown(square + "/OwnerMarker"));
     EXPECT_TRUE(Usable("BoardPage/DoneButton")) << "the turn is complete";
+
+    // The buyer's tab opens its holdings: the one deed, no buildings.
+    ASSERT_TRUE(kit().Click("BoardPage/SeatTabs/Seat0/Button"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("BoardPage/Windows/Deeds"));
+    EXPECT_TRUE(Shown("BoardPage/Windows/Deeds/Row0"));
+    EXPECT_FALSE(Shown("BoardPage/Windows/Deeds/Row1"));
+    EXPECT_FALSE(Shown("BoardPage/Windows/Deeds/NoDeedsNotice"));
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Windows/Deeds/Row0/Scroll/Content")), 1);
+    EXPECT_EQ(TextOf("BoardPage/Windows/Deeds/HouseCountLabel"), "0");
+    EXPECT_EQ(TextOf("BoardPage/Windows/Deeds/MoneyLabel"), "$" + std::to_string(1000 - cost));
+    Snapshot("app_deeds");
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/Deeds/CloseButton"));
+    Run(0.2);
+    EXPECT_FALSE(Shown("BoardPage/Windows/Deeds"));
     ExpectSceneComplete();
 }
 

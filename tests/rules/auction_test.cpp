@@ -140,6 +140,23 @@ TEST_F(Auction, APersonBelowTheAskFoldsAtTheStartOfItsSession) {
     EXPECT_EQ(Seat(0).mMoney, 1000 - 50);
 }
 
+TEST_F(Auction, ShowingTheBoardFadesTheWindowAndHoldsBidsAndFolds) {
+    Open(2);
+    ASSERT_TRUE(mKit.Click(kWindow + "ShowBoardButton"));
+    EXPECT_TRUE(House().onHideWindow);
+    Tick(0.5);
+    EXPECT_EQ(mKit.Alpha(mKit.Find("BoardPage/Windows/Auction")), 0.0f);
+    const auto calls = mCalls.size();
+    Bid(5);
+    Fold();
+    EXPECT_EQ(mCalls.size(), calls) << "nothing is sent while the board shows";
+    ASSERT_TRUE(mKit.Click(kWindow + "ShowBoardButton"));
+    Tick(0.5);
+    EXPECT_EQ(mKit.Alpha(mKit.Find("BoardPage/Windows/Auction")), 1.0f);
+    ASSERT_TRUE(Bid(5));
+    EXPECT_EQ(mCalls.back(), "OnBid,5,0");
+}
+
 TEST_F(Auction, TheBackKeyDoesNotLeaveARunningAuction) {
     Open(2);
     mApp->GetScene().GetBoard().BackButtonHandler();

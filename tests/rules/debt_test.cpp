@@ -167,3 +167,39 @@ TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
 }
 
 } // namespace
+
+namespace {
+
+class SinglePlayerEnd : public Debt {
+protected:
+    void StartSingle(int seats) {
+        StartApp();
+        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
+        mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
+        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+        ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
+        ASSERT_TRUE(Game().IsSingleplayer());
+    }
+};
+
+TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
+    StartSingle(3);
+    Seat(0).mMoney = -10;
+    Game().OnDeclareBankruptcy(0, false, {});
+    EXPECT_TRUE(Game().IsPostGame());
+    EXPECT_TRUE(Shown("LostPage"));
+    EXPECT_EQ(Text("LostPage/Standings/Row0/PlaceLabel"), "3rd");
+    EXPECT_FALSE(Shown("LostPage/DescriptionLabel")) << "only a disconnect explains itself";
+}
+
+TEST_F(SinglePlayerEnd, TheComputerSeatGoingBankruptInATwoSeatMatchLeadsToTheWonPage) {
+    StartSingle(2);
+    Game().OnDeclareBankruptcy(1, false, {});
+    EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(Shown("WonPage"));
+    EXPECT_EQ(Text("WonPage/Standings/Row0/PlaceLabel"), "1st");
+    EXPECT_EQ(Text("WonPage/Standings/Row1/NameLabel"), "Player2");
+    EXPECT_EQ(Text("WonPage/Standings/Row1/PlaceLabel"), "2nd");
+}
+
+} // namespace

@@ -58,8 +58,12 @@ TEST_F(Trading, AnOfferIsValidOnlyWhenBothSidesGiveAndADeedIsInvolved) {
         ASSERT_TRUE(Shown("BoardPage/Windows/TradeOffer"));
         EXPECT_EQ(Text(kOffer + "Initiator/NameLabel"), "Player1 OFFERS");
         EXPECT_EQ(Text(kOffer + "Decider/NameLabel"), "Player2");
-        if (c.mOfferDeed) ASSERT_TRUE(Pick(1));
-        if (c.mRequestDeed) ASSERT_TRUE(Pick(3));
+        if (c.mOfferDeed) {
+            ASSERT_TRUE(Pick(1));
+        }
+        if (c.mRequestDeed) {
+            ASSERT_TRUE(Pick(3));
+        }
         if (c.mSend) Send(c.mSend);
         if (c.mAsk) Ask(c.mAsk);
         ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
@@ -109,14 +113,14 @@ TEST_F(Trading, AnAcceptedTradeMovesTheDeedsAndTheMoney) {
 }
 
 TEST_F(Trading, TheComposerListsOnlyTradableDeedsAndNoMoneyFromADebtor) {
-    Own(1, 1 + 0 * 0);
     Build(3, 1);
     Seat(1).mMoney = -20;
     Compose();
     EXPECT_EQ(Text(kOffer + "Decider/CountLabel"), "OPPN. CARDS 0/0") << "a group with a house is not listed";
     EXPECT_TRUE(Shown(kOffer + "Decider/NoCards"));
     Ask(50);
-    EXPECT_EQ(Text(kOffer + "AskField"), "0") << "a seat in debt cannot be asked for money";
+    EXPECT_EQ(Text(kOffer + "AskField"), "") << "a seat in debt cannot be asked for money";
+    EXPECT_EQ(Text(kOffer + "SummaryLabel"), "+$0");
     EXPECT_FALSE(mKit.Interactable(mKit.Find(kOffer + "AskField")));
 }
 

@@ -171,3 +171,39 @@ TEST(Sim, DeedsAndSquaresAgreeAfterEveryAction) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Sim, PassAndPlayMatchesPlayToAWinnerWithBuildingAuctionsTradesAndBankruptcies) {
+    int won = 0, houses = 0, auctionsWon = 0, trades = 0, bankruptcies = 0;
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        sim::MatchOptions opt;
+        opt.mSeed = seed;
+        opt.mSeats = 4;
+        opt.mMaxTurns = 400;
+        sim::MatchResult r = sim::RunMatch(opt);
+        ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << seed << ": " << r.mError;
+        if (r.mEnded == "won") {
+            ++won;
+            ASSERT_TRUE(r.mWinner.has_value());
+            // Standings read the knock-out order backwards: the winner first, every seat once.
+            ASSERT_EQ(r.mStandings.size(), 4u);
+            EXPECT_EQ(r.mStandings.front(), *r.mWinner);
+            std::vector<int> sorted = r.mStandings;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
+            EXPECT_EQ(r.mBankruptcies, 3);
+        }
+        houses += r.mHousesBuilt;
+        auctionsWon += r.mAuctionsWon;
+        trades += r.mTradesAccepted;
+        bankruptcies += r.mBankruptcies;
+    }
+    EXPECT_GT(won, 0);
+    EXPECT_GT(houses, 0);
+    EXPECT_GT(auctionsWon, 0);
+    EXPECT_GT(trades, 0);
+    EXPECT_GT(bankruptcies, 0);
+}
+
+} // namespace

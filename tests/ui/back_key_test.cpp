@@ -70,6 +70,18 @@ TEST_F(BackKey, DoesNothingWhileTheDebtDecisionIsOpenOrAnAuctionRuns) {
     EXPECT_EQ(F().CurrentScreen(), ScreenID::Game);
 }
 
+TEST_F(BackKey, WithTheChatOnTopItClosesTheChatAndKeepsTheMode) {
+    Own(0, 1);
+    Own(0, 3);
+    ASSERT_TRUE(mKit.Click("BoardPage/Options/Build"));
+    GetBoard().AddOpenWindows(GetBoard().mChatWindow);
+    GetBoard().mChatWindow.SetActive(true);
+    F().BackButtonHandler();
+    EXPECT_FALSE(Shown("BoardPage/Windows/Chat"));
+    EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::Build);
+    EXPECT_TRUE(Shown("BoardPage/Windows/Build"));
+}
+
 TEST_F(BackKey, AListedWindowClosedOverTheForSaleWindowKeepsItsDimming) {
     ASSERT_TRUE(Roll(1, 2));
     SettleTurn();

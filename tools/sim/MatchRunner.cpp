@@ -8,6 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/sim/SimToolkit.h"
 #include "rules/AuctionHouse.h"
+#include "rules/Card.h"
+#include "rules/TradeController.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -181,6 +183,17 @@ MatchResult RunMatch(const MatchOptions& options) {
     const auto auctionBid = kit.Find("BoardPage/Windows/Auction/BidButton");
     const auto auctionFold = kit.Find("BoardPage/Windows/Auction/FoldButton");
     const auto auctionField = kit.Find("BoardPage/Windows/Auction/BidInput");
+    const auto tradeButton = optionButton("Trade");
+    const auto tradeOffer = kit.Find("BoardPage/Windows/TradeOffer/OfferButton");
+    const auto tradeCancel = kit.Find("BoardPage/Windows/TradeOffer/CancelButton");
+    const auto tradeNext = kit.Find("BoardPage/Windows/TradeOffer/RightArrow");
+    const auto tradeSendField = kit.Find("BoardPage/Windows/TradeOffer/SendField");
+    const auto tradeAccept = kit.Find("BoardPage/Windows/TradeDecision/AcceptButton");
+    const auto tradeDecline = kit.Find("BoardPage/Windows/TradeDecision/DeclineButton");
+    const auto tradeInvalidClose = kit.Find("BoardPage/Windows/InvalidTrade/CloseButton");
+    int tradedOnTurn = -1; // the turn whose trade offer was tried
+    int wantedTile = -1;
+    int partnerSteps = 0;
     bool raising = false;      // chose to repay a debt and is selling and mortgaging
     int builtOnTurn = -1;      // the turn whose building is over
     // What a person does when a window asks: repay a debt that can be repaid (selling, then
@@ -225,6 +238,42 @@ MatchResult RunMatch(const MatchOptions& options) {
             ++result.mFolds;
             return kit.Click(auctionFold);
         }
+        // Trades: take an offer worth a quarter more than what it costs.
+        if (kit.CanClick(tradeAccept)) {
+            TradeController& d = app.GetScene().TradeDecision();
+            auto worth = [&](const std::vector<Card*>& cards) {
+                int sum = 0;
+                for (const Card* c : cards) sum += game.GetProperty(c->GetCardID()).mBuyout;
+                return sum;
+            };
+            const int in = d.mInitiatorAmount + worth(d.mInitiatorCardsTraded);
+            const int out = d.mDeciderAmount + worth(d.mDeciderCardsTraded);
+            const bool take = 4 * in >= 5 * out && game.GetPlayer(game.GetLocalID()).mMoney - d.mDeciderAmount >= 0;
+            ++(take ? result.mTradesAccepted : result.mTradesDeclined);
+            return kit.Click(take ? tradeAccept : tradeDecline);
+        }
+        if (kit.CanClick(tradeOffer)) {
+            // The composer is open: pick the wanted deed of the partner and offer money for it.
+            TradeController& t = app.GetScene().Trade();
+            Card* wanted = game.mCardManager->GetCard(wantedTile);
+            if (wanted && static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID && kit.CanClick(tradeNext) && partnerSteps++ < 6) {
+                return kit.Click(tradeNext);
+            }
+            if (!wanted || wanted->tileObject.Parent().Id() != kit.Find("BoardPage/Windows/TradeOffer/Decider/Cards/Content") ||
+                static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID) {
+                return kit.Click(tradeCancel);
+            }
+            if (!wanted->inComingTrade.IsActive()) kit.Click(wanted->tileObject.Id());
+            const int offer = std::min(game.GetProperty(wantedTile).mBuyout * 3 / 2, game.GetActivePlayer().mMoney - 300);
+            kit.Type(tradeSendField, std::to_string(offer));
+            ++result.mTradesOffered;
+            return kit.Click(tradeOffer);
+        }
+        if (kit.CanClick(tradeInvalidClose)) return kit.Click(tradeInvalidClose);
+        if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
+            const bool redeem = game.GetPlayer(game.GetLocalID()).mMoney - game.mRedeemAllCost >= kBuildReserve;
+            return kit.Click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
+        }
         if (kit.CanClick(o.mTakeAChance.Id())) {
             const bool pay = kit.CanClick(o.mPayFineButton.Id()) && coin.Range(0, 2) == 0;
             return kit.Click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
@@ -244,6 +293,18 @@ MatchResult RunMatch(const MatchOptions& options) {
             ++result.mDeclined;
             ++result.mAuctions;
             return kit.Click(o.mAuctionButton.Id());
+        }
+        // Now and then, before rolling, ask another seat for a deed that would complete a group.
+        if (kit.CanClick(roll) && tradedOnTurn != game.TurnsStarted() && game.TurnsStarted() % 5 == 0 &&
+            kit.CanClick(tradeButton) && me.mMoney > 500) {
+            tradedOnTurn = game.TurnsStarted();
+            for (const Card* c : me.GetCardsNeededFromOtherPlayers()) {
+                if (c && c->mTile && c->mTile->mTileType == Game::TileTypes::City && c->IsTradable()) {
+                    wantedTile = c->GetCardID();
+                    partnerSteps = 0;
+                    return kit.Click(tradeButton);
+                }
+            }
         }
         if (kit.CanClick(roll) && builtOnTurn != game.TurnsStarted() && me.IsBuildingHousesFeasible()) {
             if (game.GetIngameMode() != Game::IngameMode::Build) return kit.Click(buildButton);
@@ -314,6 +375,8 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
                                          " left with the bank"));
     r.Set("houses", Num(result.mHousesBuilt));
     r.Set("bids", Num(result.mBids));
+    r.Set("trades", Value::MakeString(std::to_string(result.mTradesOffered) + " offered; " + std::to_string(result.mTradesAccepted) +
+                                      " accepted; " + std::to_string(result.mTradesDeclined) + " declined"));
     r.Set("folds", Num(result.mFolds));
     r.Set("repaid", Num(result.mRepaid));
     r.Set("bankruptcies", Num(result.mBankruptcies));

@@ -41,6 +41,9 @@ struct MatchResult {
     int mAuctions = 0;    // auctions opened by declining an offer
     int mAuctionsWon = 0; // of those, won by a bidder
     int mBids = 0;
+    int mTradesOffered = 0;
+    int mTradesAccepted = 0;
+    int mTradesDeclined = 0;
     int mFolds = 0;
     int mRepaid = 0;       // debts it chose to repay
     int mBankruptcies = 0; // bankruptcies it declared

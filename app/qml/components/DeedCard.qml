@@ -8,6 +8,11 @@ Item {
     property string kind: "city"
     property string picture: ""
     property string heading: ""
+    // Where each kind puts its parts (the city face has no picture, the deck face its text on top).
+    readonly property real pictureY: ({ deck: 100, station: 5, utility: 12, tax: 30 })[kind] || 0
+    readonly property real pictureSize: ({ deck: 48, station: 26 })[kind] || 36
+    readonly property real titleY: ({ deck: 6.5, city: 8, station: 32, utility: 50 })[kind] || 74
+    readonly property real footerY: ({ city: 123, station: 121, utility: 126 })[kind] || 128
     // A deed is also a button: in the trade windows a tap picks it.
     property bool interactable: true
     signal clicked()
@@ -57,15 +62,15 @@ Item {
     }
     GameImage {
         visible: card.picture !== ""
-        x: card.width / 2 - (card.kind === "deck" ? 24 : 18); y: card.kind === "deck" ? 100 : 36
-        width: card.kind === "deck" ? 48 : 36; height: width
+        x: card.width / 2 - card.pictureSize / 2; y: card.pictureY
+        width: card.pictureSize; height: width
         picture: card.picture
     }
     GameLabel {
         objectName: "Title"
-        x: 9; y: card.kind === "deck" ? 6.5 : (card.kind === "city" ? 8 : 74)
+        x: 9; y: card.titleY
         width: card.width - 18; height: card.kind === "deck" ? 52 : 28
-        font.pixelSize: card.kind === "deck" ? 10 : 11
+        font.pixelSize: card.kind === "deck" ? 12 : 11
         font.bold: card.kind !== "deck"
         lineHeight: card.kind === "deck" ? 0.95 : 1
         color: Theme.ink
@@ -73,7 +78,7 @@ Item {
     // Rent lines: our captions on the left, the game's amounts on the right.
     Column {
         visible: card.kind === "city" || card.kind === "station"
-        x: 10; y: 42
+        x: 10; y: card.kind === "city" ? 42 : 64
         spacing: 1
         Repeater {
             model: card.kind === "city" ? ["Rent", "1 house", "2 houses", "3 houses", "4 houses", "Hotel"]
@@ -96,15 +101,25 @@ Item {
             }
         }
     }
+    // How a utility's rent is worked out: part of the face, not set by the game.
+    Text {
+        visible: card.kind === "utility"
+        x: 10; y: 82; width: card.width - 20; height: 40
+        text: "Rent is 4 × the dice with one utility owned, 10 × with both."
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Theme.font; font.pixelSize: 8
+        color: Theme.inkSoft
+    }
     GameImage {
         objectName: "Line"
-        visible: card.kind === "city"
-        x: 10; y: 120; width: card.width - 20; height: 1.5
+        visible: card.kind === "city" || card.kind === "station"
+        x: 10; y: card.kind === "city" ? 120 : 117; width: card.width - 20; height: 1.5
         flat: true
         tint: Theme.line
     }
     Column {
-        x: 8; y: card.kind === "city" ? 123 : 128
+        x: 8; y: card.footerY
         Repeater {
             model: card.kind === "city" ? 3 : 1
             Text {
@@ -124,13 +139,13 @@ Item {
     }
     GameImage {
         objectName: "OutgoingTrade"
-        x: card.width - 30; y: -10; width: 36; height: 36
+        x: card.width - 34; y: 4; width: 30; height: 30
         picture: "ui/trade_out"
         visible: false
     }
     GameImage {
         objectName: "IncomingTrade"
-        x: card.width - 30; y: -10; width: 36; height: 36
+        x: card.width - 34; y: 4; width: 30; height: 30
         picture: "ui/trade_in"
         visible: false
     }

@@ -5,6 +5,10 @@ import QtQuick
 Item {
     id: panel
     property alias heading: heading.text
+    // The panel's own words under the seat, where the game sets none.
+    property alias message: cost.text
+    property string picture: ""
+    property color pictureTint: "white"
     property bool twoSeats: false
     property bool withCard: false
     property bool withSeat: true
@@ -48,7 +52,20 @@ Item {
             GameImage { objectName: "Arrow" + index; width: 34; height: 44; picture: "ui/arrow" }
         }
     }
+    GameImage {
+        visible: panel.picture !== ""
+        x: 36; y: 18; width: 84; height: 84
+        picture: panel.picture
+        tint: panel.pictureTint
+    }
+    GameImage {
+        visible: panel.picture !== ""
+        x: panel.width - 120; y: 18; width: 84; height: 84
+        picture: panel.picture
+        tint: panel.pictureTint
+    }
     GameLabel {
+        id: cost
         objectName: "CostLabel"
         x: 40; y: 215; width: panel.width - 80; height: panel.withCard ? 160 : 180
         color: Theme.inkSoft

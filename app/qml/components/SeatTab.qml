@@ -85,7 +85,7 @@ Item {
         objectName: "GameOver"
         anchors.fill: parent
         visible: false
-        Rectangle { anchors.fill: parent; radius: 24; color: Qt.rgba(0.07, 0.1, 0.14, 0.72) }
+        Rectangle { anchors.fill: parent; radius: 24; color: Qt.rgba(0.07, 0.1, 0.14, 0.9) }
         GameLabel {
             objectName: "ReasonLabel"
             anchors.fill: parent

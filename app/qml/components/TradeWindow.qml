@@ -25,8 +25,8 @@ Item {
     component Side: Item {
         id: side
         property bool partner: false
-        width: 1020; height: 450
-        Rectangle { x: 24; y: 0; width: 972; height: 440; radius: 28; color: Qt.rgba(0.12, 0.2, 0.28, 0.06) }
+        width: 1020; height: 456
+        Rectangle { x: 24; y: 0; width: 972; height: 452; radius: 28; color: Qt.rgba(0.12, 0.2, 0.28, 0.06) }
         GameImage {
             objectName: "NameTag"
             x: side.partner && !root.decision ? 130 : 44; y: 16; width: 560; height: 72
@@ -63,23 +63,24 @@ Item {
         }
         Flickable {
             objectName: "Cards"
-            x: 34; y: 130; width: 952; height: 300
+            x: 34; y: 126; width: 952; height: 320
             clip: true
             contentWidth: Math.max(width, cardRow.width)
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
-            // Deeds arrive at twice their size, scaled about their centre: the row leaves room.
+            // Deeds arrive at twice their size, scaled about their centre: the row leaves room
+            // around each, and is as tall as a scaled deed so a deed centred in it fits too.
             Row {
                 id: cardRow
                 objectName: "Content"
-                leftPadding: 66; topPadding: 70
+                leftPadding: 66; topPadding: 80; bottomPadding: 80
                 spacing: 136
             }
         }
         GameLabel {
             objectName: "NoCards"
-            x: 34; y: 150; width: 952; height: 260
+            x: 34; y: 150; width: 952; height: 270
             text: "No squares to trade"
             font.pixelSize: 34
             color: Theme.inkSoft

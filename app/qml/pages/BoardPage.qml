@@ -315,14 +315,21 @@ Page {
             GameImage { objectName: "Piece"; x: 246; y: 126; width: 44; height: 56; picture: "pieces/shape" }
             GameImage { x: 246; y: 126; width: 44; height: 56; picture: "pieces/shade" }
             GameLabel {
+                x: 50; y: 318; width: 700; height: 36
+                text: "CASH"
+                font.pixelSize: 24; font.bold: true; font.letterSpacing: 3
+                color: Theme.inkSoft
+            }
+            GameLabel {
                 objectName: "CostLabel"
-                x: 50; y: 320; width: 700; height: 150
-                font.pixelSize: 38
+                x: 50; y: 350; width: 700; height: 90
+                font.pixelSize: 56
                 font.bold: true
                 color: Theme.accentDeep
             }
-            GameButton { objectName: "RedeemAllButton"; x: 60; y: 510; width: 330; height: 120; text: "REDEEM ALL"; tint: Theme.leaf; fontSize: 38 }
-            GameButton { objectName: "KeepMortgagedButton"; x: 410; y: 510; width: 330; height: 120; text: "KEEP"; tint: Theme.nightSoft; fontSize: 44 }
+            // The game writes each choice's price into its label.
+            GameButton { objectName: "RedeemAllButton"; x: 40; y: 470; width: 350; height: 160; text: "REDEEM ALL"; tint: Theme.leaf; fontSize: 32 }
+            GameButton { objectName: "KeepMortgagedButton"; x: 410; y: 470; width: 350; height: 160; text: "KEEP"; tint: Theme.nightSoft; fontSize: 32 }
         }
         // A seat whose turn starts in debt: how deep, and the two ways out.
         BoardWindow {
@@ -353,26 +360,110 @@ Page {
         BoardWindow {
             objectName: "InsufficientFunds"
             title: "Not enough money"
-            y: 700; height: 520
+            y: 680; height: 560
+            messageY: 220; messageHeight: 130
             message: "That costs more than you have. Sell or mortgage something first."
-            GameImage { x: 650; y: 34; width: 90; height: 90; picture: "ui/coin" }
-            GameButton { objectName: "CloseButton"; x: 235; y: 340; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
+            GameImage { x: 355; y: 120; width: 90; height: 90; picture: "ui/coin" }
+            GameButton { objectName: "CloseButton"; x: 235; y: 390; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
         }
         BoardWindow {
             objectName: "InvalidTrade"
             title: "Trade not possible"
-            y: 700; height: 520
+            y: 680; height: 560
+            messageY: 220; messageHeight: 130
             message: "Pick at least one thing from each side, and only squares without buildings."
-            GameImage { x: 650; y: 34; width: 90; height: 90; picture: "ui/trade" }
-            GameButton { objectName: "CloseButton"; x: 235; y: 340; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
+            GameImage { x: 355; y: 120; width: 90; height: 90; picture: "ui/trade"; tint: Theme.sky }
+            GameButton { objectName: "CloseButton"; x: 235; y: 390; width: 330; height: 120; text: "OK"; tint: Theme.nightSoft; fontSize: 44 }
         }
-        // A seat's holdings: its deeds (the game moves them into Content) and its jail cards.
-        BoardWindow {
+        // A seat's holdings: who, how much, how many buildings, and its deeds and jail cards
+        // (the game moves them, enlarged, into the seat's row; only that row shows).
+        Item {
             objectName: "Deeds"
-            title: "Deeds"
-            x: 60; y: 470; width: 960; height: 1100
-            message: ""
-            GameButton { objectName: "CloseButton"; x: 280; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
+            x: 40; y: 420; width: 1000; height: 1100
+            visible: false
+            MouseArea { anchors.fill: parent }
+            Panel { anchors.fill: parent }
+            Rectangle { x: 36; y: 26; width: 132; height: 132; radius: 66; color: Theme.nightSoft }
+            GameImage { objectName: "Picture"; x: 44; y: 34; width: 116; height: 116; picture: "guests/default" }
+            GameImage {
+                objectName: "NameTab"
+                x: 190; y: 34; width: 470; height: 76
+                flat: true
+                radius: 38
+                tint: Theme.nightSoft
+                GameLabel {
+                    objectName: "NameLabel"
+                    x: 28; y: 4; width: 414; height: 68
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: Qt.rgba(0, 0, 0, 0.35)
+                    font.pixelSize: 36
+                    font.bold: true
+                    horizontalAlignment: Text.AlignLeft
+                    wrapMode: Text.NoWrap
+                }
+            }
+            GameLabel {
+                objectName: "MoneyLabel"
+                x: 680; y: 34; width: 280; height: 76
+                font.pixelSize: 52
+                font.bold: true
+                color: Theme.ink
+                horizontalAlignment: Text.AlignRight
+                wrapMode: Text.NoWrap
+            }
+            GameImage { x: 196; y: 116; width: 44; height: 44; picture: "ui/house" }
+            GameLabel {
+                objectName: "HouseCountLabel"
+                x: 246; y: 114; width: 80; height: 48
+                font.pixelSize: 36; font.bold: true
+                horizontalAlignment: Text.AlignLeft
+                text: "0"
+            }
+            GameImage { x: 336; y: 114; width: 62; height: 48; picture: "ui/hotel" }
+            GameLabel {
+                objectName: "HotelCountLabel"
+                x: 406; y: 114; width: 80; height: 48
+                font.pixelSize: 36; font.bold: true
+                horizontalAlignment: Text.AlignLeft
+                text: "0"
+            }
+            Rectangle { x: 30; y: 190; width: 940; height: 772; radius: 28; color: Qt.rgba(0.12, 0.2, 0.28, 0.06) }
+            GameLabel {
+                objectName: "NoDeedsNotice"
+                x: 60; y: 420; width: 880; height: 200
+                text: "No squares yet.\nBuy one when you land on it, or trade for it."
+                font.pixelSize: 36
+                color: Theme.inkSoft
+                visible: false
+            }
+            // One row per seat; deeds arrive at 2.3 times their size and jail cards at twice
+            // theirs, scaled about their centres, so the row spaces them for that.
+            Repeater {
+                model: 6
+                Item {
+                    objectName: "Row" + index
+                    x: 30; y: 196; width: 940; height: 764
+                    visible: false
+                    Flickable {
+                        objectName: "Scroll"
+                        x: 0; y: 0; width: 940; height: 764
+                        clip: true
+                        contentWidth: width
+                        contentHeight: Math.max(height, deedGrid.height)
+                        flickableDirection: Flickable.VerticalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        Grid {
+                            id: deedGrid
+                            objectName: "Content"
+                            columns: 3
+                            leftPadding: 104; topPadding: 106
+                            columnSpacing: 176; rowSpacing: 222
+                        }
+                    }
+                }
+            }
+            GameButton { objectName: "CloseButton"; x: 300; y: 972; width: 400; height: 106; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
         TradeWindow { objectName: "TradeOffer"; title: "Trade" }
         TradeWindow { objectName: "TradeDecision"; title: "Trade offer"; decision: true }
@@ -527,19 +618,21 @@ Page {
         Item { objectName: "Store" }
     }
 
+    // The deed of a tapped square, large: the game puts it in Holder and shows the close button;
+    // the deed's own backdrop dims the board, and taps wait while the close button shows.
     Item {
         objectName: "Preview"
         x: 0; y: 0; width: 1080; height: 1920
-        visible: false
-        MouseArea { anchors.fill: parent }
-        Rectangle { anchors.fill: parent; color: Qt.rgba(0.03, 0.07, 0.11, 0.55) }
+        MouseArea { anchors.fill: parent; enabled: previewClose.visible }
         Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
         GameButton {
+            id: previewClose
             objectName: "CloseButton"
             x: 340; y: 1380; width: 400; height: 110
             text: "CLOSE"
             tint: Theme.nightSoft
             fontSize: 40
+            visible: false
         }
     }
 
@@ -604,19 +697,19 @@ Page {
         objectName: "Notifications"
         x: 0; y: 0; width: 1080; height: 1920
         NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
-        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true }
-        NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid" }
-        NotificationPanel { objectName: "Overspeeding"; heading: "Speeding! Three doubles" }
-        NotificationPanel { objectName: "GoToJail"; heading: "Off to jail" }
-        NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting" }
-        NotificationPanel { objectName: "PaidTax"; heading: "Tax" }
-        NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid" }
-        NotificationPanel { objectName: "UseCard"; heading: "Out of jail" }
-        NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt" }
-        NotificationPanel { objectName: "Disconnected"; heading: "Disconnected" }
-        NotificationPanel { objectName: "TimedOut"; heading: "Out of time" }
-        NotificationPanel { objectName: "KickedOut"; heading: "Removed" }
-        NotificationPanel { objectName: "LeftGame"; heading: "Left the match" }
+        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin" }
+        NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid"; picture: "ui/coin"; message: "is out of debt and can roll again." }
+        NotificationPanel { objectName: "Overspeeding"; heading: "Speeding!"; picture: "tiles/gotojail"; message: "rolled three doubles in a row and goes to jail." }
+        NotificationPanel { objectName: "GoToJail"; heading: "Off to jail"; picture: "tiles/gotojail"; message: "goes straight to jail, without passing GO." }
+        NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting"; picture: "tiles/jail"; message: "drops in on the jail, just visiting." }
+        NotificationPanel { objectName: "PaidTax"; heading: "Tax"; picture: "tiles/incometax" }
+        NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid"; picture: "tiles/jail" }
+        NotificationPanel { objectName: "UseCard"; heading: "Out of jail"; picture: "tiles/chance" }
+        NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "is bankrupt and out of the match. Their squares go back to the bank." }
+        NotificationPanel { objectName: "Disconnected"; heading: "Disconnected"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "lost the connection and leaves the match." }
+        NotificationPanel { objectName: "TimedOut"; heading: "Out of time"; message: "ran out of time; the turn passes on." }
+        NotificationPanel { objectName: "KickedOut"; heading: "Removed"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "ran out of time three times and leaves the match." }
+        NotificationPanel { objectName: "LeftGame"; heading: "Left the match"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "has left the match." }
         NotificationPanel {
             objectName: "Traded"
             heading: "Traded"

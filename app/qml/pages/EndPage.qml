@@ -40,7 +40,8 @@ Overlay {
         }
     }
     Panel {
-        x: 110; y: 640; width: 860; height: 1030
+        x: 110; y: 640; width: 860
+        height: Math.max(480, 260 + standings.height) // as tall as the standings it holds
         tint: Theme.nightSoft
         radius: 44
     }
@@ -59,6 +60,7 @@ Overlay {
         font.pixelSize: 36
     }
     Column {
+        id: standings
         objectName: "Standings"
         x: 160; y: 860
         spacing: 16
