@@ -163,7 +163,10 @@ bool GameManager::LaunchLocalMultiplayerGame(int count) {
     return StartMatch(mPlayerCount);
 }
 
-void GameManager::OnInitAnimationComplete() { OnCurrentTurn(); }
+void GameManager::OnInitAnimationComplete() {
+    OnCurrentTurn();
+    if (mIsContinuingGame) OnContinue();
+}
 
 // ---- the turn -------------------------------------------------------------------------------
 
@@ -195,7 +198,9 @@ void GameManager::UpdateRollButton() {
     case Game::GameMode::Singleplayer:
         if (GetActivePlayer().IsAI()) {
             enable = false;
-        } else if (!isNotFirstTurn) {
+        } else if (isNotFirstTurn) {
+            OnSave();
+        } else {
             isNotFirstTurn = true;
         }
         break;
@@ -1725,6 +1730,80 @@ void GameManager::LogEvent(Game::LogType logType, int player, const std::string&
     entry.SetAsFirstSibling();
     entry.Child<platform::ui::Label>("Label").SetText(line);
     if (mOnLogLine) mOnLogLine(line);
+}
+
+// ---- the saved match ------------------------------------------------------------------------
+
+void GameManager::OnSave() {
+    std::vector<SavedTile> tiles;
+    for (int i = 0; i < NumberOfTiles(); ++i) {
+        const Tile* t = mBoard->GetTile(i);
+        SavedTile s;
+        if (t && t->mCard) {
+            s.mOwned = static_cast<int>(t->mCard->GetOwner());
+            s.mMortgage = t->mCard->IsCardInMortgage() ? 1 : 0;
+        }
+        if (t) {
+            s.mHouses = t->mHouses;
+            s.mHotel = t->mHasHotel;
+        }
+        tiles.push_back(s);
+    }
+    std::vector<SavedSeat> seats;
+    for (int i = 0; i < mPlayerCount; ++i) {
+        const Player& p = GetPlayer(i);
+        seats.push_back({p.mPiece ? p.mPiece->GetTileID() : 0, i, p.mIsInJail, p.mMoney, p.mWasInJailTurns,
+                         p.mHasGetOutOfJailChanceCard, p.mHasGetOutOfJailCommunityChestCard, p.mIsBankrupt, p.mIsInDebt});
+    }
+    auto& prefs = mCtx.mPrefs;
+    prefs.SetInt("GameSaved", 1);
+    prefs.SetString("SaveString", SaveStringText(mPlayerCount));
+    prefs.SetString("TileData", TileDataText(tiles));
+    prefs.SetString("PawnData", PawnDataText(seats));
+    prefs.Save();
+    if (mUIManager) mUIManager->ShowSavedBadge();
+}
+
+void GameManager::OnContinue() {
+    mIsContinuingGame = false;
+    if (!mPendingSave) return;
+    const SavedMatch save = std::move(*mPendingSave);
+    mPendingSave.reset();
+    for (int i = 0; i < NumberOfTiles() && i < static_cast<int>(save.mTiles.size()); ++i) {
+        Tile* tile = mBoard->GetTile(i);
+        const SavedTile& s = save.mTiles[static_cast<std::size_t>(i)];
+        if (!tile) continue;
+        tile->RestoreOwner(static_cast<Game::Owner>(s.mOwned));
+        if (s.mOwned != Game::kBanker) GetPlayer(s.mOwned).BoughtTile(*tile);
+        if (s.mMortgage == 1) tile->PutOnMortgage();
+        tile->RestoreBuildings(s.mHouses, s.mHotel);
+    }
+    const int jail = mBoard->mNumberOfTilesInEachRow + 1;
+    for (int i = 0; i < mPlayerCount && i < static_cast<int>(save.mSeats.size()); ++i) {
+        Player& p = GetPlayer(i);
+        const SavedSeat& s = save.mSeats[static_cast<std::size_t>(i)];
+        p.mIsInJail = s.mInJail;
+        if (p.mPiece) {
+            p.mPiece->SetTileID(s.mTileID);
+            mBoard->PlacePiece(*p.mPiece, s.mTileID, s.mTileID == jail && !s.mInJail);
+            p.mPiece->pieceObject.SetActive(!s.mIsBankrupt);
+        }
+        p.mOwner = static_cast<Game::Owner>(s.mOwner);
+        p.mIsInDebt = s.mIsInDebt;
+        p.mMoney = s.mMoney;
+        p.mWasInJailTurns = s.mWasInJail;
+        p.mHasGetOutOfJailChanceCard = s.mChanceCard;
+        p.mHasGetOutOfJailCommunityChestCard = s.mCommunityCard;
+        p.mIsBankrupt = s.mIsBankrupt;
+        if (mUIManager) mUIManager->SetMoneyStats(i, p.mMoney, p.mMoney, false, true);
+    }
+    mBoard->RefreshBoard(0);
+    Player& person = GetPlayer(0);
+    if (person.mIsInDebt) {
+        OweBankActivity();
+    } else if (person.mIsInJail) {
+        InJailActivity();
+    }
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -10,11 +10,13 @@
 #include "rules/Options.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
+#include "rules/SavedMatch.h"
 #include "scene/SceneContext.h"
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,12 @@ public:
     const std::string& SetUpError() const { return mSetUpError; }
     // The opening animation has ended: the first turn starts.
     void OnInitAnimationComplete();
+
+    // The saved single-player match.
+    void OnSave();
+    // Restores the save handed over by the continue button into the freshly set-up match.
+    void OnContinue();
+    void SetPendingSave(SavedMatch save) { mPendingSave = std::move(save); }
 
     // The turn cycle.
     void OnCurrentTurn();
@@ -339,6 +347,7 @@ private:
     void HideTileOptions();
 
     SceneContext& mCtx;
+    std::optional<SavedMatch> mPendingSave;
     int mActiveID = 0;
     int mLocalID = 0;
     int mCurrentTileID = 0;

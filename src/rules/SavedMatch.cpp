@@ -1,6 +1,7 @@
 #include "rules/SavedMatch.h"
 
 #include "platform/Json.h"
+#include "rules/Property.h"
 
 #include <limits>
 
@@ -149,6 +150,23 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
     }
     read.mMatch = std::move(match);
     return read;
+}
+
+std::string CheckSavedMatchAgainstBoard(const SavedMatch& match, const std::vector<Property>& squares) {
+    if (match.mTiles.size() != squares.size()) return "the save has " + std::to_string(match.mTiles.size()) + " squares";
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        const SavedTile& t = match.mTiles[i];
+        const Game::TileTypes type = squares[i].mType;
+        const bool tax = type == Game::TileTypes::IncomeTax || type == Game::TileTypes::SuperTax;
+        const bool deed = Game::IsPropertyType(type) || tax;
+        const std::string where = "square " + std::to_string(i);
+        if (!deed && (t.mOwned != 6 || t.mMortgage != -1)) return where + " has no deed to own or mortgage";
+        if (deed && t.mMortgage == -1) return where + " has a deed but no mortgage state";
+        if (tax && (t.mOwned != 6 || t.mMortgage != 0)) return where + " is a tax square";
+        if (type != Game::TileTypes::City && (t.mHouses != 0 || t.mHotel)) return where + " cannot be built on";
+        if ((t.mHouses > 0 || t.mHotel) && (t.mOwned == 6 || t.mMortgage == 1)) return where + " has buildings without an owner in play";
+    }
+    return {};
 }
 
 } // namespace Quarn::Vexil::Tollaro

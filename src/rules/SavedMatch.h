@@ -51,4 +51,9 @@ std::optional<int> ReadSavedPlayerCount(std::string_view saveString, std::string
 SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tileData, std::string_view pawnData,
                               int tileCount);
 
+struct Property;
+// What a read save says that the board in use cannot hold (owners or buildings on squares
+// without a deed, houses off the sites, a mortgage under houses); empty when it fits.
+std::string CheckSavedMatchAgainstBoard(const SavedMatch& match, const std::vector<Property>& squares);
+
 } // namespace Quarn::Vexil::Tollaro

@@ -152,4 +152,21 @@ void Tile::ResetTileText() const {
     mPriceLabel.SetAlpha(1);
 }
 
+void Tile::RestoreOwner(Game::Owner owner) {
+    mTileOwner = owner;
+    if (mCard) mCard->SetOwner(owner);
+    const int seat = static_cast<int>(owner);
+    if (seat < 0 || seat >= Game::kSeats) return;
+    mOwnerMarker.SetActive(true);
+    if (mGame) mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+    DimTileText();
+}
+
+void Tile::RestoreBuildings(int houses, bool hotel) {
+    mHouses = houses;
+    mHasHotel = hotel;
+    for (int i = 0; i < 4; ++i) mHouses_[i].SetActive(!hotel && i < houses);
+    mHotel.SetActive(hotel);
+}
+
 } // namespace Quarn::Vexil::Tollaro

@@ -34,6 +34,9 @@ public:
     void OnStationBought(Game::Owner owner);
     void OnUtilityBought(Game::Owner owner);
     void PutOnMortgage();
+    // A continued match puts back its owners and buildings quietly, without purchase effects.
+    void RestoreOwner(Game::Owner owner);
+    void RestoreBuildings(int houses, bool hotel);
     void PaidOffMortgage();
     // Buildings: one house more or less, the hotel on top of four houses. Each placement calls its
     // completion once the square shows it.

@@ -46,7 +46,7 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("NewOrContinue/NewGameButton", [this] { OnNewGame(); });
     bind("NewOrContinue/ContinueButton", [this] {
         mCtx.mAudio.PlayButtonTap();
-        if (mContinueSavedGame) mContinueSavedGame();
+        OnContinue();
     });
     bind("NewOrContinue/BackButton", [this] { BackButtonHandler(); });
     bind("SelectPlayer/PlayButton", [this] { OnPlay(); });
@@ -66,6 +66,12 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("BoardPage/Options/Menu", [this] { OnPause(); });
     bind("WonPage/ContinueButton", [this] { OnLeaveGame(); });
     bind("LostPage/ContinueButton", [this] { OnLeaveGame(); });
+    mSelectMessage = Object::Find(kit, "SelectPlayer/MessageLabel");
+    mSelect.mOnContinueFailed = [this](const std::string&) {
+        OnNewGame();
+        mSelectMessage.SetActive(true);
+        mSelectMessage.SetText("Your saved game could not be continued, so a new game begins.");
+    };
     mSelect.mOnStartFailed = [this](const std::string& error) {
         mLastError = error;
         mTitleMessage.SetActive(true);
@@ -151,6 +157,16 @@ void ScreenFlow::OnOpenSelectPlayer() {
     SetScreen(ScreenID::VersusPlayer);
     ShowOnly(mSelectPage);
     mPlayLabel.SetText("PLAY");
+    mSelectMessage.SetText("");
+}
+
+void ScreenFlow::OnContinue() {
+    SetScreen(ScreenID::Game);
+    ShowOnly(mBoardPage);
+    mChatButton.SetActive(false);
+    auto p = mLogButton.LocalPosition();
+    mLogButton.SetLocalPosition({0, p.y, p.z});
+    mSelect.OnContinue();
 }
 
 void ScreenFlow::OnPlay() {

@@ -56,8 +56,8 @@ public:
     std::function<void()> mQuitApplication;
     // The board's own back handling (open windows, in-match modes); true when it took the key.
     std::function<bool()> mBoardBack;
-    // Continue the saved single-player match (the new-game-or-continue page).
-    std::function<void()> mContinueSavedGame;
+    // The new-game-or-continue page's continue button.
+    void OnContinue();
 
 private:
     void SetScreen(ScreenID id);
@@ -71,7 +71,7 @@ private:
     std::string mLastError;
     platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mHelpWindow1, mHelpWindow2, mPause,
         mQuitDialog, mBoardPage, mWonPage, mLostPage;
-    platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel;
+    platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel, mSelectMessage;
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;
     platform::ui::Transform mLogButton;

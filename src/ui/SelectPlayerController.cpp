@@ -1,6 +1,11 @@
 #include "ui/SelectPlayerController.h"
 
+#include "platform/Resources.h"
+#include "rules/Board.h"
+#include "rules/BoardDefinition.h"
 #include "rules/GameManager.h"
+#include "rules/SavedMatch.h"
+#include "services/Debugger.h"
 #include "services/AudioManager.h"
 
 #include <string>
@@ -36,4 +41,32 @@ void SelectPlayerController::OnPlay() {
         started = mGame.LaunchSingleplayerGame(mCount);
     }
     if (!started && mOnStartFailed) mOnStartFailed(mGame.SetUpError());
+}
+
+void SelectPlayerController::OnContinue() {
+    const auto& prefs = mCtx.mPrefs;
+    const int tiles = mGame.mBoard ? mGame.mBoard->NumberOfTiles() : 40;
+    Quarn::Vexil::Tollaro::SavedMatchRead read =
+        Quarn::Vexil::Tollaro::ReadSavedMatch(prefs.GetString("SaveString"), prefs.GetString("TileData"),
+                                              prefs.GetString("PawnData"), tiles);
+    std::string error = read.mError;
+    if (read.mMatch) {
+        // The squares the save speaks of must be the squares of the board in use.
+        const std::string name = Quarn::Vexil::Tollaro::BoardResourceName(mGame.mBoard ? mGame.mBoard->mNumberOfTilesInEachRow : 9);
+        auto text = mCtx.mResources.LoadText(name);
+        auto def = text ? Quarn::Vexil::Tollaro::ParseBoardDefinition(*text, name, tiles) : Quarn::Vexil::Tollaro::BoardDefinition{};
+        if (def.Ok() && text) error = Quarn::Vexil::Tollaro::CheckSavedMatchAgainstBoard(*read.mMatch, def.mProperties);
+    }
+    if (!read.mMatch || !error.empty()) {
+        mCtx.mDebugger.LogPlain("The saved match could not be continued: " + error);
+        mCtx.mPrefs.SetInt("GameSaved", 0);
+        mCtx.mPrefs.Save();
+        if (mOnContinueFailed) mOnContinueFailed(error);
+        return;
+    }
+    mGame.SetGameMode(Game::GameMode::Singleplayer);
+    mGame.mIsContinuingGame = true;
+    const int count = read.mMatch->mPlayerCount;
+    mGame.SetPendingSave(std::move(*read.mMatch));
+    if (!mGame.LaunchSingleplayerGame(count) && mOnStartFailed) mOnStartFailed(mGame.SetUpError());
 }

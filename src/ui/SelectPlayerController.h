@@ -16,10 +16,14 @@ public:
 
     void UpdateSlider();
     void OnPlay();
+    // The continue button: checks the whole save first, so a damaged one is never half restored.
+    void OnContinue();
     int SeatCount() const { return mCount; }
 
     // Called when a match could not be started (the board could not be read).
     std::function<void(const std::string& error)> mOnStartFailed;
+    // Called when the saved match cannot be continued (the reason is given); a new game starts.
+    std::function<void(const std::string& error)> mOnContinueFailed;
 
 private:
     SceneContext& mCtx;

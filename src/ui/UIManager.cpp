@@ -33,6 +33,8 @@ UIManager::UIManager(SceneContext& ctx, GameManager& game, Board& board)
     mLostPage = Object::Find(ctx.mKit, "LostPage");
     mPausePage = Object::Find(ctx.mKit, "Pause");
     mRollButton = Object::Find(ctx.mKit, "BoardPage/RollGroup/RollButton");
+    mSavedBadge = Object::Find(ctx.mKit, "BoardPage/SavedBadge");
+    mSavedBadge.SetActive(false);
     mDiceEffect = Object::Find(ctx.mKit, "BoardPage/Dice/Effect");
     mTradeButton = Object::Find(ctx.mKit, "BoardPage/Options/Trade");
     mTradeLabel = Object::Find(ctx.mKit, "BoardPage/Options/Trade/Label");
@@ -192,6 +194,22 @@ void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
         FillStandings(mLostPage, false);
         mLostPage.FindChild("DescriptionLabel").SetActive(causeOfDC);
     }
+}
+
+void UIManager::ShowSavedBadge() {
+    StopRoutine("AnimateSavedBadge");
+    mSavedBadge.SetActive(true);
+    StartRoutine("AnimateSavedBadge", AnimateSavedBadge());
+}
+
+platform::Routine UIManager::AnimateSavedBadge() {
+    const platform::ui::Vec3 steps[] = {{1, 1, 1}, {1.2f, 1.2f, 1}, {1, 1, 1}, {0, 0, 0}};
+    for (const auto& scale : steps) {
+        platform::ui::TweenScale(Loop(), this, mSavedBadge, scale, 0.3);
+        co_await platform::WaitSeconds{0.3};
+        co_await platform::WaitSeconds{0.3};
+    }
+    mSavedBadge.SetActive(false);
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -38,6 +38,8 @@ public:
     void OnBankrupt(int id, const std::string& cause);
     void SetTradeButtonUsable(bool usable);
     void OnGameEnded(bool isAWin, bool causeOfDC);
+    // The badge that tells the person the match was saved; it animates and hides by itself.
+    void ShowSavedBadge();
     static std::string GetStandings(int placing);
     static std::string FormatMoney(int value);
 
@@ -50,6 +52,7 @@ public:
 
 private:
     platform::Routine AnimateTabs(int count);
+    platform::Routine AnimateSavedBadge();
     void FillStandings(platform::ui::Object page, bool isAWin);
 
     SceneContext& mCtx;
@@ -59,6 +62,7 @@ private:
     std::array<std::uint64_t, 6> mMoneyTweens{};
     platform::ui::Object mBoardPage, mWonPage, mLostPage, mPausePage;
     platform::ui::Button mRollButton;
+    platform::ui::Transform mSavedBadge;
     platform::ui::Object mDiceEffect;
     platform::ui::Button mTradeButton;
     platform::ui::Label mTradeLabel;

@@ -1,0 +1,159 @@
+// Saving a single-player match at the person's turns and continuing it later.
+#include "MatchFixture.h"
+
+#include "rules/Card.h"
+#include "ui/ScreenFlow.h"
+
+#include <algorithm>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+class Continue : public MatchFixture {
+protected:
+    void StartSingle(int seats) {
+        if (!mApp) StartApp();
+        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
+        mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
+        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+        ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
+    }
+    void Own(int tile, int seat) {
+        Tile& t = *GetBoard().GetTile(tile);
+        t.RestoreOwner(static_cast<Game::Owner>(seat));
+        Seat(seat).BoughtTile(t);
+    }
+    void LeaveAndContinue() {
+        mApp->GetScene().Flow().OnLeaveGame();
+        Tick(0.1);
+        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
+        ASSERT_EQ(mApp->GetScene().Flow().CurrentScreen(), UI::ScreenID::NewOrContinue);
+        ASSERT_TRUE(mKit.Click("NewOrContinue/ContinueButton"));
+        Tick(7); // the opening, then the first turn and the restore
+    }
+    static int Count(const std::string& text, const std::string& piece) {
+        int n = 0;
+        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(Continue, TheSavedTextsOfAKnownState) {
+    StartSingle(2);
+    Own(1, 1);
+    GetBoard().GetTile(3)->PutOnMortgage();
+    Own(3, 0);
+    Game().OnSave();
+    EXPECT_EQ(mPrefs.GetInt("GameSaved"), 1);
+    EXPECT_EQ(mPrefs.GetString("SaveString"), "{\"Save\":[{\"PlayerCount\":2,]}");
+    const std::string tiles = mPrefs.GetString("TileData");
+    EXPECT_EQ(Count(tiles, ",},"), 40);
+    EXPECT_NE(tiles.find("{\"Tile\":0,\"Owned\":6,\"Mortgage\":-1,\"Houses\":0,\"Hotel\":0,},"), std::string::npos);
+    EXPECT_NE(tiles.find("{\"Tile\":1,\"Owned\":1,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"), std::string::npos);
+    EXPECT_NE(tiles.find("{\"Tile\":3,\"Owned\":0,\"Mortgage\":1,"), std::string::npos);
+    EXPECT_NE(tiles.find("{\"Tile\":4,\"Owned\":6,\"Mortgage\":0,"), std::string::npos) << "a tax square has a card";
+    const std::string pawns = mPrefs.GetString("PawnData");
+    EXPECT_EQ(Count(pawns, ",},"), 2);
+    EXPECT_EQ(pawns.rfind("{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":0,\"Money\":1000,\"WasInJail\":0,", 0), 0u);
+}
+
+TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
+    StartSingle(3);
+    Own(1, 0);
+    Own(3, 0);
+    GetBoard().GetTile(1)->RestoreBuildings(4, true);
+    GetBoard().GetTile(3)->RestoreBuildings(2, false);
+    Own(5, 1);
+    GetBoard().GetTile(5)->PutOnMortgage();
+    Seat(0).mMoney = -50;
+    Seat(0).mIsInDebt = true;
+    Seat(0).mHasGetOutOfJailChanceCard = true;
+    Seat(1).PutInJail();
+    Seat(1).mWasInJailTurns = 2;
+    PieceOf(1).SetTileID(10);
+    PieceOf(2).SetTileID(10);
+    Seat(2).mMoney = 2222;
+    Game().OnSave();
+    const std::string saved = mPrefs.GetString("TileData");
+
+    LeaveAndContinue();
+    ASSERT_TRUE(Game().IsInGame());
+    EXPECT_EQ(Game().GetActiveID(), 0);
+    Tile& hotel = *GetBoard().GetTile(1);
+    EXPECT_EQ(hotel.mTileOwner, Game::Owner::Player1);
+    EXPECT_TRUE(hotel.mHasHotel);
+    EXPECT_EQ(hotel.mHouses, 4);
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/Board/Side0/1/Hotel")));
+    EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Board/Side0/1/Houses/House0"))) << "a hotel shows no houses";
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/Board/Side0/3/Houses/House1")));
+    EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Board/Side0/3/Houses/House2")));
+    EXPECT_TRUE(GetBoard().GetTile(5)->IsMortgaged());
+    EXPECT_EQ(Seat(0).mOwnedCards.size(), 2u);
+    EXPECT_EQ(Seat(1).mOwnedCards.size(), 1u);
+    EXPECT_EQ(Seat(0).mMoney, -50);
+    EXPECT_TRUE(Seat(0).mIsInDebt);
+    EXPECT_TRUE(GetBoard().IsBankruptcyOrRepayShowing()) << "the person in debt is offered the debt choices at once";
+    EXPECT_TRUE(Seat(0).mHasGetOutOfJailChanceCard);
+    EXPECT_EQ(Seat(2).mMoney, 2222);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat2/MoneyLabel")), "$2222");
+    EXPECT_TRUE(Seat(1).mIsInJail);
+    EXPECT_EQ(Seat(1).mWasInJailTurns, 2);
+    // On the jail square: the jailed piece in the cell, the other just visiting.
+    EXPECT_EQ(mKit.Parent(PieceOf(1).pieceTrans.Id()), GetBoard().PieceArea(10, false).Id());
+    EXPECT_EQ(mKit.Parent(PieceOf(2).pieceTrans.Id()), GetBoard().PieceArea(10, true).Id());
+    EXPECT_NE(GetBoard().PieceArea(10, false).Id(), GetBoard().PieceArea(10, true).Id());
+    EXPECT_EQ(mPrefs.GetString("TileData"), saved) << "the first turn of a continued match does not save";
+    // The person's next turn saves again.
+    Game().SetActiveID(0);
+    Game().OnCurrentTurn();
+    EXPECT_EQ(mPrefs.GetInt("GameSaved"), 1);
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SavedBadge")));
+}
+
+TEST_F(Continue, ADamagedSaveStartsANewGameAndSaysSo) {
+    const std::string goodTiles = [] {
+        std::vector<SavedTile> tiles(40);
+        return TileDataText(tiles);
+    }();
+    const std::string goodPawns = PawnDataText({{0, 0}, {0, 1}});
+    struct Case {
+        const char* mWhat;
+        std::string mSave, mTiles, mPawns;
+    } cases[] = {
+        {"not JSON", "Save=2", goodTiles, goodPawns},
+        {"seat count 9", SaveStringText(9), goodTiles, goodPawns},
+        {"houses on Go", SaveStringText(2),
+         "{\"TileData\":[{\"Tile\":0,\"Owned\":6,\"Mortgage\":-1,\"Houses\":3,\"Hotel\":0,}]}", goodPawns},
+        {"owner of a square without a deed", SaveStringText(2), [] {
+             std::vector<SavedTile> tiles(40);
+             for (int i : {1, 3, 4, 5}) tiles[static_cast<std::size_t>(i)].mMortgage = 0;
+             tiles[2].mOwned = 1;
+             return TileDataText(tiles);
+         }(),
+         goodPawns},
+        {"a piece off the board", SaveStringText(2), goodTiles, PawnDataText({{77, 0}, {0, 1}})},
+        {"missing texts", SaveStringText(2), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        mPrefs.SetInt("GameSaved", 1);
+        mPrefs.SetString("SaveString", c.mSave);
+        mPrefs.SetString("TileData", c.mTiles);
+        mPrefs.SetString("PawnData", c.mPawns);
+        StartApp();
+        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
+        ASSERT_TRUE(mKit.Click("NewOrContinue/ContinueButton"));
+        EXPECT_EQ(mApp->GetScene().Flow().CurrentScreen(), UI::ScreenID::VersusPlayer);
+        EXPECT_NE(mKit.Text(mKit.Find("SelectPlayer/MessageLabel")).find("could not be continued"), std::string::npos);
+        EXPECT_EQ(mPrefs.GetInt("GameSaved"), 0);
+        EXPECT_FALSE(Game().IsInGame()) << "nothing half restored";
+        // The new game starts normally from here.
+        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+        ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
+        EXPECT_EQ(Seat(0).mMoney, 1000);
+    }
+}
+
+} // namespace
