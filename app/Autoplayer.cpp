@@ -13,6 +13,13 @@ constexpr const char* kDone = "BoardPage/DoneButton";
 constexpr const char* kBuild = "BoardPage/Options/Build";
 constexpr const char* kBuildWindow = "BoardPage/Windows/Build";
 constexpr const char* kBuildClose = "BoardPage/Windows/Build/CloseButton";
+constexpr const char* kRepay = "BoardPage/Windows/BankruptcyOrRepay/RepayDebtButton";
+constexpr const char* kSell = "BoardPage/Options/Sell";
+constexpr const char* kSellWindow = "BoardPage/Windows/Sell";
+constexpr const char* kSellClose = "BoardPage/Windows/Sell/CloseButton";
+constexpr const char* kMortgage = "BoardPage/Options/Mortgage";
+constexpr const char* kMortgageWindow = "BoardPage/Windows/Mortgage";
+constexpr const char* kMortgageClose = "BoardPage/Windows/Mortgage/CloseButton";
 constexpr const char* kLog = "BoardPage/Options/Log";
 constexpr const char* kDeedsClose = "BoardPage/Windows/Deeds/CloseButton";
 constexpr const char* kLogClose = "BoardPage/Windows/Log/CloseButton";
@@ -27,6 +34,7 @@ constexpr const char* kDecisions[] = {
     "BoardPage/Windows/InJail/RollForDoubleButton",
     "BoardPage/Windows/InJail/PayFineButton",
     "BoardPage/Windows/TradedMortgages/KeepMortgagedButton",
+    "BoardPage/Windows/BankruptcyOrRepay/RepayDebtButton",
     "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton",
     "BoardPage/Windows/InsufficientFunds/CloseButton",
     "BoardPage/Windows/InvalidTrade/CloseButton",
@@ -78,8 +86,17 @@ Autoplayer::Step Autoplayer::Poll() {
             if (mKit.Click(kFold)) return Step::Acted;
         }
         if (mKit.Click(kFold)) return Step::Acted;
+        if (mRaising) {
+            Step step = RaiseMoney();
+            if (step != Step::Waiting) return step;
+        }
         for (const char* path : kDecisions) {
-            if (mKit.Click(path)) return Step::Acted;
+            const bool repay = std::string(path) == kRepay;
+            if (mKit.Click(path)) {
+                // Repaying means raising the money now: buildings first, then mortgages.
+                if (repay) mRaising = true;
+                return Step::Acted;
+            }
         }
         if (mKit.Click(kRoll)) {
             ++mRolls;
@@ -91,7 +108,7 @@ Autoplayer::Step Autoplayer::Poll() {
                 mBuiltThisTurn = true;
                 for (int id = 1; id < 40; ++id) {
                     if (id % 10 == 0) continue; // the corners take no buildings
-                    const std::string square = "BoardPage/Board/Side" + std::to_string(id / 10) + "/" + std::to_string(id);
+                    const std::string square = SquarePath(id);
                     if (Shown((square + "/BuildBadge").c_str()) && mKit.Click(square + "/Button")) {
                         ++mHousesBuilt;
                         return Step::Acted;
@@ -117,7 +134,7 @@ Autoplayer::Step Autoplayer::Poll() {
         }
         if (mKit.Click(kDone)) {
             ++mTurnsEnded;
-            mTriedBuildThisTurn = mBuiltThisTurn = mLookedThisTurn = mLookedAtDeeds = false;
+            mTriedBuildThisTurn = mBuiltThisTurn = mLookedThisTurn = mLookedAtDeeds = mSellDone = false;
             return Step::Acted;
         }
         return Step::Waiting;
@@ -125,6 +142,41 @@ Autoplayer::Step Autoplayer::Poll() {
         return Step::Done;
     }
     return Step::Done;
+}
+
+std::string Autoplayer::SquarePath(int id) { return "BoardPage/Board/Side" + std::to_string(id / 10) + "/" + std::to_string(id); }
+
+// One step of raising money after choosing to repay: sell a building while one can be sold,
+// else mortgage a square; done once the seat may roll again.
+Autoplayer::Step Autoplayer::RaiseMoney() {
+    if (mKit.CanClick(mKit.Find(kRoll)) || mKit.CanClick(mKit.Find(kDone))) {
+        mRaising = false;
+        if (mKit.Click(kSellClose) || mKit.Click(kMortgageClose)) return Step::Acted;
+        return Step::Waiting;
+    }
+    auto tapFirst = [this](const char* marker, bool undimmed) {
+        for (int id = 1; id < 40; ++id) {
+            if (id % 10 == 0) continue; // corners are nobody's
+            const std::string square = SquarePath(id);
+            const bool eligible = undimmed ? Shown((square + "/OwnerMarker").c_str()) && !Shown((square + "/Dim").c_str())
+                                           : Shown((square + "/" + marker).c_str());
+            if (eligible && mKit.Click(square + "/Button")) return true;
+        }
+        return false;
+    };
+    if (Shown(kSellWindow)) {
+        if (tapFirst("SellBadge", false)) return Step::Acted;
+        mSellDone = true;
+        return mKit.Click(kSellClose) ? Step::Acted : Step::Waiting;
+    }
+    if (Shown(kMortgageWindow)) {
+        if (tapFirst("", true)) return Step::Acted;
+        mRaising = false; // nothing left to mortgage: the next turn offers the choice again
+        return mKit.Click(kMortgageClose) ? Step::Acted : Step::Waiting;
+    }
+    if (!mSellDone && mKit.Click(kSell)) return Step::Acted;
+    if (mKit.Click(kMortgage)) return Step::Acted;
+    return Step::Waiting;
 }
 
 std::string Autoplayer::Describe() const {

@@ -1,7 +1,8 @@
 #pragma once
 // A scripted person at the screen: from the title page it picks pass-and-play, sets the seat
 // count, starts the match and then rolls, buys, builds a house a turn where it can, bids a little
-// at auctions and ends turns, pressing only what is shown and usable.
+// at auctions, repays debts by selling and mortgaging when it can (else goes bankrupt) and ends
+// turns, pressing only what is shown and usable.
 // The headless check, the measuring runs and the app tests use it.
 #include "platform/QtToolkit.h"
 
@@ -25,6 +26,8 @@ public:
 private:
     enum class Stage { Title, SeatCount, Match, Finished };
     bool Shown(const char* path);
+    Step RaiseMoney();
+    static std::string SquarePath(int id);
 
     platform::qt::QtToolkit& mKit;
     int mSeats;
@@ -37,5 +40,7 @@ private:
     bool mBuiltThisTurn = false;
     bool mLookedThisTurn = false;
     bool mLookedAtDeeds = false;
+    bool mRaising = false;
+    bool mSellDone = false;
     int mHousesBuilt = 0;
 };

@@ -162,6 +162,10 @@ def icons():
     write("ui/eye", 100, 100, f'<path d="M8 50 Q50 8 92 50 Q50 92 8 50 Z" {st}/><circle cx="50" cy="50" r="14" fill="{w}"/>')
     write("ui/plus", 100, 100, f'<path d="M50 20 V80 M20 50 H80" ' + st.replace('stroke-width="9"', 'stroke-width="14"') + '/>')
     write("ui/minus", 100, 100, f'<path d="M20 50 H80" ' + st.replace('stroke-width="9"', 'stroke-width="14"') + '/>')
+    # jail bars alone, to stand in front of a piece
+    write("ui/bars", 100, 100, f'<rect x="6" y="6" width="88" height="88" rx="10" fill="none" stroke="{INK}" stroke-width="6"/>'
+          f'<path d="M28 6 V94 M50 6 V94 M72 6 V94" stroke="{INK}" stroke-width="6" stroke-linecap="round"/>'
+          f'<rect x="6" y="44" width="88" height="7" fill="{INK}"/>')
     # the auction's show-board button: drawn whole, so the game's tint can darken it when pressed
     write("ui/show_board", 100, 100, f'<circle cx="50" cy="53" r="46" fill="#000" opacity="0.22"/>'
           f'<circle cx="50" cy="50" r="46" fill="{NIGHT_SOFT}" stroke="#ffffff" stroke-width="4"/>'

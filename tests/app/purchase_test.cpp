@@ -76,4 +76,24 @@ TEST_F(PurchaseTest, LandingOnAnUnownedSiteAndBuyingItMarksTheSquareAndTellsEver
     ExpectSceneComplete();
 }
 
+TEST_F(PurchaseTest, TappingASquareShowsItsDeedLargeUntilClosed) {
+    StartMatch({1, 2});
+    const std::string holder = "BoardPage/Preview/Holder";
+    ASSERT_FALSE(Shown("BoardPage/Preview/CloseButton"));
+    ASSERT_TRUE(kit().Click("BoardPage/Board/Side0/5/Button")); // the first station
+    Run(0.2);
+    ASSERT_EQ(kit().ChildCount(kit().Find(holder)), 1);
+    const platform::ui::ElementId deed = kit().Child(kit().Find(holder), 0);
+    EXPECT_TRUE(kit().IsActiveInHierarchy(deed));
+    EXPECT_NE(kit().Text(kit().FindChild(deed, "Title")).find("STATION"), std::string::npos);
+    EXPECT_TRUE(kit().IsActiveInHierarchy(kit().FindChild(deed, "Backdrop"))) << "the board is dimmed behind it";
+    EXPECT_TRUE(Shown("BoardPage/Preview/CloseButton"));
+    Snapshot("app_deed_preview");
+    ASSERT_TRUE(kit().Click("BoardPage/Preview/CloseButton"));
+    Run(0.2);
+    EXPECT_EQ(kit().ChildCount(kit().Find(holder)), 0);
+    EXPECT_FALSE(Shown("BoardPage/Preview/CloseButton"));
+    ExpectSceneComplete();
+}
+
 } // namespace

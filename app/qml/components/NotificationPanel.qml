@@ -9,6 +9,8 @@ Item {
     property alias message: cost.text
     property string picture: ""
     property color pictureTint: "white"
+    property real costSize: 36
+    property color costColor: Theme.inkSoft
     property bool twoSeats: false
     property bool withCard: false
     property bool withSeat: true
@@ -68,8 +70,9 @@ Item {
         id: cost
         objectName: "CostLabel"
         x: 40; y: 215; width: panel.width - 80; height: panel.withCard ? 160 : 180
-        color: Theme.inkSoft
-        font.pixelSize: 36
+        color: panel.costColor
+        font.pixelSize: panel.costSize
+        font.bold: panel.costSize > 40
         textFormat: Text.PlainText
     }
     Item {

@@ -128,6 +128,13 @@ Page {
         font.letterSpacing: 8
     }
 
+    // Pops up beside the title (the game animates its scale) each time the match is saved.
+    GameImage {
+        objectName: "SavedBadge"
+        x: 800; y: 22; width: 124; height: 124
+        picture: "ui/badge_saved"
+        visible: false
+    }
     GameLabel {
         objectName: "TipLabel"
         x: 40; y: 1528; width: 1000; height: 64
@@ -285,6 +292,8 @@ Page {
             message: "Pay to leave, use a card, or try for a double."
             height: 640
             GameImage { objectName: "Piece"; x: 680; y: 30; width: 70; height: 90; picture: "pieces/shape" }
+            GameImage { x: 680; y: 30; width: 70; height: 90; picture: "pieces/shade" }
+            GameImage { x: 660; y: 24; width: 110; height: 102; picture: "ui/bars"; fillMode: Image.Stretch } // behind bars
             GameButton { objectName: "PayFineButton"; x: 60; y: 320; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
             GameButton { objectName: "UseCardButton"; x: 410; y: 320; width: 330; height: 120; text: "USE CARD"; tint: Theme.sky; fontSize: 40 }
             GameButton { objectName: "RollForDoubleButton"; x: 160; y: 470; width: 480; height: 120; text: "ROLL FOR A DOUBLE"; tint: Theme.accent; fontSize: 38 }
@@ -697,7 +706,7 @@ Page {
         objectName: "Notifications"
         x: 0; y: 0; width: 1080; height: 1920
         NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
-        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin" }
+        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin"; costSize: 72; costColor: Theme.accentDeep }
         NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid"; picture: "ui/coin"; message: "is out of debt and can roll again." }
         NotificationPanel { objectName: "Overspeeding"; heading: "Speeding!"; picture: "tiles/gotojail"; message: "rolled three doubles in a row and goes to jail." }
         NotificationPanel { objectName: "GoToJail"; heading: "Off to jail"; picture: "tiles/gotojail"; message: "goes straight to jail, without passing GO." }

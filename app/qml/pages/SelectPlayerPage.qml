@@ -55,6 +55,14 @@ Page {
         x: 830; y: 1110; width: 110; height: 60
         text: "6"; color: "white"; font.pixelSize: 36
     }
+    // A word from the game when it had to start afresh (a saved match that could not be read).
+    GameLabel {
+        objectName: "MessageLabel"
+        x: 100; y: 1200; width: 880; height: 100
+        color: Theme.gold
+        font.pixelSize: 34
+        visible: false
+    }
     GameButton {
         objectName: "PlayButton"
         x: 240; y: 1320; width: 600; height: 160
