@@ -918,7 +918,11 @@ void GameManager::EnterMode(Game::IngameMode mode) {
 }
 
 void GameManager::LeaveMode(Game::IngameMode mode) {
+    // The pieces hidden on entering come back however the mode is left, its window's close
+    // button included; otherwise the board would show no pieces until the next roll.
+    const bool wasActive = mIngameMode == mode;
     if (mIngameMode != Game::IngameMode::Auction) mIngameMode = Game::IngameMode::None;
+    if (wasActive) ShowPawns();
     // The for-sale window keeps its own dimming.
     if (!mBoard->IsForSaleShowing()) mBoard->ToggleTilesEligibility(false);
     switch (mode) {

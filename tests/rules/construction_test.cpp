@@ -2,6 +2,7 @@
 // hotel, selling them, mortgaging and redeeming, with their prices and the money checks.
 #include "Completion.h"
 #include "MatchFixture.h"
+#include "ui/ScreenFlow.h"
 
 #include "rules/Card.h"
 #include "rules/CardManager.h"
@@ -63,6 +64,22 @@ TEST_F(Construction, TheBuildModeHighlightsTheGroupAndATapBuildsOneHouse) {
     EXPECT_FALSE(Shown("BoardPage/Windows/Build"));
     EXPECT_TRUE(GetBoard().OpenWindows().empty());
     EXPECT_EQ(Undimmed().size(), 40u);
+}
+
+TEST_F(Construction, PiecesComeBackHoweverAModeIsLeft) {
+    auto shown = [&] {
+        for (int i = 0; i < 2; ++i) {
+            if (!mKit.IsActive(PieceOf(i).pieceObject.Id())) return false;
+        }
+        return true;
+    };
+    Game().BuildMode();
+    EXPECT_FALSE(mKit.IsActive(PieceOf(0).pieceObject.Id())) << "the board shows the squares alone";
+    ASSERT_TRUE(mKit.Click("BoardPage/Windows/Build/CloseButton"));
+    EXPECT_TRUE(shown()) << "closed by its button";
+    Game().MortgageMode();
+    mApp->GetScene().Flow().BackButtonHandler();
+    EXPECT_TRUE(shown()) << "closed by the back key";
 }
 
 TEST_F(Construction, TheFourthHouseAndThenTheHotelEachCostOneHouse) {
