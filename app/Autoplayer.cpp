@@ -6,6 +6,8 @@
 
 namespace {
 constexpr const char* kPassAndPlay = "Title/PassAndPlayButton";
+constexpr const char* kSinglePlayer = "Title/SinglePlayerButton";
+constexpr const char* kNewGame = "NewOrContinue/NewGameButton";
 constexpr const char* kSlider = "SelectPlayer/Slider";
 constexpr const char* kPlay = "SelectPlayer/PlayButton";
 constexpr const char* kRoll = "BoardPage/RollGroup/RollButton";
@@ -55,6 +57,18 @@ bool Autoplayer::Shown(const char* path) {
 Autoplayer::Step Autoplayer::Poll() {
     switch (mStage) {
     case Stage::Title:
+        if (mSingle) {
+            // A saved match may be waiting: start a new one.
+            if (mKit.Click(kNewGame)) {
+                mStage = Stage::SeatCount;
+                return Step::Acted;
+            }
+            if (Shown(kSlider)) {
+                mStage = Stage::SeatCount;
+                return Step::Waiting;
+            }
+            return mKit.Click(kSinglePlayer) ? Step::Acted : Step::Waiting;
+        }
         if (mKit.Click(kPassAndPlay)) {
             mStage = Stage::SeatCount;
             return Step::Acted;
@@ -94,7 +108,10 @@ Autoplayer::Step Autoplayer::Poll() {
             const bool repay = std::string(path) == kRepay;
             if (mKit.Click(path)) {
                 // Repaying means raising the money now: buildings first, then mortgages.
-                if (repay) mRaising = true;
+                if (repay) {
+                    mRaising = true;
+                    mRaiseSteps = 0;
+                }
                 return Step::Acted;
             }
         }
@@ -149,7 +166,9 @@ std::string Autoplayer::SquarePath(int id) { return "BoardPage/Board/Side" + std
 // One step of raising money after choosing to repay: sell a building while one can be sold,
 // else mortgage a square; done once the seat may roll again.
 Autoplayer::Step Autoplayer::RaiseMoney() {
-    if (mKit.CanClick(mKit.Find(kRoll)) || mKit.CanClick(mKit.Find(kDone))) {
+    // A person gives up on a plan that gets nowhere.
+    if (++mRaiseSteps > 40) mRaising = false;
+    if (!mRaising || mKit.CanClick(mKit.Find(kRoll)) || mKit.CanClick(mKit.Find(kDone))) {
         mRaising = false;
         if (mKit.Click(kSellClose) || mKit.Click(kMortgageClose)) return Step::Acted;
         return Step::Waiting;

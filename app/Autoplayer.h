@@ -10,7 +10,10 @@
 
 class Autoplayer {
 public:
-    Autoplayer(platform::qt::QtToolkit& kit, int seats, int turns) : mKit(kit), mSeats(seats), mTurns(turns) {}
+    // single: a match against the computer's seats (the person plays the first seat) instead of
+    // pass-and-play.
+    Autoplayer(platform::qt::QtToolkit& kit, int seats, int turns, bool single = false)
+        : mKit(kit), mSeats(seats), mTurns(turns), mSingle(single) {}
 
     enum class Step { Acted, Waiting, Done };
     // Presses the next thing a person would press, if anything is ready for it.
@@ -32,6 +35,7 @@ private:
     platform::qt::QtToolkit& mKit;
     int mSeats;
     int mTurns;
+    bool mSingle;
     Stage mStage = Stage::Title;
     int mRolls = 0;
     int mTurnsEnded = 0;
@@ -42,5 +46,6 @@ private:
     bool mLookedAtDeeds = false;
     bool mRaising = false;
     bool mSellDone = false;
+    int mRaiseSteps = 0;
     int mHousesBuilt = 0;
 };

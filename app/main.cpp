@@ -5,6 +5,7 @@
 //   --screenshot FILE     save the window as PNG after start-up (or after the scripted flow)
 //   --autoplay            in the window, play the scripted flow in real time
 //   --seats N, --turns N  the scripted flow's seat count and turns (4 and 3)
+//   --single              the scripted flow plays against the computer instead of pass-and-play
 //   --idle-seconds S      after start-up (or the flow), stay S seconds and report frame-loop ticks
 //   --quit-after-first-frame
 //   --pages A,B           show these pages instead of the title (for looking at artwork)
@@ -38,7 +39,7 @@
 namespace {
 
 struct Args {
-    bool headless = false, autoplay = false, quitAfterFirstFrame = false, silent = false, verbose = false;
+    bool headless = false, autoplay = false, single = false, quitAfterFirstFrame = false, silent = false, verbose = false;
     QString screenshot, prefs, shots;
     QStringList pages; // for looking at artwork: show these pages instead of the title
     int seats = 4, turns = 3;
@@ -54,6 +55,7 @@ Args Parse(int argc, char** argv) {
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
         if (s == "--headless-check") a.headless = true;
         else if (s == "--autoplay") a.autoplay = true;
+        else if (s == "--single") a.single = true;
         else if (s == "--quit-after-first-frame") a.quitAfterFirstFrame = true;
         else if (s == "--silent") a.silent = true;
         else if (s == "--verbose") a.verbose = true;
@@ -165,7 +167,7 @@ int RunHeadless(AppShell& shell, const Args& args) {
     auto& kit = shell.Toolkit();
     // Virtual time here: the window's clock stays out of it.
     kit.SetInputHooks({}, {});
-    Autoplayer person(kit, args.seats, args.turns);
+    Autoplayer person(kit, args.seats, args.turns, args.single);
     const double dt = 1.0 / 60;
     const int maxTicks = 60 * 60 * 10; // ten minutes of game time
     int sinceAction = 0;
@@ -262,7 +264,7 @@ int main(int argc, char** argv) {
         if (args.quitAfterFirstFrame || (!args.screenshot.isEmpty() && args.idleSeconds < 0)) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
 
-    Autoplayer person(shell.Toolkit(), args.seats, args.turns);
+    Autoplayer person(shell.Toolkit(), args.seats, args.turns, args.single);
     QTimer poll;
     auto startIdle = [&] {
         if (args.idleSeconds < 0) return;

@@ -12,8 +12,9 @@
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: tollaro-sim [--mode pass-and-play] [--seats N] [--matches K] [--seed S]\n"
-           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE]\n";
+    out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
+           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE] [--check]\n"
+           "  --check  verify the match's invariants after every action; exit 1 at the first breach\n";
 }
 
 template <class T>
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
             Usage(std::cout);
             return 0;
         }
+        if (arg == "--check") {
+            base.mCheck = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             std::cerr << "tollaro-sim: " << arg << " needs a value\n";
             Usage(std::cerr);
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
         std::string value = argv[++i];
         bool ok = true;
         if (arg == "--mode") {
-            ok = value == "pass-and-play";
+            ok = value == "pass-and-play" || value == "single";
             base.mMode = value;
         } else if (arg == "--seats") {
             ok = ParseNumber(value, base.mSeats) && base.mSeats >= 2 && base.mSeats <= 6;
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
         opt.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
         sim::MatchResult r = sim::RunMatch(opt);
         std::cout << sim::ResultLine(opt, r) << '\n';
-        if (r.mEnded != "won" && r.mEnded != "turn-limit") {
+        if (r.mEnded != "won" && r.mEnded != "lost" && r.mEnded != "turn-limit") {
             std::cerr << "tollaro-sim: match " << m << " " << r.mEnded << ": " << r.mError << "\n";
             ++failures;
         }

@@ -4,11 +4,15 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
+#include "rules/Piece.h"
 #include "rules/Player.h"
 #include "rules/Tile.h"
+#include "rules/TradeController.h"
 #include "services/Debugger.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -24,7 +28,9 @@ AI::AI(SceneContext& ctx, GameManager& game)
     : Behaviour(ctx.mLoop),
       mGame(game),
       mCtx(ctx),
-      r(ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed())) {}
+      r(ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed())) {
+    mOfferTrade = [this] { AIOfferTrade(); };
+}
 
 bool AI::StillMyTurn() const {
     if (!mAIPlayer || !mGame.IsInGame() || mAIPlayer->mIsBankrupt) return false;
@@ -221,6 +227,162 @@ void AI::AIBuildHouse() {
 
 void AI::OnTradeStatusComplete() { OnPreRollDecisionsComplete(); }
 
+void AI::OnTradedMortgagedProperty(int id) {
+    mCtx.mDebugger.Log("Ai traded mortgaged property", Debugger::AI);
+    mGame.AIKeepSitesMortgaged(id);
+}
+
+// ---- trading ------------------------------------------------------------------------------------
+
+void AI::AIOfferTrade() {
+    if (!StillMyTurn()) return;
+    OfferTrade([this] { OnPreRollDecisionsComplete(); });
+}
+
+void AI::OfferTrade(DecisionComplete OnDecisionComplete) {
+    const std::vector<Card*> wanted = mAIPlayer->GetCardsNeededFromOtherPlayers();
+    if (wanted.empty()) {
+        if (OnDecisionComplete) OnDecisionComplete();
+        return;
+    }
+    Card* pick = wanted[static_cast<std::size_t>(r->Range(0, static_cast<int>(wanted.size())))];
+    // An unaffordable deed, or one that cannot change hands now, is not asked for.
+    if (!pick || !pick->mProperty || pick->mProperty->mBuyout >= mAIPlayer->mMoney || !pick->IsTradable() ||
+        pick->GetOwner() == Game::Owner::Banker || mGame.GetPlayer(static_cast<int>(pick->GetOwner())).mIsBankrupt) {
+        if (OnDecisionComplete) OnDecisionComplete();
+        return;
+    }
+    HasFundsForTrade(*pick);
+}
+
+void AI::HasFundsForTrade(Card& card) {
+    const int deciderID = static_cast<int>(card.GetOwner());
+    const int lo = card.mProperty->mMortgageValue;
+    const int hi = card.mProperty->mBuyout;
+    const int money = hi > lo ? r->Range(lo, hi) : lo;
+    const int initiatorID = mGame.GetActiveID();
+    mGame.OfferTrade(initiatorID, {&card}, money, deciderID, {}, 0);
+    // Locally the answer's carrying out goes on with the turn; elsewhere the turn goes on after a
+    // fixed wait, whatever the answer.
+    if (!mGame.IsSingleplayer()) {
+        Invoke("OnTradeStatusComplete", kStep, [this] {
+            if (StillMyTurn()) OnTradeStatusComplete();
+        });
+    }
+}
+
+void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                       const std::vector<Card*>& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete) {
+    if (!mGame.mTradeDecision || initiatorID < 0 || initiatorID >= mGame.mPlayerCount || deciderID < 0 ||
+        deciderID >= mGame.mPlayerCount) {
+        mCtx.mDebugger.LogPlain("DecideOnTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID));
+        if (OnJobComplete) OnJobComplete();
+        return;
+    }
+    mGame.mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
+    const Player& initiator = mGame.GetPlayer(initiatorID);
+    const Player& decider = mGame.GetPlayer(deciderID);
+    mCtx.mDebugger.LogPlain("DecideOnTrade called: Initiator - " + initiator.mName + "; Decider - " + decider.mName);
+    mCtx.mDebugger.LogPlain("InitiatorMoney: " + std::to_string(initiatorMoney));
+    mCtx.mDebugger.LogPlain("DeciderMoney: " + std::to_string(deciderMoney));
+    int received = 0;
+    for (const Card* c : initiatorCards) received += Value(c, &Property::mMortgageValue);
+    mCtx.mDebugger.LogPlain("InitiatorCardValue: " + std::to_string(received));
+    int given = 0;
+    bool hasGroupFlag = false;
+    for (const Card* c : deciderCards) {
+        given += Value(c, &Property::mMortgageValue);
+        if (!c || !c->mTile || c->mTile->mGroup == Game::Group::None) continue;
+        int subset = 0;
+        for (const Card* own : decider.mOwnedCards) {
+            if (own && own->mTile && own->mTile->mGroup == c->mTile->mGroup) ++subset;
+        }
+        mCtx.mDebugger.LogPlain("Subset Count: " + std::to_string(subset));
+        if (subset > 1) hasGroupFlag = true;
+        mCtx.mDebugger.LogPlain("Decider Card Value: " + std::to_string(Value(c, &Property::mMortgageValue)));
+    }
+    mCtx.mDebugger.LogPlain("Decider Card Value Total: " + std::to_string(given));
+    const int initiatorNetworth = given + deciderMoney;
+    const int deciderNetworth = received + initiatorMoney;
+    mCtx.mDebugger.LogPlain("Initiator Networth: " + std::to_string(initiatorNetworth));
+    mCtx.mDebugger.LogPlain("Decider Networth: " + std::to_string(deciderNetworth));
+    DecideDealMerit(initiatorNetworth, deciderNetworth, hasGroupFlag, initiatorID, deciderID, decider.mMoney < 100,
+                    std::move(OnJobComplete));
+}
+
+AI::Deal AI::GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate) {
+    const int G = initiatorNetworth;
+    const int R = deciderNetworth;
+    const int A = (G + R) / 2;
+    Deal deal = Deal::IsBadDeal;
+    // A of 0 only for an offer of nothing for nothing: no gain, no loss.
+    const auto percent = [A](int diff) { return A > 0 ? static_cast<float>(diff) * 100.0f / static_cast<float>(A) : 0.0f; };
+    if (R > G) {
+        const float P = percent(R - G);
+        if (P < 10) deal = hasGroupFlag ? Deal::IsBadDeal : Deal::IsOkayDeal;
+        else if (P < 20) deal = hasGroupFlag ? Deal::IsOkayDeal : Deal::IsGoodDeal;
+        else if (P < 30) deal = hasGroupFlag ? Deal::IsGoodDeal : Deal::IsVeryGoodDeal;
+        else if (P < 40) deal = hasGroupFlag ? Deal::IsOkayDeal : Deal::IsVeryGoodDeal;
+        else deal = Deal::IsVeryGoodDeal;
+    } else {
+        const float P = percent(G - R);
+        deal = P < 10 && !hasGroupFlag ? Deal::IsOkayDeal : Deal::IsBadDeal;
+    }
+    if (beConsiderate && deal != Deal::IsVeryGoodDeal) deal = static_cast<Deal>(static_cast<int>(deal) + 1);
+    return deal;
+}
+
+void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID, int deciderID,
+                         bool beConsiderate, JobQueueComplete OnJobComplete) {
+    const int G = initiatorNetworth;
+    const int R = deciderNetworth;
+    const int A = (G + R) / 2;
+    const float P = A > 0 ? static_cast<float>(R > G ? R - G : G - R) * 100.0f / static_cast<float>(A) : 0.0f;
+    mCtx.mDebugger.LogPlain("Percent: " + std::to_string(P));
+    if (beConsiderate && GradeDeal(G, R, hasGroupFlag, false) != Deal::IsVeryGoodDeal) {
+        mCtx.mDebugger.LogPlain("AI wants to consider taking the deal.");
+    }
+    const Deal deal = GradeDeal(G, R, hasGroupFlag, beConsiderate);
+    mTradeJobComplete = std::move(OnJobComplete);
+    if (IsDealFeasible(initiatorID, deciderID, deal)) {
+        mCtx.mDebugger.LogPlain("AI Accepted Trade");
+        Invoke("AcceptOffer", kStep, [this] { AcceptOffer(); });
+    } else {
+        mCtx.mDebugger.LogPlain("AI Declined Trade");
+        Invoke("DeclineOffer", kStep, [this] { DeclineOffer(); });
+    }
+}
+
+bool AI::IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) {
+    switch (currentDeal) {
+    case Deal::IsBadDeal: mCtx.mDebugger.LogPlain("AI determined this is a bad deal"); return false;
+    case Deal::IsOkayDeal:
+        if (mGame.GetPlayer(initiatorID).NeedsMoney()) {
+            mCtx.mDebugger.LogPlain("AI determined this is an okay deal. AI also recognizes initiator player needs money");
+            return false;
+        }
+        if (mGame.GetPlayer(deciderID).mMoney < 100) {
+            mCtx.mDebugger.LogPlain("AI determined this is an okay deal. AI recognizes it needs money for further rounds");
+            return true;
+        }
+        mCtx.mDebugger.LogPlain("AI determined this is an okay deal");
+        return false;
+    case Deal::IsGoodDeal: mCtx.mDebugger.LogPlain("AI determined this is a good deal"); return true;
+    case Deal::IsVeryGoodDeal: mCtx.mDebugger.LogPlain("AI determined this is a very good deal"); return true;
+    }
+    return false;
+}
+
+void AI::AcceptOffer() {
+    if (mGame.mTradeDecision) mGame.mTradeDecision->OnAcceptTradeOffer();
+    if (auto done = std::exchange(mTradeJobComplete, nullptr)) done();
+}
+
+void AI::DeclineOffer() {
+    if (mGame.mTradeDecision) mGame.mTradeDecision->OnDeclineTradeOffer();
+    if (auto done = std::exchange(mTradeJobComplete, nullptr)) done();
+}
+
 void AI::OnPerformMove(Tile& tile) {
     mCurrentTile = &tile;
     Invoke("PerformMove", kMoveDecision, [this] { PerformMove(); });
@@ -229,6 +391,8 @@ void AI::OnPerformMove(Tile& tile) {
 void AI::PerformMove() {
     if (!StillMyTurn() || !mCurrentTile || !mCurrentTile->mCard) return;
     Tile& tile = *mCurrentTile;
+    // The seat may have moved on, or the square found an owner, during the second's wait.
+    if (tile.mTileOwner != Game::Owner::Banker || mAIPlayer->mPiece == nullptr || mAIPlayer->mPiece->GetTileID() != tile.GetID()) return;
     const int price = Value(tile.mCard, &Property::mBuyout);
     mGame.SetCurrentTileID(tile.GetID());
     // No reserve: a price one below the cash is bought.
@@ -246,9 +410,10 @@ void AI::PerformMove() {
 }
 
 void AI::DecideOnPayOrTakeAChance() {
-    if (!mAIPlayer) mAIPlayer = &mGame.GetPlayer(mGame.GetActiveID());
+    // The seat that drew the card is the active one, whoever was served last.
+    const Player& drawer = mGame.GetPlayer(mGame.GetActiveID());
     const int d = r->Range(0, 10);
-    if (mAIPlayer->mMoney > 10 && d < 3) {
+    if (drawer.mMoney > 10 && d < 3) {
         mGame.mCardManager->PayCC10Fine();
     } else {
         mGame.mCardManager->TakeAChance();

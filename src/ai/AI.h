@@ -7,8 +7,10 @@
 #include "rules/Delegates.h"
 #include "scene/SceneContext.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -28,9 +30,18 @@ public:
     void DecideOnPayOrTakeAChance();
     void OnTurnComplete();
     void OnTradeStatusComplete();
+    void OnTradedMortgagedProperty(int id);
 
-    // The seat's own trade offer; it goes on to the roll when done. Without one the turn simply
-    // goes on to the roll.
+    enum class Deal : std::int32_t { IsBadDeal = 0, IsOkayDeal = 1, IsGoodDeal = 2, IsVeryGoodDeal = 3 };
+
+    // An offer addressed to a computer seat: valued at once, answered two seconds later.
+    void DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                       const std::vector<Card*>& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete);
+    // The grade of an offer: what the computer gives against what it gets.
+    static Deal GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate);
+    bool IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal);
+
+    // The seat's own trade offer; it goes on to the roll when done. Defaults to OfferTrade.
     std::function<void()> mOfferTrade;
 
 private:
@@ -55,11 +66,19 @@ private:
     // Delayed steps act only while it is still this computer seat's turn of a running match.
     bool StillMyTurn() const;
     std::vector<Card*> CompleteGroupBuildCandidates() const;
+    void AIOfferTrade();
+    void OfferTrade(DecisionComplete OnDecisionComplete);
+    void HasFundsForTrade(Card& card);
+    void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID, int deciderID,
+                         bool beConsiderate, JobQueueComplete OnJobComplete);
+    void AcceptOffer();
+    void DeclineOffer();
 
     SceneContext& mCtx;
     Player* mAIPlayer = nullptr;
     Tile* mCurrentTile = nullptr;
     std::unique_ptr<platform::Random> r;
+    JobQueueComplete mTradeJobComplete;
     int mRecoverTarget = 0;
 };
 

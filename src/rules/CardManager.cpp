@@ -1,5 +1,7 @@
 #include "rules/CardManager.h"
 
+#include "ai/AI.h"
+
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/DeckDefinition.h"
@@ -543,8 +545,10 @@ void CardManager::OfferPayOrTakeAChance(Card* card) {
         o.mTakeAChance.SetActive(true);
         o.mTakeAChance.SetInteractable(true);
         mGame.mBoard->DisplayPayOrTakeChanceBoard(card);
+    } else if (mGame.GetActivePlayer().IsAI() && mGame.mAI && mGame.mIsLocalPlayerMove) {
+        // A computer seat's policy makes this choice for it.
+        mGame.mAI->DecideOnPayOrTakeAChance();
     }
-    // A computer seat's policy makes this choice for it.
 }
 
 void CardManager::PayCC10Fine() {

@@ -1,5 +1,7 @@
 #include "rules/GameManager.h"
 
+#include "ai/AI.h"
+
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
@@ -189,6 +191,8 @@ void GameManager::OnCurrentTurn() {
     if (GetActivePlayer().IsPlayer()) {
         InJailActivity();
         OweBankActivity();
+    } else if (GetActivePlayer().IsAI() && mAI && IsInGame()) {
+        mAI->OnCurrentTurn(GetActivePlayer());
     }
 }
 
@@ -371,6 +375,8 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
         } else if (mIsLocalPlayerMove && GetPlayer(currentTurn).IsPlayer()) {
             mBoard->ShowTip(Board::Tips::MakeADecision);
             OnShowPossibleOptions(piece);
+        } else if (mIsLocalPlayerMove && GetPlayer(currentTurn).IsAI() && mAI && tile && tile->mCard) {
+            mAI->OnPerformMove(*tile);
         }
         // An unowned square reached by a roll made elsewhere waits for that device's decision;
         // a computer seat's policy decides for it.
@@ -390,7 +396,9 @@ void GameManager::OnTurnComplete() {
         return;
     }
     Player& p = GetActivePlayer();
-    if (p.IsPlayer()) {
+    if (p.IsAI()) {
+        if (mAI) mAI->OnTurnComplete();
+    } else if (p.IsPlayer()) {
         if (IsLocalPlayerTurn()) mBoard->TogglePlayerOptionButtons(true);
         if (mTimedOut) {
             mTimedOut = false;
@@ -1352,6 +1360,7 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
         if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
         mBoard->OnCloseTradeDecision();
         if (IsLocalMultiplayer()) mLocalID = mActiveID;
+        OnComputerTradeOver(initiatorID);
         Complete(OnJobComplete);
         return;
     }
@@ -1394,7 +1403,10 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
             mKeepMortgagedCost = GetMortgagedValue(list);
             mTradedMortgagedTile = list;
             mTradeMortgageSyntax = RetrieveSyntax(list);
-            if (mKeepMortgagedCost != 0) AIKeepSitesMortgaged(seat);
+            if (mKeepMortgagedCost != 0) {
+                if (mAI) mAI->OnTradedMortgagedProperty(seat);
+                else AIKeepSitesMortgaged(seat);
+            }
         }
     };
     const std::vector<Card*> listA = transfer(outgoing, initiatorID, deciderID);
@@ -1417,7 +1429,12 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
                                  deciderTransferAmount});
     }
     mCtx.mDebugger.LogPlain("LocalID: " + std::to_string(initiatorID) + "; RemoteID: " + std::to_string(deciderID));
+    OnComputerTradeOver(initiatorID);
     Complete(OnJobComplete);
+}
+
+void GameManager::OnComputerTradeOver(int initiatorID) {
+    if (mAI && IsSingleplayer() && ValidSeat(initiatorID) && GetPlayer(initiatorID).IsAI()) mAI->OnTradeStatusComplete();
 }
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
@@ -1442,6 +1459,7 @@ void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::
     if (initiatorID == mLocalID || deciderID == mLocalID || IsSingleplayer()) {
         if (mUIManager) mUIManager->ShowTradeDeclinedVFX();
     }
+    OnComputerTradeOver(initiatorID);
     Complete(OnJobComplete);
 }
 
@@ -1600,6 +1618,7 @@ void GameManager::DeductMoney(int ID, int cost, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
     p.mMoney = old - cost;
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, -cost);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -1612,6 +1631,7 @@ void GameManager::CreditMoney(int ID, int cost, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
     p.mMoney = old + cost;
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, cost);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);

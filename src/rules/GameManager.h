@@ -24,6 +24,7 @@ class AuctionHouse;
 class TradeController;
 
 namespace Quarn::Vexil::Tollaro {
+class AI;
 
 class UIManager;
 
@@ -302,6 +303,10 @@ public:
         mOnComputerTradeOffer;
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
+    // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
+    AI* mAI = nullptr;
+    // The seat's own offer is over: a computer initiator goes on with its turn.
+    void OnComputerTradeOver(int initiatorID);
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;
@@ -312,6 +317,8 @@ public:
 
     // Money: the only ways a seat's money changes.
     void DeductMoney(int ID, int cost, bool overrideAnimation = false);
+    // Told of every booked change of a seat's money (the simulator's ledger).
+    std::function<void(int ID, int delta)> mOnMoneyMoved;
     void CreditMoney(int ID, int cost, bool overrideAnimation = false);
     void PaidOffDebts(int ID);
 

@@ -1,5 +1,6 @@
 #include "scene/Scene.h"
 
+#include "ai/AI.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
@@ -40,10 +41,19 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
+    mAI = std::make_unique<AI>(mCtx, *mGame);
+    mGame->mAI = mAI.get();
+    mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                                          const std::vector<Card*>& outgoing, int deciderMoney) {
+        mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney, {});
+    };
 }
 
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
+    mGame->mAI = nullptr;
+    mGame->mOnComputerTradeOffer = nullptr;
+    mAI.reset();
     mFlow.reset();
     mCheats.reset();
     mSelectPlayer.reset();

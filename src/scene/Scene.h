@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace Quarn::Vexil::Tollaro {
+class AI;
 class Board;
 class CardManager;
 class Dice;
@@ -41,6 +42,7 @@ public:
     CheatController& Cheats() { return *mCheats; }
     ScreenFlow& Flow() { return *mFlow; }
     SceneContext& Context() { return mCtx; }
+    Quarn::Vexil::Tollaro::AI& Computer() { return *mAI; }
 
 private:
     SceneContext mCtx;
@@ -57,4 +59,5 @@ private:
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
+    std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;
 };

@@ -2,6 +2,11 @@
 // a tap builds there.
 #include "MatchFixture.h"
 
+#include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
+
+#include <QTest>
+
 namespace {
 
 class BuildTest : public MatchFixture {};
@@ -51,6 +56,29 @@ TEST_F(BuildTest, TheBuildModeBuildsAHouseOnATappedSquareOfACompleteGroup) {
     EXPECT_FALSE(Shown(first + "/BuildBadge"));
     EXPECT_TRUE(Shown(first + "/Houses/House0"));
     ExpectSceneComplete();
+}
+
+TEST_F(BuildTest, TheBackKeyLeavesAModeAndClosesTheLog) {
+    StartMatch({1, 2});
+    shell->SetBackHandler([this] { game->GetScene().Flow().OnBack(); });
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Build"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("BoardPage/Windows/Build"));
+    ASSERT_TRUE(Shown("BoardPage/Board/Side0/1/Dim"));
+    QTest::keyClick(&shell->View(), Qt::Key_Escape);
+    Run(0.2);
+    EXPECT_FALSE(Shown("BoardPage/Windows/Build"));
+    EXPECT_FALSE(Shown("BoardPage/Board/Side0/1/Dim")) << "the board is lit again";
+
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Log"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("BoardPage/Windows/Log"));
+    QTest::keyClick(&shell->View(), Qt::Key_Escape);
+    Run(0.2);
+    EXPECT_FALSE(Shown("BoardPage/Windows/Log"));
+    EXPECT_TRUE(Shown("BoardPage")) << "only the window closed, not the match";
+    EXPECT_FALSE(Shown("QuitDialog"));
+    EXPECT_FALSE(Shown("Pause"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,3 +208,67 @@ TEST(Sim, PassAndPlayMatchesPlayToAWinnerWithBuildingAuctionsTradesAndBankruptci
 }
 
 } // namespace
+
+// Single-player matches against computer seats, every invariant checked after every action.
+TEST(SimSingle, SeededMatchesKeepEveryInvariantAndEndProperly) {
+    int ended[3] = {0, 0, 0}; // won, lost, turn-limit
+    int computerPurchases = 0;
+    for (std::uint32_t seed = 1; seed <= 240; ++seed) {
+        sim::MatchOptions opt;
+        opt.mMode = "single";
+        opt.mSeed = seed;
+        opt.mSeats = 2 + static_cast<int>(seed % 5);
+        opt.mMaxTurns = 150;
+        opt.mCheck = true;
+        const sim::MatchResult r = sim::RunMatch(opt);
+        ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit")
+            << "seed " << seed << " seats " << opt.mSeats << ": " << r.mEnded << ": " << r.mError;
+        ++ended[r.mEnded == "won" ? 0 : r.mEnded == "lost" ? 1 : 2];
+        computerPurchases += r.mAll.mPurchases - r.mBought;
+        if (r.mEnded == "lost") {
+            EXPECT_FALSE(r.mWinner.has_value());
+        } else if (r.mEnded == "won") {
+            EXPECT_EQ(r.mWinner, 0) << "seed " << seed;
+        }
+    }
+    // The computer seats play: they buy, and matches end both ways.
+    EXPECT_GT(computerPurchases, 0);
+    EXPECT_GT(ended[1], 0);
+}
+
+TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
+    using Quarn::Vexil::Tollaro::GameManager;
+    using Quarn::Vexil::Tollaro::Game;
+    struct Row {
+        const char* what;
+        std::function<void(GameManager&)> breakIt;
+    } rows[] = {
+        {"listed 0 times",
+         [](GameManager& game) {
+             for (const auto& t : game.mBoard->Tiles()) {
+                 if (t && t->mCard) {
+                     t->mTileOwner = Game::Owner::Player2;
+                     t->mCard->SetOwner(Game::Owner::Player2);
+                     break;
+                 }
+             }
+         }},
+        {"booked money", [](GameManager& game) { game.GetPlayer(1).mMoney += 7; }},
+        {"houses", [](GameManager& game) { game.mBoard->GetTile(1)->mHouses = 5; }},
+    };
+    for (const Row& row : rows) {
+        // The inspector breaks the match after a few actions; the check must stop it there.
+        sim::MatchOptions opt;
+        opt.mMode = "single";
+        opt.mSeed = 5;
+        opt.mCheck = true;
+        int seen = 0;
+        opt.mInspect = [&](GameManager& game, const std::string&) {
+            if (++seen == 3) row.breakIt(game);
+        };
+        const sim::MatchResult r = sim::RunMatch(opt);
+        EXPECT_EQ(r.mEnded, "invariant") << row.what;
+        EXPECT_NE(r.mError.find(row.what), std::string::npos) << r.mError;
+        EXPECT_NE(r.mError.find("after action 2"), std::string::npos) << r.mError;
+    }
+}

@@ -36,6 +36,15 @@ void MatchFixture::StartPassAndPlay(int seats) {
     ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
 }
 
+void MatchFixture::StartSingleplayer(int seats) {
+    if (!mApp) StartApp();
+    ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
+    mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
+    ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+    ASSERT_TRUE(Game().SetUpError().empty()) << Game().SetUpError();
+    ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
+}
+
 void MatchFixture::Tick(double seconds) {
     const double dt = 1.0 / 60.0;
     for (double t = 0; t < seconds; t += dt) mLoop.Tick(dt);

@@ -39,6 +39,8 @@ protected:
     void StartApp();
     // Title -> pass and play -> seat count -> Play, then through the opening to the first turn.
     void StartPassAndPlay(int seats);
+    // Title -> single player -> seat count -> Play: seat 0 the person, the rest computer seats.
+    void StartSingleplayer(int seats);
 
     Quarn::Vexil::Tollaro::GameManager& Game() { return mApp->GetScene().Game(); }
     Quarn::Vexil::Tollaro::Board& GetBoard() { return mApp->GetScene().GetBoard(); }

@@ -111,6 +111,51 @@ std::vector<int> Standings(GameManager& game) {
 
 } // namespace
 
+std::string CheckInvariants(const GameManager& game) {
+    const auto& tiles = game.mBoard->Tiles();
+    for (const auto& t : tiles) {
+        if (!t || !t->mCard) continue;
+        const Card& c = *t->mCard;
+        const std::string where = "square " + std::to_string(t->GetID());
+        if (c.GetOwner() != t->mTileOwner) return where + ": the deed's owner is not the square's";
+        int listed = 0;
+        int holder = -1;
+        for (int i = 0; i < game.mPlayerCount; ++i) {
+            const auto& owned = game.GetPlayer(i).mOwnedCards;
+            const auto n = std::count(owned.begin(), owned.end(), &c);
+            listed += static_cast<int>(n);
+            if (n) holder = i;
+        }
+        if (c.GetOwner() == Game::Owner::Banker) {
+            if (listed != 0) return where + ": a bank deed is in seat " + std::to_string(holder) + "'s list";
+        } else if (listed != 1 || holder != static_cast<int>(c.GetOwner())) {
+            return where + ": owned by seat " + std::to_string(static_cast<int>(c.GetOwner())) + " but listed " +
+                   std::to_string(listed) + " times";
+        }
+        if (t->mHouses < 0 || t->mHouses > 4) return where + ": " + std::to_string(t->mHouses) + " houses";
+        if (t->mHasHotel && t->mHouses != 4) return where + ": a hotel without four houses";
+        if (t->mHouses > 0 || t->mHasHotel) {
+            if (c.IsCardInMortgage()) return where + ": building on a mortgaged deed";
+            if (t->mTileType != Game::TileTypes::City) return where + ": building on a square that is not a city";
+            int held = 0;
+            for (const auto& u : tiles) {
+                if (!u || !u->mCard || u->mTileType != Game::TileTypes::City || u->mGroup != t->mGroup) continue;
+                if (u->mTileOwner != t->mTileOwner) return where + ": building on an incomplete group";
+                if (u->mCard->IsCardInMortgage()) return where + ": building in a group with a mortgaged deed";
+                ++held;
+            }
+            if (held != game.mBoard->GetGroupCounts(static_cast<int>(t->mGroup))) return where + ": building on an incomplete group";
+        }
+    }
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        const Player& p = game.GetPlayer(i);
+        if (p.mIsBankrupt && (!p.mOwnedCards.empty() || p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard)) {
+            return "seat " + std::to_string(i) + " is bankrupt but still holds deeds or cards";
+        }
+    }
+    return {};
+}
+
 MatchResult RunMatch(const MatchOptions& options) {
     MatchResult result;
     TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
@@ -137,9 +182,54 @@ MatchResult RunMatch(const MatchOptions& options) {
     std::vector<std::string> pendingLog;
     int seq = 0;
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
+    std::string lastCall = "start";
+    bool personAuction = false;
+    // Every seat's money as the booked credits and debits make it; anything else moving money
+    // shows as a difference at the next action.
+    std::vector<int> ledger;
+    for (int i = 0; i < game.mPlayerCount; ++i) ledger.push_back(game.GetPlayer(i).mMoney);
+    std::string moneyFault;
+    game.mOnMoneyMoved = [&](int id, int delta) {
+        if (id < 0 || id >= static_cast<int>(ledger.size())) {
+            if (moneyFault.empty()) moneyFault = "money booked for seat " + std::to_string(id) + ", which is not in the match";
+            return;
+        }
+        ledger[static_cast<std::size_t>(id)] += delta;
+    };
+    const auto checkMoney = [&]() -> std::string {
+        if (!moneyFault.empty()) return moneyFault;
+        for (int i = 0; i < game.mPlayerCount && i < static_cast<int>(ledger.size()); ++i) {
+            const int now = game.GetPlayer(i).mMoney;
+            if (now != ledger[static_cast<std::size_t>(i)]) {
+                return "seat " + std::to_string(i) + " has " + std::to_string(now) + " but its booked money is " +
+                       std::to_string(ledger[static_cast<std::size_t>(i)]);
+            }
+        }
+        return {};
+    };
+    const auto starts = [](const std::string& call, const char* name) { return call.rfind(name, 0) == 0; };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
-        if (call.rfind("OnAuctionWon,", 0) == 0) ++result.mAuctionsWon;
+        // Only the auctions the autoplayer opened count toward its own purchase line.
+        if (call.rfind("OnAuctionSite,", 0) == 0) personAuction = game.GetActivePlayer().IsPlayer();
+        if (call.rfind("OnAuctionWon,", 0) == 0 && personAuction) ++result.mAuctionsWon;
+        // The state seen now is the one the previous action left.
+        if (options.mCheck && result.mEnded.empty()) {
+            std::string broken = CheckInvariants(game);
+            if (broken.empty()) broken = checkMoney();
+            if (!broken.empty()) {
+                result.mEnded = "invariant";
+                result.mError = "after action " + std::to_string(seq - 1) + " (" + lastCall + "): " + broken;
+            }
+        }
+        MatchCounts& all = result.mAll;
+        if (starts(call, "OnBuySite,") || starts(call, "OnBuyStation,") || starts(call, "OnBuyUtility,")) ++all.mPurchases;
+        if (starts(call, "OnAuctionSite,")) ++all.mAuctions;
+        if (starts(call, "OnAcceptTrade,")) ++all.mTradesAccepted, ++all.mTradesOffered;
+        if (starts(call, "OnDeclineTrade,")) ++all.mTradesOffered;
+        if (starts(call, "OnBuildHousesAndHotel,")) ++(call.find(",True,") != std::string::npos ? all.mHotels : all.mHouses);
+        if (starts(call, "OnDeclareBankruptcy,")) ++all.mBankruptcies;
+        lastCall = call;
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
             *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
@@ -148,7 +238,8 @@ MatchResult RunMatch(const MatchOptions& options) {
     };
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
-    kit.Click("Title/PassAndPlayButton");
+    const bool single = options.mMode == "single";
+    kit.Click(single ? "Title/SinglePlayerButton" : "Title/PassAndPlayButton");
     kit.Drag(kit.Find("SelectPlayer/Slider"), static_cast<float>(options.mSeats));
     kit.Click("SelectPlayer/PlayButton");
     if (!game.SetUpError().empty()) {
@@ -156,6 +247,9 @@ MatchResult RunMatch(const MatchOptions& options) {
         result.mError = game.SetUpError();
         return result;
     }
+    // The set-up deals the opening money; the ledger starts from it.
+    ledger.clear();
+    for (int i = 0; i < game.mPlayerCount; ++i) ledger.push_back(game.GetPlayer(i).mMoney);
 
     const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
     const auto done = kit.Find("BoardPage/DoneButton");
@@ -320,9 +414,11 @@ MatchResult RunMatch(const MatchOptions& options) {
     // Far more virtual time than any match of this length can take: running past it is a stall.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
     while (true) {
+        if (!result.mEnded.empty()) break; // an invariant broke
         if (game.IsPostGame()) {
-            result.mEnded = "won";
-            if (!game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
+            const Player* person = game.GetLocalPlayer();
+            result.mEnded = single && person && person->mIsBankrupt ? "lost" : "won";
+            if (result.mEnded == "won" && !game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
             break;
         }
         if (game.TurnsStarted() > options.mMaxTurns) {
@@ -344,6 +440,14 @@ MatchResult RunMatch(const MatchOptions& options) {
         }
         loop.Tick(options.mDt);
     }
+    if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
+        std::string broken = CheckInvariants(game);
+        if (broken.empty()) broken = checkMoney();
+        if (!broken.empty()) {
+            result.mEnded = "invariant";
+            result.mError = "after action " + std::to_string(seq - 1) + " (" + lastCall + "): " + broken;
+        }
+    }
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
@@ -352,6 +456,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     }
     game.mOnAction = nullptr;
     game.mOnLogLine = nullptr;
+    game.mOnMoneyMoved = nullptr;
     return result;
 }
 
@@ -380,6 +485,15 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     r.Set("folds", Num(result.mFolds));
     r.Set("repaid", Num(result.mRepaid));
     r.Set("bankruptcies", Num(result.mBankruptcies));
+    Value all = Value::MakeObject();
+    all.Set("purchases", Num(result.mAll.mPurchases));
+    all.Set("auctions", Num(result.mAll.mAuctions));
+    all.Set("tradesOffered", Num(result.mAll.mTradesOffered));
+    all.Set("tradesAccepted", Num(result.mAll.mTradesAccepted));
+    all.Set("houses", Num(result.mAll.mHouses));
+    all.Set("hotels", Num(result.mAll.mHotels));
+    all.Set("bankruptcies", Num(result.mAll.mBankruptcies));
+    r.Set("allSeats", all);
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }

@@ -16,7 +16,7 @@ namespace sim {
 
 struct MatchOptions {
     int mMatch = 0;
-    std::string mMode = "pass-and-play";
+    std::string mMode = "pass-and-play"; // or "single": seat 0 the autoplayer, the rest computer seats
     int mSeats = 4;
     std::uint32_t mSeed = 1;
     std::string mSkin = "Tollaro";
@@ -26,11 +26,26 @@ struct MatchOptions {
     std::string mResourceDir;       // empty: the build's resources/
     // Looks at the match before every executed action (tests check their invariants here).
     std::function<void(Quarn::Vexil::Tollaro::GameManager&, const std::string& call)> mInspect;
+    // Checks the match's invariants after every executed action and stops at the first breach.
+    bool mCheck = false;
+};
+
+// Counts over every seat, read from the executed actions.
+struct MatchCounts {
+    int mPurchases = 0;
+    int mAuctions = 0;
+    int mTradesOffered = 0;
+    int mTradesAccepted = 0;
+    int mHouses = 0;
+    int mHotels = 0;
+    int mBankruptcies = 0;
 };
 
 struct MatchResult {
     int mTurns = 0;
-    std::string mEnded; // "won", "turn-limit", or "stalled"/"error" when something went wrong
+    // "won", "lost" (the person left the match), "turn-limit", or "stalled"/"error"/"invariant"
+    // when something went wrong
+    std::string mEnded;
     std::optional<int> mWinner;
     std::vector<int> mStandings;
     double mGameSeconds = 0;
@@ -48,7 +63,11 @@ struct MatchResult {
     int mRepaid = 0;       // debts it chose to repay
     int mBankruptcies = 0; // bankruptcies it declared
     std::string mError;
+    MatchCounts mAll;
 };
+
+// The first broken invariant of the match as it stands, or empty.
+std::string CheckInvariants(const Quarn::Vexil::Tollaro::GameManager& game);
 
 MatchResult RunMatch(const MatchOptions& options);
 // The per-match line of stdout.

@@ -723,6 +723,8 @@ Page {
             objectName: "Traded"
             heading: "Traded"
             twoSeats: true
+            picture: "ui/trade"
+            pictureTint: Theme.accent
             height: 520
             GameLabel { objectName: "InitiatorMoney"; x: 40; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
             GameLabel { objectName: "DeciderMoney"; x: 420; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
