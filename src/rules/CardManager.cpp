@@ -201,6 +201,9 @@ void CardManager::PreviewCard(int ID, Color /*tileColor*/, Game::Owner /*owner*/
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     card->SetParent(mGame.mBoard->PreviewHolder(), tollaro ? platform::ui::Vec3{2.4f, 2.4f, 1} : platform::ui::Vec3{2, 2, 1});
     card->HideTradeMarks();
+    // Tax cards are made hidden; a tapped tax square would otherwise preview nothing at all.
+    if (card->GetFace() == Card::Face::IncomeTax) card->ShowIncomeTaxPreview();
+    if (card->GetFace() == Card::Face::SuperTax) card->ShowSuperTaxPreview();
     if (isPreviewMode) mClosePreviewButton.SetActive(true);
     card->mPreviewBackdrop.SetActive(isPreviewMode);
 }

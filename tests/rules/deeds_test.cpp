@@ -121,6 +121,7 @@ TEST_F(Deeds, PreviewShowsTheDeedLargeAndClosesBackOutOfSight) {
     mKit.SetText(Deed(4).tileName.Id(), "TEMPLATE TITLE");
     Cards().PreviewCard(4, platform::ui::Color::White(), Game::Owner::Banker, false);
     EXPECT_EQ(Text(Deed(4), "Title"), "TEMPLATE TITLE");
+    EXPECT_TRUE(Deed(4).tileObject.IsActive()) << "a tax card, made hidden, shows in the preview";
     EXPECT_EQ(deed.tileObject.Parent(), GetBoard().HiddenHolder()) << "one deed at a time";
     EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
 
