@@ -187,16 +187,24 @@ void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
     out += "]}";
 }
 
+// A room request that could not be granted: its own failure event, counted when it was a rejection.
+void Shard::SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
+                        std::optional<Reject> reject) {
+    if (reject) mMetrics.Rejected(*reject);
+    std::string out = "{\"ev\":";
+    WriteString(out, event);
+    out += ",\"code\":";
+    WriteString(out, errorCode);
+    out += ",\"msg\":";
+    WriteString(out, message);
+    out += '}';
+    c.SendText(out);
+}
+
 void Shard::OpCreateRoom(Conn& c, const json& j) {
     const Config& cfg = Cfg();
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
-        if (reject) mMetrics.Rejected(*reject);
-        std::string out = "{\"ev\":\"createRoomFailed\",\"code\":";
-        WriteString(out, errorCode);
-        out += ",\"msg\":";
-        WriteString(out, message);
-        out += '}';
-        c.SendText(out);
+        SendFailure(c, "createRoomFailed", errorCode, message, reject);
     };
     if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
     if (c.mS.mRoomsCreated >= cfg.mMaxRoomsPerConnection)
@@ -260,13 +268,7 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
 
 void Shard::OpJoinRoom(Conn& c, const json& j) {
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
-        if (reject) mMetrics.Rejected(*reject);
-        std::string out = "{\"ev\":\"joinRoomFailed\",\"code\":";
-        WriteString(out, errorCode);
-        out += ",\"msg\":";
-        WriteString(out, message);
-        out += '}';
-        c.SendText(out);
+        SendFailure(c, "joinRoomFailed", errorCode, message, reject);
     };
     if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
     std::string name;
@@ -282,13 +284,7 @@ void Shard::OpJoinRoom(Conn& c, const json& j) {
 
 void Shard::OpJoinRandom(Conn& c, const json& j) {
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
-        if (reject) mMetrics.Rejected(*reject);
-        std::string out = "{\"ev\":\"joinRandomFailed\",\"code\":";
-        WriteString(out, errorCode);
-        out += ",\"msg\":";
-        WriteString(out, message);
-        out += '}';
-        c.SendText(out);
+        SendFailure(c, "joinRandomFailed", errorCode, message, reject);
     };
     if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
     Props expected;

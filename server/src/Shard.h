@@ -233,6 +233,8 @@ public:
     void MarkDirty(Conn& c);
     void Migrate(Conn& c);
     void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
+    void SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
+                     std::optional<Reject> reject);
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
                        std::string_view version);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);

@@ -432,17 +432,21 @@ bool CardManager::OnCommunityChestDraw(Piece& piece, JobQueueComplete OnJobCompl
     return continues;
 }
 
+// A card's money: paid to (positive) or taken from (negative) the drawer, with the card's line.
+void CardManager::CardMoney(int seat, Game::LogType log, int amount) {
+    if (amount < 0) {
+        mGame.DeductMoney(seat, -amount);
+    } else {
+        mGame.CreditMoney(seat, amount);
+    }
+    mGame.LogEvent(log, seat, "", amount < 0 ? -amount : amount);
+}
+
 void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
     const Game::LogType log = Game::ChanceLog(id);
     Player& p = mGame.GetPlayer(seat);
-    auto pay = [&](int amount) {
-        mGame.DeductMoney(seat, amount);
-        mGame.LogEvent(log, seat, "", amount);
-    };
-    auto receive = [&](int amount) {
-        mGame.CreditMoney(seat, amount);
-        mGame.LogEvent(log, seat, "", amount);
-    };
+    auto pay = [&](int amount) { CardMoney(seat, log, -amount); };
+    auto receive = [&](int amount) { CardMoney(seat, log, amount); };
     auto moveTo = [&](int tile, int logged) {
         mGame.LogEvent(log, seat, "", logged);
         MovePiece(piece, tile, true, std::move(OnJobComplete));
@@ -488,14 +492,8 @@ void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& 
 void CardManager::ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
     const Game::LogType log = Game::CommunityChestLog(id);
     Player& p = mGame.GetPlayer(seat);
-    auto pay = [&](int amount) {
-        mGame.DeductMoney(seat, amount);
-        mGame.LogEvent(log, seat, "", amount);
-    };
-    auto receive = [&](int amount) {
-        mGame.CreditMoney(seat, amount);
-        mGame.LogEvent(log, seat, "", amount);
-    };
+    auto pay = [&](int amount) { CardMoney(seat, log, -amount); };
+    auto receive = [&](int amount) { CardMoney(seat, log, amount); };
     switch (id) {
     case 0: receive(200); break;
     case 1:
