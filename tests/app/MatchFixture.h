@@ -12,27 +12,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class MatchFixture : public ::testing::Test {
 protected:
-    // dice: the values the dice show, two per roll, in order (after them the dice are random).
-    void StartMatch(std::vector<int> dice, int seats = 2) {
+    // The real scene and the game on the title page. dice: the values the dice show, two per
+    // roll, in order; after them the dice come from `fallbackSeed`.
+    void StartApp(std::vector<int> dice, std::uint32_t fallbackSeed = 1) {
         AppShell::Options options;
         options.silent = true;
         options.prefsPath = dir.filePath("prefs.ini");
         shell = std::make_unique<AppShell>(options);
         ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
+        // Virtual time: the test ticks; the window's clock stays out of it.
         kit().SetInputHooks({}, {});
         PlatformServices services = shell->Services();
         services.mQuit = {};
-        services.mMakeRandom = [dice] { return std::make_unique<platform::ScriptedRandom>(dice); };
+        services.mMakeRandom = [dice, fallbackSeed] { return std::make_unique<platform::ScriptedRandom>(dice, fallbackSeed); };
         game = std::make_unique<Application>(services);
         game->Start();
         shell->View().show();
         Run(0.1);
+    }
+    // Title -> pass and play -> seat count -> Play, through the opening.
+    void StartMatch(std::vector<int> dice, int seats = 2) {
+        StartApp(std::move(dice));
         ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
         Run(0.2);
         kit().SetValue(kit().Find("SelectPlayer/Slider"), static_cast<float>(seats));

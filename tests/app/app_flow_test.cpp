@@ -1,5 +1,5 @@
 // The real scene and the game together, pressed as a person would, in virtual time.
-#include "AppShell.h"
+#include "MatchFixture.h"
 
 #include "platform/Random.h"
 #include "scene/Scene.h"
@@ -14,47 +14,10 @@
 
 namespace {
 
-class AppFlowTest : public ::testing::Test {
+class AppFlowTest : public MatchFixture {
 protected:
-    void SetUp() override {
-        AppShell::Options options;
-        options.silent = true;
-        options.prefsPath = dir.filePath("prefs.ini");
-        shell = std::make_unique<AppShell>(options);
-        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
-        // Virtual time: the test ticks; the window's clock stays out of it.
-        kit().SetInputHooks({}, {});
-        PlatformServices services = shell->Services();
-        services.mQuit = {};
-        // Seat 1 rolls 1 + 3 and lands on the income tax square.
-        services.mMakeRandom = [] { return std::make_unique<platform::ScriptedRandom>(std::vector<int>{1, 3, 2, 4, 3, 5}); };
-        game = std::make_unique<Application>(services);
-        game->Start();
-        shell->View().show();
-        Run(0.1);
-    }
-    void TearDown() override {
-        game.reset();
-        shell.reset();
-    }
-
-    platform::qt::QtToolkit& kit() { return shell->Toolkit(); }
-    void Run(double seconds) {
-        const int frames = static_cast<int>(seconds * 60);
-        for (int i = 0; i < frames; ++i) {
-            kit().EnterCore();
-            shell->Loop().Tick(1.0 / 60);
-            kit().LeaveCore();
-            if (i % 3 == 0) AppShell::ProcessEvents();
-        }
-        AppShell::ProcessEvents();
-    }
-    bool Shown(const char* path) { return kit().IsActiveInHierarchy(kit().Find(path)); }
-    std::string TextOf(const char* path) { return kit().Text(kit().Find(path)); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<AppShell> shell;
-    std::unique_ptr<Application> game;
+    // Seat 1 rolls 1 + 3 and lands on the income tax square.
+    void SetUp() override { StartApp({1, 3, 2, 4, 3, 5}); }
 };
 
 TEST_F(AppFlowTest, TitleToSeatCountToMatchToRoll) {

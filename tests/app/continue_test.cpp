@@ -6,20 +6,8 @@ namespace {
 class ContinueTest : public MatchFixture {
 protected:
     void StartSingle() {
-        AppShell::Options options;
-        options.silent = true;
-        options.prefsPath = dir.filePath("prefs.ini");
-        shell = std::make_unique<AppShell>(options);
-        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
-        kit().SetInputHooks({}, {});
-        PlatformServices services = shell->Services();
-        services.mQuit = {};
         // The person's first roll lands on the second site of the bottom row; the rest is seeded.
-        services.mMakeRandom = [] { return std::make_unique<platform::ScriptedRandom>(std::vector<int>{1, 2}, 5); };
-        game = std::make_unique<Application>(services);
-        game->Start();
-        shell->View().show();
-        Run(0.1);
+        StartApp({1, 2}, 5);
         ASSERT_TRUE(kit().Click("Title/SinglePlayerButton"));
         Run(0.2);
         ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));

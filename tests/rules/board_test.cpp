@@ -161,15 +161,7 @@ TEST_F(BoardScene, AMissingOrBrokenBoardStartsNoMatchAndSaysWhy) {
         mApp.reset();
         if (c.mText) mResources.Set("Tollaro_OriginalBoard", *c.mText);
         else mResources.Remove("Tollaro_OriginalBoard");
-        StartApp();
-        ASSERT_TRUE(mKit.Click("Title/PassAndPlayButton"));
-        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
-        EXPECT_NE(Game().SetUpError().find(c.mExpected), std::string::npos) << Game().SetUpError();
-        EXPECT_FALSE(Game().IsInGame());
-        EXPECT_TRUE(mKit.IsActive(mKit.Find("Title")));
-        EXPECT_NE(mKit.Text(mKit.Find("Title/MessageLabel")).find(c.mExpected), std::string::npos);
-        Tick(10);
-        EXPECT_EQ(Game().TurnsStarted(), 0);
+        ExpectNoMatchStarts(c.mExpected);
     }
 }
 

@@ -408,15 +408,7 @@ TEST_F(BadDecks, ADeckThatIsMissingOrNotSixteenCardsStartsNoMatchAndSaysWhy) {
         } else {
             mResources.Remove(c.mResource);
         }
-        StartApp();
-        ASSERT_TRUE(mKit.Click("Title/PassAndPlayButton"));
-        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
-        EXPECT_NE(Game().SetUpError().find(c.mExpected), std::string::npos) << Game().SetUpError();
-        EXPECT_FALSE(Game().IsInGame());
-        EXPECT_TRUE(mKit.IsActive(mKit.Find("Title")));
-        EXPECT_NE(mKit.Text(mKit.Find("Title/MessageLabel")).find(c.mExpected), std::string::npos);
-        Tick(10);
-        EXPECT_EQ(Game().TurnsStarted(), 0);
+        ExpectNoMatchStarts(c.mExpected);
     }
 
     // Mended, the same scene starts a clean match.

@@ -45,6 +45,18 @@ void MatchFixture::StartSingleplayer(int seats) {
     ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
 }
 
+void MatchFixture::ExpectNoMatchStarts(const std::string& expected) {
+    StartApp();
+    ASSERT_TRUE(mKit.Click("Title/PassAndPlayButton"));
+    ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+    EXPECT_NE(Game().SetUpError().find(expected), std::string::npos) << Game().SetUpError();
+    EXPECT_FALSE(Game().IsInGame());
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("Title")));
+    EXPECT_NE(mKit.Text(mKit.Find("Title/MessageLabel")).find(expected), std::string::npos);
+    Tick(10);
+    EXPECT_EQ(Game().TurnsStarted(), 0);
+}
+
 void MatchFixture::Tick(double seconds) {
     const double dt = 1.0 / 60.0;
     for (double t = 0; t < seconds; t += dt) mLoop.Tick(dt);

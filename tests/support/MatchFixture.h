@@ -39,6 +39,9 @@ protected:
     void StartApp();
     // Title -> pass and play -> seat count -> Play, then through the opening to the first turn.
     void StartPassAndPlay(int seats);
+    // Starts the application and asks for a match that must not start: the reason, containing
+    // `expected`, is shown on the title page and no turn ever begins.
+    void ExpectNoMatchStarts(const std::string& expected);
     // Title -> single player -> seat count -> Play: seat 0 the person, the rest computer seats.
     void StartSingleplayer(int seats);
 
