@@ -14,7 +14,8 @@ namespace {
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE] [--check]\n"
-           "  --check  verify the match's invariants after every action; exit 1 at the first breach\n";
+           "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
+           "           completions); exit 1 at the first breach\n";
 }
 
 template <class T>

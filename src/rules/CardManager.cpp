@@ -252,13 +252,13 @@ int CardManager::GetMortgageCost(int id) const {
 
 void CardManager::MortgageCard(Card& card, int ID) {
     card.SetCardState(Game::CardState::InMortgage);
-    if (card.mProperty) mGame.OnMortgagedCard(card.mProperty->mName, card.mProperty->mMortgageValue, ID);
+    if (card.mProperty) mGame.OnMortgagedCard(card.mProperty->mName, card.mProperty->mMortgageValue, ID, card.GetCardID());
 }
 
 void CardManager::RedeemCard(Card& card, int ID) {
     card.SetCardState(Game::CardState::InPlay);
     if (mGame.mBoard) mGame.mBoard->ToggleTilesEligibility(false);
-    if (card.mProperty) mGame.OnRedeemedCard(card.mProperty->mName, card.mProperty->mRedeemValue, ID);
+    if (card.mProperty) mGame.OnRedeemedCard(card.mProperty->mName, card.mProperty->mRedeemValue, ID, card.GetCardID());
 }
 
 void CardManager::SetCardsTrade(const std::vector<Card*>& list) const {
@@ -433,11 +433,12 @@ bool CardManager::OnCommunityChestDraw(Piece& piece, JobQueueComplete OnJobCompl
 }
 
 // A card's money: paid to (positive) or taken from (negative) the drawer, with the card's line.
-void CardManager::CardMoney(int seat, Game::LogType log, int amount) {
+void CardManager::CardMoney(int seat, Game::LogType log, int amount, int ref) {
+    const GameManager::Booking why{GameManager::MoneyReason::Card, ref};
     if (amount < 0) {
-        mGame.DeductMoney(seat, -amount);
+        mGame.DeductMoney(seat, -amount, why);
     } else {
-        mGame.CreditMoney(seat, amount);
+        mGame.CreditMoney(seat, amount, why);
     }
     mGame.LogEvent(log, seat, "", amount < 0 ? -amount : amount);
 }
@@ -445,8 +446,8 @@ void CardManager::CardMoney(int seat, Game::LogType log, int amount) {
 void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
     const Game::LogType log = Game::ChanceLog(id);
     Player& p = mGame.GetPlayer(seat);
-    auto pay = [&](int amount) { CardMoney(seat, log, -amount); };
-    auto receive = [&](int amount) { CardMoney(seat, log, amount); };
+    auto pay = [&](int amount) { CardMoney(seat, log, -amount, id); };
+    auto receive = [&](int amount) { CardMoney(seat, log, amount, id); };
     auto moveTo = [&](int tile, int logged) {
         mGame.LogEvent(log, seat, "", logged);
         MovePiece(piece, tile, true, std::move(OnJobComplete));
@@ -492,15 +493,16 @@ void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& 
 void CardManager::ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
     const Game::LogType log = Game::CommunityChestLog(id);
     Player& p = mGame.GetPlayer(seat);
-    auto pay = [&](int amount) { CardMoney(seat, log, -amount); };
-    auto receive = [&](int amount) { CardMoney(seat, log, amount); };
+    const int ref = GameManager::kChestCardRef + id;
+    auto pay = [&](int amount) { CardMoney(seat, log, -amount, ref); };
+    auto receive = [&](int amount) { CardMoney(seat, log, amount, ref); };
     switch (id) {
     case 0: receive(200); break;
     case 1:
         for (int other = 0; other < mGame.mPlayerCount; ++other) {
             if (other == seat || mGame.GetPlayer(other).mIsBankrupt) continue;
-            mGame.DeductMoney(other, 10, true);
-            mGame.CreditMoney(seat, 10, true);
+            mGame.DeductMoney(other, 10, {GameManager::MoneyReason::Card, ref}, true);
+            mGame.CreditMoney(seat, 10, {GameManager::MoneyReason::Card, ref}, true);
         }
         mGame.LogEvent(log, seat, "", 10);
         break;
@@ -563,7 +565,7 @@ void CardManager::TakeAChance() {
 }
 
 void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnPayCC10Fine," + std::to_string(playerID));
+    mGame.Trace("OnPayCC10Fine," + std::to_string(playerID), OnJobComplete);
     if (playerID < 0 || playerID >= mGame.mPlayerCount) {
         mCtx.mDebugger.Log("OnPayCC10Fine for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
         Complete(OnJobComplete);
@@ -572,14 +574,14 @@ void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
     mGame.mBoard->ClosePayOrTakeChanceBoard();
     HideTileOptions();
     mGame.LogEvent(Game::LogType::Pay10, playerID, "", 0);
-    mGame.DeductMoney(playerID, kChoiceFine);
+    mGame.DeductMoney(playerID, kChoiceFine, {GameManager::MoneyReason::ChoiceFine});
     mGame.mBoard->ShowTip(Board::Tips::None);
     mGame.OnTurnComplete();
     Complete(OnJobComplete);
 }
 
 void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnTakeAChance," + std::to_string(playerID));
+    mGame.Trace("OnTakeAChance," + std::to_string(playerID), OnJobComplete);
     Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
     if (!piece) {
         mCtx.mDebugger.Log("OnTakeAChance for no seat: " + std::to_string(playerID), Debugger::SpecialCard);

@@ -101,7 +101,7 @@ private:
     // The draw as a timed routine: two seconds with the card on screen, then its effect.
     platform::Routine DrawCard(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
     void StartDraw(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
-    void CardMoney(int seat, Game::LogType log, int amount);
+    void CardMoney(int seat, Game::LogType log, int amount, int ref);
     void ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
     void ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
     void MovePiece(Piece& piece, int destination, bool forward, JobQueueComplete OnJobComplete);

@@ -108,6 +108,11 @@ void GameManager::Trace(const std::string& callText) const {
     if (mOnAction) mOnAction(callText);
 }
 
+void GameManager::Trace(const std::string& callText, JobQueueComplete& OnJobComplete) const {
+    Trace(callText);
+    if (mOnCompletion) OnJobComplete = mOnCompletion(callText, std::move(OnJobComplete));
+}
+
 // ---- set-up ---------------------------------------------------------------------------------
 
 void GameManager::SetUpSeats(int count, bool singleplayer) {
@@ -239,7 +244,7 @@ void GameManager::OnRollDice() {
 }
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete) {
-    Trace("OnRollDice," + std::to_string(diceValue1) + "," + std::to_string(diceValue2) + "," + Bool(overrideDouble));
+    Trace("OnRollDice," + std::to_string(diceValue1) + "," + std::to_string(diceValue2) + "," + Bool(overrideDouble), OnJobComplete);
     mRollOnDice1 = diceValue1;
     mRollOnDice2 = diceValue2;
     mRoll = diceValue1 + diceValue2;
@@ -257,7 +262,7 @@ bool GameManager::IsAValidMove() {
     }
     if (p.mWasInJailTurns < 2) return false;
     LogEvent(Game::LogType::JailFine100, mActiveID, "", 0);
-    DeductMoney(mActiveID, kJailFine);
+    DeductMoney(mActiveID, kJailFine, {MoneyReason::JailFine});
     return true;
 }
 
@@ -334,7 +339,7 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
     case Game::TileTypes::SuperTax: {
         const bool income = tile->mTileType == Game::TileTypes::IncomeTax;
         const int tax = income ? kIncomeTax : kSuperTax;
-        DeductMoney(mActiveID, tax);
+        DeductMoney(mActiveID, tax, {MoneyReason::Tax, tileID});
         mBoard->AddNotification(Board::NotificationType::PaidTax, mActiveID, -1, nullptr, tax);
         LogEvent(income ? Game::LogType::IncomeTax : Game::LogType::SuperTax, seat, "", tax);
         mBoard->PlacePiece(piece, tileID, false);
@@ -422,13 +427,13 @@ void GameManager::TimeOut(bool isAfk) {
 }
 
 void GameManager::OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
-    Trace(std::string("OnTimeOut,") + Bool(skipDouble) + "," + Bool(isAfk) + "," + std::to_string(mActiveID));
+    Trace(std::string("OnTimeOut,") + Bool(skipDouble) + "," + Bool(isAfk) + "," + std::to_string(mActiveID), OnJobComplete);
     // A time-out ends the turn exactly like a pressed done button.
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
 }
 
 void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
-    Trace(std::string("OnEndTurn,") + Bool(skipDouble) + "," + Bool(isAfk));
+    Trace(std::string("OnEndTurn,") + Bool(skipDouble) + "," + Bool(isAfk), OnJobComplete);
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
 }
 
@@ -512,7 +517,7 @@ void GameManager::OnBuyUtility(int activeID, int auctionCost, JobQueueComplete O
 }
 
 void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
-    Trace(std::string(call) + "," + std::to_string(mCurrentTileID));
+    Trace(std::string(call) + "," + std::to_string(mCurrentTileID), OnJobComplete);
     const int buyer = activeID == -1 ? mActiveID : activeID;
     Tile* tile = mBoard->GetTile(mCurrentTileID);
     const bool utility = tile && (tile->mTileType == Game::TileTypes::ElectricCompany || tile->mTileType == Game::TileTypes::Waterworks);
@@ -529,7 +534,7 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
     const Property& p = GetProperty(mCurrentTileID);
     const int price = auctionCost == -1 ? p.mBuyout : auctionCost;
     const auto owner = static_cast<Game::Owner>(buyer);
-    DeductMoney(buyer, price);
+    DeductMoney(buyer, price, {MoneyReason::Purchase, mCurrentTileID});
     mBoard->ShowTip(Board::Tips::None);
     if (kind == Game::TileTypes::City) {
         tile->OnSiteBought(owner);
@@ -561,7 +566,7 @@ void GameManager::AuctionSite() {
 }
 
 void GameManager::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnAuctionSite," + std::to_string(tileID) + "," + std::to_string(ID));
+    Trace("OnAuctionSite," + std::to_string(tileID) + "," + std::to_string(ID), OnJobComplete);
     Tile* tile = mBoard->GetTile(tileID);
     // Only a square the bank holds can be auctioned, and only once at a time.
     if (!tile || !tile->mCard || !Game::IsPropertyType(tile->mTileType) || tile->mTileOwner != Game::Owner::Banker ||
@@ -601,7 +606,7 @@ void GameManager::Bid() {
 void GameManager::AIBid(int id, int money) { OnBid(money, id, {}); }
 
 void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnBid," + std::to_string(money) + "," + std::to_string(ID));
+    Trace("OnBid," + std::to_string(money) + "," + std::to_string(ID), OnJobComplete);
     if (!mAuctionHouse || !ValidSeat(ID)) {
         Complete(OnJobComplete);
         return;
@@ -618,7 +623,7 @@ void GameManager::Fold() {
 void GameManager::AIFold(int id) { OnFold(id, {}); }
 
 void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnFold," + std::to_string(ID));
+    Trace("OnFold," + std::to_string(ID), OnJobComplete);
     if (!mAuctionHouse || !ValidSeat(ID)) {
         Complete(OnJobComplete);
         return;
@@ -629,7 +634,7 @@ void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
 void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
 
 void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnAuctionWon," + std::to_string(money) + "," + std::to_string(ID));
+    Trace("OnAuctionWon," + std::to_string(money) + "," + std::to_string(ID), OnJobComplete);
     if (!mAuctionHouse || !ValidSeat(ID) || mIngameMode != Game::IngameMode::Auction) {
         Complete(OnJobComplete);
         return;
@@ -754,8 +759,8 @@ void GameManager::OnPayRent(Piece& piece) {
         default: break;
         }
         mBoard->AddNotification(Board::NotificationType::PaidRent, payer, owner, nullptr, rent);
-        DeductMoney(payer, rent);
-        CreditMoney(owner, rent);
+        DeductMoney(payer, rent, {MoneyReason::Rent, t});
+        CreditMoney(owner, rent, {MoneyReason::Rent, t});
         const std::string receiver = site ? GetPlayer(owner).mName : std::string(Game::OwnerName(static_cast<Game::Owner>(owner)));
         LogEvent(Game::LogType::PayRent, payer, receiver, rent);
     }
@@ -804,7 +809,7 @@ void GameManager::LeaveJail(int ID, Board::NotificationType notification) {
 }
 
 void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnPayJail100Fine," + std::to_string(ID));
+    Trace("OnPayJail100Fine," + std::to_string(ID), OnJobComplete);
     // Only a jailed seat pays to leave: anything else would move a free piece into the jail.
     if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnPayJail100Fine: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
@@ -813,13 +818,13 @@ void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
     }
     if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
     LogEvent(Game::LogType::JailFine100, ID, "", 0);
-    DeductMoney(ID, kJailFine);
+    DeductMoney(ID, kJailFine, {MoneyReason::JailFine});
     LeaveJail(ID, Board::NotificationType::Paid100Fine);
     Complete(OnJobComplete);
 }
 
 void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnUseJailFreeCard," + std::to_string(ID));
+    Trace("OnUseJailFreeCard," + std::to_string(ID), OnJobComplete);
     if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnUseJailFreeCard: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
         Complete(OnJobComplete);
@@ -850,9 +855,9 @@ void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
 
 // ---- mortgages --------------------------------------------------------------------------------
 
-void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID) {
+void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID, int tileID) {
     mCtx.mDebugger.Log("OnMortgagedCard", Debugger::Features);
-    CreditMoney(ID, cost);
+    CreditMoney(ID, cost, {MoneyReason::Mortgage, tileID});
     LogEvent(Game::LogType::Mortgage, ID, text, cost);
     // Only the person in the mortgage mode has highlighting to refresh.
     if (ID == mLocalID && mIngameMode == Game::IngameMode::Mortgage) {
@@ -861,9 +866,9 @@ void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID) {
     }
 }
 
-void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID) {
+void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID, int tileID) {
     mCtx.mDebugger.Log("OnRedeemCard", Debugger::Features);
-    DeductMoney(ID, cost);
+    DeductMoney(ID, cost, {MoneyReason::Redemption, tileID});
     LogEvent(Game::LogType::Redeem, ID, text, cost);
     if (ID == mLocalID && mIngameMode == Game::IngameMode::Redeem) {
         mBoard->ToggleTilesEligibility(true);
@@ -991,7 +996,7 @@ void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, 
 void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
                                         int ID, JobQueueComplete OnJobComplete) {
     Trace("OnBuildHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
-          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(buildHotel) + "," + std::to_string(ID));
+          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(buildHotel) + "," + std::to_string(ID), OnJobComplete);
     // A square that cannot take this building (not the seat's site, full, or a count past four)
     // would break the house and hotel counts every rent relies on.
     const bool fits = buildHotel ? tile.mHouses == 4 && !tile.mHasHotel : houses >= 0 && tile.mHouses + houses <= 4;
@@ -1006,9 +1011,9 @@ void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost
     int amount = houseCost;
     if (buildHotel) {
         amount = houseCost + hotelCost;
-        DeductMoney(ID, amount);
+        DeductMoney(ID, amount, {MoneyReason::Building, tileIndex});
     } else {
-        DeductMoney(ID, amount);
+        DeductMoney(ID, amount, {MoneyReason::Building, tileIndex});
         for (int i = 0; i < houses; ++i) tile.OnHouseBuilt([this] { OnConstructionVFXComplete(); });
     }
     const std::string city = mBoard->GetCityName(tile.GetID());
@@ -1044,7 +1049,7 @@ void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, i
 void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
                                        int ID, JobQueueComplete OnJobComplete) {
     Trace("OnSellHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
-          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(sellHotel) + "," + std::to_string(ID));
+          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(sellHotel) + "," + std::to_string(ID), OnJobComplete);
     mCtx.mDebugger.LogPlain("OnSellHousesAndHotel: " + std::to_string(ID) + "; mLocalID: " + std::to_string(mLocalID));
     // Selling what the square does not have would pay for nothing.
     const bool has = sellHotel ? tile.mHasHotel : houses >= 0 && houses <= tile.mHouses && !tile.mHasHotel;
@@ -1056,7 +1061,7 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
         return;
     }
     const int amount = houseCost + hotelCost;
-    CreditMoney(ID, amount);
+    CreditMoney(ID, amount, {MoneyReason::Selling, tileIndex});
     const std::string city = mBoard->GetCityName(tile.GetID());
     if (houses > 0) {
         tile.OnHouseSold();
@@ -1077,7 +1082,7 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
 void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {}); }
 
 void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnMortgageCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID));
+    Trace("OnMortgageCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
     Card* card = tile.mCard;
     // Only the owner's unbuilt deed in play can be mortgaged; anything else would pay twice.
     if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInPlay() || tile.mHouses > 0 ||
@@ -1104,7 +1109,7 @@ void GameManager::RedeemCard(Tile& tile) {
 }
 
 void GameManager::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnRedeemCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID));
+    Trace("OnRedeemCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
     Card* card = tile.mCard;
     if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInMortgage() || !mCardManager) {
         mCtx.mDebugger.Log("OnRedeemCard refused on square " + std::to_string(tile.GetID()), Debugger::GameEvent);
@@ -1158,7 +1163,7 @@ void GameManager::RepayDebt() {
 }
 
 void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnRepayDebt," + std::to_string(ID));
+    Trace("OnRepayDebt," + std::to_string(ID), OnJobComplete);
     mBoard->CloseBankruptcyOrRepayBoard();
     mBoard->ShowTip(Board::Tips::InDebt);
     if (mUIManager) mUIManager->ToggleDice(false);
@@ -1189,7 +1194,7 @@ int GameManager::GetOnlyPlayerIngame() const {
 }
 
 void GameManager::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete) {
-    Trace("OnDeclareBankruptcy," + std::to_string(ID) + "," + Bool(causeOfDC));
+    Trace("OnDeclareBankruptcy," + std::to_string(ID) + "," + Bool(causeOfDC), OnJobComplete);
     if (!ValidSeat(ID) || GetPlayer(ID).mIsBankrupt) {
         Complete(OnJobComplete);
         return;
@@ -1310,7 +1315,7 @@ bool OwnedBy(const Card* c, int seat) { return c && static_cast<int>(c->GetOwner
 void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
                               const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete) {
     Trace("OnLoadTrade," + std::to_string(initiatorID) + "," + deciderCardSyntax + "," + std::to_string(initiatorMoney) + "," +
-          std::to_string(deciderID) + "," + initiatorCardSyntax + "," + std::to_string(deciderMoney));
+          std::to_string(deciderID) + "," + initiatorCardSyntax + "," + std::to_string(deciderMoney), OnJobComplete);
     if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorMoney < 0 || deciderMoney < 0 ||
         !mTradeDecision) {
         mCtx.mDebugger.Log("OnLoadTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
@@ -1349,7 +1354,7 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
                                 JobQueueComplete OnJobComplete) {
     Trace("OnAcceptTrade," + RetrieveSyntax(incoming) + "," + std::to_string(initiatorTransferAmount) + "," +
           std::to_string(initiatorID) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(deciderTransferAmount) + "," +
-          std::to_string(deciderID));
+          std::to_string(deciderID), OnJobComplete);
     if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorTransferAmount < 0 ||
         deciderTransferAmount < 0 || GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) {
         mCtx.mDebugger.Log("OnAcceptTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
@@ -1367,10 +1372,10 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
     mBoard->OnCloseTradeDecision();
     GetPlayer(initiatorID).mIsInTrade = false;
     GetPlayer(deciderID).mIsInTrade = false;
-    CreditMoney(deciderID, initiatorTransferAmount);
-    DeductMoney(initiatorID, initiatorTransferAmount);
-    CreditMoney(initiatorID, deciderTransferAmount);
-    DeductMoney(deciderID, deciderTransferAmount);
+    CreditMoney(deciderID, initiatorTransferAmount, {MoneyReason::Trade, initiatorID});
+    DeductMoney(initiatorID, initiatorTransferAmount, {MoneyReason::Trade, deciderID});
+    CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
+    DeductMoney(deciderID, deciderTransferAmount, {MoneyReason::Trade, initiatorID});
     mPlayer1InTrade = mPlayer2InTrade = -1;
     // A deed moves only from the seat that holds it and only while no building ties its group: a
     // deed held elsewhere would end up with two owners.
@@ -1445,7 +1450,7 @@ void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::ve
 void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                  int deciderID, JobQueueComplete OnJobComplete) {
     Trace("OnDeclineTrade," + RetrieveSyntax(incoming) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(initiatorID) + "," +
-          std::to_string(deciderID));
+          std::to_string(deciderID), OnJobComplete);
     mBoard->OnCloseTradeDecision();
     mCardManager->SetCardsPlayable(incoming);
     mCardManager->SetCardsPlayable(outgoing);
@@ -1524,7 +1529,7 @@ void GameManager::RedeemAllMortgagedSites() {
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
-    Trace("OnRedeemAllMortgagedSites," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards));
+    Trace("OnRedeemAllMortgagedSites," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
     if (!ValidSeat(ID) || cost < 0) {
         mCtx.mDebugger.Log("OnRedeemAllMortgagedSites refused for seat " + std::to_string(ID), Debugger::GameEvent);
         Complete(OnJobComplete);
@@ -1538,7 +1543,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
         c->mIsInTrade = false;
     }
     LogEvent(Game::LogType::RedeemAll, ID, "", cost);
-    DeductMoney(ID, cost);
+    DeductMoney(ID, cost, {MoneyReason::RedeemAll});
     if (IsLocalMultiplayer()) {
         mLocalID = mActiveID;
         OnTradedMortgagedInLocalMultiplayer();
@@ -1559,7 +1564,7 @@ void GameManager::AIKeepSitesMortgaged(int id) {
 void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {}); }
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
-    Trace("OnKeepSitesMortgaged," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards));
+    Trace("OnKeepSitesMortgaged," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
     if (!ValidSeat(ID) || cost < 0) {
         mCtx.mDebugger.Log("OnKeepSitesMortgaged refused for seat " + std::to_string(ID), Debugger::GameEvent);
         Complete(OnJobComplete);
@@ -1567,7 +1572,7 @@ void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*
     }
     mBoard->CloseTradeMortgagesBoard();
     HideTileOptions();
-    DeductMoney(ID, cost);
+    DeductMoney(ID, cost, {MoneyReason::KeepMortgaged});
     LogEvent(Game::LogType::KeepMortgaged, ID, "", cost);
     mCardManager->SetCardsPlayable(cards);
     if (IsLocalMultiplayer()) {
@@ -1614,11 +1619,11 @@ std::vector<Card*> GameManager::RetrieveCardList(const std::string& syntax) cons
 
 // ---- money ----------------------------------------------------------------------------------
 
-void GameManager::DeductMoney(int ID, int cost, bool overrideAnimation) {
+void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
     p.mMoney = old - cost;
-    if (mOnMoneyMoved) mOnMoneyMoved(ID, -cost);
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, -cost, why);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -1627,11 +1632,11 @@ void GameManager::DeductMoney(int ID, int cost, bool overrideAnimation) {
     if (p.mMoney < 0) p.mIsInDebt = true;
 }
 
-void GameManager::CreditMoney(int ID, int cost, bool overrideAnimation) {
+void GameManager::CreditMoney(int ID, int cost, const Booking& why, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
     p.mMoney = old + cost;
-    if (mOnMoneyMoved) mOnMoneyMoved(ID, cost);
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, cost, why);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);

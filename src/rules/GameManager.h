@@ -212,8 +212,8 @@ public:
     bool IsInJail() { return GetActivePlayer().mIsInJail; }
 
     // Mortgages booked for a seat.
-    void OnMortgagedCard(const std::string& text, int cost, int ID);
-    void OnRedeemedCard(const std::string& text, int cost, int ID);
+    void OnMortgagedCard(const std::string& text, int cost, int ID, int tileID = -1);
+    void OnRedeemedCard(const std::string& text, int cost, int ID, int tileID = -1);
 
     // Card-list text: tile indices of deeds, separated by single spaces.
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
@@ -315,11 +315,38 @@ public:
     int mRedeemAllCost = 0;
     int mKeepMortgagedCost = 0;
 
+    // Why a seat's money moves, and what the movement concerns: a square (purchases, rent, taxes,
+    // building, mortgages), a card (Chance 0..15, Community Chest 16..31), or nothing.
+    enum class MoneyReason {
+        Unstated,
+        Salary,
+        Rent,
+        Tax,
+        Purchase,
+        Building,
+        Selling,
+        Mortgage,
+        Redemption,
+        JailFine,
+        ChoiceFine,
+        Card,
+        Trade,
+        KeepMortgaged,
+        RedeemAll,
+    };
+    struct Booking {
+        MoneyReason mWhy = MoneyReason::Unstated;
+        int mRef = -1;
+    };
+    static constexpr int kChestCardRef = 16; // a Community Chest card's booking ref is 16 + its id
+
     // Money: the only ways a seat's money changes.
-    void DeductMoney(int ID, int cost, bool overrideAnimation = false);
-    // Told of every booked change of a seat's money (the simulator's ledger).
-    std::function<void(int ID, int delta)> mOnMoneyMoved;
-    void CreditMoney(int ID, int cost, bool overrideAnimation = false);
+    void DeductMoney(int ID, int cost, bool overrideAnimation = false) { DeductMoney(ID, cost, Booking{}, overrideAnimation); }
+    void DeductMoney(int ID, int cost, const Booking& why, bool overrideAnimation = false);
+    void CreditMoney(int ID, int cost, bool overrideAnimation = false) { CreditMoney(ID, cost, Booking{}, overrideAnimation); }
+    void CreditMoney(int ID, int cost, const Booking& why, bool overrideAnimation = false);
+    // Told of every booked change of a seat's money, with its reason (the simulator's audit).
+    std::function<void(int ID, int delta, const Booking& why)> mOnMoneyMoved;
     void PaidOffDebts(int ID);
 
 
@@ -335,8 +362,13 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     SceneContext& Context() { return mCtx; }
-    // Hands an executed action's call text to the trace observer.
+    // Hands an executed action's call text to the trace observer; with its completion, lets the
+    // completion observer wrap that too.
     void Trace(const std::string& callText) const;
+    void Trace(const std::string& callText, JobQueueComplete& OnJobComplete) const;
+    // Wraps the completion of every executed action (the simulator counts how often each runs).
+    // Local modes pass no completion; with an observer set they get the observer's.
+    std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;
 
 private:
     void SetUpSeats(int count, bool singleplayer);

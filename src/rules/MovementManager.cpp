@@ -48,7 +48,7 @@ platform::Routine MovementManager::Forward(Piece& piece, int currentID, int dest
             i = 0;
             const int active = mGame.GetActiveID();
             if (mGame.mIsLocalPlayerMove && mGame.mUIManager) mGame.mUIManager->ShowSalaryVFX();
-            mGame.CreditMoney(active, kSalary);
+            mGame.CreditMoney(active, kSalary, {GameManager::MoneyReason::Salary});
             mGame.LogEvent(Game::LogType::Salary, active, "", kSalary);
         }
         const double step = mGame.mFastForward ? mGoToJailTimer : mAnimationTimer;

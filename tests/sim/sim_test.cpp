@@ -4,7 +4,9 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
+#include "rules/Piece.h"
 #include "rules/Tile.h"
+#include "sim/Audit.h"
 #include "sim/MatchRunner.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,17 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
          }},
         {"booked money", [](GameManager& game) { game.GetPlayer(1).mMoney += 7; }},
         {"houses", [](GameManager& game) { game.mBoard->GetTile(1)->mHouses = 5; }},
+        // Money booked with a reason but not the rules' amount, or with none.
+        {"without a reason", [](GameManager& game) { game.DeductMoney(1, 7); }},
+        {"the rules move 200", [](GameManager& game) { game.CreditMoney(1, 250, {GameManager::MoneyReason::Salary}); }},
+        {"the rules move 50",
+         [](GameManager& game) { game.CreditMoney(game.GetActiveID(), 60, {GameManager::MoneyReason::Card, 2}); }},
+        {"does not balance", [](GameManager& game) { game.CreditMoney(1, 40, {GameManager::MoneyReason::Trade, 0}); }},
+        {"the rent due is",
+         [](GameManager& game) {
+             const int seat = game.GetActiveID();
+             game.DeductMoney(seat, 1, {GameManager::MoneyReason::Rent, game.GetPlayer(seat).mPiece->GetTileID()});
+         }},
     };
     for (const Row& row : rows) {
         // The inspector breaks the match after a few actions; the check must stop it there.
@@ -271,4 +284,27 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
         EXPECT_NE(r.mError.find(row.what), std::string::npos) << r.mError;
         EXPECT_NE(r.mError.find("after action 2"), std::string::npos) << r.mError;
     }
+}
+
+TEST(SimSingle, EveryCompletionRunsOnceAndInTime) {
+    double now = 0;
+    sim::CompletionAudit audit([&now] { return now; });
+    int inner = 0;
+    auto once = audit.Wrap("OnBid,10,1", 4, [&inner] { ++inner; });
+    once();
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(audit.FaultAtEnd(), "");
+
+    auto late = audit.Wrap("OnRollDice,3,4,False", 7, {});
+    now = sim::CompletionAudit::kLongestWait - 1;
+    EXPECT_EQ(audit.Fault(), "");
+    now = sim::CompletionAudit::kLongestWait + 1;
+    EXPECT_NE(audit.Fault().find("action 7 (OnRollDice,3,4,False) has not run after 61 s"), std::string::npos) << audit.Fault();
+    late();
+
+    auto never = audit.Wrap("OnEndTurn,False,False", 9, {});
+    EXPECT_NE(audit.FaultAtEnd().find("never ran: action 9 (OnEndTurn,False,False)"), std::string::npos) << audit.FaultAtEnd();
+    never();
+    never();
+    EXPECT_NE(audit.Fault().find("action 9 (OnEndTurn,False,False) ran twice"), std::string::npos) << audit.Fault();
 }

@@ -1,5 +1,7 @@
 #include "sim/MatchRunner.h"
 
+#include "sim/Audit.h"
+
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
 #include "platform/Json.h"
@@ -184,28 +186,20 @@ MatchResult RunMatch(const MatchOptions& options) {
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     std::string lastCall = "start";
     bool personAuction = false;
-    // Every seat's money as the booked credits and debits make it; anything else moving money
-    // shows as a difference at the next action.
-    std::vector<int> ledger;
-    for (int i = 0; i < game.mPlayerCount; ++i) ledger.push_back(game.GetPlayer(i).mMoney);
-    std::string moneyFault;
-    game.mOnMoneyMoved = [&](int id, int delta) {
-        if (id < 0 || id >= static_cast<int>(ledger.size())) {
-            if (moneyFault.empty()) moneyFault = "money booked for seat " + std::to_string(id) + ", which is not in the match";
-            return;
-        }
-        ledger[static_cast<std::size_t>(id)] += delta;
-    };
+    // Every booking checked against the rules' amount, and every seat's money against its
+    // bookings: anything else moving money shows at the next action.
+    MoneyAudit money(game);
+    money.Reset();
+    game.mOnMoneyMoved = [&](int id, int delta, const GameManager::Booking& why) { money.OnBooking(id, delta, why); };
+    CompletionAudit completions([&loop] { return loop.Time(); });
+    if (options.mCheck) {
+        game.mOnCompletion = [&](const std::string& call, JobQueueComplete inner) {
+            return completions.Wrap(call, seq, std::move(inner));
+        };
+    }
     const auto checkMoney = [&]() -> std::string {
-        if (!moneyFault.empty()) return moneyFault;
-        for (int i = 0; i < game.mPlayerCount && i < static_cast<int>(ledger.size()); ++i) {
-            const int now = game.GetPlayer(i).mMoney;
-            if (now != ledger[static_cast<std::size_t>(i)]) {
-                return "seat " + std::to_string(i) + " has " + std::to_string(now) + " but its booked money is " +
-                       std::to_string(ledger[static_cast<std::size_t>(i)]);
-            }
-        }
-        return {};
+        if (std::string m = money.Check(); !m.empty()) return m;
+        return completions.Fault();
     };
     const auto starts = [](const std::string& call, const char* name) { return call.rfind(name, 0) == 0; };
     game.mOnAction = [&](const std::string& call) {
@@ -248,8 +242,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         return result;
     }
     // The set-up deals the opening money; the ledger starts from it.
-    ledger.clear();
-    for (int i = 0; i < game.mPlayerCount; ++i) ledger.push_back(game.GetPlayer(i).mMoney);
+    money.Reset();
 
     const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
     const auto done = kit.Find("BoardPage/DoneButton");
@@ -443,6 +436,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
         std::string broken = CheckInvariants(game);
         if (broken.empty()) broken = checkMoney();
+        if (broken.empty()) broken = completions.FaultAtEnd();
         if (!broken.empty()) {
             result.mEnded = "invariant";
             result.mError = "after action " + std::to_string(seq - 1) + " (" + lastCall + "): " + broken;
@@ -457,6 +451,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     game.mOnAction = nullptr;
     game.mOnLogLine = nullptr;
     game.mOnMoneyMoved = nullptr;
+    game.mOnCompletion = nullptr;
     return result;
 }
 
