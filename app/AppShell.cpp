@@ -100,7 +100,9 @@ PlatformServices AppShell::Services() {
     s.mResources = &mResources;
     s.mPrefs = mPrefs.get();
     s.mAudio = mAudio.get();
-    s.mMakeRandom = [] { return std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed()); };
+    s.mMakeRandom = [seed = mOptions.seed] {
+        return std::make_unique<platform::MtRandom>(seed ? *seed : platform::MtRandom::ClockSeed());
+    };
     s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
     return s;
 }

@@ -15,7 +15,9 @@
 #include <QQuickView>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class AppShell {
@@ -26,6 +28,7 @@ public:
         QSize windowSize{540, 960};
         bool fitToScreen = false; // shrink the window to what the screen leaves room for
         QString mainQml = QStringLiteral("qrc:/qml/Main.qml");
+        std::optional<std::uint32_t> seed; // fixes every match's dice and draws (checks and tests)
     };
 
     explicit AppShell(const Options& options);

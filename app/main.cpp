@@ -12,6 +12,7 @@
 //   --shots DIR           with --headless-check: a PNG of each window, panel and clip the first
 //                         time it is on screen (DIR/Windows_ForSale.png, ...), for reviewing art
 //   --size WxH            the window's size (540x960)
+//   --seed N              fix the dice and draws of every match (reproducible checks)
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
 #include "Autoplayer.h"
@@ -32,7 +33,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,7 @@ struct Args {
     QSize size{540, 960};
     bool sizeGiven = false;
     double idleSeconds = -1;
+    std::optional<std::uint32_t> seed;
 };
 
 Args Parse(int argc, char** argv) {
@@ -71,6 +75,7 @@ Args Parse(int argc, char** argv) {
         } else if (s == "--prefs") a.prefs = QString::fromLocal8Bit(next());
         else if (s == "--seats") a.seats = std::clamp(std::atoi(next()), 2, 6);
         else if (s == "--turns") a.turns = std::max(0, std::atoi(next()));
+        else if (s == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(next(), nullptr, 10));
         else if (s == "--idle-seconds") a.idleSeconds = std::atof(next());
     }
     return a;
@@ -169,7 +174,9 @@ int RunHeadless(AppShell& shell, const Args& args) {
     kit.SetInputHooks({}, {});
     Autoplayer person(kit, args.seats, args.turns, args.single);
     const double dt = 1.0 / 60;
-    const int maxTicks = 60 * 60 * 10; // ten minutes of game time
+    // Ten minutes of game time, and half a minute more for every turn asked for (a whole match
+    // is a few hundred turns).
+    const int maxTicks = 60 * (600 + 30 * std::min(args.turns, 10000));
     int sinceAction = 0;
     bool stalled = false;
     ShotTaker shots(shell, args.shots);
@@ -220,6 +227,7 @@ int main(int argc, char** argv) {
     AppShell::Options options;
     options.silent = args.headless || args.silent;
     options.prefsPath = args.prefs;
+    options.seed = args.seed;
     options.windowSize = args.size;
     options.fitToScreen = !args.headless && !args.sizeGiven;
     const bool trace = !qEnvironmentVariableIsEmpty("TOLLARO_TRACE_STARTUP");

@@ -90,6 +90,8 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
     if (mTimeController) mTimeController->StopTimer();
+    // Nothing is left to decide: a tip from the last turn would still read "Make a decision".
+    if (mBoard) mBoard->ShowTip(Board::Tips::None);
 }
 
 std::string GameManager::NormalizeLength(const std::string& value, int maxLength) {
