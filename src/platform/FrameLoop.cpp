@@ -164,10 +164,7 @@ void FrameLoop::Tick(double dt) {
 
     // 1. Per-frame updates (those added during this phase start next frame).
     for (std::size_t i = 0, n = mUpdates.size(); i < n; ++i) {
-        if (!mUpdates[i].mRemoved) {
-            auto fn = mUpdates[i].mFn; // the vector may grow while it runs
-            fn(mDeltaTime);
-        }
+        if (!mUpdates[i].mRemoved) mUpdates[i].mFn(mDeltaTime);
     }
 
     // 2. Due delayed calls, in due order (then in the order they were made).
@@ -219,9 +216,7 @@ void FrameLoop::Tick(double dt) {
     // 4. Tweens.
     for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
         if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
-        auto step = mTweens[i].mStep;
-        bool done = step(mDeltaTime);
-        if (done) mTweens[i].mStopped = true;
+        if (mTweens[i].mStep(mDeltaTime)) mTweens[i].mStopped = true;
     }
 
     mInEndOfFrame = true;

@@ -11,6 +11,7 @@
 #include "platform/Routine.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,10 +124,12 @@ private:
     bool mTicking = false;
     bool mInEndOfFrame = false;
 
-    std::vector<Update> mUpdates;
+    // Deques: entries added while one runs never move the running one, so it is called in place
+    // (removals during a tick only mark entries; the sweep after the tick erases them).
+    std::deque<Update> mUpdates;
     std::vector<Call> mCalls;
     std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
-    std::vector<Tween> mTweens;
+    std::deque<Tween> mTweens;
 };
 
 // Base of scene objects that schedule work: everything they scheduled stops with them.
