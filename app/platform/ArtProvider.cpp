@@ -56,10 +56,6 @@ void CutRadial(QImage& img, double fill) {
 
 ArtProvider::ArtProvider(QString prefix) : QQuickImageProvider(QQuickImageProvider::Image), mPrefix(std::move(prefix)) {}
 
-bool ArtProvider::Exists(const QString& picture) const {
-    return SafeName(picture) && (QFile::exists(mPrefix + "/" + picture + ".svg") || QFile::exists(mPrefix + "/" + picture + ".png"));
-}
-
 std::set<std::string> ArtProvider::MissingPictures() const {
     QMutexLocker lock(&mMutex);
     return mMissing;

@@ -18,7 +18,6 @@ public:
     // The same rendering without the provider machinery (tests, tools).
     QImage Render(const QString& picture, QColor tint, double fill, QSize requested);
     std::set<std::string> MissingPictures() const;
-    bool Exists(const QString& picture) const;
 
 private:
     QString mPrefix;

@@ -29,18 +29,29 @@ QtAudio::QtAudio(bool silent, QString prefix) : mPrefix(std::move(prefix)) {
 
 QtAudio::~QtAudio() = default;
 
+QString QtAudio::EffectUrl(const std::string& role) const {
+    return mPrefix + "/" + QString::fromStdString(role) + ".wav";
+}
+
+bool QtAudio::HasSound(const std::string& role) {
+    auto known = mHasSound.find(role);
+    if (known != mHasSound.end()) return known->second;
+    QString url = EffectUrl(role);
+    QString file = url.startsWith("qrc:") ? url.mid(3) : QUrl(url).toLocalFile();
+    bool found = SafeRole(role) && QFile::exists(file);
+    if (!found) mMissing.insert(role);
+    mHasSound.emplace(role, found);
+    return found;
+}
+
 QSoundEffect* QtAudio::Effect(const std::string& role) {
     auto found = mEffects.find(role);
     if (found != mEffects.end()) return found->second;
     QSoundEffect* effect = nullptr;
-    QString url = mPrefix + "/" + QString::fromStdString(role) + ".wav";
-    QString file = url.startsWith("qrc:") ? url.mid(3) : QUrl(url).toLocalFile();
-    if (SafeRole(role) && QFile::exists(file)) {
+    if (HasSound(role)) {
         effect = new QSoundEffect(*mDevice, this);
-        effect->setSource(QUrl(url));
+        effect->setSource(QUrl(EffectUrl(role)));
         effect->setVolume(kEffectVolume);
-    } else {
-        mMissing.insert(role);
     }
     mEffects[role] = effect;
     return effect;
@@ -48,7 +59,7 @@ QSoundEffect* QtAudio::Effect(const std::string& role) {
 
 void QtAudio::PlayEffect(const std::string& role) {
     if (!mHasDevice) {
-        if (!SafeRole(role) || !QFile::exists(":/sound/" + QString::fromStdString(role) + ".wav")) mMissing.insert(role);
+        HasSound(role); // nothing to play, but a missing sound is still noted
         return;
     }
     if (QSoundEffect* effect = Effect(role)) {

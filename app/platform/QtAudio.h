@@ -34,6 +34,9 @@ public:
     const std::set<std::string>& MissingRoles() const { return mMissing; }
 
 private:
+    QString EffectUrl(const std::string& role) const;
+    // Whether the role has a sound file, checked once per role; a missing one goes to mMissing.
+    bool HasSound(const std::string& role);
     QSoundEffect* Effect(const std::string& role);
     void EnsureMusic();
 
@@ -43,6 +46,7 @@ private:
     std::unique_ptr<QAudioDevice> mDevice;
     std::map<std::string, QSoundEffect*> mEffects; // children of this object
     QSoundEffect* mMusic = nullptr;
+    std::map<std::string, bool> mHasSound;
     std::set<std::string> mMissing;
 };
 

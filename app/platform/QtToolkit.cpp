@@ -463,9 +463,9 @@ void QtToolkit::SetRotation(ElementId e, float degrees) {
     t->Set(degrees, t->mSx, t->mSy);
 }
 
-float QtToolkit::WorldRotation(ElementId e) const {
+float QtToolkit::RotationUpFrom(QQuickItem* item) const {
     float r = 0;
-    for (QQuickItem* it = Item(e); it && it != mRoot; it = it->parentItem()) {
+    for (QQuickItem* it = item; it && it != mRoot; it = it->parentItem()) {
         auto found = mIds.constFind(it);
         Node* n = found != mIds.constEnd() ? Get(found.value()) : nullptr;
         r += (n && n->mTransform) ? n->mTransform->mRotation : static_cast<float>(-it->rotation());
@@ -473,16 +473,12 @@ float QtToolkit::WorldRotation(ElementId e) const {
     return r;
 }
 
+float QtToolkit::WorldRotation(ElementId e) const { return RotationUpFrom(Item(e)); }
+
 void QtToolkit::SetWorldRotation(ElementId e, float degrees) {
     QQuickItem* item = Item(e);
     if (!item) return;
-    float parentRotation = 0;
-    for (QQuickItem* it = item->parentItem(); it && it != mRoot; it = it->parentItem()) {
-        auto found = mIds.constFind(it);
-        Node* n = found != mIds.constEnd() ? Get(found.value()) : nullptr;
-        parentRotation += (n && n->mTransform) ? n->mTransform->mRotation : static_cast<float>(-it->rotation());
-    }
-    SetRotation(e, degrees - parentRotation);
+    SetRotation(e, degrees - RotationUpFrom(item->parentItem()));
 }
 
 Vec2 QtToolkit::Size(ElementId e) const {
@@ -818,7 +814,6 @@ void QtToolkit::SetInputHooks(std::function<void()> before, std::function<void()
 bool QtToolkit::ToQtRichText(std::string_view text, QString& out) {
     out.clear();
     bool rich = false;
-    QString plain;
     auto escape = [](QString s) { return s.toHtmlEscaped().replace('\n', "<br/>"); };
     std::size_t i = 0;
     std::string pending; // text since the last tag, escaped once a tag proves the text rich

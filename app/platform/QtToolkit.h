@@ -106,7 +106,6 @@ public:
     // Paths the core asked for that the scene lacks, and templates that failed to load.
     const std::set<std::string>& MissingPaths() const { return mMissing; }
     const std::set<std::string>& FoundPaths() const { return mFound; }
-    void ClearRecords() { mMissing.clear(); mFound.clear(); }
     std::string PathOf(ui::ElementId e) const;
 
     // A person's hands: acts only on an element that is shown and usable, as a tap would.
@@ -140,6 +139,8 @@ private:
     static QQuickItem* FindNamed(QQuickItem* from, const QString& name);
     static QQuickItem* Container(QQuickItem* item);
     QQuickItem* LogicalParent(QQuickItem* item) const;
+    // Sum of the rotations of `item` and its ancestors below the root, in core degrees.
+    float RotationUpFrom(QQuickItem* item) const;
     CoreTransform* TransformOf(Node& n);
     void Connect(Node& n, Signal s);
     void Dispatch(ui::ElementId e, Signal s);

@@ -43,20 +43,19 @@ std::string RenderMetrics(const std::vector<const ShardMetrics*>& shards, std::u
     simple("tollaro_call_deliveries_total", "counter", "Copies of remote calls delivered.", sum(&ShardMetrics::mCallDeliveries));
     simple("tollaro_writes_total", "counter", "Gather writes to sockets.", sum(&ShardMetrics::mWrites));
 
-    out << "# HELP tollaro_rejected_total Rejected client messages and connections by reason.\n"
-           "# TYPE tollaro_rejected_total counter\n";
-    for (int r = 0; r < static_cast<int>(Reject::Count); ++r) {
-        std::uint64_t total = 0;
-        for (const ShardMetrics* s : shards) total += s->mRejected[r].Get();
-        out << "tollaro_rejected_total{reason=\"" << RejectLabel(static_cast<Reject>(r)) << "\"} " << total << '\n';
-    }
-    out << "# HELP tollaro_departures_total Members and connections gone, by cause.\n"
-           "# TYPE tollaro_departures_total counter\n";
-    for (int d = 0; d < static_cast<int>(Departure::Count); ++d) {
-        std::uint64_t total = 0;
-        for (const ShardMetrics* s : shards) total += s->mDepartures[d].Get();
-        out << "tollaro_departures_total{cause=\"" << DepartureLabel(static_cast<Departure>(d)) << "\"} " << total << '\n';
-    }
+    // A counter with one line per label value, each summed over the threads.
+    auto labelled = [&](const char* name, const char* help, const char* label, auto field, int count, auto labelOf) {
+        out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << " counter\n";
+        for (int i = 0; i < count; ++i) {
+            std::uint64_t total = 0;
+            for (const ShardMetrics* s : shards) total += (s->*field)[static_cast<std::size_t>(i)].Get();
+            out << name << '{' << label << "=\"" << labelOf(i) << "\"} " << total << '\n';
+        }
+    };
+    labelled("tollaro_rejected_total", "Rejected client messages and connections by reason.", "reason", &ShardMetrics::mRejected,
+             static_cast<int>(Reject::Count), [](int i) { return RejectLabel(static_cast<Reject>(i)); });
+    labelled("tollaro_departures_total", "Members and connections gone, by cause.", "cause", &ShardMetrics::mDepartures,
+             static_cast<int>(Departure::Count), [](int i) { return DepartureLabel(static_cast<Departure>(i)); });
     out << "# HELP tollaro_relay_latency_seconds From reading a call to writing each copy.\n"
            "# TYPE tollaro_relay_latency_seconds histogram\n";
     std::uint64_t cumulative = 0;

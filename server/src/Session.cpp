@@ -5,8 +5,6 @@
 
 #include "platform/net/Protocol.h"
 
-#include <charconv>
-
 namespace server {
 
 using nlohmann::json;
@@ -17,12 +15,6 @@ namespace {
 const json* Field(const json& j, const char* name) {
     auto it = j.find(name);
     return it == j.end() ? nullptr : &*it;
-}
-
-void AppendInt(std::string& out, std::int64_t v) {
-    char buf[24];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, p);
 }
 
 struct Failure {
@@ -99,7 +91,7 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
         std::string out = "{\"ev\":\"pong\"";
         if (const json* t = Field(j, "t"); t && t->is_number_integer()) {
             out += ",\"t\":";
-            AppendInt(out, t->get<std::int64_t>());
+            WriteInt(out, t->get<std::int64_t>());
         }
         out += '}';
         c.SendText(out);
@@ -144,14 +136,14 @@ void Shard::OpConnect(Conn& c, const json& j) {
     c.mS.mVersion = std::move(version);
     c.mS.mNickname = std::move(nickname);
     std::string out = "{\"ev\":\"connected\",\"protocol\":";
-    AppendInt(out, platform::net::kProtocolVersion);
+    WriteInt(out, platform::net::kProtocolVersion);
     out += '}';
     c.SendText(out);
 }
 
 void Shard::WriteMember(std::string& out, const Conn& c) {
     out += "{\"actor\":";
-    AppendInt(out, c.mActor);
+    WriteInt(out, c.mActor);
     out += ",\"nickname\":";
     WriteString(out, c.mS.mNickname);
     out += ",\"props\":";
@@ -161,11 +153,11 @@ void Shard::WriteMember(std::string& out, const Conn& c) {
 
 void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
     out = "{\"ev\":\"joinedRoom\",\"seq\":";
-    AppendInt(out, static_cast<std::int64_t>(room.mSeq));
+    WriteInt(out, static_cast<std::int64_t>(room.mSeq));
     out += ",\"room\":{\"name\":";
     WriteString(out, room.mName);
     out += ",\"maxPlayers\":";
-    AppendInt(out, room.mMaxMembers);
+    WriteInt(out, room.mMaxMembers);
     out += room.mOpen ? ",\"isOpen\":true" : ",\"isOpen\":false";
     out += room.mVisible ? ",\"isVisible\":true" : ",\"isVisible\":false";
     out += ",\"props\":";
@@ -176,9 +168,9 @@ void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
         WriteString(out, room.mLobbyKeys[i]);
     }
     out += "]},\"actor\":";
-    AppendInt(out, c.mActor);
+    WriteInt(out, c.mActor);
     out += ",\"master\":";
-    AppendInt(out, room.mMaster);
+    WriteInt(out, room.mMaster);
     out += ",\"members\":[";
     for (std::size_t i = 0; i < room.mMembers.size(); ++i) {
         if (i) out += ',';
@@ -187,18 +179,56 @@ void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
     out += "]}";
 }
 
-// A room request that could not be granted: its own failure event, counted when it was a rejection.
-void Shard::SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
-                        std::optional<Reject> reject) {
-    if (reject) mMetrics.Rejected(*reject);
-    std::string out = "{\"ev\":";
+// The opening every failure frame shares; the caller adds what else it carries and the closing brace.
+void Shard::BeginFailure(std::string& out, std::string_view event, std::string_view errorCode, std::string_view message) {
+    out = "{\"ev\":";
     WriteString(out, event);
     out += ",\"code\":";
     WriteString(out, errorCode);
     out += ",\"msg\":";
     WriteString(out, message);
+}
+
+void Shard::SendError(Conn& c, std::string_view errorCode, std::string_view message, std::string_view op,
+                      std::optional<Reject> counted) {
+    if (counted) mMetrics.Rejected(*counted);
+    std::string out;
+    BeginFailure(out, "error", errorCode, message);
+    if (!op.empty()) {
+        out += ",\"op\":";
+        WriteString(out, op);
+    }
     out += '}';
     c.SendText(out);
+}
+
+// A room request that could not be granted: its own failure event, counted when it was a rejection.
+void Shard::SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
+                        std::optional<Reject> reject) {
+    if (reject) mMetrics.Rejected(*reject);
+    std::string out;
+    BeginFailure(out, event, errorCode, message);
+    out += '}';
+    c.SendText(out);
+}
+
+// Opens the frame of an event that changes the room, under the room's next sequence number.
+std::string& Shard::BeginRoomEvent(Room& room, std::string_view event) {
+    ++room.mSeq;
+    std::string& out = mOutText;
+    out = "{\"ev\":";
+    WriteString(out, event);
+    out += ",\"seq\":";
+    WriteInt(out, static_cast<std::int64_t>(room.mSeq));
+    return out;
+}
+
+void Shard::BroadcastMasterChanged(Room& room) {
+    std::string& out = BeginRoomEvent(room, "masterChanged");
+    out += ",\"actor\":";
+    WriteInt(out, room.mMaster);
+    out += '}';
+    Broadcast(room, MakeTextFrame(out));
 }
 
 void Shard::OpCreateRoom(Conn& c, const json& j) {
@@ -317,20 +347,15 @@ void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, bool random) {
     else if (c.mRoom) failure = code::AlreadyInRoom;
     if (!failure.empty()) {
         mCore.mDirectory.Release(roomId);
-        std::string out = random ? "{\"ev\":\"joinRandomFailed\",\"code\":" : "{\"ev\":\"joinRoomFailed\",\"code\":";
-        WriteString(out, failure);
-        out += ",\"msg\":\"the room changed before the join reached it\"}";
-        c.SendText(out);
+        SendFailure(c, random ? "joinRandomFailed" : "joinRoomFailed", failure, "the room changed before the join reached it",
+                    std::nullopt);
         return;
     }
     c.mActor = room->mNextActor++;
     c.mRoom = room;
     room->mMembers.push_back({&c, c.mActor});
     mMetrics.mMembers.Add();
-    ++room->mSeq;
-    std::string& out = mOutText;
-    out = "{\"ev\":\"playerEntered\",\"seq\":";
-    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    std::string& out = BeginRoomEvent(*room, "playerEntered");
     out += ",\"member\":";
     WriteMember(out, c);
     out += '}';
@@ -358,12 +383,9 @@ void Shard::RemoveMember(Conn& c, Departure why) {
         return;
     }
     if (mShuttingDown) return;
-    std::string& out = mOutText;
-    ++room->mSeq;
-    out = "{\"ev\":\"playerLeft\",\"seq\":";
-    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    std::string& out = BeginRoomEvent(*room, "playerLeft");
     out += ",\"actor\":";
-    AppendInt(out, actor);
+    WriteInt(out, actor);
     out += ",\"cause\":\"";
     out += DepartureLabel(why);
     out += "\"}";
@@ -371,13 +393,7 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     if (room->mMaster == actor) {
         // The next member in join order after the one that left, wrapping round.
         room->mMaster = members[index % members.size()].mActor;
-        ++room->mSeq;
-        out = "{\"ev\":\"masterChanged\",\"seq\":";
-        AppendInt(out, static_cast<std::int64_t>(room->mSeq));
-        out += ",\"actor\":";
-        AppendInt(out, room->mMaster);
-        out += '}';
-        Broadcast(*room, MakeTextFrame(out));
+        BroadcastMasterChanged(*room);
     }
 }
 
@@ -398,10 +414,7 @@ void Shard::OpSetRoom(Conn& c, const json& j) {
     if (open) room->mOpen = open->get<bool>();
     if (visible) room->mVisible = visible->get<bool>();
     mCore.mDirectory.SetFlags(room->mId, room->mOpen, room->mVisible);
-    ++room->mSeq;
-    std::string& out = mOutText;
-    out = "{\"ev\":\"roomChanged\",\"seq\":";
-    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
+    std::string& out = BeginRoomEvent(*room, "roomChanged");
     out += room->mOpen ? ",\"isOpen\":true" : ",\"isOpen\":false";
     out += room->mVisible ? ",\"isVisible\":true}" : ",\"isVisible\":false}";
     Broadcast(*room, MakeTextFrame(out));
@@ -414,9 +427,9 @@ void Shard::OpSetNickname(Conn& c, const json& j) {
     c.mS.mNickname = std::move(nickname);
     std::string& out = mOutText;
     out = "{\"ev\":\"nicknameChanged\",\"seq\":";
-    AppendInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
+    WriteInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
     out += ",\"actor\":";
-    AppendInt(out, c.mActor);
+    WriteInt(out, c.mActor);
     out += ",\"nickname\":";
     WriteString(out, c.mS.mNickname);
     out += '}';
@@ -436,9 +449,9 @@ void Shard::OpSetProp(Conn& c, const json& j) {
         return SendError(c, code::TooManyProps, "more than " + std::to_string(Cfg().mMaxProps) + " properties", "setProp", Reject::TooManyProps);
     std::string& out = mOutText;
     out = "{\"ev\":\"propChanged\",\"seq\":";
-    AppendInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
+    WriteInt(out, c.mRoom ? static_cast<std::int64_t>(++c.mRoom->mSeq) : 0);
     out += ",\"actor\":";
-    AppendInt(out, c.mActor);
+    WriteInt(out, c.mActor);
     out += ",\"key\":";
     WriteString(out, key);
     out += ",\"value\":";
@@ -458,14 +471,7 @@ void Shard::OpSetMaster(Conn& c, const json& j) {
     if (actor < 1 || actor > room->mNextActor || !room->Find(static_cast<int>(actor)))
         return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
     room->mMaster = static_cast<int>(actor);
-    ++room->mSeq;
-    std::string& out = mOutText;
-    out = "{\"ev\":\"masterChanged\",\"seq\":";
-    AppendInt(out, static_cast<std::int64_t>(room->mSeq));
-    out += ",\"actor\":";
-    AppendInt(out, actor);
-    out += '}';
-    Broadcast(*room, MakeTextFrame(out));
+    BroadcastMasterChanged(*room);
 }
 
 void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
@@ -499,9 +505,9 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     // and carries the sender as the server knows it.
     std::string& out = mOutText;
     out = "{\"ev\":\"call\",\"seq\":";
-    std::size_t seqAt = out.size();
+    WriteInt(out, static_cast<std::int64_t>(room->mSeq + 1));
     out += ",\"from\":";
-    AppendInt(out, c.mActor);
+    WriteInt(out, c.mActor);
     out += room->mMaster == c.mActor ? ",\"fromMaster\":true" : ",\"fromMaster\":false";
     out += ",\"name\":";
     WriteString(out, callName);
@@ -517,9 +523,7 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
         }
     }
     out += "]}";
-    std::string seq;
-    AppendInt(seq, static_cast<std::int64_t>(++room->mSeq));
-    out.insert(seqAt, seq);
+    ++room->mSeq;
     FramePtr frame = MakeTextFrame(out, t0);
     mMetrics.mCallsRelayed.Add();
     if (only) {

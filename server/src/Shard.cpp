@@ -32,6 +32,10 @@ void AddressLimiter::Release(const std::string& address) {
 
 Shard::Shard(ServerCore& core, int index)
     : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mScratch(64 * 1024) {
+    // A full pass over the connections every `cycle` ms, in slices one `tick` apart.
+    const Config& cfg = core.mConfig;
+    mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
+    mSweepTickMs = std::min(50, mSweepCycleMs);
     mPingFrame = MakeRef<Frame>();
     mPingFrame->mBytes = ws::MakeFrame(ws::Ping, "");
     std::string rate = "{\"ev\":\"error\",\"code\":\"" + std::string(code::RateLimited) + "\",\"msg\":\"more than " +
@@ -76,6 +80,16 @@ FramePtr Shard::MakeTextFrame(std::string_view json, std::int64_t t0) {
 void Shard::Register(Ref<Conn> c) {
     c->mIndex = mConns.size();
     mConns.push_back(std::move(c));
+}
+
+// Swap-and-pop out of mConns; `keep` holds the connection until its slot has been refilled.
+void Shard::Unregister(Conn& c) {
+    std::size_t i = c.mIndex;
+    if (i >= mConns.size() || mConns[i].get() != &c) return;
+    Ref<Conn> keep = mConns[i];
+    mConns[i] = std::move(mConns.back());
+    mConns[i]->mIndex = i;
+    mConns.pop_back();
 }
 
 void Shard::Adopt(Socket socket, std::string address, bool holdsAddress, std::optional<Reject> reject) {
@@ -167,11 +181,7 @@ void Shard::Migrate(Conn& c) {
     c.mUpgraded = false;
     mMetrics.mConnections.Sub();
     // Out of the sweep list; the last reference goes with the handlers still queued.
-    std::size_t i = c.mIndex;
-    Ref<Conn> keep = mConns[i];
-    mConns[i] = std::move(mConns.back());
-    mConns[i]->mIndex = i;
-    mConns.pop_back();
+    Unregister(c);
     Shard& to = *mCore.mShards[static_cast<std::size_t>(target)];
     asio::post(to.GetIo(), [&to, m = std::move(m)]() mutable { to.AdoptMigrant(std::move(m)); });
 }
@@ -251,28 +261,7 @@ void Shard::Depart(Conn& c, Departure why) {
         mMetrics.mConnections.Sub();
         mMetrics.Departed(why);
     }
-    std::size_t i = c.mIndex;
-    if (i < mConns.size() && mConns[i].get() == &c) {
-        Ref<Conn> keep = mConns[i];
-        mConns[i] = std::move(mConns.back());
-        mConns[i]->mIndex = i;
-        mConns.pop_back();
-    }
-}
-
-void Shard::SendError(Conn& c, std::string_view errorCode, std::string_view message, std::string_view op,
-                      std::optional<Reject> counted) {
-    if (counted) mMetrics.Rejected(*counted);
-    std::string out = "{\"ev\":\"error\",\"code\":";
-    WriteString(out, errorCode);
-    out += ",\"msg\":";
-    WriteString(out, message);
-    if (!op.empty()) {
-        out += ",\"op\":";
-        WriteString(out, op);
-    }
-    out += '}';
-    c.SendText(out);
+    Unregister(c);
 }
 
 void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
@@ -331,10 +320,7 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
 }
 
 void Shard::ArmSweep() {
-    const Config& cfg = mCore.mConfig;
-    int cycle = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
-    int tick = std::min(50, cycle);
-    mSweepTimer.expires_after(std::chrono::milliseconds(tick));
+    mSweepTimer.expires_after(std::chrono::milliseconds(mSweepTickMs));
     mSweepTimer.async_wait([this](const boost::system::error_code& ec) {
         if (!ec) Sweep();
     });
@@ -346,10 +332,10 @@ void Shard::Sweep() {
     const Config& cfg = mCore.mConfig;
     const std::int64_t now = NowNs();
     const std::int64_t ms = 1'000'000;
-    int cycle = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
-    int tick = std::min(50, cycle);
+    const auto cycle = static_cast<std::size_t>(mSweepCycleMs);
+    const auto tick = static_cast<std::size_t>(mSweepTickMs);
     std::size_t n = mConns.size();
-    std::size_t slice = n == 0 ? 0 : (n * static_cast<std::size_t>(tick) + static_cast<std::size_t>(cycle) - 1) / static_cast<std::size_t>(cycle);
+    std::size_t slice = n == 0 ? 0 : (n * tick + cycle - 1) / cycle;
     for (std::size_t k = 0; k < slice && k < n; ++k) {
         if (mSweepCursor >= mConns.size()) mSweepCursor = 0;
         Conn& c = *mConns[mSweepCursor++];

@@ -238,7 +238,6 @@ public:
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
                        std::string_view version);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
-    const FramePtr& PingFrame() const { return mPingFrame; }
     const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
     char* Scratch() { return mScratch.data(); }
     std::size_t ScratchSize() const { return mScratch.size(); }
@@ -246,6 +245,7 @@ public:
 private:
     friend class Conn;
     void Register(Ref<Conn> c);
+    void Unregister(Conn& c);
     void Depart(Conn& c, Departure why);
     void ScheduleFlush();
     void Flush();
@@ -268,6 +268,9 @@ private:
     void RemoveMember(Conn& c, Departure why);
     void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
     void WriteMember(std::string& out, const Conn& c);
+    static void BeginFailure(std::string& out, std::string_view event, std::string_view errorCode, std::string_view message);
+    std::string& BeginRoomEvent(Room& room, std::string_view event);
+    void BroadcastMasterChanged(Room& room);
     void WriteJoined(std::string& out, const Room& room, const Conn& c);
 
     ServerCore& mCore;
@@ -277,6 +280,8 @@ private:
     ShardMetrics mMetrics;
     std::vector<Ref<Conn>> mConns;
     std::size_t mSweepCursor = 0;
+    int mSweepCycleMs = 0; // from the ping settings, fixed for the shard's life
+    int mSweepTickMs = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;
     std::vector<Ref<Conn>> mDirty;
     std::vector<Ref<Conn>> mReap;

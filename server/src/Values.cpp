@@ -74,8 +74,8 @@ void WriteString(std::string& out, std::string_view s) {
     out += '"';
 }
 
-static void WriteInt(std::string& out, int v) {
-    char buf[16];
+void WriteInt(std::string& out, std::int64_t v) {
+    char buf[24];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, p);
 }

@@ -3,6 +3,7 @@
 // and written back into the server's frames.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@ enum class ValueError { None, Type, TooLong };
 ValueError ParseValue(const nlohmann::json& j, int maxString, int maxArray, Value& out);
 
 void WriteString(std::string& out, std::string_view s);
+void WriteInt(std::string& out, std::int64_t v);
 void WriteValue(std::string& out, const Value& v);
 void WriteProps(std::string& out, const Props& props);
 

@@ -5,6 +5,8 @@
 
 namespace server::ws {
 
+namespace {
+// 20 raw bytes; only the handshake key needs it.
 std::string Sha1(std::string_view data) {
     std::uint32_t h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
     std::string msg(data);
@@ -37,6 +39,7 @@ std::string Sha1(std::string_view data) {
         for (int j = 0; j < 4; ++j) out[i * 4 + j] = static_cast<char>((h[i] >> (24 - j * 8)) & 0xFF);
     return out;
 }
+} // namespace
 
 std::string Base64(std::string_view data) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

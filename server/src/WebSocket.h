@@ -12,7 +12,6 @@ namespace server::ws {
 enum Opcode : std::uint8_t { Continuation = 0, Text = 1, Binary = 2, Close = 8, Ping = 9, Pong = 10 };
 
 std::string AcceptKey(std::string_view clientKey); // base64(sha1(key + GUID))
-std::string Sha1(std::string_view data);           // 20 raw bytes
 std::string Base64(std::string_view data);
 
 // Appends a server (unmasked, final) frame header for a payload of `length` bytes.

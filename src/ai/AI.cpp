@@ -97,24 +97,18 @@ void AI::RecoverMoney(DecisionComplete OnDecisionComplete) {
     RecoveredAmount(std::move(OnDecisionComplete));
 }
 
-bool AI::RecoverMoneyBySellingHotels() {
-    Card* best = nullptr;
-    for (Card* c : mAIPlayer->mOwnedCards) {
-        if (!c || !c->mTile || !c->mTile->mHasHotel) continue;
-        if (!mAIPlayer->IsHouseSellSymmetricallyValid(*c, mAIPlayer->mOwnedCards)) continue;
-        if (!best || Value(c, &Property::mDemolition) > Value(best, &Property::mDemolition)) best = c;
-    }
-    if (!best) return false;
-    mGame.SellHousesAndHotel(*best->mTile);
-    return true;
-}
+bool AI::RecoverMoneyBySellingHotels() { return RecoverMoneyBySellingBuildings(true, &Property::mDemolition); }
 
-bool AI::RecoverMoneyBySellingHouses() {
+bool AI::RecoverMoneyBySellingHouses() { return RecoverMoneyBySellingBuildings(false, &Property::mConstruction); }
+
+bool AI::RecoverMoneyBySellingBuildings(bool hotels, int Property::*price) {
     Card* best = nullptr;
     for (Card* c : mAIPlayer->mOwnedCards) {
-        if (!c || !c->mTile || c->mTile->mHasHotel || c->mTile->mHouses <= 0) continue;
+        if (!c || !c->mTile) continue;
+        const bool eligible = hotels ? c->mTile->mHasHotel : !c->mTile->mHasHotel && c->mTile->mHouses > 0;
+        if (!eligible) continue;
         if (!mAIPlayer->IsHouseSellSymmetricallyValid(*c, mAIPlayer->mOwnedCards)) continue;
-        if (!best || Value(c, &Property::mConstruction) > Value(best, &Property::mConstruction)) best = c;
+        if (!best || Value(c, price) > Value(best, price)) best = c;
     }
     if (!best) return false;
     mGame.SellHousesAndHotel(*best->mTile);
@@ -313,36 +307,38 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
 AI::Deal AI::GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate) {
     const int G = initiatorNetworth;
     const int R = deciderNetworth;
-    const int A = (G + R) / 2;
+    const float P = DealPercent(G, R);
     Deal deal = Deal::IsBadDeal;
-    // A of 0 only for an offer of nothing for nothing: no gain, no loss.
-    const auto percent = [A](int diff) { return A > 0 ? static_cast<float>(diff) * 100.0f / static_cast<float>(A) : 0.0f; };
     if (R > G) {
-        const float P = percent(R - G);
         if (P < 10) deal = hasGroupFlag ? Deal::IsBadDeal : Deal::IsOkayDeal;
         else if (P < 20) deal = hasGroupFlag ? Deal::IsOkayDeal : Deal::IsGoodDeal;
         else if (P < 30) deal = hasGroupFlag ? Deal::IsGoodDeal : Deal::IsVeryGoodDeal;
         else if (P < 40) deal = hasGroupFlag ? Deal::IsOkayDeal : Deal::IsVeryGoodDeal;
         else deal = Deal::IsVeryGoodDeal;
     } else {
-        const float P = percent(G - R);
         deal = P < 10 && !hasGroupFlag ? Deal::IsOkayDeal : Deal::IsBadDeal;
     }
-    if (beConsiderate && deal != Deal::IsVeryGoodDeal) deal = static_cast<Deal>(static_cast<int>(deal) + 1);
-    return deal;
+    return beConsiderate ? Considered(deal) : deal;
+}
+
+float AI::DealPercent(int initiatorNetworth, int deciderNetworth) {
+    const int G = initiatorNetworth;
+    const int R = deciderNetworth;
+    const int A = (G + R) / 2;
+    // A of 0 only for an offer of nothing for nothing: no gain, no loss.
+    return A > 0 ? static_cast<float>(R > G ? R - G : G - R) * 100.0f / static_cast<float>(A) : 0.0f;
+}
+
+AI::Deal AI::Considered(Deal deal) {
+    return deal == Deal::IsVeryGoodDeal ? deal : static_cast<Deal>(static_cast<int>(deal) + 1);
 }
 
 void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID, int deciderID,
                          bool beConsiderate, JobQueueComplete OnJobComplete) {
-    const int G = initiatorNetworth;
-    const int R = deciderNetworth;
-    const int A = (G + R) / 2;
-    const float P = A > 0 ? static_cast<float>(R > G ? R - G : G - R) * 100.0f / static_cast<float>(A) : 0.0f;
-    mCtx.mDebugger.LogPlain("Percent: " + std::to_string(P));
-    if (beConsiderate && GradeDeal(G, R, hasGroupFlag, false) != Deal::IsVeryGoodDeal) {
-        mCtx.mDebugger.LogPlain("AI wants to consider taking the deal.");
-    }
-    const Deal deal = GradeDeal(G, R, hasGroupFlag, beConsiderate);
+    mCtx.mDebugger.LogPlain("Percent: " + std::to_string(DealPercent(initiatorNetworth, deciderNetworth)));
+    const Deal plain = GradeDeal(initiatorNetworth, deciderNetworth, hasGroupFlag, false);
+    const Deal deal = beConsiderate ? Considered(plain) : plain;
+    if (deal != plain) mCtx.mDebugger.LogPlain("AI wants to consider taking the deal.");
     mTradeJobComplete = std::move(OnJobComplete);
     if (IsDealFeasible(initiatorID, deciderID, deal)) {
         mCtx.mDebugger.LogPlain("AI Accepted Trade");

@@ -17,6 +17,7 @@ namespace Quarn::Vexil::Tollaro {
 class Card;
 class GameManager;
 class Player;
+struct Property;
 class Tile;
 
 class AI : public platform::Behaviour {
@@ -60,6 +61,9 @@ private:
     void RecoverMoney(DecisionComplete OnDecisionComplete);
     bool RecoverMoneyBySellingHotels();
     bool RecoverMoneyBySellingHouses();
+    // Sells on the square whose building is worth most by the given price, among the squares with a
+    // hotel or, without hotels, those with houses, that the even-selling rule allows.
+    bool RecoverMoneyBySellingBuildings(bool hotels, int Property::*price);
     bool RecoverMoneyByMortgage();
     void RecoveredAmount(DecisionComplete OnDecisionComplete);
     platform::Routine RecoverMoneyRoutine(DecisionComplete OnDecisionComplete);
@@ -73,6 +77,10 @@ private:
                          bool beConsiderate, JobQueueComplete OnJobComplete);
     void AcceptOffer();
     void DeclineOffer();
+    // The gap between the two sides in percent of their mean; 0 when both are worth nothing.
+    static float DealPercent(int initiatorNetworth, int deciderNetworth);
+    // A considerate seat rates an offer one grade better, up to the best grade.
+    static Deal Considered(Deal deal);
 
     SceneContext& mCtx;
     Player* mAIPlayer = nullptr;

@@ -167,37 +167,29 @@ void FrameLoop::Tick(double dt) {
         if (!mUpdates[i].mRemoved) mUpdates[i].mFn(mDeltaTime);
     }
 
-    // 2. Due delayed calls, in due order (then in the order they were made).
-    {
-        std::vector<std::size_t> due;
-        for (std::size_t i = 0; i < mCalls.size(); ++i) {
-            if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTime) due.push_back(i);
-        }
-        std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
-            if (mCalls[a].mDue != mCalls[b].mDue) return mCalls[a].mDue < mCalls[b].mDue;
-            return mCalls[a].mSeq < mCalls[b].mSeq;
-        });
-        std::vector<std::uint64_t> seqs;
-        seqs.reserve(due.size());
-        for (std::size_t i : due) seqs.push_back(mCalls[i].mSeq);
-        for (std::uint64_t seq : seqs) {
-            auto it = std::find_if(mCalls.begin(), mCalls.end(), [&](const Call& c) { return c.mSeq == seq; });
-            if (it == mCalls.end() || it->mCancelled) continue;
-            it->mCancelled = true;
-            auto fn = std::move(it->mFn);
-            if (fn) fn();
-        }
+    // 2. Due delayed calls, in due order (then in the order they were made). Calls are only
+    // marked during a tick, never erased, so the indices stay valid while calls add calls.
+    mDueCalls.clear();
+    for (std::size_t i = 0; i < mCalls.size(); ++i) {
+        if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTime) mDueCalls.push_back(i);
+    }
+    std::sort(mDueCalls.begin(), mDueCalls.end(), [&](std::size_t a, std::size_t b) {
+        if (mCalls[a].mDue != mCalls[b].mDue) return mCalls[a].mDue < mCalls[b].mDue;
+        return mCalls[a].mSeq < mCalls[b].mSeq; // unique, so the order is total
+    });
+    for (std::size_t i : mDueCalls) {
+        if (mCalls[i].mCancelled) continue;
+        mCalls[i].mCancelled = true;
+        auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
+        if (fn) fn();
     }
 
     // 3. Routines waiting for seconds or a frame; 5. routines waiting for the end of the frame.
+    // Only the slots present when the phase starts run in it; slots are never erased during a
+    // tick and live behind unique_ptr, so a slot pointer survives routines started meanwhile.
     auto runRoutines = [&](bool endOfFrame) {
-        std::vector<std::uint64_t> ids;
-        for (auto& s : mRoutines) ids.push_back(s->mId);
-        for (std::uint64_t id : ids) {
-            auto it = std::find_if(mRoutines.begin(), mRoutines.end(),
-                                   [&](const std::unique_ptr<RoutineSlot>& s) { return s->mId == id; });
-            if (it == mRoutines.end()) continue;
-            RoutineSlot* s = it->get();
+        for (std::size_t i = 0, n = mRoutines.size(); i < n; ++i) {
+            RoutineSlot* s = mRoutines[i].get();
             if (s->mStopped || s->mRunning || s->mHandle.promise().mDone) continue;
             if (s->mReadyFrame > mFrame) continue;
             auto& p = Innermost(s->mHandle).promise();

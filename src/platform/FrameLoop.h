@@ -74,7 +74,6 @@ public:
     std::optional<double> NextWakeIn() const;
     bool HasWork() const { return WantsFrames() || NextWakeIn().has_value(); }
 
-    std::size_t PendingCalls() const { return mCalls.size(); }
     std::size_t RunningRoutines() const;
 
 private:
@@ -130,6 +129,7 @@ private:
     std::vector<Call> mCalls;
     std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
     std::deque<Tween> mTweens;
+    std::vector<std::size_t> mDueCalls; // indices of the calls due this tick, kept to reuse its storage
 };
 
 // Base of scene objects that schedule work: everything they scheduled stops with them.

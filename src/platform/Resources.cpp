@@ -8,9 +8,7 @@
 
 namespace platform {
 
-namespace {
-
-bool IsSafeName(const std::string& name) {
+bool IsSafeResourceName(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -18,6 +16,8 @@ bool IsSafeName(const std::string& name) {
     }
     return true;
 }
+
+namespace {
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::error_code ec;
@@ -35,7 +35,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 FileResources::FileResources(std::string directory) : mDirectory(std::move(directory)) {}
 
 std::optional<std::string> FileResources::LoadText(const std::string& name) const {
-    if (!IsSafeName(name)) return std::nullopt;
+    if (!IsSafeResourceName(name)) return std::nullopt;
     std::filesystem::path dir(mDirectory);
     if (auto text = ReadFile(dir / (name + ".json"))) return text;
     return ReadFile(dir / (name + ".txt"));

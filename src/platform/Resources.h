@@ -3,8 +3,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// Whether a resource name is one every store accepts: only letters, digits, '_' and '-' (ASCII),
+// so a name can never reach outside the store's folder.
+bool IsSafeResourceName(std::string_view name);
 
 class Resources {
 public:

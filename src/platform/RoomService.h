@@ -202,14 +202,4 @@ public:
     virtual void Service() = 0;
 };
 
-// The member after `actor` in join order, wrapping round; nullopt when there is no other member.
-inline std::optional<RoomMember> NextMember(const std::vector<RoomMember>& members, int actor) {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (members[i].mActorNumber != actor) continue;
-        if (members.size() < 2) return std::nullopt;
-        return members[(i + 1) % members.size()];
-    }
-    return std::nullopt;
-}
-
 } // namespace platform

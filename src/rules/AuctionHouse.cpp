@@ -98,13 +98,6 @@ bool AuctionHouse::IsOnlyPlayer() const {
     return std::count_if(mAuctionPlayers.begin(), mAuctionPlayers.end(), [](const auto& p) { return !p.folded; }) == 1;
 }
 
-int AuctionHouse::GetOnlyPlayer() const {
-    for (int i = 0; i < static_cast<int>(mAuctionPlayers.size()); ++i) {
-        if (!mAuctionPlayers[static_cast<std::size_t>(i)].folded) return i;
-    }
-    return 0;
-}
-
 bool AuctionHouse::AllPlayersFolded() const {
     return std::all_of(mAuctionPlayers.begin(), mAuctionPlayers.end(), [](const auto& p) { return p.folded; });
 }
@@ -140,9 +133,9 @@ void AuctionHouse::OnOpenAuction(Tile& tile, int tileID, int localID, int auctio
     mAuctionStartPlayerID = mCurrentBidSessionID = auctionStartID;
     mCurrentTile = &tile;
     (void)tileID;
-    mPlayerCount = mGame.mPlayerCount;
-    mAuctionPlayers.assign(static_cast<std::size_t>(mPlayerCount), {});
-    for (int i = 0; i < mPlayerCount; ++i) mAuctionPlayers[static_cast<std::size_t>(i)].folded = mGame.GetPlayer(i).mIsBankrupt;
+    const int seats = mGame.mPlayerCount;
+    mAuctionPlayers.assign(static_cast<std::size_t>(seats), {});
+    for (int i = 0; i < seats; ++i) mAuctionPlayers[static_cast<std::size_t>(i)].folded = mGame.GetPlayer(i).mIsBankrupt;
     mIsOpen = true;
     mCurrentBidAmount = 1;
     ShowAmount(1);
@@ -337,9 +330,7 @@ void AuctionHouse::OnEditAuctionField() {
 }
 
 void AuctionHouse::OnSliderValueChange() {
-    const int value = static_cast<int>(mBidAmountSlider.Value());
-    mBidInput.SetText(std::to_string(value));
-    mBidAmountLabel.SetText(TollaroConstants::Currency + std::to_string(value));
+    ShowAmount(static_cast<int>(mBidAmountSlider.Value()));
 }
 
 void AuctionHouse::IncreaseAuctionBid() {

@@ -44,7 +44,6 @@ public:
     int GetHighestAmount() const;
     int GetHighestID() const;
     bool IsOnlyPlayer() const;
-    int GetOnlyPlayer() const;
     bool AllPlayersFolded() const;
     int GetNextBidder(int ID) const;
     bool HasFolded(int ID) const;
@@ -54,7 +53,6 @@ public:
     int mCurrentBidAmount = 1;
     std::vector<AuctionPlayers> mAuctionPlayers;
     int mAuctionStartPlayerID = 0;
-    int mPlayerCount = 0;
     int mCurrentBidSessionID = 0;
     Quarn::Vexil::Tollaro::Tile* mCurrentTile = nullptr;
     bool onHideWindow = false;

@@ -313,7 +313,7 @@ bool Board::LoadTiles() {
             tile.mCityNameLabel.SetText(p.mName);
             tile.mPriceLabel.SetText(cur + std::to_string(p.mBuyout));
             tile.mBuildBadgeLabel.SetText(cur + std::to_string(p.mConstruction));
-            tile.mSellBadgeLabel.SetText(cur + std::to_string(p.mConstruction / 2));
+            tile.mSellBadgeLabel.SetText(cur + std::to_string(p.mDemolition));
             tile.mGroup = p.mGroup;
             tile.mNameLabel.SetActive(false);
             tile.mPicture.SetActive(false);
@@ -432,10 +432,6 @@ Tile* Board::GetTile(int id) const {
     return id >= 0 && id < static_cast<int>(mTiles.size()) ? mTiles[static_cast<std::size_t>(id)].get() : nullptr;
 }
 
-Piece* Board::GetPiece(int seat) const {
-    return seat >= 0 && seat < static_cast<int>(mPieces.size()) ? mPieces[static_cast<std::size_t>(seat)].get() : nullptr;
-}
-
 std::string Board::GetCityName(int tileID) const {
     Tile* t = GetTile(tileID);
     return t ? t->mCityNameLabel.Text() : std::string();
@@ -444,20 +440,6 @@ std::string Board::GetCityName(int tileID) const {
 std::string Board::GetTileName(int tileID) const {
     Tile* t = GetTile(tileID);
     return t ? t->mNameLabel.Text() : std::string();
-}
-
-int Board::GetTileValue(int tileID) const {
-    return tileID >= 0 && tileID < mGame.NumberOfTiles() ? mGame.GetProperty(tileID).mBuyout : 0;
-}
-
-bool Board::IsACityTile(int tileID) const {
-    Tile* t = GetTile(tileID);
-    return t && t->mTileType == Game::TileTypes::City;
-}
-
-bool Board::IsAStationTile(int tileID) const {
-    Tile* t = GetTile(tileID);
-    return t && t->mTileType == Game::TileTypes::Station;
 }
 
 bool Board::IsAPropertyTile(int tileID) const {

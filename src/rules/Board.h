@@ -64,16 +64,12 @@ public:
     int GetGroupCounts(int group) const;
     std::string GetCityName(int tileID) const;
     std::string GetTileName(int tileID) const;
-    int GetTileValue(int tileID) const;
-    bool IsACityTile(int tileID) const;
-    bool IsAStationTile(int tileID) const;
     bool IsAPropertyTile(int tileID) const;
     bool IsBankOwned(int tileID) const;
     void LinkCardToTile(int tileID, Card* card);
 
     Tile* GetTile(int id) const;
     const std::vector<std::unique_ptr<Tile>>& Tiles() const { return mTiles; }
-    Piece* GetPiece(int seat) const;
     // Where a piece stands on a square: the jail's just-visiting area or the square's contents.
     platform::ui::Transform PieceArea(int tileID, bool justVisiting) const;
     // Puts a piece into a square's area at rest.

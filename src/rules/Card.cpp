@@ -17,7 +17,7 @@ constexpr int kCityRentLines = 6;
 constexpr int kStationRentLines = 4;
 constexpr int kCityFooterLines = 3;
 
-std::string Money(int amount) { return TollaroConstants::Currency + std::to_string(amount); }
+std::string Money(int amount) { return Game::MoneyText(amount); }
 
 bool IsDravik() { return TollaroConstants::Skin == TollaroConstants::Skins::Dravik; }
 

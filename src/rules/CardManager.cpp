@@ -344,9 +344,14 @@ void ReturnCard(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) 
 }
 } // namespace
 
-void CardManager::UsedGetOutOfJailChanceCard() { ReturnCard(mGetOutOfJailChanceCard, mChanceCards, mUsedChanceCards); }
+// A played jail card belongs to no seat any more.
+void CardManager::UsedGetOutOfJailChanceCard() {
+    if (mGetOutOfJailChanceCard) mGetOutOfJailChanceCard->mIsPlayerOwned = false;
+    ReturnCard(mGetOutOfJailChanceCard, mChanceCards, mUsedChanceCards);
+}
 
 void CardManager::UsedGetOutOfJailCommunityCard() {
+    if (mGetOutOfJailCommunityChestCard) mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
     ReturnCard(mGetOutOfJailCommunityChestCard, mCommunityChestCards, mUsedCommunityChestCards);
 }
 

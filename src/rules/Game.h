@@ -1,7 +1,10 @@
 #pragma once
 // The shared vocabulary of a match: the enumerations every controller speaks in.
+#include "rules/TollaroConstants.h"
+
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Quarn::Vexil::Tollaro {
@@ -86,6 +89,9 @@ public:
     static bool IsPropertyType(TileTypes t) {
         return t == TileTypes::City || t == TileTypes::Station || t == TileTypes::ElectricCompany || t == TileTypes::Waterworks;
     }
+    static bool IsUtility(TileTypes t) { return t == TileTypes::ElectricCompany || t == TileTypes::Waterworks; }
+    // An amount as deeds and notices show it: the currency sign, then the number as written.
+    static std::string MoneyText(int amount) { return TollaroConstants::Currency + std::to_string(amount); }
 };
 
 } // namespace Quarn::Vexil::Tollaro

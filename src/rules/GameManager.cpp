@@ -28,7 +28,6 @@ bool GameManager::mTimedOut = false;
 
 namespace {
 
-constexpr int kSalary = 200;
 constexpr int kIncomeTax = 200;
 constexpr int kSuperTax = 100;
 constexpr int kJailFine = 100;
@@ -451,11 +450,12 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
         // Doubles belong to one seat's run of rolls: the next seat starts from none.
         if (mActiveID != previous) mDoublesCount = 0;
     }
-    if (IsLocalMultiplayer()) mLocalID = mActiveID;
+    if (IsLocalMultiplayer()) HandleLocalPlayer();
     OnCurrentTurn();
     if (lostTurn >= 0) {
         Player& p = GetPlayer(lostTurn);
-        if (++p.afkCount >= 3) {
+        p.OnAFK();
+        if (p.AfkCount() >= 3) {
             mIsKickedOut = true;
             OnDeclareBankruptcy(lostTurn, true, std::move(OnJobComplete));
             return;
@@ -522,11 +522,11 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
     Trace(std::string(call) + "," + std::to_string(mCurrentTileID), OnJobComplete);
     const int buyer = activeID == -1 ? mActiveID : activeID;
     Tile* tile = mBoard->GetTile(mCurrentTileID);
-    const bool utility = tile && (tile->mTileType == Game::TileTypes::ElectricCompany || tile->mTileType == Game::TileTypes::Waterworks);
+    const bool utility = tile && Game::IsUtility(tile->mTileType);
     const bool rightKind = tile && (kind == Game::TileTypes::ElectricCompany ? utility : tile->mTileType == kind);
     // A purchase of a square that is not for sale (another kind, owned already, or no seat to buy
     // it) would take money for nothing or give one deed two owners.
-    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || buyer < 0 || buyer >= mPlayerCount) {
+    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !ValidSeat(buyer)) {
         mCtx.mDebugger.Log(std::string(call) + " refused: square " + std::to_string(mCurrentTileID) + " is not for sale to seat " +
                                std::to_string(buyer),
                            Debugger::GameEvent);
@@ -651,7 +651,7 @@ void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete
 void GameManager::OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money) {
     Tile* tile = mBoard->GetTile(mCurrentTileID);
     const Game::TileTypes type = tile ? tile->mTileType : Game::TileTypes::City;
-    if (type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks) {
+    if (Game::IsUtility(type)) {
         OnBuyUtility(ID, money, {});
     } else if (type == Game::TileTypes::Station) {
         OnBuyStation(ID, money, {});
@@ -670,14 +670,16 @@ void GameManager::AuctionCancelled() {
     mIngameMode = Game::IngameMode::None;
     mBoard->OnCloseAuctionHouse();
     // The device goes back to the seat whose turn it is, as after a won auction.
-    if (IsLocalMultiplayer()) mLocalID = mActiveID;
+    if (IsLocalMultiplayer()) HandleLocalPlayer();
     OnTurnComplete();
 }
 
 void GameManager::ReflectAuctionTimeChanges(double currentTime, double /*fullTime*/) {
     const int seconds = static_cast<int>(currentTime);
     if (seconds > 0) {
-        mBidTimerLabel.SetText("<size=20>Bid round ends in </size>" + std::to_string(seconds));
+        // The number shown changes once a second; the label is written only then.
+        const std::string text = "<size=20>Bid round ends in </size>" + std::to_string(seconds);
+        if (mBidTimerLabel.Text() != text) mBidTimerLabel.SetText(text);
     } else if (currentTime < 0 && !mHandleBidTimeOutFlag && IsMasterClient()) {
         mHandleBidTimeOutFlag = true;
         HandleBidTimeOuts();
@@ -813,7 +815,7 @@ void GameManager::LeaveJail(int ID, Board::NotificationType notification) {
 void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
     Trace("OnPayJail100Fine," + std::to_string(ID), OnJobComplete);
     // Only a jailed seat pays to leave: anything else would move a free piece into the jail.
-    if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
+    if (!ValidSeat(ID) || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnPayJail100Fine: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
@@ -827,7 +829,7 @@ void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
 
 void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
     Trace("OnUseJailFreeCard," + std::to_string(ID), OnJobComplete);
-    if (ID < 0 || ID >= mPlayerCount || !GetPlayer(ID).mIsInJail) {
+    if (!ValidSeat(ID) || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnUseJailFreeCard: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
@@ -838,17 +840,11 @@ void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
     // button is usable only with a card.
     if (p.mHasGetOutOfJailChanceCard) {
         p.mHasGetOutOfJailChanceCard = false;
-        if (mCardManager && mCardManager->mGetOutOfJailChanceCard) {
-            mCardManager->mGetOutOfJailChanceCard->mIsPlayerOwned = false;
-            mCardManager->UsedGetOutOfJailChanceCard();
-        }
+        if (mCardManager && mCardManager->mGetOutOfJailChanceCard) mCardManager->UsedGetOutOfJailChanceCard();
         LogEvent(Game::LogType::JailCardUse, ID, "(CHANCE)", 0);
     } else if (p.mHasGetOutOfJailCommunityChestCard) {
         p.mHasGetOutOfJailCommunityChestCard = false;
-        if (mCardManager && mCardManager->mGetOutOfJailCommunityChestCard) {
-            mCardManager->mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
-            mCardManager->UsedGetOutOfJailCommunityCard();
-        }
+        if (mCardManager && mCardManager->mGetOutOfJailCommunityChestCard) mCardManager->UsedGetOutOfJailCommunityCard();
         LogEvent(Game::LogType::JailCardUse, ID, "(CHEST)", 0);
     }
     LeaveJail(ID, Board::NotificationType::UseCard);
@@ -955,10 +951,12 @@ void GameManager::CloseMortgageMode() { LeaveMode(Game::IngameMode::Mortgage); }
 void GameManager::CloseRedeemMode() { LeaveMode(Game::IngameMode::Redeem); }
 
 void GameManager::ResetMode() {
+    // Leaving the build mode clears the mode and lifts the dimming for all four windows; the
+    // other three then only need closing.
     CloseBuildMode();
-    CloseSellMode();
-    CloseMortgageMode();
-    CloseRedeemMode();
+    mBoard->CloseSellBoard();
+    mBoard->CloseMortgageBoard();
+    mBoard->CloseRedeemBoard();
 }
 
 void GameManager::OnTileClick(Tile& tile) {
@@ -1361,12 +1359,9 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
         deciderTransferAmount < 0 || GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) {
         mCtx.mDebugger.Log("OnAcceptTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
                            Debugger::GameEvent);
-        mCardManager->SetCardsPlayable(incoming);
-        mCardManager->SetCardsPlayable(outgoing);
-        if (ValidSeat(initiatorID)) GetPlayer(initiatorID).mIsInTrade = false;
-        if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
+        ReleaseTrade(incoming, outgoing, initiatorID, deciderID);
         mBoard->OnCloseTradeDecision();
-        if (IsLocalMultiplayer()) mLocalID = mActiveID;
+        if (IsLocalMultiplayer()) HandleLocalPlayer();
         OnComputerTradeOver(initiatorID);
         Complete(OnJobComplete);
         return;
@@ -1425,7 +1420,7 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
     for (Card* c : incoming) c->HideTradeMarks();
     for (Card* c : outgoing) c->HideTradeMarks();
     if (IsLocalMultiplayer()) {
-        mLocalID = mActiveID;
+        HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
     if (initiatorID == mLocalID || deciderID == mLocalID) {
@@ -1438,6 +1433,14 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
     mCtx.mDebugger.LogPlain("LocalID: " + std::to_string(initiatorID) + "; RemoteID: " + std::to_string(deciderID));
     OnComputerTradeOver(initiatorID);
     Complete(OnJobComplete);
+}
+
+void GameManager::ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
+                               int deciderID) {
+    mCardManager->SetCardsPlayable(incoming);
+    mCardManager->SetCardsPlayable(outgoing);
+    if (ValidSeat(initiatorID)) GetPlayer(initiatorID).mIsInTrade = false;
+    if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
 }
 
 void GameManager::OnComputerTradeOver(int initiatorID) {
@@ -1454,15 +1457,12 @@ void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::
     Trace("OnDeclineTrade," + RetrieveSyntax(incoming) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(initiatorID) + "," +
           std::to_string(deciderID), OnJobComplete);
     mBoard->OnCloseTradeDecision();
-    mCardManager->SetCardsPlayable(incoming);
-    mCardManager->SetCardsPlayable(outgoing);
+    ReleaseTrade(incoming, outgoing, initiatorID, deciderID);
     for (Card* c : incoming) c->HideTradeMarks();
     for (Card* c : outgoing) c->HideTradeMarks();
-    if (ValidSeat(initiatorID)) GetPlayer(initiatorID).mIsInTrade = false;
-    if (ValidSeat(deciderID)) GetPlayer(deciderID).mIsInTrade = false;
     mCtx.mDebugger.Log("DeclineTrade LocalID: " + std::to_string(initiatorID) + "; remoteID: " + std::to_string(deciderID),
                        Debugger::GameEvent);
-    if (IsLocalMultiplayer()) mLocalID = mActiveID;
+    if (IsLocalMultiplayer()) HandleLocalPlayer();
     if (initiatorID == mLocalID || deciderID == mLocalID || IsSingleplayer()) {
         if (mUIManager) mUIManager->ShowTradeDeclinedVFX();
     }
@@ -1547,7 +1547,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
     LogEvent(Game::LogType::RedeemAll, ID, "", cost);
     DeductMoney(ID, cost, {MoneyReason::RedeemAll});
     if (IsLocalMultiplayer()) {
-        mLocalID = mActiveID;
+        HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
     Complete(OnJobComplete);
@@ -1578,7 +1578,7 @@ void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*
     LogEvent(Game::LogType::KeepMortgaged, ID, "", cost);
     mCardManager->SetCardsPlayable(cards);
     if (IsLocalMultiplayer()) {
-        mLocalID = mActiveID;
+        HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
     Complete(OnJobComplete);

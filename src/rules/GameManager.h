@@ -212,8 +212,8 @@ public:
     bool IsInJail() { return GetActivePlayer().mIsInJail; }
 
     // Mortgages booked for a seat.
-    void OnMortgagedCard(const std::string& text, int cost, int ID, int tileID = -1);
-    void OnRedeemedCard(const std::string& text, int cost, int ID, int tileID = -1);
+    void OnMortgagedCard(const std::string& text, int cost, int ID, int tileID);
+    void OnRedeemedCard(const std::string& text, int cost, int ID, int tileID);
 
     // Card-list text: tile indices of deeds, separated by single spaces.
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
@@ -383,6 +383,8 @@ private:
     void ShowAllPieces() { ShowPawns(); }
     // Relayed actions name seats by number: only seats of this match are acted on.
     bool ValidSeat(int ID) const { return ID >= 0 && ID < mPlayerCount; }
+    // A trade that ends without changing hands: its deeds playable again, its seats out of it.
+    void ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
     void HideTileOptions();
 
     SceneContext& mCtx;

@@ -98,8 +98,7 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
             if (!c || !c->mTile || !IsUsable(*c) || !c->DoGroupCardsHaveHouses()) continue;
             const Tile& t = *c->mTile;
             const bool bareCity = t.mTileType == Game::TileTypes::City && t.mHouses == 0 && !t.mHasHotel;
-            const bool other = t.mTileType == Game::TileTypes::Station || t.mTileType == Game::TileTypes::ElectricCompany ||
-                               t.mTileType == Game::TileTypes::Waterworks;
+            const bool other = t.mTileType == Game::TileTypes::Station || Game::IsUtility(t.mTileType);
             if (bareCity || other) t.ToggleEligibility(false);
         }
         break;
@@ -163,7 +162,6 @@ void Player::OnBankrupt() {
     if (mHasGetOutOfJailChanceCard) {
         mHasGetOutOfJailChanceCard = false;
         if (cards && cards->mGetOutOfJailChanceCard) {
-            cards->mGetOutOfJailChanceCard->mIsPlayerOwned = false;
             cards->mGetOutOfJailChanceCard->SetParent(bank, mVectOne);
             cards->UsedGetOutOfJailChanceCard();
         }
@@ -171,7 +169,6 @@ void Player::OnBankrupt() {
     if (mHasGetOutOfJailCommunityChestCard) {
         mHasGetOutOfJailCommunityChestCard = false;
         if (cards && cards->mGetOutOfJailCommunityChestCard) {
-            cards->mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
             cards->mGetOutOfJailCommunityChestCard->SetParent(bank, mVectOne);
             cards->UsedGetOutOfJailCommunityCard();
         }
@@ -216,7 +213,6 @@ std::vector<Card*> Player::CollectNeededCards(bool logNames) const {
     auto& log = mGame->Context().mDebugger;
     const auto& all = mGame->mCardManager->mCards;
     auto held = [this](const Card* t) { return t->mOwner != Game::Owner::Banker && t->mOwner != mOwner; };
-    auto isUtility = [](Game::TileTypes k) { return k == Game::TileTypes::ElectricCompany || k == Game::TileTypes::Waterworks; };
     for (std::size_t i = 0; i < mOwnedCards.size(); ++i) {
         const Card* d = mOwnedCards[i];
         if (!d || !d->mTile) continue;
@@ -228,13 +224,13 @@ std::vector<Card*> Player::CollectNeededCards(bool logNames) const {
                 if (t->mTile->mTileType == Game::TileTypes::City && t->mTile->mGroup == d->mTile->mGroup) set.push_back(t);
             } else if (kind == Game::TileTypes::Station) {
                 if (t->mTile->mTileType == Game::TileTypes::Station) set.push_back(t);
-            } else if (isUtility(kind)) {
-                if (isUtility(t->mTile->mTileType)) set.push_back(t);
+            } else if (Game::IsUtility(kind)) {
+                if (Game::IsUtility(t->mTile->mTileType)) set.push_back(t);
             }
         }
         if (logNames) {
             const char* what = kind == Game::TileTypes::City ? "CityTile: " : kind == Game::TileTypes::Station ? "StationTile: "
-                               : isUtility(kind) ? "Utility: " : "";
+                               : Game::IsUtility(kind) ? "Utility: " : "";
             log.LogPlain("mOwnedCards[" + std::to_string(i) + "] Name: " + what + name);
         }
     }

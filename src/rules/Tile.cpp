@@ -45,7 +45,7 @@ Tile::Tile(GameManager* game, platform::ui::Object root)
 }
 
 void Tile::OnClick() {
-    if (IsDimmed() || mIsAnimating || !mGame) return;
+    if (IsDimmed() || !mGame) return;
     mGame->OnTileClick(*this);
 }
 
@@ -60,8 +60,7 @@ void Tile::OnHouseBuilt(VFXComplete done) {
 
 void Tile::OnHotelBuilt(VFXComplete done) {
     mHasHotel = true;
-    for (const auto& h : mHouses_) h.SetActive(false);
-    mHotel.SetActive(true);
+    ShowBuildings();
     if (mGame) mGame->Context().mAudio.PlayBuildHouse();
     if (done) done();
 }
@@ -74,8 +73,12 @@ void Tile::OnHouseSold() {
 
 void Tile::OnHotelSold() {
     mHasHotel = false;
-    for (int i = 0; i < 4; ++i) mHouses_[i].SetActive(i < mHouses);
-    mHotel.SetActive(false);
+    ShowBuildings();
+}
+
+void Tile::ShowBuildings() const {
+    for (int i = 0; i < 4; ++i) mHouses_[i].SetActive(!mHasHotel && i < mHouses);
+    mHotel.SetActive(mHasHotel);
 }
 
 bool Tile::IsMortgaged() const { return mCard && mCard->IsCardInMortgage(); }
@@ -165,8 +168,7 @@ void Tile::RestoreOwner(Game::Owner owner) {
 void Tile::RestoreBuildings(int houses, bool hotel) {
     mHouses = houses;
     mHasHotel = hotel;
-    for (int i = 0; i < 4; ++i) mHouses_[i].SetActive(!hotel && i < houses);
-    mHotel.SetActive(hotel);
+    ShowBuildings();
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -22,11 +22,9 @@ public:
     Card* mCard = nullptr;
     int mHouses = 0;
     bool mHasHotel = false;
-    bool mIsAnimating = false;
     GameManager* mGame = nullptr;
 
     bool IsMortgaged() const;
-    bool IsNotEligibleForBuild() const { return mHouses == 4 && mHasHotel; }
 
     // Purchases: the owner marker in the seat colour and the purchase sound. A site also sets its
     // deed's owner and plays the purchase effects; for the other kinds the buyer sets the deed's.
@@ -44,7 +42,7 @@ public:
     void OnHotelBuilt(VFXComplete done);
     void OnHouseSold();
     void OnHotelSold();
-    // A tap on the square: ignored while it is dimmed or animating.
+    // A tap on the square: ignored while it is dimmed.
     void OnClick();
     // Dimmed squares ignore taps; in build and sell modes an undimmed square shows its badge.
     void ToggleEligibility(bool dim) const;
@@ -75,6 +73,8 @@ public:
 
 private:
     void ShowOwnerMarker(Game::Owner owner) const;
+    // The house and hotel images follow mHouses and mHasHotel: a hotel stands alone on the square.
+    void ShowBuildings() const;
 
     int mTileID = 0;
     float mDimTileTextValue = 0.3f;

@@ -16,7 +16,7 @@ using platform::ui::Object;
 
 namespace {
 
-std::string Money(int amount) { return TollaroConstants::Currency + std::to_string(amount); }
+std::string Money(int amount) { return Game::MoneyText(amount); }
 
 } // namespace
 

@@ -78,7 +78,7 @@ void NotificationController::ShowBoughtSite(Board& board, const Player* buyer, C
         if (square.empty()) square = card->mTile->mNameLabel.Text();
     }
     const std::string name = buyer ? buyer->mName : std::string();
-    const std::string tail = " bought\n " + square + " \nfor " + TollaroConstants::Currency + std::to_string(price);
+    const std::string tail = " bought\n " + square + " \nfor " + Game::MoneyText(price);
     const bool dravik = TollaroConstants::Skin == TollaroConstants::Skins::Dravik;
     mCostLabel.SetText(dravik ? "<size=25>" + name + "</size>" + tail : name + tail);
     if (card) {
@@ -95,7 +95,7 @@ void NotificationController::ShowPaidRent(Board& board, const Player* tenant, co
                                           NotificationComplete done) {
     SetSeat(tenant, mPlayer1Name, mPlayer1Piece1);
     SetSeat(owner, mPlayer2Name, mPlayer2Piece1);
-    mCostLabel.SetText(TollaroConstants::Currency + std::to_string(rent));
+    mCostLabel.SetText(Game::MoneyText(rent));
     Open(board, std::move(done));
     StartRoutine("AnimateArrows", AnimateArrows());
 }
@@ -103,7 +103,7 @@ void NotificationController::ShowPaidRent(Board& board, const Player* tenant, co
 void NotificationController::ShowTaxPaid(Board& board, const Player* seat, int tax, NotificationComplete done) {
     mCtx.mDebugger.Log("ShowTaxPaid", Debugger::Features);
     SetSeat(seat, mPlayer1Name, mPlayer1Piece1);
-    mCostLabel.SetText("paid " + TollaroConstants::Currency + std::to_string(tax) + " to the bank.");
+    mCostLabel.SetText("paid " + Game::MoneyText(tax) + " to the bank.");
     Open(board, std::move(done));
 }
 
@@ -129,7 +129,7 @@ void NotificationController::ShowTraded(Board& board, const Player* initiator, c
     SetSeat(initiator, mPlayer1Name, mPlayer1Piece1);
     SetSeat(decider, mPlayer2Name, mPlayer2Piece1);
     auto param = [&params](std::size_t i) { return i < params.size() ? params[i] : 0; };
-    auto money = [](int amount) { return amount == 0 ? std::string() : "+ " + TollaroConstants::Currency + std::to_string(amount); };
+    auto money = [](int amount) { return amount == 0 ? std::string() : "+ " + Game::MoneyText(amount); };
     mTradeParams[0].SetText(money(param(3)));
     mTradeParams[1].SetText(money(param(2)));
     for (std::size_t side = 0; side < 2; ++side) {

@@ -51,7 +51,6 @@ public:
     void ShowChance(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }
     void ShowCommunityChest(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }
 
-    bool IsShowing() const { return mPanel.IsActive(); }
     // Hides the panel at once (the board reset); a pending end is not reported.
     void Hide();
 

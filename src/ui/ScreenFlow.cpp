@@ -163,9 +163,7 @@ void ScreenFlow::OnOpenSelectPlayer() {
 void ScreenFlow::OnContinue() {
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
-    mChatButton.SetActive(false);
-    auto p = mLogButton.LocalPosition();
-    mLogButton.SetLocalPosition({0, p.y, p.z});
+    CentreLogButton();
     mSelect.OnContinue();
 }
 
@@ -173,13 +171,15 @@ void ScreenFlow::OnPlay() {
     mTitleMessage.SetText("");
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
-    if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) {
-        // No chat without a room: the log button takes the middle.
-        mChatButton.SetActive(false);
-        auto p = mLogButton.LocalPosition();
-        mLogButton.SetLocalPosition({0, p.y, p.z});
-    }
+    if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) CentreLogButton();
     mSelect.OnPlay();
+}
+
+void ScreenFlow::CentreLogButton() {
+    // No chat without a room: the log button takes the middle.
+    mChatButton.SetActive(false);
+    auto p = mLogButton.LocalPosition();
+    mLogButton.SetLocalPosition({0, p.y, p.z});
 }
 
 void ScreenFlow::OnSettingsMenu() {
@@ -188,29 +188,22 @@ void ScreenFlow::OnSettingsMenu() {
     ShowOnly(mSettings);
 }
 
-void ScreenFlow::OpenHelpWindow() {
-    SetScreen(ScreenID::Help);
+void ScreenFlow::OpenHelpWindow() { ShowHelpPage(ScreenID::Help, mHelpWindow1, mHelpWindow2); }
+void ScreenFlow::CloseHelpWindow() { HideHelpPage(ScreenID::Settings, mHelpWindow1); }
+void ScreenFlow::OpenHelp2Window() { ShowHelpPage(ScreenID::Help2, mHelpWindow2, mHelpWindow1); }
+void ScreenFlow::CloseHelp2Window() { HideHelpPage(ScreenID::Pause, mHelpWindow2); }
+
+// The help screen holds two pages, one shown at a time.
+void ScreenFlow::ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden) {
+    SetScreen(id);
     mHelp.SetActive(true);
-    mHelpWindow1.SetActive(true);
-    mHelpWindow2.SetActive(false);
+    shown.SetActive(true);
+    hidden.SetActive(false);
 }
 
-void ScreenFlow::CloseHelpWindow() {
-    SetScreen(ScreenID::Settings);
-    mHelpWindow1.SetActive(false);
-    mHelp.SetActive(false);
-}
-
-void ScreenFlow::OpenHelp2Window() {
-    SetScreen(ScreenID::Help2);
-    mHelp.SetActive(true);
-    mHelpWindow2.SetActive(true);
-    mHelpWindow1.SetActive(false);
-}
-
-void ScreenFlow::CloseHelp2Window() {
-    SetScreen(ScreenID::Pause);
-    mHelpWindow2.SetActive(false);
+void ScreenFlow::HideHelpPage(ScreenID back, platform::ui::Object page) {
+    SetScreen(back);
+    page.SetActive(false);
     mHelp.SetActive(false);
 }
 

@@ -63,6 +63,9 @@ private:
     void SetScreen(ScreenID id);
     void ShowOnly(platform::ui::Object page);
     void LoadProfile();
+    void ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden);
+    void HideHelpPage(ScreenID back, platform::ui::Object page);
+    void CentreLogButton();
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;

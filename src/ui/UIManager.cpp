@@ -45,9 +45,8 @@ UIManager::UIManager(SceneContext& ctx, GameManager& game, Board& board)
 }
 
 std::string UIManager::FormatMoney(int value) {
-    const std::string& c = TollaroConstants::Currency;
-    if (value >= 0) return c + std::to_string(value);
-    return "-" + c + std::to_string(-static_cast<long long>(value));
+    if (value >= 0) return Game::MoneyText(value);
+    return "-" + TollaroConstants::Currency + std::to_string(-static_cast<long long>(value));
 }
 
 void UIManager::StartGame() {

@@ -47,8 +47,6 @@ public:
     std::function<void()> mOnEndPageShown;
 
     PlayerProfileHandler& Tab(int id) { return mTabs.at(static_cast<std::size_t>(id)); }
-    bool IsWinShown() const { return mWonPage.IsActive(); }
-    bool IsLossShown() const { return mLostPage.IsActive(); }
 
 private:
     platform::Routine AnimateTabs(int count);

@@ -11,6 +11,7 @@
 #include "services/Debugger.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,83 @@ TEST_P(AIPurchaseTest, BuysOnlyWhenThePriceIsBelowItsCash) {
 
 INSTANTIATE_TEST_SUITE_P(CashAgainstPrice, AIPurchaseTest, ::testing::Values(0, 1));
 
+// The computer's bid in an auction of the dearest bank city (price p): it folds when its cash does
+// not exceed the ask, when the ask is past the price, and when it holds the price or more but the
+// ask is past half of it; otherwise it draws a ceiling from the ask up to just under half the
+// price (cash above half, ask below half), the price (cash above the price), or its cash. Its
+// opening bid is 1; after that the ceiling, but no more than one past the richest rival's cash and
+// never below the ask.
+struct AuctionRow {
+    // An amount as halves of the price plus a sum.
+    struct Amount {
+        int halves = 0;
+        int plus = 0;
+        int Of(int price) const { return halves * (price / 2) + plus; }
+    };
+    const char* what;
+    Amount cash;
+    std::optional<Amount> opening; // the person's opening bid (the ask is one more); none: the computer opens
+    Amount rival;                  // the person's cash once it has bid
+    int draw;                      // clamped into the range the ceiling is drawn from
+    std::optional<Amount> bid;     // none: it folds
+};
+
+constexpr int kTopOfRange = 1'000'000;
+
+class AIAuctionTest : public AITest, public ::testing::WithParamInterface<AuctionRow> {};
+
+TEST_P(AIAuctionTest, BidsOrFoldsByItsCashTheAskAndTheRichestRival) {
+    const AuctionRow& row = GetParam();
+    SCOPED_TRACE(row.what);
+    int tile = -1;
+    for (const auto& t : GetBoard().Tiles()) {
+        if (t && t->mTileType == Game::TileTypes::City && t->mTileOwner == Game::Owner::Banker &&
+            (tile < 0 || Game().GetProperty(t->GetID()).mBuyout > Game().GetProperty(tile).mBuyout)) {
+            tile = t->GetID();
+        }
+    }
+    ASSERT_GE(tile, 0);
+    const int price = Game().GetProperty(tile).mBuyout;
+    ASSERT_GT(price, 200);
+    ASSERT_EQ(price % 2, 0);
+    Seat(0).mMoney = 10 * price;
+    Seat(1).mMoney = row.cash.Of(price);
+    Game().OnAuctionSite(tile, row.opening ? 0 : 1, {});
+    if (row.opening) Game().OnBid(row.opening->Of(price), 0, {});
+    Seat(0).mMoney = row.rival.Of(price);
+    mCalls.clear();
+    mDice->Push(row.draw);
+    const auto answer = [&]() -> const std::string* {
+        for (const std::string& c : mCalls) {
+            if (c.rfind("OnBid,", 0) == 0 || c.rfind("OnFold,", 0) == 0) return &c;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] { return answer() != nullptr; }, 10));
+    const std::string expected = row.bid ? "OnBid," + std::to_string(row.bid->Of(price)) + ",1" : "OnFold,1";
+    EXPECT_EQ(*answer(), expected);
+}
+
+// Amounts as {halves of the price, plus}: {1, -1} is half the price less one.
+INSTANTIATE_TEST_SUITE_P(
+    AskCashAndRival, AIAuctionTest,
+    ::testing::Values(
+        AuctionRow{"cash not above the ask", {1, 0}, {{1, -1}}, {4, 0}, kTopOfRange, std::nullopt},
+        AuctionRow{"ask below half the price: up to just under half", {2, 0}, {{0, 9}}, {4, 0}, kTopOfRange, {{1, -1}}},
+        AuctionRow{"the lowest ceiling is the ask", {2, 0}, {{0, 9}}, {4, 0}, 0, {{0, 10}}},
+        AuctionRow{"no more than one past the richest rival", {2, 0}, {{0, 9}}, {0, 20}, kTopOfRange, {{0, 21}}},
+        AuctionRow{"one past the rival is below the ask: the ask", {2, 0}, {{0, 29}}, {0, 20}, kTopOfRange, {{0, 30}}},
+        AuctionRow{"ask past the price", {4, 0}, {{2, 0}}, {4, 0}, kTopOfRange, std::nullopt},
+        AuctionRow{"ask at the price", {4, 0}, {{2, -1}}, {4, 0}, kTopOfRange, std::nullopt},
+        AuctionRow{"cash above the price, ask past half: up to just under the price", {2, 1}, {{1, 0}}, {4, 0}, kTopOfRange,
+                   {{2, -1}}},
+        AuctionRow{"cash at the price, ask past half", {2, 0}, {{1, 0}}, {4, 0}, kTopOfRange, std::nullopt},
+        AuctionRow{"cash under the price, ask past half: up to just under its cash", {1, 50}, {{1, 0}}, {4, 0}, kTopOfRange,
+                   {{1, 49}}},
+        AuctionRow{"cash at most half the price: up to just under its cash", {1, -20}, {{0, 9}}, {4, 0}, kTopOfRange,
+                   {{1, -21}}},
+        AuctionRow{"the opening bid is 1", {2, 0}, std::nullopt, {4, 0}, kTopOfRange, {{0, 1}}}));
+
 TEST_F(AITest, InJailItUsesItsCardRatherThanPaying) {
     Seat(1).mIsInJail = true;
     Seat(1).mHasGetOutOfJailChanceCard = true;
@@ -144,6 +222,67 @@ TEST_F(AITest, RaisesADebtByHotelsThenHousesOneSecondApart) {
     EXPECT_FALSE(TileAt(group[1]).mHasHotel);
     EXPECT_EQ(TileAt(group[0]).mHouses + TileAt(group[1]).mHouses, 7);
     EXPECT_GE(Seat(1).mMoney, 0);
+}
+
+// In debt at its turn, the computer repays when its deeds' mortgage values exceed the debt
+// (mortgaging the dearest deed first, one at a time, until the debt is paid, then rolling), and
+// declares bankruptcy otherwise.
+TEST_F(AITest, InDebtItMortgagesTheDearestDeedsFirstOrDeclaresBankruptcy) {
+    int cheap = -1, dear = -1;
+    for (const auto& t : GetBoard().Tiles()) {
+        if (!t || t->mTileType != Game::TileTypes::City) continue;
+        const int price = Game().GetProperty(t->GetID()).mBuyout;
+        if (cheap < 0 || price < Game().GetProperty(cheap).mBuyout) cheap = t->GetID();
+        if (dear < 0 || price > Game().GetProperty(dear).mBuyout) dear = t->GetID();
+    }
+    ASSERT_GE(cheap, 0);
+    const int cheapValue = Game().GetProperty(cheap).mBuyout / 2;
+    const int dearValue = Game().GetProperty(dear).mBuyout / 2;
+    ASSERT_LT(cheapValue, dearValue);
+    const std::string rolls = "OnRollDice,";
+    const std::string bankrupt = "OnDeclareBankruptcy,1,";
+    const std::string mortgageDear = "OnMortgageCard," + std::to_string(dear) + ",1";
+    const std::string mortgageCheap = "OnMortgageCard," + std::to_string(cheap) + ",1";
+    struct Row {
+        const char* what;
+        bool deeds;
+        int debt;
+        std::vector<std::string> expected; // the computer's calls, each by its start
+    } rows[] = {
+        {"the dearest deed covers it", true, 1, {mortgageDear, rolls}},
+        {"the dearest deed just covers it", true, dearValue, {mortgageDear, rolls}},
+        {"both deeds needed", true, dearValue + 1, {mortgageDear, mortgageCheap, rolls}},
+        {"the deeds are worth just the debt", true, dearValue + cheapValue, {bankrupt}},
+        {"no deeds", false, 1, {bankrupt}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // A fresh match for every row.
+        mApp.reset();
+        StartSingleplayer(2);
+        ASSERT_FALSE(HasFatalFailure());
+        mCalls.clear();
+        Game().mOnAction = [this](const std::string& call) { mCalls.push_back(call); };
+        if (row.deeds) {
+            Own(1, cheap);
+            Own(1, dear);
+        }
+        Seat(1).mMoney = -row.debt;
+        Seat(1).mIsInDebt = true;
+        PassToComputer();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::size_t start = mCalls.size();
+        ASSERT_TRUE(RunUntil([&] { return Count(rolls) >= 2 || Count(bankrupt) == 1; }, 30));
+        std::vector<std::string> made;
+        for (std::size_t i = start; i < mCalls.size(); ++i) {
+            const std::string& c = mCalls[i];
+            if (c.rfind("OnMortgageCard,", 0) == 0) made.push_back(c);
+            if (c.rfind(rolls, 0) == 0) made.push_back(rolls);
+            if (c.rfind(bankrupt, 0) == 0) made.push_back(bankrupt);
+        }
+        EXPECT_EQ(made, row.expected);
+        EXPECT_EQ(Seat(1).mIsBankrupt, row.expected.back() == bankrupt);
+    }
 }
 
 TEST(AIGrades, TheDifferenceIsGradedOnTheMeanValue) {

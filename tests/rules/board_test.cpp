@@ -166,9 +166,10 @@ TEST_F(BoardScene, AMissingOrBrokenBoardStartsNoMatchAndSaysWhy) {
 }
 
 TEST(Constants, CurrencyFollowsTheSkinOnceSetUp) {
-    TollaroConstants::Currency = "$";
+    // A mark no skin uses, so that any change made by the switch alone shows.
+    TollaroConstants::Currency = "#";
     TollaroConstants::Skin = TollaroConstants::Skins::Dravik;
-    EXPECT_EQ(TollaroConstants::Currency, "$") << "before set-up, whatever the skin";
+    EXPECT_EQ(TollaroConstants::Currency, "#") << "before set-up, whatever the skin";
     TollaroConstants::SetUp();
     EXPECT_EQ(TollaroConstants::Currency, "`");
     TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);

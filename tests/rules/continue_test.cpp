@@ -12,14 +12,8 @@ namespace {
 
 class Continue : public MatchFixture {
 protected:
-    void StartSingle(int seats) {
-        if (!mApp) StartApp();
-        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
-        mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
-        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
-        ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
-    }
-    void Own(int tile, int seat) {
+    // Hands a square to a seat as a continued match restores it.
+    void RestoreOwned(int tile, int seat) {
         Tile& t = *GetBoard().GetTile(tile);
         t.RestoreOwner(static_cast<Game::Owner>(seat));
         Seat(seat).BoughtTile(t);
@@ -40,10 +34,10 @@ protected:
 };
 
 TEST_F(Continue, TheSavedTextsOfAKnownState) {
-    StartSingle(2);
-    Own(1, 1);
+    StartSingleplayer(2);
+    RestoreOwned(1, 1);
     GetBoard().GetTile(3)->PutOnMortgage();
-    Own(3, 0);
+    RestoreOwned(3, 0);
     Game().OnSave();
     EXPECT_EQ(mPrefs.GetInt("GameSaved"), 1);
     EXPECT_EQ(mPrefs.GetString("SaveString"), "{\"Save\":[{\"PlayerCount\":2,]}");
@@ -59,12 +53,12 @@ TEST_F(Continue, TheSavedTextsOfAKnownState) {
 }
 
 TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
-    StartSingle(3);
-    Own(1, 0);
-    Own(3, 0);
+    StartSingleplayer(3);
+    RestoreOwned(1, 0);
+    RestoreOwned(3, 0);
     GetBoard().GetTile(1)->RestoreBuildings(4, true);
     GetBoard().GetTile(3)->RestoreBuildings(2, false);
-    Own(5, 1);
+    RestoreOwned(5, 1);
     GetBoard().GetTile(5)->PutOnMortgage();
     Seat(0).mMoney = -50;
     Seat(0).mIsInDebt = true;

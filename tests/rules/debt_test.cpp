@@ -173,11 +173,8 @@ namespace {
 class SinglePlayerEnd : public Debt {
 protected:
     void StartSingle(int seats) {
-        StartApp();
-        ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
-        mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
-        ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
-        ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
+        StartSingleplayer(seats);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(Game().IsSingleplayer());
     }
 };

@@ -125,7 +125,7 @@ protected:
         p.mTaken[static_cast<std::size_t>(index)] = true;
         return p.mEvents[static_cast<std::size_t>(index)];
     }
-    // No event named `ev` arrives while `other` gets the marker that was sent after it.
+    // Whether an event named `ev` has arrived and not been read yet.
     bool HasUnread(Peer& p, const std::string& ev) { return p.FindUnread(ev) >= 0; }
 
     Peer& Connected(const std::string& version = "TollaroSkin_v1.0_RC", const std::string& nickname = "") {
@@ -143,6 +143,20 @@ protected:
     json JoinByName(Peer& p, const std::string& name) {
         p.Send({{"op", "joinRoom"}, {"name", name}});
         return Expect(p, "joinedRoom");
+    }
+    // `n` connected peers in a room of `n` called `name`, the first its creator; every
+    // playerEntered they were sent on the way is already read.
+    std::vector<Peer*> Room(int n, const std::string& name) {
+        std::vector<Peer*> peers;
+        for (int i = 0; i < n; ++i) {
+            Peer& p = Connected();
+            if (i == 0) Create(p, name, n);
+            else JoinByName(p, name);
+            peers.push_back(&p);
+        }
+        for (int i = 0; i < n; ++i)
+            for (int k = i + 1; k < n; ++k) Expect(*peers[static_cast<std::size_t>(i)], "playerEntered");
+        return peers;
     }
 
     // Plain HTTP on the same port.

@@ -176,11 +176,9 @@ TEST_F(LimitsTest, AMemberThatStopsAnsweringPingsIsRemoved) {
     c.mPingIntervalMs = 200;
     c.mPingTimeoutMs = 1500;
     StartServer(c);
-    Peer& a = Connected();
-    Create(a, "keepalive", 2);
-    Peer& b = Connected();
-    JoinByName(b, "keepalive");
-    Expect(a, "playerEntered");
+    auto peers = Room(2, "keepalive");
+    Peer& a = *peers[0];
+    Peer& b = *peers[1];
     b.Client().PauseReading(true); // reads nothing, so answers no ping
     json left = Expect(a, "playerLeft");
     EXPECT_EQ(left["actor"], 2);
@@ -197,11 +195,9 @@ TEST_F(LimitsTest, AConsumerThatFallsBehindIsDropped) {
     c.mRatePerSecond = 100000;
     c.mRateBurst = 100000;
     StartServer(c);
-    Peer& a = Connected();
-    Create(a, "slow", 2);
-    Peer& b = Connected();
-    JoinByName(b, "slow");
-    Expect(a, "playerEntered");
+    auto peers = Room(2, "slow");
+    Peer& a = *peers[0];
+    Peer& b = *peers[1];
     b.Client().PauseReading(true);
     std::string big(8 * 1024, 'z');
     bool left = false;
@@ -216,10 +212,9 @@ TEST_F(LimitsTest, AConsumerThatFallsBehindIsDropped) {
 }
 
 TEST_F(LimitsTest, ShutdownTellsEveryMemberAndClosesTheSockets) {
-    Peer& a = Connected();
-    Create(a, "bye", 2);
-    Peer& b = Connected();
-    JoinByName(b, "bye");
+    auto peers = Room(2, "bye");
+    Peer& a = *peers[0];
+    Peer& b = *peers[1];
     std::thread stopper([&] { mServer->Stop(); });
     for (Peer* p : {&a, &b}) {
         EXPECT_EQ(Expect(*p, "disconnected")["cause"], "server_shutdown");

@@ -17,18 +17,6 @@ protected:
         c.mRateBurst = 10000;
         StartServer(c);
     }
-    std::vector<Peer*> Room(int n, const std::string& name) {
-        std::vector<Peer*> peers;
-        for (int i = 0; i < n; ++i) {
-            Peer& p = Connected();
-            if (i == 0) Create(p, name, n);
-            else JoinByName(p, name);
-            peers.push_back(&p);
-        }
-        for (int i = 0; i < n; ++i)
-            for (int k = i + 1; k < n; ++k) Expect(*peers[static_cast<std::size_t>(i)], "playerEntered");
-        return peers;
-    }
     static std::vector<json> Calls(Peer& p) {
         std::vector<json> out;
         for (auto& e : p.mEvents)

@@ -5,6 +5,7 @@
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/Player.h"
 #include "rules/Tile.h"
 #include "sim/Audit.h"
 #include "sim/MatchRunner.h"
@@ -238,9 +239,42 @@ TEST(SimSingle, SeededMatchesKeepEveryInvariantAndEndProperly) {
     EXPECT_GT(ended[1], 0);
 }
 
+namespace {
+
+using Quarn::Vexil::Tollaro::Game;
+using Quarn::Vexil::Tollaro::GameManager;
+using Quarn::Vexil::Tollaro::Tile;
+
+// Hands a square to a seat as a purchase or a trade would: owner on the square and the deed, the
+// deed out of its former holder's list and in the seat's.
+void Hand(Tile& t, GameManager& game, int seat) {
+    if (t.mTileOwner != Game::Owner::Banker) std::erase(game.GetPlayer(static_cast<int>(t.mTileOwner)).mOwnedCards, t.mCard);
+    t.mTileOwner = static_cast<Game::Owner>(seat);
+    t.mCard->SetOwner(t.mTileOwner);
+    game.GetPlayer(seat).BoughtTile(t);
+}
+
+// A city of a group the bank still holds whole.
+Tile& BankGroupCity(GameManager& game) {
+    const auto& tiles = game.mBoard->Tiles();
+    for (const auto& t : tiles) {
+        if (!t || !t->mCard || t->mTileType != Game::TileTypes::City) continue;
+        if (std::all_of(tiles.begin(), tiles.end(), [&](const auto& u) {
+                return !u || u->mGroup != t->mGroup || u->mTileOwner == Game::Owner::Banker;
+            })) {
+            return *t;
+        }
+    }
+    ADD_FAILURE() << "every group has an owned square";
+    return *game.mBoard->GetTile(1);
+}
+
+// A seat other than the one whose turn it is.
+int OtherSeat(const GameManager& game) { return (game.GetActiveID() + 1) % game.mPlayerCount; }
+
+} // namespace
+
 TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
-    using Quarn::Vexil::Tollaro::GameManager;
-    using Quarn::Vexil::Tollaro::Game;
     struct Row {
         const char* what;
         std::function<void(GameManager&)> breakIt;
@@ -267,6 +301,52 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
          [](GameManager& game) {
              const int seat = game.GetActiveID();
              game.DeductMoney(seat, 1, {GameManager::MoneyReason::Rent, game.GetPlayer(seat).mPiece->GetTileID()});
+         }},
+        // Squares and deeds in a state the rules never leave them in.
+        {"a hotel without four houses", [](GameManager& game) { BankGroupCity(game).mHasHotel = true; }},
+        {"building on a mortgaged deed",
+         [](GameManager& game) {
+             Tile& t = BankGroupCity(game);
+             t.mCard->SetCardState(Game::CardState::InMortgage);
+             t.mHouses = 1;
+         }},
+        {"building on an incomplete group",
+         [](GameManager& game) {
+             Tile& t = BankGroupCity(game);
+             Hand(t, game, OtherSeat(game));
+             t.mHouses = 1;
+         }},
+        {"is bankrupt but still holds deeds",
+         [](GameManager& game) {
+             const int seat = OtherSeat(game);
+             Hand(BankGroupCity(game), game, seat);
+             game.GetPlayer(seat).mIsBankrupt = true;
+         }},
+        // The rules' amount of rent taken from the seat that landed (on a square now another
+        // seat's), and never paid to the owner.
+        {"was not paid it",
+         [](GameManager& game) {
+             const int seat = game.GetActiveID();
+             const int square = game.GetPlayer(seat).mPiece->GetTileID();
+             Tile& t = *game.mBoard->GetTile(square);
+             ASSERT_NE(t.mCard, nullptr) << "square " << square << " has no deed";
+             Hand(t, game, OtherSeat(game));
+             const int due = sim::MoneyAudit::RentDue(game, square);
+             ASSERT_GT(due, 0);
+             game.DeductMoney(seat, due, {GameManager::MoneyReason::Rent, square});
+         }},
+        {"which is not for sale",
+         [](GameManager& game) {
+             Tile& t = BankGroupCity(game);
+             Hand(t, game, OtherSeat(game));
+             game.DeductMoney(game.GetActiveID(), game.GetProperty(t.GetID()).mBuyout,
+                              {GameManager::MoneyReason::Purchase, t.GetID()});
+         }},
+        {"which is bankrupt",
+         [](GameManager& game) {
+             const int seat = OtherSeat(game);
+             game.GetPlayer(seat).mIsBankrupt = true;
+             game.CreditMoney(seat, 200, {GameManager::MoneyReason::Salary});
          }},
     };
     for (const Row& row : rows) {

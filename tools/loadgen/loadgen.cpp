@@ -7,6 +7,8 @@
 //       --rooms 2500 --size 4 --periods 1,0.5,0.25 --duration 20 --threads 4
 #include "WsClient.h"
 
+#include "platform/net/Protocol.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
@@ -349,7 +351,9 @@ int main(int argc, char** argv) {
                 for (int k = 0; k < 200 && next < w.mMembers.size(); ++k, ++next) {
                     Member* m = w.mMembers[next].get();
                     netclient::WsClient::Callbacks cb;
-                    cb.mOnOpen = [m] { m->mClient->Send("{\"op\":\"connect\",\"protocol\":1,\"gameVersion\":\"loadgen\"}"); };
+                    static const std::string hello = "{\"op\":\"connect\",\"protocol\":" + std::to_string(platform::net::kProtocolVersion) +
+                                                    ",\"gameVersion\":\"loadgen\"}";
+                    cb.mOnOpen = [m] { m->mClient->Send(hello); };
                     cb.mOnText = [m](std::string_view text) { OnText(*m, text); };
                     cb.mOnClose = [](const std::string&) { gLeft.fetch_add(1); };
                     m->mClient = std::make_unique<netclient::WsClient>(w.mIo, std::move(cb));

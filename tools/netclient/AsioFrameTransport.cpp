@@ -1,7 +1,5 @@
 #include "AsioFrameTransport.h"
 
-#include <chrono>
-
 namespace netclient {
 
 using platform::net::TransportEvent;
@@ -47,12 +45,6 @@ void AsioFrameTransport::Poll(std::vector<TransportEvent>& out) {
     mIo.poll();
     for (auto& e : mPending) out.push_back(std::move(e));
     mPending.clear();
-}
-
-void AsioFrameTransport::PollFor(std::vector<TransportEvent>& out, int ms) {
-    mIo.restart();
-    mIo.run_one_for(std::chrono::milliseconds(ms));
-    Poll(out);
 }
 
 } // namespace netclient

@@ -18,9 +18,6 @@ public:
     void Flush() override;
     void Close() override;
     void Poll(std::vector<platform::net::TransportEvent>& out) override;
-    // Waits up to `ms` for I/O before polling (tests use it instead of sleeping).
-    void PollFor(std::vector<platform::net::TransportEvent>& out, int ms);
-    WsClient* Client() { return mClient.get(); }
 
 private:
     boost::asio::io_context mIo;

@@ -1,5 +1,7 @@
 #include "WsClient.h"
 
+#include "WebSocket.h"
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -21,21 +23,6 @@ std::uint32_t NextRandom(std::uint64_t& s) {
     s ^= s >> 7;
     s ^= s << 17;
     return static_cast<std::uint32_t>(s >> 11);
-}
-
-std::string Base64(const unsigned char* data, std::size_t n) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < n; i += 3) {
-        std::uint32_t v = data[i] << 16;
-        if (i + 1 < n) v |= data[i + 1] << 8;
-        if (i + 2 < n) v |= data[i + 2];
-        out += t[(v >> 18) & 63];
-        out += t[(v >> 12) & 63];
-        out += i + 1 < n ? t[(v >> 6) & 63] : '=';
-        out += i + 2 < n ? t[v & 63] : '=';
-    }
-    return out;
 }
 
 } // namespace
@@ -86,12 +73,12 @@ struct WsClient::State : std::enable_shared_from_this<WsClient::State> {
             return f;
         }
         std::uint32_t key = NextRandom(mRng);
-        char mask[4];
+        std::uint8_t mask[4];
         std::memcpy(mask, &key, 4);
-        f.append(mask, 4);
+        f.append(reinterpret_cast<const char*>(mask), 4);
         std::size_t at = f.size();
         f.append(payload);
-        for (std::size_t i = 0; i < payload.size(); ++i) f[at + i] ^= mask[i & 3];
+        server::ws::Unmask(reinterpret_cast<std::uint8_t*>(f.data() + at), payload.size(), mask);
         return f;
     }
 
@@ -220,7 +207,8 @@ void WsClient::Open(const std::string& host, int port, const std::string& path) 
         std::memcpy(key + i, &r, 4);
     }
     std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
-                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + Base64(key, 16) +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
+                          server::ws::Base64(std::string_view(reinterpret_cast<const char*>(key), sizeof key)) +
                           "\r\nSec-WebSocket-Version: 13\r\n\r\n";
     s->mSocket.async_connect(endpoint, [s, request = std::move(request)](const boost::system::error_code& e) mutable {
         if (s->mClosed) return;

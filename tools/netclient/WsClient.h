@@ -1,6 +1,8 @@
 #pragma once
 // A plain WebSocket client on Boost.Asio for tollaro-server: tests, the load generator and the
 // FrameTransport of NetRoomService use it. Callbacks run on the io_context's thread.
+#include "platform/net/Protocol.h"
+
 #include <boost/asio/io_context.hpp>
 
 #include <cstdint>
@@ -24,7 +26,7 @@ public:
     WsClient(const WsClient&) = delete;
     WsClient& operator=(const WsClient&) = delete;
 
-    void Open(const std::string& host, int port, const std::string& path = "/ws");
+    void Open(const std::string& host, int port, const std::string& path = std::string(platform::net::kWebSocketPath));
     void Send(std::string_view text); // queued until the handshake is done
     // For tests of the server's frame checks: any frame, masked or not, final or not.
     void SendFrame(std::uint8_t opcode, std::string_view payload, bool fin = true, bool masked = true);

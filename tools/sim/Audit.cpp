@@ -52,10 +52,6 @@ const Tile* TileAt(const GameManager& game, int id) {
 
 bool Mortgaged(const Tile& t) { return t.mCard && t.mCard->IsCardInMortgage(); }
 
-bool IsUtility(Game::TileTypes type) {
-    return type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks;
-}
-
 // Houses and hotels of a seat as the squares show them; a hotel square counts as a hotel alone.
 std::pair<int, int> Buildings(const GameManager& game, int seat) {
     int houses = 0;
@@ -140,7 +136,7 @@ int MoneyAudit::RentDue(const GameManager& game, int tileID) {
         return table(inPlay([](const Tile& u) { return u.mTileType == Game::TileTypes::Station; }) - 1);
     case Game::TileTypes::ElectricCompany:
     case Game::TileTypes::Waterworks:
-        return (inPlay([](const Tile& u) { return IsUtility(u.mTileType); }) == 2 ? 10 : 4) * game.mRoll;
+        return (inPlay([](const Tile& u) { return Game::IsUtility(u.mTileType); }) == 2 ? 10 : 4) * game.mRoll;
     default: return 0;
     }
 }
@@ -284,7 +280,7 @@ void MoneyAudit::OnBooking(int seat, int delta, const GameManager::Booking& why)
         } else if (-delta != due) {
             Fault(booking + " for square " + std::to_string(why.mRef) + ": the rent due is " + std::to_string(due));
         }
-        mRent = std::make_unique<PendingRent>(PendingRent{why.mRef, t ? static_cast<int>(t->mTileOwner) : -1, -delta});
+        mRent = PendingRent{why.mRef, t ? static_cast<int>(t->mTileOwner) : -1, -delta};
         return;
     }
     std::string what;
@@ -311,10 +307,9 @@ std::string MoneyAudit::Check() {
 }
 
 CompletionAudit::JobQueueComplete CompletionAudit::Wrap(const std::string& call, int action, JobQueueComplete inner) {
-    auto entry = std::make_shared<Entry>(Entry{call, action, 0, mNow(), 0});
+    auto entry = std::make_shared<Entry>(Entry{call, action, 0, mNow()});
     mEntries.push_back(entry);
-    return [entry, fault = mFault, now = mNow, inner = std::move(inner)] {
-        if (entry->mRuns == 0) entry->mRan = now();
+    return [entry, fault = mFault, inner = std::move(inner)] {
         if (++entry->mRuns == 2 && fault->empty()) {
             *fault = "the completion of action " + std::to_string(entry->mAction) + " (" + entry->mCall + ") ran twice";
         }
@@ -322,12 +317,14 @@ CompletionAudit::JobQueueComplete CompletionAudit::Wrap(const std::string& call,
     };
 }
 
-std::map<std::string, double> CompletionAudit::Longest() const { return mLongest; }
+void CompletionAudit::ForgetCompleted() {
+    std::erase_if(mEntries, [](const auto& e) { return e->mRuns > 0; });
+}
 
 std::string CompletionAudit::Fault() {
     if (!mFault->empty()) return *mFault;
-    // Entries are in the order the actions started: the oldest waits longest.
-    Pending();
+    // The oldest action still waiting has waited longest.
+    ForgetCompleted();
     if (!mEntries.empty() && mNow() - mEntries.front()->mStarted > kLongestWait) {
         const Entry& e = *mEntries.front();
         return "the completion of action " + std::to_string(e.mAction) + " (" + e.mCall + ") has not run after " +
@@ -338,25 +335,12 @@ std::string CompletionAudit::Fault() {
 
 std::string CompletionAudit::FaultAtEnd() {
     if (std::string f = Fault(); !f.empty()) return f;
-    const auto pending = Pending();
-    if (pending.empty()) return {};
+    if (mEntries.empty()) return {};
     std::string list;
-    for (const auto& p : pending) list += (list.empty() ? "" : ", ") + p;
-    return "the match ended with completions that never ran: " + list;
-}
-
-std::vector<std::string> CompletionAudit::Pending() {
-    std::erase_if(mEntries, [this](const auto& e) {
-        if (e->mRuns == 0) return false;
-        double& longest = mLongest[e->mCall.substr(0, e->mCall.find(','))];
-        longest = std::max(longest, e->mRan - e->mStarted);
-        return true;
-    });
-    std::vector<std::string> out;
     for (const auto& e : mEntries) {
-        if (e->mRuns == 0) out.push_back("action " + std::to_string(e->mAction) + " (" + e->mCall + ")");
+        list += (list.empty() ? "" : ", ") + ("action " + std::to_string(e->mAction) + " (" + e->mCall + ")");
     }
-    return out;
+    return "the match ended with completions that never ran: " + list;
 }
 
 } // namespace sim

@@ -5,8 +5,8 @@
 #include "rules/GameManager.h"
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,7 @@ private:
         int mOwner = -1;
         int mAmount = 0;
     };
-    std::unique_ptr<PendingRent> mRent;
+    std::optional<PendingRent> mRent;
     // Transfers between seats (trades, the card that collects from every seat) must net to zero.
     long long mTransferSum = 0;
     GameManager::MoneyReason mTransferKind = GameManager::MoneyReason::Unstated;
@@ -67,10 +67,6 @@ public:
     std::string Fault();
     // At the end of a match: also every completion that never ran.
     std::string FaultAtEnd();
-    // The actions whose completion has not run yet, as "action N (call)"; forgets the rest.
-    std::vector<std::string> Pending();
-    // The longest wait of each kind of action for its completion so far, in seconds.
-    std::map<std::string, double> Longest() const;
 
 private:
     struct Entry {
@@ -78,11 +74,12 @@ private:
         int mAction = 0;
         int mRuns = 0;
         double mStarted = 0;
-        double mRan = 0;
     };
+    // Forgets the completions that have run; the rest stay in the order their actions started.
+    void ForgetCompleted();
+
     std::function<double()> mNow;
     std::vector<std::shared_ptr<Entry>> mEntries;
-    std::map<std::string, double> mLongest;
     // Shared with the wrappers, which may outlive a match that stopped at its turn limit.
     std::shared_ptr<std::string> mFault = std::make_shared<std::string>();
 };

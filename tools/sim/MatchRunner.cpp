@@ -190,11 +190,9 @@ MatchResult RunMatch(const MatchOptions& options) {
     // bookings: anything else moving money shows at the next action.
     MoneyAudit money(game);
     money.Reset();
-    if (options.mCheck) {
-        game.mOnMoneyMoved = [&](int id, int delta, const GameManager::Booking& why) { money.OnBooking(id, delta, why); };
-    }
     CompletionAudit completions([&loop] { return loop.Time(); });
     if (options.mCheck) {
+        game.mOnMoneyMoved = [&](int id, int delta, const GameManager::Booking& why) { money.OnBooking(id, delta, why); };
         game.mOnCompletion = [&](const std::string& call, JobQueueComplete inner) {
             return completions.Wrap(call, seq, std::move(inner));
         };

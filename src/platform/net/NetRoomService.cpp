@@ -39,7 +39,6 @@ void NetRoomService::ResetRoom() {
     mMembers.clear();
     mLocalActor = 0;
     mMaster = 0;
-    mLastSeq = 0;
 }
 
 void NetRoomService::JoinLobby() {
@@ -254,7 +253,6 @@ void NetRoomService::Service() {
 
 void NetRoomService::Apply(const ServerEvent& e) {
     using K = ServerEvent::Kind;
-    if (e.mSeq) mLastSeq = e.mSeq;
     RoomListener* l = mListener;
     switch (e.mKind) {
     case K::Connected:

@@ -4,6 +4,7 @@
 // properties) and reach the listener from Service().
 #include "platform/RoomService.h"
 #include "platform/net/FrameTransport.h"
+#include "platform/net/Protocol.h"
 #include "platform/net/RoomCodec.h"
 
 #include <deque>
@@ -16,7 +17,7 @@ namespace platform::net {
 struct Endpoint {
     std::string mHost = "127.0.0.1";
     int mPort = 8765;
-    std::string mPath = "/ws";
+    std::string mPath{kWebSocketPath};
 };
 
 class NetRoomService : public RoomService {
@@ -49,8 +50,6 @@ public:
     bool IsOfflineMode() const override { return mOffline; }
     void Service() override;
 
-    // The room sequence number of the last event applied (0 outside a room).
-    std::uint64_t LastSeq() const { return mLastSeq; }
     // Lines for the game's log: protocol errors, unknown events.
     void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
 
@@ -79,7 +78,6 @@ private:
     std::vector<RoomMember> mMembers; // join order
     int mLocalActor = 0;
     int mMaster = 0;
-    std::uint64_t mLastSeq = 0;
     std::deque<std::function<void()>> mLocal; // events made on this device (offline mode, refusals)
     std::vector<TransportEvent> mEvents;
 };

@@ -136,7 +136,6 @@ std::string EncodeCall(const std::string& name, const CallParams& params, CallTa
     }
     return Dump(j);
 }
-std::string EncodePing(std::int64_t t) { return Dump({{"op", "ping"}, {"t", t}}); }
 
 DecodeResult DecodeServerEvent(std::string_view text) {
     DecodeResult r;
@@ -148,7 +147,6 @@ DecodeResult DecodeServerEvent(std::string_view text) {
     std::string ev = StringField(j, "ev");
     ServerEvent e;
     using K = ServerEvent::Kind;
-    e.mSeq = static_cast<std::uint64_t>(std::max(0, IntField(j, "seq")));
     if (auto s = j.find("seq"); s != j.end() && s->is_number_unsigned()) e.mSeq = s->get<std::uint64_t>();
     e.mCode = StringField(j, "code");
     e.mMessage = StringField(j, "msg");

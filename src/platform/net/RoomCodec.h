@@ -21,7 +21,6 @@ std::string EncodeSetNickname(const std::string& nickname);
 std::string EncodeSetProp(const std::string& key, const RoomValue& value);
 std::string EncodeSetMaster(int actor);
 std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target);
-std::string EncodePing(std::int64_t t);
 
 struct ServerEvent {
     enum class Kind {

@@ -71,7 +71,7 @@ net::NetRoomService& SimRoomHub::AddDevice() {
     d->mDelay = mDelay;
     auto transport = std::make_unique<HubTransport>(*this, d->mIndex);
     d->mTransport = transport.get();
-    d->mService = std::make_unique<net::NetRoomService>(std::move(transport), net::Endpoint{"sim", 0, "/ws"});
+    d->mService = std::make_unique<net::NetRoomService>(std::move(transport), net::Endpoint{"sim", 0, std::string(net::kWebSocketPath)});
     mDevices.push_back(std::move(d));
     return *mDevices.back()->mService;
 }
@@ -161,12 +161,8 @@ void SimRoomHub::RunFor(double seconds, double dt) {
     for (double t = 0; t < seconds; t += dt) Tick(dt);
 }
 
-std::string SimRoomHub::Fail(const char* ev, const char* code, const char* msg) const {
-    return json{{"ev", ev}, {"code", code}, {"msg", msg}}.dump();
-}
-
-std::string SimRoomHub::MemberJson(const Device& d) const {
-    return json{{"actor", d.mActor}, {"nickname", d.mNickname}, {"props", d.mProps}}.dump();
+std::string SimRoomHub::Fail(const char* ev, std::string_view code, const char* msg) const {
+    return json{{"ev", ev}, {"code", std::string(code)}, {"msg", msg}}.dump();
 }
 
 void SimRoomHub::Broadcast(Room& room, const std::string& frame, const Device* except) {
@@ -179,10 +175,13 @@ void SimRoomHub::Join(Device& d, Room& room) {
     d.mActor = room.mNextActor++;
     room.mMembers.push_back(&d);
     if (!room.mMaster) room.mMaster = d.mActor;
-    json entered = {{"ev", "playerEntered"}, {"seq", ++room.mSeq}, {"member", json::parse(MemberJson(d))}};
+    auto member = [](const Device& m) {
+        return json{{"actor", m.mActor}, {"nickname", m.mNickname}, {"props", m.mProps}};
+    };
+    json entered = {{"ev", "playerEntered"}, {"seq", ++room.mSeq}, {"member", member(d)}};
     Broadcast(room, entered.dump(), &d);
     json members = json::array();
-    for (Device* m : room.mMembers) members.push_back(json::parse(MemberJson(*m)));
+    for (Device* m : room.mMembers) members.push_back(member(*m));
     json joined = {{"ev", "joinedRoom"},
                    {"seq", room.mSeq},
                    {"room",
@@ -224,7 +223,7 @@ void SimRoomHub::Leave(Device& d, const char* cause) {
 void SimRoomHub::Handle(Device& d, const std::string& text) {
     json j = json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("op")) {
-        Deliver(d, Fail("error", "bad_json", "malformed request"));
+        Deliver(d, Fail("error", net::code::BadJson, "malformed request"));
         return;
     }
     std::string op = j.value("op", "");
@@ -235,17 +234,17 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
         Deliver(d, json{{"ev", "connected"}, {"protocol", net::kProtocolVersion}}.dump());
         return;
     }
-    if (!d.mHello) return Deliver(d, Fail("error", "not_connected", "send \"connect\" first"));
+    if (!d.mHello) return Deliver(d, Fail("error", net::code::NotConnected, "send \"connect\" first"));
     Room* room = d.mRoom;
     if (op == "joinLobby") return Deliver(d, R"({"ev":"joinedLobby"})");
     if (op == "createRoom") {
-        if (room) return Deliver(d, Fail("createRoomFailed", "already_in_room", "leave the room first"));
+        if (room) return Deliver(d, Fail("createRoomFailed", net::code::AlreadyInRoom, "leave the room first"));
         int max = j.value("maxPlayers", 0);
-        if (max < 2 || max > mMaxMembers) return Deliver(d, Fail("createRoomFailed", "bad_request", "maxPlayers must be 2..6"));
+        if (max < 2 || max > mMaxMembers) return Deliver(d, Fail("createRoomFailed", net::code::BadRequest, "maxPlayers must be 2..6"));
         std::string name = j.value("name", "");
         if (name.empty()) name = "sim-" + std::to_string(mNextRoomName++);
         auto key = std::make_pair(d.mVersion, name);
-        if (mRooms.count(key)) return Deliver(d, Fail("createRoomFailed", "name_taken", "a room of that name exists"));
+        if (mRooms.count(key)) return Deliver(d, Fail("createRoomFailed", net::code::NameTaken, "a room of that name exists"));
         auto r = std::make_unique<Room>();
         r->mVersion = d.mVersion;
         r->mName = name;
@@ -262,16 +261,16 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
         return Join(d, created);
     }
     if (op == "joinRoom") {
-        if (room) return Deliver(d, Fail("joinRoomFailed", "already_in_room", "leave the room first"));
+        if (room) return Deliver(d, Fail("joinRoomFailed", net::code::AlreadyInRoom, "leave the room first"));
         auto it = mRooms.find({d.mVersion, j.value("name", "")});
-        if (it == mRooms.end()) return Deliver(d, Fail("joinRoomFailed", "not_found", "no room of that name"));
+        if (it == mRooms.end()) return Deliver(d, Fail("joinRoomFailed", net::code::NotFound, "no room of that name"));
         Room& r = *it->second;
-        if (!r.mOpen) return Deliver(d, Fail("joinRoomFailed", "room_closed", "the room is closed"));
-        if (static_cast<int>(r.mMembers.size()) >= r.mMaxMembers) return Deliver(d, Fail("joinRoomFailed", "room_full", "the room is full"));
+        if (!r.mOpen) return Deliver(d, Fail("joinRoomFailed", net::code::RoomClosed, "the room is closed"));
+        if (static_cast<int>(r.mMembers.size()) >= r.mMaxMembers) return Deliver(d, Fail("joinRoomFailed", net::code::RoomFull, "the room is full"));
         return Join(d, r);
     }
     if (op == "joinRandom") {
-        if (room) return Deliver(d, Fail("joinRandomFailed", "already_in_room", "leave the room first"));
+        if (room) return Deliver(d, Fail("joinRandomFailed", net::code::AlreadyInRoom, "leave the room first"));
         int max = j.value("maxPlayers", 0);
         json expected = j.contains("expected") && j["expected"].is_object() ? j["expected"] : json::object();
         for (auto& [key, r] : mRooms) {
@@ -284,7 +283,7 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
             }
             if (match) return Join(d, *r);
         }
-        return Deliver(d, Fail("joinRandomFailed", "no_match", "no open room matches"));
+        return Deliver(d, Fail("joinRandomFailed", net::code::NoMatch, "no open room matches"));
     }
     if (op == "setNickname") {
         d.mNickname = j.value("nickname", "");
@@ -295,14 +294,14 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
     }
     if (op == "setProp") {
         std::string key = j.value("key", "");
-        if (key.empty() || !j.contains("value")) return Deliver(d, Fail("error", "bad_request", "setProp needs key and value"));
+        if (key.empty() || !j.contains("value")) return Deliver(d, Fail("error", net::code::BadRequest, "setProp needs key and value"));
         d.mProps[key] = j["value"];
         json ev = {{"ev", "propChanged"}, {"seq", room ? ++room->mSeq : 0}, {"actor", d.mActor}, {"key", key}, {"value", j["value"]}};
         if (room) Broadcast(*room, ev.dump());
         else Deliver(d, ev.dump());
         return;
     }
-    if (!room) return Deliver(d, Fail("error", "not_in_room", "not in a room"));
+    if (!room) return Deliver(d, Fail("error", net::code::NotInRoom, "not in a room"));
     if (op == "leaveRoom") {
         Leave(d, "left");
         return Deliver(d, R"({"ev":"leftRoom"})");
@@ -313,10 +312,10 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
         return Broadcast(*room, json{{"ev", "roomChanged"}, {"seq", ++room->mSeq}, {"isOpen", room->mOpen}, {"isVisible", room->mVisible}}.dump());
     }
     if (op == "setMaster") {
-        if (room->mMaster != d.mActor) return Deliver(d, Fail("error", "not_master", "only the master hands the role over"));
+        if (room->mMaster != d.mActor) return Deliver(d, Fail("error", net::code::NotMaster, "only the master hands the role over"));
         int actor = j.value("actor", 0);
         bool member = std::any_of(room->mMembers.begin(), room->mMembers.end(), [&](Device* m) { return m->mActor == actor; });
-        if (!member) return Deliver(d, Fail("error", "no_such_member", "no such member"));
+        if (!member) return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
         room->mMaster = actor;
         return Broadcast(*room, json{{"ev", "masterChanged"}, {"seq", ++room->mSeq}, {"actor", actor}}.dump());
     }
@@ -332,11 +331,11 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
         if (target.is_number_integer()) {
             for (Device* m : room->mMembers)
                 if (m->mActor == target.get<int>()) return Deliver(*m, frame);
-            return Deliver(d, Fail("error", "no_such_member", "no such member"));
+            return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
         }
         return Broadcast(*room, frame, target == "others" ? &d : nullptr);
     }
-    Deliver(d, Fail("error", "unknown_op", "unknown op"));
+    Deliver(d, Fail("error", net::code::UnknownOp, "unknown op"));
 }
 
 } // namespace platform::sim

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::sim {
@@ -62,8 +63,7 @@ private:
     void Leave(Device& d, const char* cause);
     void Join(Device& d, Room& room);
     void Broadcast(Room& room, const std::string& frame, const Device* except = nullptr);
-    std::string MemberJson(const Device& d) const;
-    std::string Fail(const char* ev, const char* code, const char* msg) const;
+    std::string Fail(const char* ev, std::string_view code, const char* msg) const;
 
     double mTime = 0;
     double mDelay;

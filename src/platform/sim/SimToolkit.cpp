@@ -251,15 +251,20 @@ void SimToolkit::SetLocalPosition(ElementId e, Vec3 p) {
     if (Node* n = Get(e)) n->mPos = p;
 }
 
+Vec3 SimToolkit::WorldScale(const Node& n) const {
+    Vec3 s = LocalScale(n.mId);
+    for (const Node* a = Get(n.mParent); a; a = Get(a->mParent)) {
+        s = {s.x * a->mScale.x, s.y * a->mScale.y, s.z * a->mScale.z};
+    }
+    return s;
+}
+
 Vec3 SimToolkit::WorldPosition(ElementId e) const {
     const Node* n = Get(e);
     if (!n) return {};
     const Node* p = Get(n->mParent);
     if (!p) return n->mPos;
-    Vec3 ps = LocalScale(p->mId);
-    for (const Node* a = Get(p->mParent); a; a = Get(a->mParent)) {
-        ps = {ps.x * a->mScale.x, ps.y * a->mScale.y, ps.z * a->mScale.z};
-    }
+    Vec3 ps = WorldScale(*p);
     Vec3 scaled{n->mPos.x * ps.x, n->mPos.y * ps.y, n->mPos.z * ps.z};
     return WorldPosition(p->mId) + Rotate(scaled, WorldRotation(p->mId));
 }
@@ -272,10 +277,7 @@ void SimToolkit::SetWorldPosition(ElementId e, Vec3 w) {
         n->mPos = w;
         return;
     }
-    Vec3 ps = LocalScale(p->mId);
-    for (const Node* a = Get(p->mParent); a; a = Get(a->mParent)) {
-        ps = {ps.x * a->mScale.x, ps.y * a->mScale.y, ps.z * a->mScale.z};
-    }
+    Vec3 ps = WorldScale(*p);
     Vec3 local = Rotate(w - WorldPosition(p->mId), -WorldRotation(p->mId));
     n->mPos = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
 }

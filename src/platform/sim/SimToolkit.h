@@ -126,6 +126,7 @@ private:
 
     Node* Get(ui::ElementId e);
     const Node* Get(ui::ElementId e) const;
+    ui::Vec3 WorldScale(const Node& n) const; // n's scale times its ancestors'
     ui::ElementId Walk(ui::ElementId from, std::string_view path);
     ui::ElementId NewNode(ui::ElementId parent, std::string_view name);
     void Record(ui::ElementId e);

@@ -1,7 +1,6 @@
 #include "platform/ui/Tween.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace platform::ui {
 namespace {
@@ -9,10 +8,11 @@ namespace {
 // Shared driver: advances elapsed time, applies the eased fraction (linear), completes once.
 std::uint64_t Drive(FrameLoop& loop, OwnerId owner, double duration, std::function<void(float)> apply,
                     std::function<void()> onComplete) {
-    auto elapsed = std::make_shared<double>(0.0);
-    return loop.AddTween(owner, [=, apply = std::move(apply), onComplete = std::move(onComplete)](double dt) {
-        *elapsed += dt;
-        float f = duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, *elapsed / duration));
+    // The loop calls a tween's step in place and never copies it, so the step keeps its own clock.
+    return loop.AddTween(owner, [duration, elapsed = 0.0, apply = std::move(apply),
+                                 onComplete = std::move(onComplete)](double dt) mutable {
+        elapsed += dt;
+        float f = duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed / duration));
         apply(f);
         if (f < 1.0f) return false;
         if (onComplete) onComplete();
