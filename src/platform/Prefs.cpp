@@ -11,10 +11,7 @@
 
 namespace platform {
 
-namespace {
-
-// The whole text must be a decimal int; " 12" or "12px" is not a number.
-std::optional<int> ParseInt(const std::string& s) {
+std::optional<int> ParseWholeInt(std::string_view s) {
     int v = 0;
     const char* first = s.data();
     const char* last = s.data() + s.size();
@@ -22,8 +19,6 @@ std::optional<int> ParseInt(const std::string& s) {
     if (s.empty() || ec != std::errc() || ptr != last) return std::nullopt;
     return v;
 }
-
-} // namespace
 
 bool MemoryPrefs::HasKey(const std::string& key) const { return mEntries.count(key) != 0; }
 
@@ -37,7 +32,7 @@ int MemoryPrefs::GetInt(const std::string& key, int fallback) const {
     auto it = mEntries.find(key);
     if (it == mEntries.end()) return fallback;
     if (it->second.mIsInt) return it->second.mInt;
-    return ParseInt(it->second.mString).value_or(fallback);
+    return ParseWholeInt(it->second.mString).value_or(fallback);
 }
 
 void MemoryPrefs::SetString(const std::string& key, const std::string& value) {

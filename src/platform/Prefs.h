@@ -3,8 +3,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
+
+// The whole text must be a decimal int, an optional '-' first; " 12", "+12", "12px" and values
+// out of the int range are not numbers.
+std::optional<int> ParseWholeInt(std::string_view s);
 
 class Prefs {
 public:

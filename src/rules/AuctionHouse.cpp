@@ -1,5 +1,7 @@
 #include "rules/AuctionHouse.h"
 
+#include "platform/Prefs.h"
+
 #include "rules/Card.h"
 #include "rules/GameManager.h"
 #include "rules/Player.h"
@@ -10,7 +12,6 @@
 #include "services/Debugger.h"
 
 #include <algorithm>
-#include <charconv>
 
 using namespace Quarn::Vexil::Tollaro;
 using platform::ui::Object;
@@ -112,11 +113,7 @@ int AuctionHouse::GetNextBidder(int ID) const {
 }
 
 int AuctionHouse::FieldAmount() const {
-    const std::string text = mBidInput.Text();
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return -1;
-    return value;
+    return platform::ParseWholeInt(mBidInput.Text()).value_or(-1);
 }
 
 // ---- the auction ------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #include "rules/BoardDefinition.h"
 
 #include "platform/Json.h"
+#include "platform/Prefs.h"
 #include "rules/TollaroConstants.h"
 
-#include <charconv>
 #include <limits>
 
 namespace Quarn::Vexil::Tollaro {
@@ -55,15 +55,12 @@ bool ParseRent(std::string_view text, std::vector<int>& out, std::string& error,
     while (true) {
         std::size_t comma = text.find(',', start);
         std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        int value = 0;
-        const char* first = piece.data();
-        const char* last = piece.data() + piece.size();
-        auto [ptr, ec] = std::from_chars(first, last, value);
-        if (piece.empty() || ec != std::errc() || ptr != last) {
+        const std::optional<int> value = platform::ParseWholeInt(piece);
+        if (!value) {
             error = where + ": rent piece \"" + std::string(piece) + "\" is not a number";
             return false;
         }
-        out.push_back(value);
+        out.push_back(*value);
         if (comma == std::string_view::npos) return true;
         start = comma + 1;
     }

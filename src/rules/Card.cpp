@@ -74,7 +74,7 @@ void Card::OnSelectForTrade() {
 }
 
 void Card::LoadCityProperties(const std::string& name, platform::ui::Color color, const std::vector<int>& tileRents,
-                              int construction, int buyout, int index) {
+                              int construction, int mortgage, int index) {
     tileName.SetText(name);
     tileColor.SetColor(color);
     tileBackground.SetColor(color);
@@ -84,17 +84,17 @@ void Card::LoadCityProperties(const std::string& name, platform::ui::Color color
     if (tileMortgage.size() >= 3) {
         tileMortgage[0].SetText("Construction " + Money(construction) + " each");
         tileMortgage[1].SetText(Money(construction) + " plus 4 houses");
-        tileMortgage[2].SetText("Mortgage " + Money(buyout / 2));
+        tileMortgage[2].SetText("Mortgage " + Money(mortgage));
     }
     // The light group colours of these squares need the dark title.
     tileName.SetColor(index == 26 || index == 27 || index == 29 ? colorBlack : colorWhite);
     Show();
 }
 
-void Card::LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int buyout) {
+void Card::LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int mortgage) {
     tileName.SetText(name);
     for (std::size_t i = 0; i < tileRents.size() && i < titleDeeds.size(); ++i) titleDeeds[i].SetText(Money(tileRents[i]));
-    if (!tileMortgage.empty()) tileMortgage[0].SetText((IsDravik() ? "Mortgage Value - " : "Mortgage - ") + Money(buyout / 2));
+    if (!tileMortgage.empty()) tileMortgage[0].SetText((IsDravik() ? "Mortgage Value - " : "Mortgage - ") + Money(mortgage));
     mCardType = Game::TileTypes::Station;
     Show();
 }
@@ -126,18 +126,6 @@ void Card::ShowChance(const std::string& text, bool isCardObject) {
 void Card::ShowCommunityChest(const std::string& text) {
     tileTitle.SetLocalPosition(vectorOriginal);
     tileName.SetText(text);
-}
-
-void Card::ShowChancePreview() {
-    tileTitle.SetLocalPosition(vectorZero);
-    tileName.SetActive(false);
-    Show();
-}
-
-void Card::ShowCommunityChestPreview() {
-    tileTitle.SetLocalPosition(vectorZero);
-    tileName.SetActive(false);
-    Show();
 }
 
 void Card::ShowIncomeTaxPreview() { Show(); }

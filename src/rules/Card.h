@@ -35,7 +35,7 @@ public:
     GameManager* mGame = nullptr;
     platform::ui::Object outGoingTrade, inComingTrade;
     bool mIsInTrade = false;
-    int mCardID = 0; // position of a deck card in its deck
+    int mCardID = 0; // a deed's square index; a deck card's position in its deck
     bool mIsPlayerOwned = false;
     const Property* mProperty = nullptr;
     platform::ui::Object mPreviewBackdrop;
@@ -44,15 +44,13 @@ public:
 
     // Faces.
     void LoadCityProperties(const std::string& name, platform::ui::Color color, const std::vector<int>& tileRents,
-                            int construction, int buyout, int index);
-    void LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int buyout);
+                            int construction, int mortgage, int index);
+    void LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int mortgage);
     void LoadElectricProperties(int tileMortgages);
     void LoadWaterworksProperties(int tileMortgages);
     void LoadTaxProperties(const std::string& name, const std::string& payoff);
     void ShowChance(const std::string& text, bool isCardObject);
     void ShowCommunityChest(const std::string& text);
-    void ShowChancePreview();
-    void ShowCommunityChestPreview();
     void ShowIncomeTaxPreview();
     void ShowSuperTaxPreview();
     void Show() const { tileObject.SetActive(true); }
@@ -61,8 +59,8 @@ public:
     // State.
     Game::Owner GetOwner() const { return mOwner; }
     void SetOwner(Game::Owner owner) { mOwner = owner; }
-    int GetCardID() const { return cardID; }
-    void SetCardID(int id) { cardID = id; }
+    int GetCardID() const { return mCardID; }
+    void SetCardID(int id) { mCardID = id; }
     void SetCardState(Game::CardState state);
     bool IsCardInPlay() const { return mCardState == Game::CardState::InPlay; }
     bool IsCardInMortgage() const { return mCardState == Game::CardState::InMortgage; }
@@ -83,11 +81,9 @@ private:
     // Deeds of the same group held by the seat that owns this deed's square.
     std::vector<const Card*> GroupMatesOfOwner(bool citiesOnly) const;
 
-    int cardID = 0;
     Face mFace = Face::City;
     platform::ui::Color colorBlack{0.61f, 0.31f, 0, 1};
     platform::ui::Color colorWhite{1, 1, 1, 1};
-    platform::ui::Vec3 vectorZero{0, 0, 0};
     platform::ui::Vec3 vectorOriginal{0, 47.5f, 0};
 };
 

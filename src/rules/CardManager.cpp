@@ -57,7 +57,6 @@ void CardManager::DiscardCards() {
     for (auto& card : mStore) card->tileObject.Destroy();
     mStore.clear();
     mCards.clear();
-    mCardsObject.clear();
     mChanceCards.clear();
     mCommunityChestCards.clear();
     mUsedChanceCards.clear();
@@ -114,7 +113,8 @@ void CardManager::InitPropertyCards() {
         if (tile && tile->mColorBand && tile->mColorBand.IsActive()) color = tile->mColorBand.GetColor();
         Card* card = GenerateCard(i, color, Game::Owner::Player1);
         board.LinkCardToTile(i, card);
-        if (tile && tile->mCard) tile->mCard->mProperty = &mGame.GetProperty(i);
+        // Linked deeds only: a square the board lacks leaves its deed unpriced.
+        if (tile && card) card->mProperty = &mGame.GetProperty(i);
     }
 }
 
@@ -135,14 +135,14 @@ Card* CardManager::GenerateCard(int ID, Color tileColor, Game::Owner /*owner*/) 
     static const std::vector<int> kNoRents;
     const std::vector<int>& rents = p.mRentValues ? *p.mRentValues : kNoRents;
     switch (p.mType) {
-    case Game::TileTypes::City: card->LoadCityProperties(p.mName, tileColor, rents, p.mConstruction, p.mBuyout, ID); break;
-    case Game::TileTypes::Station: card->LoadStationProperties(p.mName, rents, p.mBuyout); break;
-    case Game::TileTypes::ElectricCompany: card->LoadElectricProperties(p.mBuyout / 2); break;
-    case Game::TileTypes::Waterworks: card->LoadWaterworksProperties(p.mBuyout / 2); break;
+    case Game::TileTypes::City: card->LoadCityProperties(p.mName, tileColor, rents, p.mConstruction, p.mMortgageValue, ID); break;
+    case Game::TileTypes::Station: card->LoadStationProperties(p.mName, rents, p.mMortgageValue); break;
+    case Game::TileTypes::ElectricCompany: card->LoadElectricProperties(p.mMortgageValue); break;
+    case Game::TileTypes::Waterworks: card->LoadWaterworksProperties(p.mMortgageValue); break;
     default: {
+        // The tax faces print their own titles; only the amount comes from the square.
         Tile* tile = mGame.mBoard->GetTile(ID);
-        const bool income = p.mType == Game::TileTypes::IncomeTax;
-        card->LoadTaxProperties(income ? "INCOME TAX" : "SUPER TAX", tile ? tile->mPriceLabel.Text() : std::string());
+        card->LoadTaxProperties(std::string(), tile ? tile->mPriceLabel.Text() : std::string());
         break;
     }
     }
@@ -152,17 +152,12 @@ Card* CardManager::GenerateCard(int ID, Color tileColor, Game::Owner /*owner*/) 
     return made;
 }
 
-void CardManager::OnCardGenerated(Object cardObject, Card* card, int cardIndex) {
-    if (card) {
-        cardObject.SetName(std::to_string(cardIndex));
-        card->SetCardID(cardIndex);
-        card->tileObject = cardObject;
-        card->SetOwner(Game::Owner::Banker);
-        card->mGame = &mGame;
-    }
+void CardManager::OnCardGenerated(Object /*cardObject*/, Card* card, int cardIndex) {
+    // The object already carries the index as its name, and the card its holder, game and owner
+    // (the bank) from its making.
+    if (card) card->SetCardID(cardIndex);
     // Kept aligned with the tile indices, empty entries included.
     mCards.push_back(card);
-    mCardsObject.push_back(cardObject);
 }
 
 Card* CardManager::GetCard(int id) const {
@@ -197,7 +192,8 @@ void CardManager::PreviewCard(int ID, Color /*tileColor*/, Game::Owner /*owner*/
     Card* card = GetCard(ID);
     if (!card) return;
     // The tax cards keep the titles their templates print.
-    if (ID != 4 && ID != 38 && card->mProperty) card->tileName.SetText(card->mProperty->mName);
+    const bool taxCard = card->GetFace() == Card::Face::IncomeTax || card->GetFace() == Card::Face::SuperTax;
+    if (!taxCard && card->mProperty) card->tileName.SetText(card->mProperty->mName);
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     card->SetParent(mGame.mBoard->PreviewHolder(), tollaro ? platform::ui::Vec3{2.4f, 2.4f, 1} : platform::ui::Vec3{2, 2, 1});
     card->HideTradeMarks();
@@ -309,32 +305,22 @@ void CardManager::Shuffle(std::vector<Card*>& deck) {
 void CardManager::ShuffleChanceCards() { Shuffle(mChanceCards); }
 void CardManager::ShuffleCommunityChestCards() { Shuffle(mCommunityChestCards); }
 
-void CardManager::UsedChanceCard() {
-    if (mChanceCards.empty()) return;
-    Card* top = mChanceCards.front();
-    mChanceCards.erase(mChanceCards.begin());
-    // The jail card stays with the seat that drew it until it is played.
-    if (top != mGetOutOfJailChanceCard) mUsedChanceCards.push_back(top);
-}
-
-void CardManager::UsedCommunityCard() {
-    if (mCommunityChestCards.empty()) return;
-    Card* top = mCommunityChestCards.front();
-    mCommunityChestCards.erase(mCommunityChestCards.begin());
-    if (top != mGetOutOfJailCommunityChestCard) mUsedCommunityChestCards.push_back(top);
-}
-
-void CardManager::RefillChanceCards() {
-    mChanceCards.insert(mChanceCards.end(), mUsedChanceCards.begin(), mUsedChanceCards.end());
-    mUsedChanceCards.clear();
-}
-
-void CardManager::RefillCommunityCards() {
-    mCommunityChestCards.insert(mCommunityChestCards.end(), mUsedCommunityChestCards.begin(), mUsedCommunityChestCards.end());
-    mUsedCommunityChestCards.clear();
-}
-
 namespace {
+// The top card leaves the deck for its used pile.
+void UseTopCard(std::vector<Card*>& deck, std::vector<Card*>& used, const Card* jailCard) {
+    if (deck.empty()) return;
+    Card* top = deck.front();
+    deck.erase(deck.begin());
+    // The jail card stays with the seat that drew it until it is played.
+    if (top != jailCard) used.push_back(top);
+}
+
+// The used pile goes back under the deck, in the order it was played.
+void RefillDeck(std::vector<Card*>& deck, std::vector<Card*>& used) {
+    deck.insert(deck.end(), used.begin(), used.end());
+    used.clear();
+}
+
 // A played jail card goes on its used pile once, whatever asks for it.
 void ReturnCard(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) {
     if (!card) return;
@@ -343,6 +329,11 @@ void ReturnCard(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) 
     used.push_back(card);
 }
 } // namespace
+
+void CardManager::UsedChanceCard() { UseTopCard(mChanceCards, mUsedChanceCards, mGetOutOfJailChanceCard); }
+void CardManager::UsedCommunityCard() { UseTopCard(mCommunityChestCards, mUsedCommunityChestCards, mGetOutOfJailCommunityChestCard); }
+void CardManager::RefillChanceCards() { RefillDeck(mChanceCards, mUsedChanceCards); }
+void CardManager::RefillCommunityCards() { RefillDeck(mCommunityChestCards, mUsedCommunityChestCards); }
 
 // A played jail card belongs to no seat any more.
 void CardManager::UsedGetOutOfJailChanceCard() {

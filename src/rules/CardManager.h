@@ -85,7 +85,6 @@ public:
     static std::vector<int> Ids(const std::vector<Card*>& deck);
 
     std::vector<Card*> mCards;                     // one entry per square, empty where it has no deed
-    std::vector<platform::ui::Object> mCardsObject; // the deeds' scene objects, in the same order
     std::vector<Card*> mChanceCards;
     std::vector<Card*> mCommunityChestCards;
     std::vector<Card*> mUsedChanceCards;

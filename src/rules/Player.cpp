@@ -137,8 +137,8 @@ bool Player::CanRepayDebt(int overloadDebt) const {
     long long wealth = 0;
     for (const Card* c : mOwnedCards) {
         if (!c || !c->mTile || !c->mProperty || !c->IsCardInPlay()) continue;
-        const int half = c->mProperty->mConstruction / 2;
-        wealth += c->mTile->mHouses * half + c->mProperty->mBuyout / 2 + (c->mTile->mHasHotel ? half : 0);
+        const int demolition = c->mProperty->mDemolition;
+        wealth += c->mTile->mHouses * demolition + c->mProperty->mMortgageValue + (c->mTile->mHasHotel ? demolition : 0);
     }
     if (mGame) mGame->Context().mDebugger.LogPlain("Wealth : " + std::to_string(wealth) + "; Debt : " + std::to_string(debt));
     return debt < wealth;
@@ -159,20 +159,18 @@ void Player::OnBankrupt() {
     }
     CardManager* cards = mGame ? mGame->mCardManager : nullptr;
     const platform::ui::Object bank = mGame && mGame->mBoard ? mGame->mBoard->BankCardList() : platform::ui::Object{};
-    if (mHasGetOutOfJailChanceCard) {
-        mHasGetOutOfJailChanceCard = false;
-        if (cards && cards->mGetOutOfJailChanceCard) {
-            cards->mGetOutOfJailChanceCard->SetParent(bank, mVectOne);
-            cards->UsedGetOutOfJailChanceCard();
+    // A held jail card goes to the bank's list and back to its deck as played.
+    auto returnJailCard = [&](bool& held, Card* CardManager::*card, void (CardManager::*played)()) {
+        if (!held) return;
+        held = false;
+        if (cards && cards->*card) {
+            (cards->*card)->SetParent(bank, mVectOne);
+            (cards->*played)();
         }
-    }
-    if (mHasGetOutOfJailCommunityChestCard) {
-        mHasGetOutOfJailCommunityChestCard = false;
-        if (cards && cards->mGetOutOfJailCommunityChestCard) {
-            cards->mGetOutOfJailCommunityChestCard->SetParent(bank, mVectOne);
-            cards->UsedGetOutOfJailCommunityCard();
-        }
-    }
+    };
+    returnJailCard(mHasGetOutOfJailChanceCard, &CardManager::mGetOutOfJailChanceCard, &CardManager::UsedGetOutOfJailChanceCard);
+    returnJailCard(mHasGetOutOfJailCommunityChestCard, &CardManager::mGetOutOfJailCommunityChestCard,
+                   &CardManager::UsedGetOutOfJailCommunityCard);
     mOwnedCards = {};
     if (mPiece && mGame && mGame->mBoard) {
         mPiece->pieceTrans.SetParent(mGame->mBoard->PieceLayer(), false);
@@ -255,11 +253,6 @@ bool Player::IsGroupableCardsOwnedByOtherPlayers() const {
     std::vector<Card*> set = CollectNeededCards(true);
     if (mGame) mGame->Context().mDebugger.LogPlain("CardSubSet: " + std::to_string(set.size()));
     return !set.empty();
-}
-
-void Player::LoadProfile(const platform::ui::Label& nameLabel, const platform::ui::Image& pictureHolder) const {
-    nameLabel.SetText(mName);
-    pictureHolder.SetPicture(mPicture);
 }
 
 } // namespace Quarn::Vexil::Tollaro

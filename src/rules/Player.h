@@ -45,12 +45,10 @@ public:
     }
 
     int AfkCount() const { return afkCount; }
-    int CountSinceTrade() const { return countSinceTrade; }
 
     // Holdings.
     void BoughtTile(const Tile& tile);
     int GetOwnedCards() const { return static_cast<int>(mOwnedCards.size()); }
-    void ToggleAuctionMode(bool flag) { mIsInAuction = flag; }
     void OnAFK() { ++afkCount; }
     bool IsEligibleForKick() const { return afkCount == 3; }
     // A hotel square keeps its four houses, so it counts 4 here.
@@ -75,7 +73,6 @@ public:
     bool IsGroupableCardsOwnedByOtherPlayers() const;
     std::vector<Card*> GetCardsNeededFromOtherPlayers() const;
     bool NeedsMoney() const { return mMoney < 100; }
-    void LoadProfile(const platform::ui::Label& nameLabel, const platform::ui::Image& pictureHolder) const;
 
 private:
     friend class GameManager;

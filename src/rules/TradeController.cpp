@@ -1,5 +1,7 @@
 #include "rules/TradeController.h"
 
+#include "platform/Prefs.h"
+
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/GameManager.h"
@@ -9,7 +11,6 @@
 #include "services/Debugger.h"
 
 #include <algorithm>
-#include <charconv>
 
 using namespace Quarn::Vexil::Tollaro;
 using platform::ui::Object;
@@ -86,10 +87,8 @@ TradeController::TradeController(SceneContext& ctx, GameManager& game, const std
 }
 
 int TradeController::ParseAmount(const std::string& text) {
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < 0) return 0;
-    return value;
+    const std::optional<int> value = platform::ParseWholeInt(text);
+    return value && *value >= 0 ? *value : 0;
 }
 
 int TradeController::PaneCount(const Object& pane) const { return pane.ChildCount(); }
@@ -114,25 +113,18 @@ void TradeController::LoadIntialTrade() {
     if (mGame.GetPlayer(mDeciderPlayerID).mIsBankrupt) LoadNextTrade();
 }
 
-void TradeController::LoadNextTrade() {
+void TradeController::LoadNextTrade() { StepDecider(1); }
+void TradeController::LoadPreviousTrade() { StepDecider(-1); }
+
+// `step` is +1 or -1: the next or previous seat, skipping the initiator and bankrupt seats.
+void TradeController::StepDecider(int step) {
     mCtx.mAudio.PlayButtonTap();
     const int n = mGame.mPlayerCount;
+    const int offset = step > 0 ? 1 : n - 1;
     // At most one lap: a match always has another seat in play while a trade can be composed.
     for (int tries = 0; tries < n; ++tries) {
-        mDeciderPlayerID = (mDeciderPlayerID + 1) % n;
-        if (mDeciderPlayerID == mInitiatorPlayerID) mDeciderPlayerID = (mDeciderPlayerID + 1) % n;
-        LoadProfiles();
-        LoadTradeProperties(mInitiatorPlayerID, mDeciderPlayerID);
-        if (!mGame.GetPlayer(mDeciderPlayerID).mIsBankrupt) break;
-    }
-}
-
-void TradeController::LoadPreviousTrade() {
-    mCtx.mAudio.PlayButtonTap();
-    const int n = mGame.mPlayerCount;
-    for (int tries = 0; tries < n; ++tries) {
-        mDeciderPlayerID = (mDeciderPlayerID + n - 1) % n;
-        if (mDeciderPlayerID == mInitiatorPlayerID) mDeciderPlayerID = (mDeciderPlayerID + n - 1) % n;
+        mDeciderPlayerID = (mDeciderPlayerID + offset) % n;
+        if (mDeciderPlayerID == mInitiatorPlayerID) mDeciderPlayerID = (mDeciderPlayerID + offset) % n;
         LoadProfiles();
         LoadTradeProperties(mInitiatorPlayerID, mDeciderPlayerID);
         if (!mGame.GetPlayer(mDeciderPlayerID).mIsBankrupt) break;
@@ -160,6 +152,7 @@ void TradeController::LoadTradeProperties(int initiatorID, int deciderID) {
     HandlePlayerSlider();
     UpdateInitiatorListInfo();
     UpdateDeciderListInfo();
+    // Each seat pair starts with no money in the offer.
     mSendMoneySlider.SetValue(0);
     mAskMoneySlider.SetValue(0);
     OnSlider1Change();
@@ -197,8 +190,6 @@ void TradeController::HandlePlayerSlider() {
     mAskMoneySlider.SetRange(0, static_cast<float>(ask));
     mSendInputField.SetInteractable(send != 0);
     mAskInputField.SetInteractable(ask != 0);
-    OnSlider1Change();
-    OnSlider2Change();
 }
 
 void TradeController::UpdateInitiatorListInfo() {
@@ -262,26 +253,19 @@ void TradeController::SelectMoneyMode(bool sending) {
     mSelectAskMoneyObject.SetActive(!sending);
 }
 
-void TradeController::OnSelectSendMoney() {
-    mCtx.mAudio.PlayButtonTap();
-    mIsSending = true;
-    mInitiatorSliderValue = mDeciderSliderValue = 0;
-    mSendMoneySlider.SetValue(0);
-    mAskMoneySlider.SetValue(0);
-    ShowSend();
-    ShowAsk();
-    SelectMoneyMode(true);
-}
+void TradeController::OnSelectSendMoney() { SwitchMoneyDirection(true); }
+void TradeController::OnSelectAskMoney() { SwitchMoneyDirection(false); }
 
-void TradeController::OnSelectAskMoney() {
+// Money goes one way per offer: switching the direction clears both amounts.
+void TradeController::SwitchMoneyDirection(bool sending) {
     mCtx.mAudio.PlayButtonTap();
-    mIsSending = false;
+    mIsSending = sending;
     mInitiatorSliderValue = mDeciderSliderValue = 0;
     mSendMoneySlider.SetValue(0);
     mAskMoneySlider.SetValue(0);
     ShowSend();
     ShowAsk();
-    SelectMoneyMode(false);
+    SelectMoneyMode(sending);
 }
 
 void TradeController::ShowSend() {

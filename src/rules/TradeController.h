@@ -86,6 +86,8 @@ public:
 
 private:
     int PaneCount(const platform::ui::Object& pane) const;
+    void StepDecider(int step);
+    void SwitchMoneyDirection(bool sending);
     void ShowSend();
     void ShowAsk();
     static int ParseAmount(const std::string& text);
