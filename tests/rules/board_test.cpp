@@ -51,7 +51,7 @@ TEST(BoardDefinition, ShipsTwoReadableBoardsOfFortySquares) {
 TEST(BoardDefinition, DerivedValuesAndPlacementByPosition) {
     std::string text = TestBoard([](int k, std::string& e) {
         if (k == 1) e = R"({"Index":99,"Type":"City","Name":"A","Buyout":350,"Rent":"1,2,3,4,5,6","Construction":150,"Group":"Brown"})";
-        if (k == 3) e = R"({"Index":3,"Type":"City","Name":"B","Buyout":0,"Rent":"1,2,3,4,5,6","Construction":0,"Group":"Nope"})";
+        if (k == 3) e = R"({"Index":3,"Type":"City","Name":"B","Buyout":1,"Rent":"1,2,3,4,5,6","Construction":1,"Group":"Nope"})";
     });
     BoardDefinition def = ParseBoardDefinition(text, "Test", 40);
     ASSERT_TRUE(def.Ok()) << def.mError;
@@ -63,6 +63,7 @@ TEST(BoardDefinition, DerivedValuesAndPlacementByPosition) {
     const Property& b = def.mProperties[3];
     EXPECT_EQ(b.mMortgageValue, 0);
     EXPECT_EQ(b.mRedeemValue, 0);
+    EXPECT_EQ(b.mDemolition, 0);
     EXPECT_EQ(b.mGroup, Game::Group::Brown) << "an unknown group word reads as the first group";
     EXPECT_FALSE(def.mProperties[0].mRentValues) << "no rent text, no rent table";
     EXPECT_EQ(def.mProperties[15].mRentValues->size(), 4u);

@@ -84,7 +84,7 @@ TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     EXPECT_TRUE(DoneShown()) << "no further roll after the third double";
     EndTurnByDone();
     EXPECT_EQ(Game().GetActiveID(), 1);
-    const auto& raised = GetBoard().RaisedNotifications();
+    const auto& raised = Raised();
     EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::Overspeeding; }));
 }
 
@@ -220,7 +220,7 @@ TEST_F(TurnCycle, TheThirdTurnLostToTheTimerRemovesTheSeat) {
     EXPECT_TRUE(Seat(0).mIsBankrupt);
     EXPECT_FALSE(Game().mIsKickedOut) << "the flag is read and cleared by the bankruptcy";
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat0/GameOver/ReasonLabel")), "Kicked");
-    const auto& raised = GetBoard().RaisedNotifications();
+    const auto& raised = Raised();
     EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TimedOut; }), 2);
     EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::KickedOut; }), 1);
 }

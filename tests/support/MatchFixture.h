@@ -90,4 +90,7 @@ protected:
     std::unique_ptr<Application> mApp;
     std::vector<std::string> mLogLines;
     std::vector<std::string> mCalls;
+    // Every notification the board raised in this match, oldest first.
+    const std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails>& Raised() const { return mRaised; }
+    std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails> mRaised;
 };
