@@ -97,6 +97,42 @@ TEST(BoardDefinition, BadResourcesNameTheResourceAndTheElement) {
          }),
          "element 9: \"Buyout\" is not a number"},
         {"element not an object", TestBoard([](int k, std::string& e) { if (k == 3) e = "7"; }), "element 3 is not an object"},
+        // Amounts that would stall or corrupt a match, and squares the rules cannot place.
+        {"a negative price", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":-60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"Brown"})";
+         }),
+         "element 6: \"Buyout\" -60 outside 0..100000"},
+        {"a deed for nothing", TestBoard([](int k, std::string& e) { if (k == 12) e = R"({"Type":"ElectricCompany","Name":"P"})"; }),
+         "element 12: a square for sale needs a \"Buyout\" above 0"},
+        {"a negative building cost", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":-50,"Group":"Brown"})";
+         }),
+         "element 6: \"Construction\" -50 outside"},
+        {"a site without a building cost", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Group":"Brown"})";
+         }),
+         "element 6: a site needs a \"Construction\" above 0"},
+        {"a negative rent", TestBoard([](int k, std::string& e) {
+             if (k == 15) e = R"({"Type":"Station","Name":"S","Buyout":200,"Rent":"25,-50,100,200"})";
+         }),
+         "element 15: rent -50 outside"},
+        {"a huge rent", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,2000000000","Construction":50,"Group":"Brown"})";
+         }),
+         "element 6: rent 2000000000 outside"},
+        {"a site in no group", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"None"})";
+         }),
+         "element 6: a site in group \"None\""},
+        {"a site among the utilities", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"Utility"})";
+         }),
+         "element 6: a site in group \"Utility\""},
+        {"a jail off its corner", TestBoard([](int k, std::string& e) {
+             if (k == 10) e = R"({"Type":"Chance"})";
+             if (k == 11) e = R"({"Type":"Jail"})";
+         }),
+         "element 10: this corner must be \"Jail\", not \"Chance\""},
     };
     for (const auto& c : cases) {
         BoardDefinition def = ParseBoardDefinition(c.mText, "Test", 40);
@@ -129,6 +165,13 @@ TEST_F(BoardScene, TilesShowTheirLabelsAndGroupsAreCounted) {
     EXPECT_TRUE(board.IsAPropertyTile(12));
     EXPECT_FALSE(board.IsAPropertyTile(7));
     EXPECT_TRUE(board.IsBankOwned(1));
+}
+
+TEST_F(BoardScene, ABoardWithAnAmountOutOfRangeStartsNoMatch) {
+    mResources.Set("Tollaro_OriginalBoard", TestBoard([](int k, std::string& e) {
+        if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":-50,"Group":"Brown"})";
+    }));
+    ExpectNoMatchStarts("\"Construction\" -50 outside 0..100000");
 }
 
 TEST_F(BoardScene, SideSquaresAreSizedFromTheCorners) {

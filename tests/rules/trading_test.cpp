@@ -324,4 +324,74 @@ TEST_F(Trading, ASettlementLeftOpenAcrossATurnChargesTheSeatThatReceived) {
     }
 }
 
+// Offers to computer seats, back to back within their two seconds of thought: one offer at a time
+// in a match, each with exactly one answer.
+class TradingWithComputers : public Trading {
+protected:
+    void SetUp() override {
+        StartSingleplayer(3);
+        Own(0, 1);
+        Own(1, 3);
+        Own(1, 9);
+        Own(2, 6);
+    }
+    int Count(const char* prefix) {
+        return static_cast<int>(std::count_if(mCalls.begin(), mCalls.end(), [prefix](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(TradingWithComputers, AnOfferWaitingForItsAnswerHoldsBackTheNext) {
+    struct Case {
+        const char* mWhat;
+        int mSecondDecider;
+        std::vector<int> mSecondRequested, mSecondOffered;
+        int mSecondAsked;
+    } cases[] = {
+        {"the same deed to another computer", 2, {}, {1}, 1},
+        {"a second offer to the same computer", 1, {9}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        mCalls.clear();
+        SetUp();
+        // The person's own deed for a coin, or money for the computer's deed: both very good deals.
+        Compose();
+        if (c.mSecondDecider == 2) {
+            ASSERT_TRUE(Pick(1));
+            Ask(1);
+        } else {
+            ASSERT_TRUE(Pick(3));
+            Send(200);
+        }
+        ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
+        EXPECT_FALSE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade"))) << "no second offer while the first waits";
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "OFFER SENT");
+        auto deeds = [this](const std::vector<int>& ids) {
+            std::vector<Card*> out;
+            for (int id : ids) out.push_back(&Deed(id));
+            return out;
+        };
+        Game().OfferTrade(0, deeds(c.mSecondRequested), c.mSecondDecider == 1 ? 100 : 0, c.mSecondDecider, deeds(c.mSecondOffered),
+                          c.mSecondAsked);
+        Tick(2.5);
+        EXPECT_EQ(Count("OnAcceptTrade,") + Count("OnDeclineTrade,"), 1) << "one answer";
+        EXPECT_EQ(Count("OnAcceptTrade,"), 1);
+        if (c.mSecondDecider == 2) {
+            EXPECT_EQ(Seat(0).mMoney, 1001) << "paid once for one deed";
+            EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 1);
+            EXPECT_EQ(Seat(2).mMoney, 1000);
+        } else {
+            EXPECT_EQ(Seat(0).mMoney, 800);
+            EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 0);
+            EXPECT_EQ(static_cast<int>(TileAt(9).mTileOwner), 1);
+        }
+        for (int id : {1, 3, 6, 9}) EXPECT_FALSE(Deed(id).IsCardInTrade()) << "deed " << id << " is free again";
+        for (int seat = 0; seat < 3; ++seat) EXPECT_FALSE(Seat(seat).mIsInTrade);
+        EXPECT_FALSE(Game().OpenOffer().has_value());
+        EXPECT_TRUE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade")));
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "TRADE");
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 #include "Completion.h"
 #include "MatchFixture.h"
 
+#include <limits>
+
 #include "rules/MovementManager.h"
 #include "ui/ScreenFlow.h"
 
@@ -49,6 +51,21 @@ TEST_F(TurnCycle, SalaryIsPaidOnceWhenAForwardMoveStepsOntoGo) {
         EXPECT_EQ(CountLines("Player1 was paid SALARY of $200."), c.mMoney > 1000 ? 1 : 0);
         EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat0/MoneyLabel")), "$" + std::to_string(c.mMoney));
     }
+}
+
+// Money a hand-edited save or a long match could bring near the int range never wraps round.
+TEST_F(TurnCycle, MoneyAtTheEdgesOfTheIntRangeDoesNotOverflow) {
+    StartPassAndPlay(2);
+    Seat(0).mMoney = std::numeric_limits<int>::max() - 50;
+    PieceOf(0).SetTileID(37);
+    ASSERT_TRUE(Roll(1, 3));
+    SettleTurn();
+    EXPECT_GT(Seat(0).mMoney, 1'000'000) << "the salary on top left a rich seat rich";
+    EXPECT_FALSE(Seat(0).mIsInDebt);
+    Seat(1).mMoney = std::numeric_limits<int>::min() + 50;
+    Game().DeductMoney(1, 200, {GameManager::MoneyReason::Tax, 4});
+    EXPECT_LT(Seat(1).mMoney, -1'000'000) << "a deep debt stays a debt";
+    EXPECT_TRUE(Seat(1).mIsInDebt);
 }
 
 TEST_F(TurnCycle, BackwardMoveOverGoPaysNothing) {
