@@ -70,7 +70,7 @@ TEST_F(Auction, TheOpenerFoldsAndABidOfOneWinsTheSquare) {
 // A seat that leaves the auction out of turn does not start a second session for the computer
 // that is bidding: it bids once, for itself.
 TEST_F(Auction, AFoldOutOfTurnLeavesTheComputersSessionAlone) {
-    StartSingleplayer(3);
+    StartSingleplayer(4);
     ASSERT_TRUE(Roll(1, 2));
     SettleTurn();
     ASSERT_TRUE(OfferShown());
@@ -78,7 +78,7 @@ TEST_F(Auction, AFoldOutOfTurnLeavesTheComputersSessionAlone) {
     ASSERT_TRUE(Fold());
     ASSERT_EQ(House().mCurrentBidSessionID, 1);
     const std::size_t before = mCalls.size();
-    Game().OnFold(2, {}); // seat 2 leaves while seat 1 is bidding
+    Game().OnFold(3, {}); // seat 3 leaves while seat 1 is bidding
     Tick(2.1);
     const std::vector<std::string> calls(mCalls.begin() + static_cast<std::ptrdiff_t>(before), mCalls.end());
     const auto bids = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OnBid,", 0) == 0; });
