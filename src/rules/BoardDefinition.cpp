@@ -100,6 +100,10 @@ std::string BoardResourceName(int tilesInEachRow) {
 BoardDefinition ParseBoardDefinition(std::string_view text, std::string_view resourceName, int expectedTiles) {
     BoardDefinition def;
     const std::string name(resourceName);
+    if (expectedTiles < 4 || expectedTiles % 4 != 0) {
+        def.mError = "a board of " + std::to_string(expectedTiles) + " squares has no four equal sides";
+        return def;
+    }
     auto parsed = platform::json::Parse(text);
     if (!parsed.Ok()) {
         def.mError = "board resource \"" + name + "\" is not readable: " + parsed.mError.mMessage;

@@ -134,6 +134,7 @@ TEST(BoardDefinition, BadResourcesNameTheResourceAndTheElement) {
          }),
          "element 10: this corner must be \"Jail\", not \"Chance\""},
     };
+    EXPECT_NE(ParseBoardDefinition("{\"Tiles\":[]}", "Test", 0).mError.find("no four equal sides"), std::string::npos);
     for (const auto& c : cases) {
         BoardDefinition def = ParseBoardDefinition(c.mText, "Test", 40);
         EXPECT_FALSE(def.Ok()) << c.mWhat;
