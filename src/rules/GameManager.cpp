@@ -525,8 +525,9 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
     const bool utility = tile && Game::IsUtility(tile->mTileType);
     const bool rightKind = tile && (kind == Game::TileTypes::ElectricCompany ? utility : tile->mTileType == kind);
     // A purchase of a square that is not for sale (another kind, owned already, or no seat to buy
-    // it) would take money for nothing or give one deed two owners.
-    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !ValidSeat(buyer)) {
+    // it) would take money for nothing or give one deed two owners; a negative price would pay
+    // the buyer.
+    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !ValidSeat(buyer) || auctionCost < -1) {
         mCtx.mDebugger.Log(std::string(call) + " refused: square " + std::to_string(mCurrentTileID) + " is not for sale to seat " +
                                std::to_string(buyer),
                            Debugger::GameEvent);

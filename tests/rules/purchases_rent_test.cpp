@@ -112,9 +112,13 @@ TEST_F(Purchases, ABuyOfASquareThatIsNotForSaleIsRefused) {
     Game().SetCurrentTileID(5);
     Completion kind("site purchase of a station");
     Game().OnBuySite(0, -1, kind.Callback());
+    Game().SetCurrentTileID(1);
+    Completion paid("a purchase at a negative price");
+    Game().OnBuySite(0, -60, paid.Callback());
     EXPECT_EQ(Seat(0).mMoney, 1000);
     EXPECT_EQ(TileAt(3).mTileOwner, Game::Owner::Player2);
     EXPECT_TRUE(GetBoard().IsBankOwned(5));
+    EXPECT_TRUE(GetBoard().IsBankOwned(1));
     EXPECT_TRUE(Seat(0).mOwnedCards.empty());
 }
 
