@@ -35,13 +35,22 @@ constexpr const char* kDecisions[] = {
     "BoardPage/Windows/PayOrChance/PayFineButton",
     "BoardPage/Windows/InJail/RollForDoubleButton",
     "BoardPage/Windows/InJail/PayFineButton",
-    "BoardPage/Windows/TradedMortgages/KeepMortgagedButton",
     "BoardPage/Windows/BankruptcyOrRepay/RepayDebtButton",
     "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton",
     "BoardPage/Windows/InsufficientFunds/CloseButton",
     "BoardPage/Windows/InvalidTrade/CloseButton",
-    "BoardPage/Windows/TradeDecision/DeclineButton",
 };
+constexpr const char* kTrade = "BoardPage/Options/Trade";
+constexpr const char* kOffer = "BoardPage/Windows/TradeOffer";
+constexpr const char* kOfferPartner = "BoardPage/Windows/TradeOffer/Decider/Cards/Content";
+constexpr const char* kOfferNext = "BoardPage/Windows/TradeOffer/RightArrow";
+constexpr const char* kOfferSend = "BoardPage/Windows/TradeOffer/SendField";
+constexpr const char* kOfferButton = "BoardPage/Windows/TradeOffer/OfferButton";
+constexpr const char* kOfferCancel = "BoardPage/Windows/TradeOffer/CancelButton";
+constexpr const char* kAccept = "BoardPage/Windows/TradeDecision/AcceptButton";
+constexpr const char* kDecline = "BoardPage/Windows/TradeDecision/DeclineButton";
+constexpr const char* kKeep = "BoardPage/Windows/TradedMortgages/KeepMortgagedButton";
+constexpr const char* kRedeemAll = "BoardPage/Windows/TradedMortgages/RedeemAllButton";
 constexpr const char* kBid = "BoardPage/Windows/Auction/BidButton";
 constexpr const char* kFold = "BoardPage/Windows/Auction/FoldButton";
 constexpr const char* kAsk = "BoardPage/Windows/Auction/BidAmountLabel";
@@ -104,6 +113,32 @@ Autoplayer::Step Autoplayer::Poll() {
             Step step = RaiseMoney();
             if (step != Step::Waiting) return step;
         }
+        if (Shown(kOffer)) return ComposeTrade();
+        // Offers it gets: every other one taken.
+        if (mKit.CanClick(mKit.Find(kAccept))) return mKit.Click((mAnswers++ % 2 == 0) ? kAccept : kDecline) ? Step::Acted : Step::Waiting;
+        // Received mortgaged deeds: every other settlement waits for a later turn with the window open.
+        if (mKit.CanClick(mKit.Find(kKeep))) {
+            if (mSettlementSeen < 0) {
+                mSettlementSeen = mTurnsEnded;
+                mLeaveOpen = mSettlements++ % 2 == 0;
+                if (mLeaveOpen) ++mLeftOpen;
+            }
+            if (!mLeaveOpen || mTurnsEnded > mSettlementSeen) {
+                mSettlementSeen = -1;
+                if (mKit.Click(mSettlements % 4 < 2 ? kKeep : kRedeemAll)) return Step::Acted;
+            }
+        } else {
+            mSettlementSeen = -1;
+        }
+        // Against the computer, straight after an offer: a second one while the first is thought over.
+        if (mSecondOffer) {
+            mSecondOffer = false;
+            ++mBackToBack;
+            if (mKit.Click(kTrade)) {
+                mTradeStage = 0;
+                return Step::Acted;
+            }
+        }
         for (const char* path : kDecisions) {
             const bool repay = std::string(path) == kRepay;
             if (mKit.Click(path)) {
@@ -114,6 +149,12 @@ Autoplayer::Step Autoplayer::Poll() {
                 }
                 return Step::Acted;
             }
+        }
+        // Every few turns, before rolling, a trade.
+        if (!mTradedThisTurn && mTurnsEnded % 4 == 1 && mKit.CanClick(mKit.Find(kRoll)) && mKit.Click(kTrade)) {
+            mTradedThisTurn = true;
+            mTradeStage = 0;
+            return Step::Acted;
         }
         if (mKit.Click(kRoll)) {
             ++mRolls;
@@ -151,7 +192,7 @@ Autoplayer::Step Autoplayer::Poll() {
         }
         if (mKit.Click(kDone)) {
             ++mTurnsEnded;
-            mTriedBuildThisTurn = mBuiltThisTurn = mLookedThisTurn = mLookedAtDeeds = mSellDone = false;
+            mTriedBuildThisTurn = mBuiltThisTurn = mLookedThisTurn = mLookedAtDeeds = mSellDone = mTradedThisTurn = false;
             return Step::Acted;
         }
         return Step::Waiting;
@@ -198,8 +239,59 @@ Autoplayer::Step Autoplayer::RaiseMoney() {
     return Step::Waiting;
 }
 
+platform::ui::ElementId Autoplayer::UnpickedDeed(const char* pane, const char* mark) {
+    const platform::ui::ElementId content = mKit.Find(pane);
+    for (int i = 0; i < mKit.ChildCount(content); ++i) {
+        const platform::ui::ElementId deed = mKit.Child(content, i);
+        if (!mKit.IsActiveInHierarchy(mKit.FindChild(deed, mark))) return deed;
+    }
+    return platform::ui::kNoElement;
+}
+
+// The composer, one press a step: a deed of the first partner, the arrow to the next partner, a
+// deed of that one, money, the offer (or cancel when nothing can be asked for).
+Autoplayer::Step Autoplayer::ComposeTrade() {
+    const int stage = mTradeStage++;
+    if (stage == 0) {
+        const platform::ui::ElementId deed = UnpickedDeed(kOfferPartner, "IncomingTrade");
+        if (deed != platform::ui::kNoElement && mKit.Click(deed)) return Step::Acted;
+        return Step::Waiting;
+    }
+    if (stage == 1) {
+        // Moving on to another partner leaves what was asked of this one behind.
+        if (mKit.Click(kOfferNext)) {
+            ++mPartnerChanges;
+            return Step::Acted;
+        }
+        return Step::Waiting;
+    }
+    if (stage == 2) {
+        const platform::ui::ElementId deed = UnpickedDeed(kOfferPartner, "IncomingTrade");
+        if (deed != platform::ui::kNoElement && mKit.Click(deed)) return Step::Acted;
+        mTradeStage = 5; // nothing to ask for
+        return Step::Waiting;
+    }
+    if (stage == 3) {
+        if (QQuickItem* field = mKit.Item(mKit.Find(kOfferSend))) field->setProperty("text", QStringLiteral("10")); // as typed
+        return Step::Acted;
+    }
+    if (stage == 4) {
+        // Against the computer the answer comes two seconds later: time for a second offer.
+        if (mKit.Click(kOfferButton)) {
+            ++mOffers;
+            mSecondOffer = mSingle;
+            return Step::Acted;
+        }
+        return Step::Waiting;
+    }
+    return mKit.Click(kOfferCancel) ? Step::Acted : Step::Waiting;
+}
+
 std::string Autoplayer::Describe() const {
     static constexpr const char* names[] = {"title", "seat count", "match", "finished"};
     return std::string(names[static_cast<int>(mStage)]) + ", " + std::to_string(mRolls) + " rolls, " +
-           std::to_string(mTurnsEnded) + " turns ended, " + std::to_string(mHousesBuilt) + " buildings" + (mMatchOver ? ", the match was decided" : "");
+           std::to_string(mTurnsEnded) + " turns ended, " + std::to_string(mHousesBuilt) + " buildings, " + std::to_string(mOffers) +
+           " offers, " + std::to_string(mPartnerChanges) + " partner changes, " + std::to_string(mBackToBack) +
+           " second offers tried at once, " + std::to_string(mSettlements) + " settlements (" + std::to_string(mLeftOpen) +
+           " left open)" + (mMatchOver ? ", the match was decided" : "");
 }

@@ -47,6 +47,9 @@ void QtPrefs::SetInt(const std::string& key, int value) { mSettings.setValue(Key
 
 void QtPrefs::DeleteKey(const std::string& key) { mSettings.remove(Key(key)); }
 
-void QtPrefs::Save() { mSettings.sync(); }
+bool QtPrefs::Save() {
+    mSettings.sync();
+    return mSettings.status() == QSettings::NoError;
+}
 
 } // namespace platform::qt

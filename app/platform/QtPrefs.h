@@ -20,7 +20,7 @@ public:
     void SetString(const std::string& key, const std::string& value) override;
     void SetInt(const std::string& key, int value) override;
     void DeleteKey(const std::string& key) override;
-    void Save() override;
+    bool Save() override;
 
 private:
     mutable QSettings mSettings;

@@ -8,6 +8,7 @@
 #include "rules/Player.h"
 #include "rules/Tile.h"
 #include "rules/TradeController.h"
+#include "services/AudioManager.h"
 #include "services/Debugger.h"
 
 #include <cstdlib>
@@ -22,6 +23,15 @@ constexpr double kMoveDecision = 1.0;
 constexpr double kRecoveryStep = 1.0;
 
 int Value(const Card* c, int Property::*field) { return c && c->mProperty ? c->mProperty->*field : 0; }
+
+// Deeds that make a set together: sites of one colour group, the stations, the utilities.
+bool SameSet(const Tile& a, const Tile& b) {
+    if (a.mTileType == Game::TileTypes::City || b.mTileType == Game::TileTypes::City) {
+        return a.mTileType == b.mTileType && a.mGroup == b.mGroup;
+    }
+    if (a.mTileType == Game::TileTypes::Station || b.mTileType == Game::TileTypes::Station) return a.mTileType == b.mTileType;
+    return Game::IsUtility(a.mTileType) && Game::IsUtility(b.mTileType);
+}
 } // namespace
 
 AI::AI(SceneContext& ctx, GameManager& game)
@@ -106,19 +116,24 @@ bool AI::RecoverMoneyBySellingBuildings(bool hotels, int Property::*price) {
     for (Card* c : mAIPlayer->mOwnedCards) {
         if (!c || !c->mTile) continue;
         const bool eligible = hotels ? c->mTile->mHasHotel : !c->mTile->mHasHotel && c->mTile->mHouses > 0;
-        if (!eligible) continue;
-        if (!mAIPlayer->IsHouseSellSymmetricallyValid(*c, mAIPlayer->mOwnedCards)) continue;
-        if (!best || Value(c, price) > Value(best, price)) best = c;
+        // Of the squares the rules let it sell from, the fullest first, then the dearest.
+        if (!eligible || !mAIPlayer->CanSellFrom(*c)) continue;
+        if (!best || c->mTile->mHouses > best->mTile->mHouses ||
+            (c->mTile->mHouses == best->mTile->mHouses && Value(c, price) > Value(best, price))) {
+            best = c;
+        }
     }
     if (!best) return false;
+    // A sale the rules refuse raises nothing: the next way of raising money is tried instead.
+    const int before = mAIPlayer->mMoney;
     mGame.SellHousesAndHotel(*best->mTile);
-    return true;
+    return mAIPlayer->mMoney != before;
 }
 
 bool AI::RecoverMoneyByMortgage() {
     Card* best = nullptr;
     for (Card* c : mAIPlayer->mOwnedCards) {
-        if (!c || !c->mTile || !c->IsCardInPlay() || c->IsCardInTrade()) continue;
+        if (!c || !c->mTile || !mAIPlayer->CanMortgage(*c)) continue;
         if (!best || Value(c, &Property::mBuyout) > Value(best, &Property::mBuyout)) best = c;
     }
     if (!best) return false;
@@ -286,10 +301,10 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
     bool hasGroupFlag = false;
     for (const Card* c : deciderCards) {
         given += Value(c, &Property::mMortgageValue);
-        if (!c || !c->mTile || c->mTile->mGroup == Game::Group::None) continue;
+        if (!c || !c->mTile || !Game::IsPropertyType(c->mTile->mTileType)) continue;
         int subset = 0;
         for (const Card* own : decider.mOwnedCards) {
-            if (own && own->mTile && own->mTile->mGroup == c->mTile->mGroup) ++subset;
+            if (own && own->mTile && SameSet(*own->mTile, *c->mTile)) ++subset;
         }
         mCtx.mDebugger.LogPlain("Subset Count: " + std::to_string(subset));
         if (subset > 1) hasGroupFlag = true;
@@ -300,8 +315,8 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
     const int deciderNetworth = received + initiatorMoney;
     mCtx.mDebugger.LogPlain("Initiator Networth: " + std::to_string(initiatorNetworth));
     mCtx.mDebugger.LogPlain("Decider Networth: " + std::to_string(deciderNetworth));
-    DecideDealMerit(initiatorNetworth, deciderNetworth, hasGroupFlag, initiatorID, deciderID, decider.mMoney < 100,
-                    std::move(OnJobComplete));
+    DecideDealMerit(initiatorNetworth, deciderNetworth, hasGroupFlag, decider.mMoney < 100,
+                    {initiatorID, deciderID, deciderCards, initiatorCards, initiatorMoney, deciderMoney, std::move(OnJobComplete)});
 }
 
 AI::Deal AI::GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate) {
@@ -333,19 +348,17 @@ AI::Deal AI::Considered(Deal deal) {
     return deal == Deal::IsVeryGoodDeal ? deal : static_cast<Deal>(static_cast<int>(deal) + 1);
 }
 
-void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID, int deciderID,
-                         bool beConsiderate, JobQueueComplete OnJobComplete) {
+void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate, TradeAnswer answer) {
     mCtx.mDebugger.LogPlain("Percent: " + std::to_string(DealPercent(initiatorNetworth, deciderNetworth)));
     const Deal plain = GradeDeal(initiatorNetworth, deciderNetworth, hasGroupFlag, false);
     const Deal deal = beConsiderate ? Considered(plain) : plain;
     if (deal != plain) mCtx.mDebugger.LogPlain("AI wants to consider taking the deal.");
-    mTradeJobComplete = std::move(OnJobComplete);
-    if (IsDealFeasible(initiatorID, deciderID, deal)) {
+    if (IsDealFeasible(answer.mInitiator, answer.mDecider, deal)) {
         mCtx.mDebugger.LogPlain("AI Accepted Trade");
-        Invoke("AcceptOffer", kStep, [this] { AcceptOffer(); });
+        Invoke("AcceptOffer", kStep, [this, answer = std::move(answer)] { AcceptOffer(answer); });
     } else {
         mCtx.mDebugger.LogPlain("AI Declined Trade");
-        Invoke("DeclineOffer", kStep, [this] { DeclineOffer(); });
+        Invoke("DeclineOffer", kStep, [this, answer = std::move(answer)] { DeclineOffer(answer); });
     }
 }
 
@@ -369,14 +382,17 @@ bool AI::IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) {
     return false;
 }
 
-void AI::AcceptOffer() {
-    if (mGame.mTradeDecision) mGame.mTradeDecision->OnAcceptTradeOffer();
-    if (auto done = std::exchange(mTradeJobComplete, nullptr)) done();
+// The answer goes through the same operations as a person's accept and decline buttons.
+void AI::AcceptOffer(const TradeAnswer& a) {
+    mCtx.mAudio.PlayButtonTap();
+    mGame.AcceptTrade(a.mRequested, a.mSent, a.mInitiator, a.mOffered, a.mAsked, a.mDecider);
+    if (a.mDone) a.mDone();
 }
 
-void AI::DeclineOffer() {
-    if (mGame.mTradeDecision) mGame.mTradeDecision->OnDeclineTradeOffer();
-    if (auto done = std::exchange(mTradeJobComplete, nullptr)) done();
+void AI::DeclineOffer(const TradeAnswer& a) {
+    mCtx.mAudio.PlayButtonTap();
+    mGame.DeclineTrade(a.mRequested, a.mOffered, a.mInitiator, a.mDecider);
+    if (a.mDone) a.mDone();
 }
 
 void AI::OnPerformMove(Tile& tile) {

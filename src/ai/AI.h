@@ -61,8 +61,9 @@ private:
     void RecoverMoney(DecisionComplete OnDecisionComplete);
     bool RecoverMoneyBySellingHotels();
     bool RecoverMoneyBySellingHouses();
-    // Sells on the square whose building is worth most by the given price, among the squares with a
-    // hotel or, without hotels, those with houses, that the even-selling rule allows.
+    // Sells on the fullest square, and of those the one whose building is worth most by the given
+    // price, among the squares with a hotel or, without hotels, those with houses, that the rules
+    // let it sell from. False when nothing was sold.
     bool RecoverMoneyBySellingBuildings(bool hotels, int Property::*price);
     bool RecoverMoneyByMortgage();
     void RecoveredAmount(DecisionComplete OnDecisionComplete);
@@ -73,10 +74,20 @@ private:
     void AIOfferTrade();
     void OfferTrade(DecisionComplete OnDecisionComplete);
     void HasFundsForTrade(Card& card);
-    void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID, int deciderID,
-                         bool beConsiderate, JobQueueComplete OnJobComplete);
-    void AcceptOffer();
-    void DeclineOffer();
+    // An offer as it was put to the computer, with the completion of its decision: each scheduled
+    // answer carries its own, so no later offer can change what is answered.
+    struct TradeAnswer {
+        int mInitiator = -1;
+        int mDecider = -1;
+        std::vector<Card*> mRequested;
+        std::vector<Card*> mOffered;
+        int mSent = 0;
+        int mAsked = 0;
+        JobQueueComplete mDone;
+    };
+    void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate, TradeAnswer answer);
+    void AcceptOffer(const TradeAnswer& answer);
+    void DeclineOffer(const TradeAnswer& answer);
     // The gap between the two sides in percent of their mean; 0 when both are worth nothing.
     static float DealPercent(int initiatorNetworth, int deciderNetworth);
     // A considerate seat rates an offer one grade better, up to the best grade.
@@ -86,7 +97,6 @@ private:
     Player* mAIPlayer = nullptr;
     Tile* mCurrentTile = nullptr;
     std::unique_ptr<platform::Random> r;
-    JobQueueComplete mTradeJobComplete;
     int mRecoverTarget = 0;
 };
 

@@ -81,7 +81,7 @@ JsonFilePrefs::JsonFilePrefs(std::string path) : mPath(std::move(path)) {
     }
 }
 
-void JsonFilePrefs::Save() {
+bool JsonFilePrefs::Save() {
     json::Value root = json::Value::MakeObject();
     for (const auto& [key, entry] : mEntries) {
         root.Set(key, entry.mIsInt ? json::Value::MakeNumber(entry.mInt, entry.mInt)
@@ -99,7 +99,7 @@ void JsonFilePrefs::Save() {
         if (!out) {
             mLastError = "cannot write " + tmp;
             std::filesystem::remove(tmp, ec);
-            return;
+            return false;
         }
     }
     std::filesystem::rename(tmp, mPath, ec);
@@ -107,9 +107,10 @@ void JsonFilePrefs::Save() {
         mLastError = "cannot replace " + mPath + ": " + ec.message();
         std::error_code ignored;
         std::filesystem::remove(tmp, ignored);
-        return;
+        return false;
     }
     mLastError.clear();
+    return true;
 }
 
 } // namespace platform

@@ -20,8 +20,9 @@ public:
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
-    // Writes pending changes to the backing store; a no-op where there is none.
-    virtual void Save() {}
+    // Writes pending changes to the backing store (a no-op where there is none); false when they
+    // could not be written, so the caller can say so instead of trusting a store that failed.
+    virtual bool Save() { return true; }
 };
 
 // In memory, for tests and the simulator.
@@ -49,7 +50,7 @@ protected:
 class JsonFilePrefs : public MemoryPrefs {
 public:
     explicit JsonFilePrefs(std::string path);
-    void Save() override;
+    bool Save() override;
     const std::string& LoadError() const { return mLoadError; }
     // Why the last Save() failed; empty after a successful one.
     const std::string& LastError() const { return mLastError; }

@@ -112,6 +112,12 @@ int AuctionHouse::GetNextBidder(int ID) const {
     return ID;
 }
 
+int AuctionHouse::WinningBid(int ID) const {
+    if (mWinnerDeclared || HasFolded(ID) || !IsOnlyPlayer()) return -1;
+    const int bid = mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney;
+    return bid > 0 ? bid : -1;
+}
+
 int AuctionHouse::FieldAmount() const {
     return platform::ParseWholeInt(mBidInput.Text()).value_or(-1);
 }
@@ -134,6 +140,7 @@ void AuctionHouse::OnOpenAuction(Tile& tile, int tileID, int localID, int auctio
     mAuctionPlayers.assign(static_cast<std::size_t>(seats), {});
     for (int i = 0; i < seats; ++i) mAuctionPlayers[static_cast<std::size_t>(i)].folded = mGame.GetPlayer(i).mIsBankrupt;
     mIsOpen = true;
+    mWinnerDeclared = false;
     mCurrentBidAmount = 1;
     ShowAmount(1);
     mBidTimerLabel.SetActive(mGame.IsOnlineMultiplayer() || mGame.IsFakeMultiplayer);
@@ -226,18 +233,15 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     mCtx.mDebugger.Log("OnPlayerFolded - ID : " + std::to_string(ID), Debugger::AuctionEvent);
     const Player& p = mGame.GetPlayer(ID);
     CreateLog(GameManager::NormalizeLength(p.mName, 4) + " gives up.", p.mColor);
+    // A seat that gives up out of turn (it left the match) leaves the running session alone: a
+    // second session for the same bidder would have a computer bid twice.
     const bool wasCurrent = ID == mCurrentBidSessionID;
-    if (IsOnlyPlayer()) {
-        if (GetHighestAmount() > 0) {
-            OnAuctionEnded(GetHighestID());
-        } else {
-            if (wasCurrent) HandleNextBidder();
-            OnBidSession();
-        }
+    if (IsOnlyPlayer() && GetHighestAmount() > 0) {
+        OnAuctionEnded(GetHighestID());
     } else if (AllPlayersFolded()) {
         OnAuctionEnded(-1);
-    } else {
-        if (wasCurrent) HandleNextBidder();
+    } else if (wasCurrent) {
+        HandleNextBidder();
         OnBidSession();
     }
     Complete(OnJobComplete);
@@ -262,6 +266,7 @@ void AuctionHouse::OnAuctionEnded(int ID) {
 
 void AuctionHouse::OnAuctionWon(int money, int ID, AuctionComplete OnAuctionComplete, JobQueueComplete OnJobComplete) {
     mIsOpen = false;
+    mWinnerDeclared = true;
     mActivePlayerBiddingLabel.SetText("");
     const Player& p = mGame.GetPlayer(ID);
     CreateLog(p.mName + " won.", p.mColor, true);

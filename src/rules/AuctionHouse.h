@@ -47,6 +47,9 @@ public:
     bool AllPlayersFolded() const;
     int GetNextBidder(int ID) const;
     bool HasFolded(int ID) const;
+    // What seat ID pays for winning: its standing bid when it is the one bidder left and has bid,
+    // and the winner has not been declared yet; -1 otherwise.
+    int WinningBid(int ID) const;
     // The amount the bid field holds; nullopt-like -1 when it holds no whole number.
     int FieldAmount() const;
 
@@ -57,6 +60,7 @@ public:
     Quarn::Vexil::Tollaro::Tile* mCurrentTile = nullptr;
     bool onHideWindow = false;
     bool mIsOpen = false;
+    bool mWinnerDeclared = false;
     std::unique_ptr<platform::Random> r; // the computer's draws
 
     platform::ui::Transform mAuctionLogParent, mCardParent;

@@ -41,10 +41,10 @@ std::string_view Board::TipText(Tips tip) {
 }
 
 std::string_view Board::NotificationName(NotificationType t) {
-    static constexpr std::array<std::string_view, 19> names = {
+    static constexpr std::array<std::string_view, 20> names = {
         "BoughtSite", "PaidRent", "PaidOffDebt", "Overspeeding", "GoToJail", "JustVisiting", "PaidTax",
         "Salary", "TradeAccepted", "TradeDeclined", "ReachedJail", "Paid100Fine", "UseCard",
-        "DeclaredBankruptcy", "Disconnected", "TimedOut", "KickedOut", "LeftGame", "Traded",
+        "DeclaredBankruptcy", "Disconnected", "TimedOut", "KickedOut", "LeftGame", "Traded", "SaveFailed",
     };
     auto i = static_cast<std::size_t>(t);
     return i < names.size() ? names[i] : std::string_view{};
@@ -516,9 +516,18 @@ void Board::TogglePlayerOptionButtons(bool flag) {
                            std::to_string(mGame.GetActiveID()) + "; mLocalID : " + std::to_string(mGame.GetLocalID()),
                        Debugger::UI);
     for (int i = 1; i <= 4; ++i) mOptionButtons[static_cast<std::size_t>(i)].SetInteractable(flag);
-    const Player* local = mGame.GetLocalPlayer();
-    mOptionButtons[5].SetInteractable(flag && !(local && local->mIsInDebt));
     for (auto& label : mOptionLabels) label.SetAlpha(flag ? 1.0f : 0.5f);
+    mOptionsEnabled = flag;
+    RefreshTradeButton();
+}
+
+void Board::RefreshTradeButton() {
+    const Player* local = mGame.GetLocalPlayer();
+    const std::string wait = mGame.TradeWaitReason();
+    const bool usable = mOptionsEnabled && !(local && local->mIsInDebt) && wait.empty();
+    mOptionButtons[5].SetInteractable(usable);
+    mOptionLabels[4].SetText(wait.empty() ? "TRADE" : wait);
+    mOptionLabels[4].SetAlpha(usable ? 1.0f : 0.5f);
 }
 
 // ---- the notification queue ----------------------------------------------------------------
@@ -527,7 +536,7 @@ void Board::AddNotification(NotificationType type, int player1, int player2, Car
                             platform::ui::Clip clip, std::vector<int> extraParams) {
     mCtx.mDebugger.Log("AddNotification", Debugger::PhotonCalls);
     NotificationDetails details{type, player1, player2, card, cost, std::move(text), clip, std::move(extraParams)};
-    mRaised.push_back(details);
+    if (mOnNotificationRaised) mOnNotificationRaised(details);
     mNotificationQueue.push_back(std::move(details));
     // A record starts by itself only when it is alone: anything queued behind waits its turn.
     if (!mIsPlayingNotification && mNotificationQueue.size() == 1) PlayNotification();
@@ -565,6 +574,7 @@ void Board::PlayNotification() {
     case T::KickedOut: p.mKickedOut.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
     case T::LeftGame: p.mLeftGame.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
     case T::Traded: p.mTraded.ShowTraded(*this, seat(n.mPlayer1), seat(n.mPlayer2), n.mExtraParams, done); break;
+    case T::SaveFailed: p.mSaveFailed.ShowMessage(*this, n.mText, done); break;
     case T::Salary:
     case T::TradeAccepted:
     case T::TradeDeclined: {

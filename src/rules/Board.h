@@ -10,6 +10,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ public:
     enum class NotificationType : std::int32_t {
         BoughtSite = 0, PaidRent, PaidOffDebt, Overspeeding, GoToJail, JustVisiting, PaidTax, Salary,
         TradeAccepted, TradeDeclined, ReachedJail, Paid100Fine, UseCard, DeclaredBankruptcy, Disconnected,
-        TimedOut, KickedOut, LeftGame, Traded,
+        TimedOut, KickedOut, LeftGame, Traded, SaveFailed,
     };
     static std::string_view NotificationName(NotificationType t);
 
@@ -82,6 +83,9 @@ public:
     void ShowTip(Tips tip);
     void HandlePlayerOptions();
     void TogglePlayerOptionButtons(bool flag);
+    // The trade button: usable with the other options, but not while a trade is open, when its
+    // label says what the trade waits for.
+    void RefreshTradeButton();
 
     // The notification queue: first in, first out, one shown at a time; each one, when it has
     // ended, starts the next.
@@ -93,8 +97,8 @@ public:
     void ClearPlayingFlag() { mIsPlayingNotification = false; }
     bool IsPlayingNotification() const { return mIsPlayingNotification; }
     const std::deque<NotificationDetails>& NotificationQueue() const { return mNotificationQueue; }
-    // Everything raised so far in this match, oldest first.
-    const std::vector<NotificationDetails>& RaisedNotifications() const { return mRaised; }
+    // Told of every notification as it is raised (tests watch here; the board keeps no record).
+    std::function<void(const NotificationDetails&)> mOnNotificationRaised;
     BoardNotifications& Notifications() { return mNotifications; }
     VFXComponents& VFX() { return mVFX; }
 
@@ -185,10 +189,10 @@ private:
     std::vector<std::unique_ptr<Tile>> mTiles;
     std::vector<std::unique_ptr<Piece>> mPieces;
     std::array<int, 8> mTileGroupCounts{};
-    std::vector<NotificationDetails> mRaised;
     std::deque<NotificationDetails> mNotificationQueue;
     bool mIsPlayingNotification = false;
     bool mSpawned = false;
+    bool mOptionsEnabled = false;
     BoardNotifications mNotifications;
     VFXComponents mVFX;
     std::vector<platform::ui::Object> mOpenWindows;

@@ -66,6 +66,29 @@ bool ParseRent(std::string_view text, std::vector<int>& out, std::string& error,
     }
 }
 
+// Prices, rents and building costs the board may print. Far above any real board, and low
+// enough that rent, doubled for a whole group, and every sum the match makes of them stay safe.
+constexpr int kMaxAmount = 100'000;
+
+// Every amount of a square within 0..kMaxAmount; a square that is sold (and a site that is
+// built on) has a price above 0. A negative price would have the computer offer a negative sum,
+// a negative building cost would pay for building, a huge rent would overflow money.
+std::string CheckAmounts(const Property& p) {
+    auto out = [](int v) { return v < 0 || v > kMaxAmount; };
+    const std::string range = " outside 0.." + std::to_string(kMaxAmount);
+    if (out(p.mBuyout)) return "\"Buyout\" " + std::to_string(p.mBuyout) + range;
+    if (out(p.mConstruction)) return "\"Construction\" " + std::to_string(p.mConstruction) + range;
+    if (out(p.mCost)) return "\"Cost\" " + std::to_string(p.mCost) + range;
+    if (p.mRentValues) {
+        for (int v : *p.mRentValues) {
+            if (out(v)) return "rent " + std::to_string(v) + range;
+        }
+    }
+    if (Game::IsPropertyType(p.mType) && p.mBuyout == 0) return "a square for sale needs a \"Buyout\" above 0";
+    if (p.mType == Game::TileTypes::City && p.mConstruction == 0) return "a site needs a \"Construction\" above 0";
+    return {};
+}
+
 } // namespace
 
 std::string BoardResourceName(int tilesInEachRow) {
@@ -77,6 +100,10 @@ std::string BoardResourceName(int tilesInEachRow) {
 BoardDefinition ParseBoardDefinition(std::string_view text, std::string_view resourceName, int expectedTiles) {
     BoardDefinition def;
     const std::string name(resourceName);
+    if (expectedTiles < 4 || expectedTiles % 4 != 0) {
+        def.mError = "a board of " + std::to_string(expectedTiles) + " squares has no four equal sides";
+        return def;
+    }
     auto parsed = platform::json::Parse(text);
     if (!parsed.Ok()) {
         def.mError = "board resource \"" + name + "\" is not readable: " + parsed.mError.mMessage;
@@ -118,6 +145,12 @@ BoardDefinition ParseBoardDefinition(std::string_view text, std::string_view res
         }
         p.mType = *t;
         p.mGroup = Game::ParseGroup(group).value_or(Game::Group::Brown);
+        // Sites are counted into the colour groups the rules build on; "None" and "Utility" are no
+        // colour group, and a site in one could never be completed.
+        if (p.mType == Game::TileTypes::City && (p.mGroup == Game::Group::None || p.mGroup == Game::Group::Utility)) {
+            def.mError = where + ": a site in group \"" + group + "\", which is no colour group";
+            return def;
+        }
         if (!rent.empty()) {
             std::vector<int> values;
             if (!ParseRent(rent, values, def.mError, where)) return def;
@@ -130,8 +163,25 @@ BoardDefinition ParseBoardDefinition(std::string_view text, std::string_view res
                          " rent values";
             return def;
         }
+        if (std::string bad = CheckAmounts(p); !bad.empty()) {
+            def.mError = where + ": " + bad;
+            return def;
+        }
         p.DeriveValues();
         def.mProperties.push_back(std::move(p));
+    }
+    // The corners are laid out, and jail and movement find them, at fixed places.
+    const int side = expectedTiles / 4;
+    const Game::TileTypes corners[] = {Game::TileTypes::Go, Game::TileTypes::Jail, Game::TileTypes::Restroom,
+                                       Game::TileTypes::GotoJail};
+    for (int c = 0; c < 4; ++c) {
+        const std::size_t k = static_cast<std::size_t>(c * side);
+        if (def.mProperties[k].mType != corners[c]) {
+            def.mError = Where(name, k) + ": this corner must be \"" + std::string(Game::TileTypeName(corners[c])) + "\", not \"" +
+                         std::string(Game::TileTypeName(def.mProperties[k].mType)) + "\"";
+            def.mProperties.clear();
+            return def;
+        }
     }
     return def;
 }

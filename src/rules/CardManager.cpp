@@ -346,6 +346,21 @@ void CardManager::UsedGetOutOfJailCommunityCard() {
     ReturnCard(mGetOutOfJailCommunityChestCard, mCommunityChestCards, mUsedCommunityChestCards);
 }
 
+namespace {
+void TakeOutOfDeck(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) {
+    if (!card) return;
+    std::erase(deck, card);
+    std::erase(used, card);
+    card->mIsPlayerOwned = true;
+}
+} // namespace
+
+void CardManager::HoldGetOutOfJailChanceCard() { TakeOutOfDeck(mGetOutOfJailChanceCard, mChanceCards, mUsedChanceCards); }
+
+void CardManager::HoldGetOutOfJailCommunityCard() {
+    TakeOutOfDeck(mGetOutOfJailCommunityChestCard, mCommunityChestCards, mUsedCommunityChestCards);
+}
+
 void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete) {
     const bool chance = deck == Game::TileTypes::Chance;
     const int seat = SeatOf(piece);

@@ -58,6 +58,9 @@ public:
     void RefillCommunityCards();
     void UsedGetOutOfJailChanceCard();
     void UsedGetOutOfJailCommunityCard();
+    // A seat of a continued match holds the jail card: it leaves its deck until it is played.
+    void HoldGetOutOfJailChanceCard();
+    void HoldGetOutOfJailCommunityCard();
     // A piece stopped on a Chance or Community Chest square: the top card is shown, and drawn
     // two seconds later.
     void OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);

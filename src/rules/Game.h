@@ -74,6 +74,9 @@ public:
 
     static constexpr int kSeats = 6;
     static constexpr int kBanker = static_cast<int>(Owner::Banker);
+    // A seat's money stays within this much either side of zero: far beyond any match, and far
+    // enough inside the int range that no sum of two amounts of the game can overflow.
+    static constexpr int kMoneyLimit = 1'000'000'000;
 
     // The type and group words of the board resource, matched exactly.
     static std::optional<TileTypes> ParseTileType(std::string_view word);

@@ -525,8 +525,9 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
     const bool utility = tile && Game::IsUtility(tile->mTileType);
     const bool rightKind = tile && (kind == Game::TileTypes::ElectricCompany ? utility : tile->mTileType == kind);
     // A purchase of a square that is not for sale (another kind, owned already, or no seat to buy
-    // it) would take money for nothing or give one deed two owners.
-    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !ValidSeat(buyer)) {
+    // it) would take money for nothing or give one deed two owners; a negative price would pay
+    // the buyer.
+    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !ValidSeat(buyer) || auctionCost < -1) {
         mCtx.mDebugger.Log(std::string(call) + " refused: square " + std::to_string(mCurrentTileID) + " is not for sale to seat " +
                                std::to_string(buyer),
                            Debugger::GameEvent);
@@ -637,9 +638,17 @@ void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
 
 void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
     Trace("OnAuctionWon," + std::to_string(money) + "," + std::to_string(ID), OnJobComplete);
-    if (!mAuctionHouse || !ValidSeat(ID) || mIngameMode != Game::IngameMode::Auction) {
+    // The winner and the price are the auction's own: the last bidder standing pays its bid.
+    const int bid = mAuctionHouse && ValidSeat(ID) ? mAuctionHouse->WinningBid(ID) : -1;
+    if (bid < 0 || mIngameMode != Game::IngameMode::Auction) {
+        mCtx.mDebugger.Log("OnAuctionWon refused: seat " + std::to_string(ID) + " has not won this auction", Debugger::AuctionEvent);
         Complete(OnJobComplete);
         return;
+    }
+    if (bid != money) {
+        mCtx.mDebugger.Log("OnAuctionWon: seat " + std::to_string(ID) + " bid " + std::to_string(bid) + ", not " + std::to_string(money),
+                           Debugger::AuctionEvent);
+        money = bid;
     }
     for (int i = 0; i < mPlayerCount; ++i) GetPlayer(i).mIsInAuction = false;
     mAuctionHouse->OnAuctionWon(money, ID,
@@ -951,9 +960,12 @@ void GameManager::CloseMortgageMode() { LeaveMode(Game::IngameMode::Mortgage); }
 void GameManager::CloseRedeemMode() { LeaveMode(Game::IngameMode::Redeem); }
 
 void GameManager::ResetMode() {
+    // Whichever mode hid the pieces, they come back with it.
+    const bool inMode = mIngameMode != Game::IngameMode::None && mIngameMode != Game::IngameMode::Auction;
     // Leaving the build mode clears the mode and lifts the dimming for all four windows; the
     // other three then only need closing.
     CloseBuildMode();
+    if (inMode) ShowPawns();
     mBoard->CloseSellBoard();
     mBoard->CloseMortgageBoard();
     mBoard->CloseRedeemBoard();
@@ -997,30 +1009,33 @@ void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost
                                         int ID, JobQueueComplete OnJobComplete) {
     Trace("OnBuildHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
           std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(buildHotel) + "," + std::to_string(ID), OnJobComplete);
-    // A square that cannot take this building (not the seat's site, full, or a count past four)
-    // would break the house and hotel counts every rent relies on.
-    const bool fits = buildHotel ? tile.mHouses == 4 && !tile.mHasHotel : houses >= 0 && tile.mHouses + houses <= 4;
-    if (!ValidSeat(ID) || tile.mTileType != Game::TileTypes::City || static_cast<int>(tile.mTileOwner) != ID || !fits ||
-        houseCost < 0 || hotelCost < 0) {
-        mCtx.mDebugger.Log("OnBuildHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " +
-                               std::to_string(ID),
+    // What is built and what it costs follow from the square and the rules alone: the call's
+    // figures may come from another device, so they are reported and never used.
+    const int id = tile.GetID();
+    const bool eligible = ValidSeat(ID) && tile.mCard && !GetPlayer(ID).mIsBankrupt && GetPlayer(ID).CanBuildOn(*tile.mCard);
+    const int cost = id >= 0 && id < NumberOfTiles() ? GetProperty(id).mConstruction : 0;
+    if (!eligible || GetPlayer(ID).mMoney < cost) {
+        mCtx.mDebugger.Log("OnBuildHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " + std::to_string(ID) +
+                               (eligible ? ": not enough money" : ": nothing may be built there"),
                            Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
     }
-    int amount = houseCost;
-    if (buildHotel) {
-        amount = houseCost + hotelCost;
-        DeductMoney(ID, amount, {MoneyReason::Building, tileIndex});
-    } else {
-        DeductMoney(ID, amount, {MoneyReason::Building, tileIndex});
-        for (int i = 0; i < houses; ++i) tile.OnHouseBuilt([this] { OnConstructionVFXComplete(); });
+    const bool hotel = tile.mHouses == 4;
+    const int asked = buildHotel ? houseCost + hotelCost : houseCost;
+    if (hotel != buildHotel || asked != cost || (hotel ? houses != 0 : houses != 1)) {
+        mCtx.mDebugger.Log("OnBuildHousesAndHotel on square " + std::to_string(id) + ": the call's figures are not the board's; " +
+                               (hotel ? "the hotel" : "one house") + " for " + std::to_string(cost) + " is built",
+                           Debugger::GameEvent);
     }
-    const std::string city = mBoard->GetCityName(tile.GetID());
-    if (houses > 0) LogEvent(Game::LogType::BuiltHouse, ID, city, amount);
-    if (buildHotel) {
+    DeductMoney(ID, cost, {MoneyReason::Building, id});
+    const std::string city = mBoard->GetCityName(id);
+    if (hotel) {
         tile.OnHotelBuilt([this] { OnConstructionVFXComplete(); });
-        LogEvent(Game::LogType::BuiltHotel, ID, city, amount);
+        LogEvent(Game::LogType::BuiltHotel, ID, city, cost);
+    } else {
+        tile.OnHouseBuilt([this] { OnConstructionVFXComplete(); });
+        LogEvent(Game::LogType::BuiltHouse, ID, city, cost);
     }
     Complete(OnJobComplete);
 }
@@ -1051,26 +1066,29 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
     Trace("OnSellHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
           std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(sellHotel) + "," + std::to_string(ID), OnJobComplete);
     mCtx.mDebugger.LogPlain("OnSellHousesAndHotel: " + std::to_string(ID) + "; mLocalID: " + std::to_string(mLocalID));
-    // Selling what the square does not have would pay for nothing.
-    const bool has = sellHotel ? tile.mHasHotel : houses >= 0 && houses <= tile.mHouses && !tile.mHasHotel;
-    if (!ValidSeat(ID) || static_cast<int>(tile.mTileOwner) != ID || !has || houseCost < 0 || hotelCost < 0) {
-        mCtx.mDebugger.Log("OnSellHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " +
-                               std::to_string(ID),
+    // As with building: the square's top building is sold at the board's price, whatever the call says.
+    const int id = tile.GetID();
+    if (!ValidSeat(ID) || !tile.mCard || GetPlayer(ID).mIsBankrupt || !GetPlayer(ID).CanSellFrom(*tile.mCard)) {
+        mCtx.mDebugger.Log("OnSellHousesAndHotel refused on square " + std::to_string(tileIndex) + " for seat " + std::to_string(ID),
                            Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
     }
-    const int amount = houseCost + hotelCost;
-    CreditMoney(ID, amount, {MoneyReason::Selling, tileIndex});
-    const std::string city = mBoard->GetCityName(tile.GetID());
-    if (houses > 0) {
-        tile.OnHouseSold();
-        const std::string text = houses == 1 ? " sold a house at " + city : " sold " + std::to_string(houses) + " houses at " + city;
-        LogEvent(Game::LogType::SoldHouse, ID, text, amount);
+    const int amount = GetProperty(id).mDemolition;
+    const bool hotel = tile.mHasHotel;
+    if (hotel != sellHotel || houseCost + hotelCost != amount || (hotel ? houses != 0 : houses != 1)) {
+        mCtx.mDebugger.Log("OnSellHousesAndHotel on square " + std::to_string(id) + ": the call's figures are not the board's; " +
+                               (hotel ? "the hotel" : "one house") + " is sold for " + std::to_string(amount),
+                           Debugger::GameEvent);
     }
-    if (sellHotel) {
+    CreditMoney(ID, amount, {MoneyReason::Selling, id});
+    const std::string city = mBoard->GetCityName(id);
+    if (hotel) {
         tile.OnHotelSold();
         LogEvent(Game::LogType::SoldHotel, ID, city, amount);
+    } else {
+        tile.OnHouseSold();
+        LogEvent(Game::LogType::SoldHouse, ID, " sold a house at " + city, amount);
     }
     if (ID == mLocalID && mIngameMode == Game::IngameMode::Sell) {
         mBoard->ToggleTilesEligibility(true);
@@ -1084,9 +1102,9 @@ void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {})
 void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
     Trace("OnMortgageCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
     Card* card = tile.mCard;
-    // Only the owner's unbuilt deed in play can be mortgaged; anything else would pay twice.
-    if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInPlay() || tile.mHouses > 0 ||
-        tile.mHasHotel || !mCardManager) {
+    // Only what the mortgage mode would offer: the owner's deed in play, out of any offer, with no
+    // building on its group.
+    if (!ValidSeat(ID) || !card || !mCardManager || GetPlayer(ID).mIsBankrupt || !GetPlayer(ID).CanMortgage(*card)) {
         mCtx.mDebugger.Log("OnMortgageCard refused on square " + std::to_string(tile.GetID()), Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
@@ -1111,7 +1129,9 @@ void GameManager::RedeemCard(Tile& tile) {
 void GameManager::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
     Trace("OnRedeemCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
     Card* card = tile.mCard;
-    if (!ValidSeat(ID) || !card || static_cast<int>(tile.mTileOwner) != ID || !card->IsCardInMortgage() || !mCardManager) {
+    // The owner's mortgaged deed out of any offer, and only with the money to lift it.
+    if (!ValidSeat(ID) || !card || !mCardManager || !card->mProperty || GetPlayer(ID).mIsBankrupt || !GetPlayer(ID).CanRedeem(*card) ||
+        GetPlayer(ID).mMoney < card->mProperty->mRedeemValue) {
         mCtx.mDebugger.Log("OnRedeemCard refused on square " + std::to_string(tile.GetID()), Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
@@ -1208,6 +1228,7 @@ void GameManager::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete O
     mBoard->CloseBankruptcyOrRepayBoard();
     HideTileOptions();
     p.OnBankrupt();
+    DropTradesOf(ID);
     const char* cause = !causeOfDC ? "Bankrupt" : mIsKickedOut ? "Kicked" : "Disconnected";
     const Board::NotificationType type = !causeOfDC ? Board::NotificationType::DeclaredBankruptcy
                                          : mIsKickedOut ? Board::NotificationType::KickedOut
@@ -1273,9 +1294,32 @@ void GameManager::DisconnectFromGame() {
 
 // ---- trading ----------------------------------------------------------------------------------
 
+namespace {
+
+bool OwnedBy(const Card* c, int seat) { return c && static_cast<int>(c->GetOwner()) == seat; }
+
+bool Listed(const std::vector<Card*>& cards, const Card* c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); }
+
+} // namespace
+
+std::string GameManager::TradeWaitReason() const {
+    if (mOpenOffer) return "OFFER SENT";
+    if (mTradedMortgageSeat >= 0 || !cardListA.empty() || !cardListB.empty()) return "SETTLE FIRST";
+    return {};
+}
+
+void GameManager::RefreshTradeButton() {
+    if (mBoard) mBoard->RefreshTradeButton();
+}
+
 void GameManager::OnOfferTrade() {
     mCtx.mAudio.PlayButtonTap();
     if (!mTrade || mIngameMode == Game::IngameMode::Auction) return;
+    // One trade at a time; the button says what it waits for.
+    if (const std::string wait = TradeWaitReason(); !wait.empty()) {
+        mCtx.mDebugger.Log("OnOfferTrade: no new offer while a trade is open (" + wait + ")", Debugger::GameEvent);
+        return;
+    }
     ResetMode();
     mBoard->OnOfferTrade();
     mTrade->LoadIntialTrade();
@@ -1292,8 +1336,12 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
     const std::string deciderSyntax = RetrieveSyntax(deciderCards);
     const std::string initiatorSyntax = RetrieveSyntax(initiatorCards);
     if (IsSingleplayer() && deciderID != mLocalID) {
-        mCardManager->SetCardsTrade(deciderCards);
-        mCardManager->SetCardsTrade(initiatorCards);
+        // A computer seat decides on this device; a refused offer ends a computer initiator's
+        // trade step at once, so its turn goes on.
+        if (!OpenTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney)) {
+            OnComputerTradeOver(initiatorID);
+            return;
+        }
         if (mOnComputerTradeOffer) {
             mOnComputerTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
         } else {
@@ -1306,30 +1354,81 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
     OnLoadTrade(initiatorID, deciderSyntax, initiatorMoney, deciderID, initiatorSyntax, deciderMoney, {});
 }
 
-namespace {
+std::string GameManager::OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                                    const std::vector<Card*>& outgoing, int deciderMoney) const {
+    if (const std::string wait = TradeWaitReason(); !wait.empty()) return "another trade is still open";
+    if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID) return "it names no two seats of the match";
+    if (GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) return "a seat of it has left the match";
+    if (initiatorMoney < 0 || deciderMoney < 0) return "it has a negative amount";
+    std::vector<const Card*> seen;
+    auto check = [&](const std::vector<Card*>& cards, int owner) -> std::string {
+        for (const Card* c : cards) {
+            const std::string deed = "deed " + std::to_string(c ? c->GetCardID() : -1);
+            if (!c || !c->mTile || !OwnedBy(c, owner) || !Listed(GetPlayer(owner).mOwnedCards, c)) {
+                return deed + " is not seat " + std::to_string(owner) + "'s";
+            }
+            if (!c->IsTradable() || c->IsCardInTrade()) return deed + " cannot be traded now";
+            if (std::find(seen.begin(), seen.end(), c) != seen.end()) return deed + " is named twice";
+            seen.push_back(c);
+        }
+        return {};
+    };
+    if (std::string bad = check(outgoing, initiatorID); !bad.empty()) return bad;
+    return check(incoming, deciderID);
+}
 
-bool OwnedBy(const Card* c, int seat) { return c && static_cast<int>(c->GetOwner()) == seat; }
+bool GameManager::OpenTradeOffer(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                                 const std::vector<Card*>& outgoing, int deciderMoney) {
+    const std::string fault = mCardManager && mTradeDecision ? OfferFault(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney)
+                                                             : "there is no trading in this scene";
+    if (!fault.empty()) {
+        mCtx.mDebugger.Log("The offer of seat " + std::to_string(initiatorID) + " to seat " + std::to_string(deciderID) +
+                               " is refused: " + fault,
+                           Debugger::GameEvent);
+        // A person who composed it is told; nothing was sent.
+        if (ValidSeat(initiatorID) && initiatorID == mLocalID && GetPlayer(initiatorID).IsPlayer()) mBoard->DisplayInvalidTradeBoard();
+        return false;
+    }
+    mOpenOffer = TradeOffer{initiatorID, deciderID, incoming, outgoing, initiatorMoney, deciderMoney};
+    GetPlayer(initiatorID).mIsInTrade = true;
+    GetPlayer(deciderID).mIsInTrade = true;
+    mCardManager->SetCardsTrade(incoming);
+    mCardManager->SetCardsTrade(outgoing);
+    RefreshTradeButton();
+    return true;
+}
 
-} // namespace
+bool GameManager::AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing,
+                                   int deciderID) const {
+    return mOpenOffer && mOpenOffer->mInitiator == initiatorID && mOpenOffer->mDecider == deciderID &&
+           mOpenOffer->mRequested == incoming && mOpenOffer->mOffered == outgoing;
+}
+
+void GameManager::CloseTradeOffer() {
+    if (!mOpenOffer) return;
+    const TradeOffer offer = std::move(*mOpenOffer);
+    mOpenOffer.reset();
+    ReleaseTrade(offer.mRequested, offer.mOffered, offer.mInitiator, offer.mDecider);
+    for (const Card* c : offer.mRequested) c->HideTradeMarks();
+    for (const Card* c : offer.mOffered) c->HideTradeMarks();
+    mBoard->OnCloseTradeDecision();
+    // An auction that hid the decision window must not bring back an answered offer.
+    mBoard->mHasTradeOfferOpen = false;
+    RefreshTradeButton();
+}
 
 void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
                               const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete) {
     Trace("OnLoadTrade," + std::to_string(initiatorID) + "," + deciderCardSyntax + "," + std::to_string(initiatorMoney) + "," +
           std::to_string(deciderID) + "," + initiatorCardSyntax + "," + std::to_string(deciderMoney), OnJobComplete);
-    if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorMoney < 0 || deciderMoney < 0 ||
-        !mTradeDecision) {
-        mCtx.mDebugger.Log("OnLoadTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
-                           Debugger::GameEvent);
+    const std::vector<Card*> incoming = RetrieveCardList(deciderCardSyntax);
+    const std::vector<Card*> outgoing = RetrieveCardList(initiatorCardSyntax);
+    if (!OpenTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney)) {
+        OnComputerTradeOver(initiatorID);
         Complete(OnJobComplete);
         return;
     }
     mBoard->OnCloseTrade();
-    GetPlayer(initiatorID).mIsInTrade = true;
-    GetPlayer(deciderID).mIsInTrade = true;
-    const std::vector<Card*> incoming = RetrieveCardList(deciderCardSyntax);
-    const std::vector<Card*> outgoing = RetrieveCardList(initiatorCardSyntax);
-    mCardManager->SetCardsTrade(incoming);
-    mCardManager->SetCardsTrade(outgoing);
     // Pass and play: the device goes to the decider until the answer.
     if (IsLocalMultiplayer()) mLocalID = deciderID;
     mBoard->OnLoadTradeDecision();
@@ -1355,39 +1454,50 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
     Trace("OnAcceptTrade," + RetrieveSyntax(incoming) + "," + std::to_string(initiatorTransferAmount) + "," +
           std::to_string(initiatorID) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(deciderTransferAmount) + "," +
           std::to_string(deciderID), OnJobComplete);
-    if (!ValidSeat(initiatorID) || !ValidSeat(deciderID) || initiatorID == deciderID || initiatorTransferAmount < 0 ||
-        deciderTransferAmount < 0 || GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) {
-        mCtx.mDebugger.Log("OnAcceptTrade refused: seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID),
+    // An answer is taken once, and only for the offer that waits for it, on the offer's terms.
+    if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID) || mOpenOffer->mSent != initiatorTransferAmount ||
+        mOpenOffer->mAsked != deciderTransferAmount) {
+        mCtx.mDebugger.Log("OnAcceptTrade refused: it answers no open offer of seats " + std::to_string(initiatorID) + " and " +
+                               std::to_string(deciderID),
                            Debugger::GameEvent);
-        ReleaseTrade(incoming, outgoing, initiatorID, deciderID);
-        mBoard->OnCloseTradeDecision();
+        Complete(OnJobComplete);
+        return;
+    }
+    // All or nothing: every deed must still be its giver's to give before anything moves.
+    std::string fault;
+    if (GetPlayer(initiatorID).mIsBankrupt || GetPlayer(deciderID).mIsBankrupt) fault = "a seat of it has left the match";
+    auto movable = [this, &fault](const std::vector<Card*>& cards, int from) {
+        for (const Card* c : cards) {
+            if (fault.empty() && (!OwnedBy(c, from) || !Listed(GetPlayer(from).mOwnedCards, c) || !c->mTile || !c->IsTradable())) {
+                fault = "deed " + std::to_string(c ? c->GetCardID() : -1) + " can no longer move from seat " + std::to_string(from);
+            }
+        }
+    };
+    movable(outgoing, initiatorID);
+    movable(incoming, deciderID);
+    if (!fault.empty()) {
+        mCtx.mDebugger.Log("The trade of seats " + std::to_string(initiatorID) + " and " + std::to_string(deciderID) +
+                               " is called off, nothing changes hands: " + fault,
+                           Debugger::GameEvent);
+        CloseTradeOffer();
+        mBoard->OnCloseTrade();
         if (IsLocalMultiplayer()) HandleLocalPlayer();
         OnComputerTradeOver(initiatorID);
         Complete(OnJobComplete);
         return;
     }
-    mBoard->OnCloseTradeDecision();
-    GetPlayer(initiatorID).mIsInTrade = false;
-    GetPlayer(deciderID).mIsInTrade = false;
+    CloseTradeOffer();
     CreditMoney(deciderID, initiatorTransferAmount, {MoneyReason::Trade, initiatorID});
     DeductMoney(initiatorID, initiatorTransferAmount, {MoneyReason::Trade, deciderID});
     CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
     DeductMoney(deciderID, deciderTransferAmount, {MoneyReason::Trade, initiatorID});
     mPlayer1InTrade = mPlayer2InTrade = -1;
-    // A deed moves only from the seat that holds it and only while no building ties its group: a
-    // deed held elsewhere would end up with two owners.
     auto transfer = [this](const std::vector<Card*>& cards, int from, int to) {
         std::vector<Card*> mortgaged;
         for (Card* c : cards) {
-            if (!OwnedBy(c, from) || !c->mTile || !c->IsTradable()) {
-                mCtx.mDebugger.Log("A traded deed is not seat " + std::to_string(from) + "'s to give; it stays", Debugger::GameEvent);
-                continue;
-            }
             std::erase(GetPlayer(from).mOwnedCards, c);
             Player& receiver = GetPlayer(to);
-            if (std::find(receiver.mOwnedCards.begin(), receiver.mOwnedCards.end(), c) == receiver.mOwnedCards.end()) {
-                receiver.mOwnedCards.push_back(c);
-            }
+            if (!Listed(receiver.mOwnedCards, c)) receiver.mOwnedCards.push_back(c);
             c->mTile->OnSiteBought(static_cast<Game::Owner>(to));
             c->SetOwner(static_cast<Game::Owner>(to));
             LogEvent(Game::LogType::TradedCard, to, c->mProperty ? c->mProperty->mName : std::string(), 0);
@@ -1395,30 +1505,34 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
         }
         return mortgaged;
     };
-    auto settle = [this](int seat, const std::vector<Card*>& list, int& inTrade, std::vector<Card*>& pending) {
+    const std::vector<Card*> listA = transfer(outgoing, initiatorID, deciderID);
+    const std::vector<Card*> listB = transfer(incoming, deciderID, initiatorID);
+    // Received mortgaged deeds wait for their receiver. A computer seat settles at once; the
+    // person's window opens after that, so one settlement is under way at a time.
+    std::vector<Card*> person;
+    auto settle = [&](int seat, const std::vector<Card*>& list, int& inTrade, std::vector<Card*>& pending) {
+        if (list.empty()) return;
         if (IsLocalMultiplayer()) {
             inTrade = seat;
             pending = list;
-        } else if (seat == mLocalID && !GetPlayer(seat).IsAI()) {
-            OnTradedMortgagedTiles(list);
+            mCardManager->SetCardsTrade(list);
         } else if (IsSingleplayer() && GetPlayer(seat).IsAI()) {
-            mKeepMortgagedCost = GetMortgagedValue(list);
-            mTradedMortgagedTile = list;
-            mTradeMortgageSyntax = RetrieveSyntax(list);
-            if (mKeepMortgagedCost != 0) {
-                if (mAI) mAI->OnTradedMortgagedProperty(seat);
-                else AIKeepSitesMortgaged(seat);
+            // A fee of nothing is no settlement: such deeds are simply kept mortgaged.
+            if (GetMortgagedValue(list) == 0) return;
+            BeginSettlement(seat, list);
+            if (mAI) {
+                mAI->OnTradedMortgagedProperty(seat);
+            } else {
+                AIKeepSitesMortgaged(seat);
             }
+        } else if (seat == mLocalID) {
+            person = list;
         }
     };
-    const std::vector<Card*> listA = transfer(outgoing, initiatorID, deciderID);
     settle(deciderID, listA, mPlayer1InTrade, cardListA);
-    const std::vector<Card*> listB = transfer(incoming, deciderID, initiatorID);
     settle(initiatorID, listB, mPlayer2InTrade, cardListB);
-    mCardManager->SetCardsPlayable(incoming);
-    mCardManager->SetCardsPlayable(outgoing);
-    for (Card* c : incoming) c->HideTradeMarks();
-    for (Card* c : outgoing) c->HideTradeMarks();
+    if (!person.empty()) OnTradedMortgagedTiles(person);
+    RefreshTradeButton();
     if (IsLocalMultiplayer()) {
         HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
@@ -1456,10 +1570,14 @@ void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::
                                  int deciderID, JobQueueComplete OnJobComplete) {
     Trace("OnDeclineTrade," + RetrieveSyntax(incoming) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(initiatorID) + "," +
           std::to_string(deciderID), OnJobComplete);
-    mBoard->OnCloseTradeDecision();
-    ReleaseTrade(incoming, outgoing, initiatorID, deciderID);
-    for (Card* c : incoming) c->HideTradeMarks();
-    for (Card* c : outgoing) c->HideTradeMarks();
+    if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID)) {
+        mCtx.mDebugger.Log("OnDeclineTrade refused: it answers no open offer of seats " + std::to_string(initiatorID) + " and " +
+                               std::to_string(deciderID),
+                           Debugger::GameEvent);
+        Complete(OnJobComplete);
+        return;
+    }
+    CloseTradeOffer();
     mCtx.mDebugger.Log("DeclineTrade LocalID: " + std::to_string(initiatorID) + "; remoteID: " + std::to_string(deciderID),
                        Debugger::GameEvent);
     if (IsLocalMultiplayer()) HandleLocalPlayer();
@@ -1487,6 +1605,50 @@ int GameManager::GetMortgagedValue(const std::vector<Card*>& cards) {
     return sum;
 }
 
+void GameManager::BeginSettlement(int seat, const std::vector<Card*>& cards) {
+    mTradedMortgageSeat = seat;
+    mTradedMortgagedTile = cards;
+    mTradeMortgageSyntax = RetrieveSyntax(cards);
+    mRedeemAllCost = GetRedeemValue(cards);
+    mKeepMortgagedCost = GetMortgagedValue(cards);
+    // Until they are settled the deeds stay out of play: the prices shown are the prices paid.
+    mCardManager->SetCardsTrade(cards);
+    RefreshTradeButton();
+}
+
+void GameManager::EndSettlement() {
+    mCardManager->SetCardsPlayable(mTradedMortgagedTile);
+    mTradedMortgageSeat = -1;
+    mTradedMortgagedTile.clear();
+    mTradeMortgageSyntax.clear();
+    mRedeemAllCost = mKeepMortgagedCost = 0;
+    RefreshTradeButton();
+}
+
+bool GameManager::SettlesPending(int ID, const std::vector<Card*>& cards) const {
+    return mTradedMortgageSeat >= 0 && ID == mTradedMortgageSeat && RetrieveSyntax(cards) == mTradeMortgageSyntax;
+}
+
+void GameManager::DropTradesOf(int ID) {
+    if (mOpenOffer && (mOpenOffer->mInitiator == ID || mOpenOffer->mDecider == ID)) {
+        const int initiator = mOpenOffer->mInitiator;
+        CloseTradeOffer();
+        if (IsLocalMultiplayer()) HandleLocalPlayer();
+        OnComputerTradeOver(initiator);
+    }
+    if (mPlayer1InTrade == ID) cardListA.clear();
+    if (mPlayer2InTrade == ID) cardListB.clear();
+    if (mTradedMortgageSeat == ID) {
+        mBoard->CloseTradeMortgagesBoard();
+        EndSettlement();
+        if (IsLocalMultiplayer()) {
+            HandleLocalPlayer();
+            OnTradedMortgagedInLocalMultiplayer();
+        }
+    }
+    RefreshTradeButton();
+}
+
 void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
     if (cards.empty()) return;
     const Player* local = GetLocalPlayer();
@@ -1497,8 +1659,7 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
     mBoard->mTradedMortgageNameLabel.SetText(local->mName);
     const std::string cash = TollaroConstants::Currency + std::to_string(local->mMoney);
     mBoard->mTradedMortgageCostLabel.SetText(local->mMoney < 0 ? cash + " in debt." : cash);
-    mRedeemAllCost = GetRedeemValue(cards);
-    mKeepMortgagedCost = GetMortgagedValue(cards);
+    BeginSettlement(mLocalID, cards);
     mOptions.mRedeemAllMortgagedTiles.SetActive(true);
     mOptions.mRedeemAllMortgagedTiles.SetInteractable(true);
     mOptions.mKeepItMortgaged.SetActive(true);
@@ -1507,11 +1668,10 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
         .SetText(std::string(cards.size() == 1 ? "REDEEM MORTGAGED TILE: " : "REDEEM ALL MORTGAGED TILES: ") +
                  TollaroConstants::Currency + std::to_string(mRedeemAllCost));
     Options::LabelOf(mOptions.mKeepItMortgaged).SetText("KEEP IT MORTGAGED: " + TollaroConstants::Currency + std::to_string(mKeepMortgagedCost));
-    mTradedMortgagedTile = cards;
-    mTradeMortgageSyntax = RetrieveSyntax(cards);
 }
 
 void GameManager::OnTradedMortgagedInLocalMultiplayer() {
+    if (mTradedMortgageSeat >= 0) return; // one settlement at a time: the next waits for it
     if (!cardListA.empty()) {
         std::vector<Card*> list;
         list.swap(cardListA);
@@ -1527,25 +1687,30 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
 
 void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
-    OnRedeemAllMortgagedSites(mLocalID, mRedeemAllCost, mTradedMortgagedTile, {});
+    // The settlement is the receiving seat's, whoever holds the device now.
+    OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, mTradedMortgagedTile, {});
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
     Trace("OnRedeemAllMortgagedSites," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
-    if (!ValidSeat(ID) || cost < 0) {
-        mCtx.mDebugger.Log("OnRedeemAllMortgagedSites refused for seat " + std::to_string(ID), Debugger::GameEvent);
+    if (!ValidSeat(ID) || !SettlesPending(ID, cards)) {
+        mCtx.mDebugger.Log("OnRedeemAllMortgagedSites refused for seat " + std::to_string(ID) + ": no such settlement is open",
+                           Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
     }
+    // The price is the deeds' own redeem values, whatever the call says.
+    const std::vector<Card*> settled = mTradedMortgagedTile;
+    const int due = GetRedeemValue(settled);
+    if (cost != due) mCtx.mDebugger.Log("OnRedeemAllMortgagedSites: the deeds cost " + std::to_string(due), Debugger::GameEvent);
     mBoard->CloseTradeMortgagesBoard();
     HideTileOptions();
-    for (Card* c : cards) {
-        if (!c) continue;
+    for (Card* c : settled) {
         if (c->mTile && OwnedBy(c, ID) && c->IsCardInMortgage()) c->mTile->PaidOffMortgage();
-        c->mIsInTrade = false;
     }
-    LogEvent(Game::LogType::RedeemAll, ID, "", cost);
-    DeductMoney(ID, cost, {MoneyReason::RedeemAll});
+    LogEvent(Game::LogType::RedeemAll, ID, "", due);
+    DeductMoney(ID, due, {MoneyReason::RedeemAll});
+    EndSettlement();
     if (IsLocalMultiplayer()) {
         HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
@@ -1555,7 +1720,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
-    OnKeepSitesMortgaged(mLocalID, mKeepMortgagedCost, mTradedMortgagedTile, {});
+    OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, mTradedMortgagedTile, {});
 }
 
 void GameManager::AIKeepSitesMortgaged(int id) {
@@ -1567,16 +1732,19 @@ void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKee
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
     Trace("OnKeepSitesMortgaged," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
-    if (!ValidSeat(ID) || cost < 0) {
-        mCtx.mDebugger.Log("OnKeepSitesMortgaged refused for seat " + std::to_string(ID), Debugger::GameEvent);
+    if (!ValidSeat(ID) || !SettlesPending(ID, cards)) {
+        mCtx.mDebugger.Log("OnKeepSitesMortgaged refused for seat " + std::to_string(ID) + ": no such settlement is open",
+                           Debugger::GameEvent);
         Complete(OnJobComplete);
         return;
     }
+    const int fee = GetMortgagedValue(mTradedMortgagedTile);
+    if (cost != fee) mCtx.mDebugger.Log("OnKeepSitesMortgaged: the fee is " + std::to_string(fee), Debugger::GameEvent);
     mBoard->CloseTradeMortgagesBoard();
     HideTileOptions();
-    DeductMoney(ID, cost, {MoneyReason::KeepMortgaged});
-    LogEvent(Game::LogType::KeepMortgaged, ID, "", cost);
-    mCardManager->SetCardsPlayable(cards);
+    DeductMoney(ID, fee, {MoneyReason::KeepMortgaged});
+    LogEvent(Game::LogType::KeepMortgaged, ID, "", fee);
+    EndSettlement();
     if (IsLocalMultiplayer()) {
         HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
@@ -1621,11 +1789,22 @@ std::vector<Card*> GameManager::RetrieveCardList(const std::string& syntax) cons
 
 // ---- money ----------------------------------------------------------------------------------
 
+namespace {
+
+// The money a seat has after a change, held within the limit whatever the amounts: a hand-made
+// board, a relayed call or a long match can never wrap the int round.
+int MovedMoney(int money, long long delta) {
+    const long long after = static_cast<long long>(money) + delta;
+    return static_cast<int>(std::clamp<long long>(after, -Game::kMoneyLimit, Game::kMoneyLimit));
+}
+
+} // namespace
+
 void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
-    p.mMoney = old - cost;
-    if (mOnMoneyMoved) mOnMoneyMoved(ID, -cost, why);
+    p.mMoney = MovedMoney(old, -static_cast<long long>(cost));
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -1637,8 +1816,8 @@ void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrid
 void GameManager::CreditMoney(int ID, int cost, const Booking& why, bool overrideAnimation) {
     Player& p = GetPlayer(ID);
     const int old = p.mMoney;
-    p.mMoney = old + cost;
-    if (mOnMoneyMoved) mOnMoneyMoved(ID, cost, why);
+    p.mMoney = MovedMoney(old, cost);
+    if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);
@@ -1659,6 +1838,7 @@ void GameManager::PaidOffDebts(int ID) {
     mBoard->AddNotification(Board::NotificationType::PaidOffDebt, ID);
     if (mUIManager) {
         mUIManager->SetTradeButtonUsable(true);
+        RefreshTradeButton();
         // The debt held the roll back only before this turn's roll; a debt repaid by the salary
         // of a move in progress must not offer a second roll.
         if (!mIsLocalPlayerMove && IsLocalPlayerTurn()) mUIManager->ToggleDice(true);
@@ -1791,8 +1971,17 @@ void GameManager::OnSave() {
     prefs.SetString("SaveString", SaveStringText(mPlayerCount));
     prefs.SetString("TileData", TileDataText(tiles));
     prefs.SetString("PawnData", PawnDataText(seats));
-    prefs.Save();
-    if (mUIManager) mUIManager->ShowSavedBadge();
+    if (prefs.Save()) {
+        mSaveFailureTold = false;
+        if (mUIManager) mUIManager->ShowSavedBadge();
+        return;
+    }
+    // The store refused the write (a full or read-only disk): no badge, and one notice until a
+    // save goes through again, so the person knows a continue would resume an older turn.
+    mCtx.mDebugger.LogPlain("The match could not be saved");
+    if (mSaveFailureTold) return;
+    mSaveFailureTold = true;
+    mBoard->AddNotification(Board::NotificationType::SaveFailed, -1, -1, nullptr, 0, "The match could not be saved.");
 }
 
 void GameManager::OnContinue() {
@@ -1826,7 +2015,17 @@ void GameManager::OnContinue() {
         p.mHasGetOutOfJailChanceCard = s.mChanceCard;
         p.mHasGetOutOfJailCommunityChestCard = s.mCommunityCard;
         p.mIsBankrupt = s.mIsBankrupt;
+        if (mCardManager && p.mHasGetOutOfJailChanceCard) mCardManager->HoldGetOutOfJailChanceCard();
+        if (mCardManager && p.mHasGetOutOfJailCommunityChestCard) mCardManager->HoldGetOutOfJailCommunityCard();
         if (mUIManager) mUIManager->SetMoneyStats(i, p.mMoney, p.mMoney, false, true);
+    }
+    // The save does not say in which order the bankrupt seats left: they count as having left in
+    // seat order, so the end pages still place every seat.
+    mKOOrder.clear();
+    for (int i = 0; i < mPlayerCount; ++i) {
+        if (!GetPlayer(i).mIsBankrupt) continue;
+        mKOOrder.push_back(i);
+        if (mUIManager) mUIManager->OnBankrupt(i, "Bankrupt");
     }
     mBoard->RefreshBoard(0);
     Player& person = GetPlayer(0);

@@ -310,10 +310,28 @@ public:
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;
+    // The settlement of received mortgaged deeds under way: its deeds, their card-list text and
+    // prices, and the seat that received them, which pays whoever presses (-1: none is open).
     std::vector<Card*> mTradedMortgagedTile;
     std::string mTradeMortgageSyntax;
     int mRedeemAllCost = 0;
     int mKeepMortgagedCost = 0;
+    int mTradedMortgageSeat = -1;
+
+    // The offer waiting for its answer. A match has at most one: every offer gets exactly one
+    // answer, and its deeds are out of play only until then.
+    struct TradeOffer {
+        int mInitiator = -1;
+        int mDecider = -1;
+        std::vector<Card*> mRequested; // the decider's deeds
+        std::vector<Card*> mOffered;   // the initiator's deeds
+        int mSent = 0;                 // from initiator to decider
+        int mAsked = 0;                // from decider to initiator
+    };
+    const std::optional<TradeOffer>& OpenOffer() const { return mOpenOffer; }
+    // Why no offer can be made now (an offer waits for its answer, or received mortgaged deeds
+    // wait to be settled), as the trade button shows it; empty when one can.
+    std::string TradeWaitReason() const;
 
     // Why a seat's money moves, and what the movement concerns: a square (purchases, rent, taxes,
     // building, mortgages), a card (Chance 0..15, Community Chest 16..31), or nothing.
@@ -385,6 +403,23 @@ private:
     bool ValidSeat(int ID) const { return ID >= 0 && ID < mPlayerCount; }
     // A trade that ends without changing hands: its deeds playable again, its seats out of it.
     void ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
+    // Opens an offer after checking it against the match (seats, amounts, whose deeds, and no
+    // other trade open); false, with a log line, when it cannot be made.
+    bool OpenTradeOffer(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                        const std::vector<Card*>& outgoing, int deciderMoney);
+    std::string OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                           const std::vector<Card*>& outgoing, int deciderMoney) const;
+    bool AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing,
+                          int deciderID) const;
+    // The open offer ends: its marks cleared, both trade windows closed.
+    void CloseTradeOffer();
+    // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.
+    void BeginSettlement(int seat, const std::vector<Card*>& cards);
+    void EndSettlement();
+    bool SettlesPending(int ID, const std::vector<Card*>& cards) const;
+    // A seat leaves the match: the offer it is part of ends and its settlements lapse.
+    void DropTradesOf(int ID);
+    void RefreshTradeButton();
     void HideTileOptions();
 
     SceneContext& mCtx;
@@ -399,6 +434,8 @@ private:
     bool mIsMasterClient = true;
     int mTurnsStarted = 0;
     std::string mSetUpError;
+    bool mSaveFailureTold = false;
+    std::optional<TradeOffer> mOpenOffer;
 
 public:
     Options mOptions;

@@ -69,46 +69,52 @@ bool Player::HoldsGroupComplete(int group) const {
     return static_cast<int>(UsableDeeds(group).size()) == mGame->mBoard->GetGroupCounts(group);
 }
 
+bool Player::Holds(const Card& card) const {
+    return card.mTile && card.GetOwner() == mOwner && card.mTile->mTileOwner == mOwner &&
+           std::find(mOwnedCards.begin(), mOwnedCards.end(), &card) != mOwnedCards.end();
+}
+
+bool Player::CanBuildOn(const Card& card) const {
+    if (!Holds(card) || card.mTile->mTileType != Game::TileTypes::City || card.mTile->mHasHotel) return false;
+    const int group = static_cast<int>(card.mTile->mGroup);
+    if (!HoldsGroupComplete(group)) return false;
+    // A complete group is made of usable deeds only, this one among them.
+    return IsHouseBuildSymmetricallyValid(card, UsableDeeds(group));
+}
+
+bool Player::CanSellFrom(const Card& card) const {
+    if (!Holds(card) || card.mTile->mTileType != Game::TileTypes::City || card.IsCardInTrade() || !card.IsCardInPlay()) return false;
+    if (!card.HasHouses() && !card.HasHotel()) return false;
+    std::vector<Card*> group;
+    for (Card* o : mOwnedCards) {
+        if (o && o->mTile && o->mTile->mGroup == card.mTile->mGroup && o->IsCardInPlay()) group.push_back(o);
+    }
+    return IsHouseSellSymmetricallyValid(card, group);
+}
+
+bool Player::CanMortgage(const Card& card) const {
+    if (!Holds(card) || !IsUsable(card) || !card.DoGroupCardsHaveHouses()) return false;
+    const Tile& t = *card.mTile;
+    const bool bareCity = t.mTileType == Game::TileTypes::City && t.mHouses == 0 && !t.mHasHotel;
+    return bareCity || t.mTileType == Game::TileTypes::Station || Game::IsUtility(t.mTileType);
+}
+
+bool Player::CanRedeem(const Card& card) const { return Holds(card) && card.IsCardInMortgage() && !card.IsCardInTrade(); }
+
 void Player::LoadEligibleProperties(Game::IngameMode mode) const {
     if (!mGame) return;
     mGame->Context().mDebugger.Log("LoadEligibleProperties", Debugger::Features);
+    bool (Player::*eligible)(const Card&) const = nullptr;
     switch (mode) {
-    case Game::IngameMode::Build:
-        for (int g = 0; g < ColourGroupCount(); ++g) {
-            if (!HoldsGroupComplete(g)) continue;
-            const std::vector<Card*> group = UsableDeeds(g);
-            for (const Card* c : group) {
-                if (IsHouseBuildSymmetricallyValid(*c, group) && !c->mTile->mHasHotel) c->mTile->ToggleEligibility(false);
-            }
-        }
-        break;
-    case Game::IngameMode::Sell:
-        for (const Card* c : mOwnedCards) {
-            if (!c || !c->mTile || c->mTile->mTileType != Game::TileTypes::City || c->IsCardInTrade()) continue;
-            if (!c->IsCardInPlay() || !(c->HasHouses() || c->HasHotel())) continue;
-            std::vector<Card*> group;
-            for (Card* o : mOwnedCards) {
-                if (o && o->mTile && o->mTile->mGroup == c->mTile->mGroup && o->IsCardInPlay()) group.push_back(o);
-            }
-            if (IsHouseSellSymmetricallyValid(*c, group)) c->mTile->ToggleEligibility(false);
-        }
-        break;
-    case Game::IngameMode::Mortgage:
-        for (const Card* c : mOwnedCards) {
-            if (!c || !c->mTile || !IsUsable(*c) || !c->DoGroupCardsHaveHouses()) continue;
-            const Tile& t = *c->mTile;
-            const bool bareCity = t.mTileType == Game::TileTypes::City && t.mHouses == 0 && !t.mHasHotel;
-            const bool other = t.mTileType == Game::TileTypes::Station || Game::IsUtility(t.mTileType);
-            if (bareCity || other) t.ToggleEligibility(false);
-        }
-        break;
-    case Game::IngameMode::Redeem:
-        // Money is not looked at here: the redemption itself refuses a seat that cannot pay.
-        for (const Card* c : mOwnedCards) {
-            if (c && c->mTile && c->IsCardInMortgage() && !c->IsCardInTrade()) c->mTile->ToggleEligibility(false);
-        }
-        break;
-    default: break;
+    case Game::IngameMode::Build: eligible = &Player::CanBuildOn; break;
+    case Game::IngameMode::Sell: eligible = &Player::CanSellFrom; break;
+    case Game::IngameMode::Mortgage: eligible = &Player::CanMortgage; break;
+    // Money is not looked at here: the redemption itself refuses a seat that cannot pay.
+    case Game::IngameMode::Redeem: eligible = &Player::CanRedeem; break;
+    default: return;
+    }
+    for (const Card* c : mOwnedCards) {
+        if (c && (this->*eligible)(*c)) c->mTile->ToggleEligibility(false);
     }
 }
 

@@ -58,6 +58,14 @@ public:
 
     // Eligibility: undims the squares the seat may act on in a build, sell, mortgage or redeem mode.
     void LoadEligibleProperties(Game::IngameMode mode) const;
+    // Whether the seat may, as its holdings stand, put the next building on the deed's square
+    // (a house, or the hotel on four), sell its top building, mortgage it or redeem it. Money is
+    // not looked at. The modes highlight by these, and the actions check them again when carried
+    // out, whoever asks.
+    bool CanBuildOn(const Card& card) const;
+    bool CanSellFrom(const Card& card) const;
+    bool CanMortgage(const Card& card) const;
+    bool CanRedeem(const Card& card) const;
     bool IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const;
     bool IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const;
     // Whether selling every building and mortgaging every deed would clear the debt (-1: the
@@ -78,6 +86,7 @@ private:
     friend class GameManager;
     // The seat's unmortgaged deeds of a colour group that are not tied up in a trade.
     std::vector<Card*> UsableDeeds(int group) const;
+    bool Holds(const Card& card) const;
     bool HoldsGroupComplete(int group) const;
     int ColourGroupCount() const;
     std::vector<Card*> CollectNeededCards(bool logNames) const;

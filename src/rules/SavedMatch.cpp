@@ -3,7 +3,6 @@
 #include "platform/Json.h"
 #include "rules/Property.h"
 
-#include <limits>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -98,8 +97,6 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
     if (!count) return read;
     SavedMatch match;
     match.mPlayerCount = *count;
-    constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
-    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 
     auto tiles = List(tileData, "TileData", "TileData", error);
     if (!tiles) return read;
@@ -140,13 +137,41 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
         const std::string where = "\"PawnData\" record " + std::to_string(i);
         SavedSeat p;
         if (!Field(r, "TileID", 0, tileCount - 1, p.mTileID, error, where) || !Field(r, "Owner", i, i, p.mOwner, error, where) ||
-            !Flag(r, "InJail", p.mInJail, error, where) || !Field(r, "Money", kIntMin, kIntMax, p.mMoney, error, where) ||
+            !Flag(r, "InJail", p.mInJail, error, where) || !Field(r, "Money", -Game::kMoneyLimit, Game::kMoneyLimit, p.mMoney, error, where) ||
             !Field(r, "WasInJail", 0, 2, p.mWasInJail, error, where) || !Flag(r, "ChanceCard", p.mChanceCard, error, where) ||
             !Flag(r, "CommunityCard", p.mCommunityCard, error, where) ||
             !Flag(r, "IsBankrupt", p.mIsBankrupt, error, where) || !Flag(r, "IsInDebt", p.mIsInDebt, error, where)) {
             return read;
         }
         match.mSeats.push_back(p);
+    }
+    // Each jail card exists once, only a seat still playing holds anything, and the person and at
+    // least one other seat are still in the match: a continued match must be one that can go on.
+    int chance = 0, chest = 0, playing = 0;
+    for (int i = 0; i < match.mPlayerCount; ++i) {
+        const SavedSeat& p = match.mSeats[static_cast<std::size_t>(i)];
+        chance += p.mChanceCard ? 1 : 0;
+        chest += p.mCommunityCard ? 1 : 0;
+        playing += p.mIsBankrupt ? 0 : 1;
+        const std::string where = "\"PawnData\" record " + std::to_string(i);
+        if (p.mIsBankrupt && (p.mChanceCard || p.mCommunityCard)) {
+            error = where + ": a bankrupt seat holds a jail card";
+            return read;
+        }
+        for (std::size_t t = 0; t < match.mTiles.size(); ++t) {
+            if (p.mIsBankrupt && match.mTiles[t].mOwned == i) {
+                error = where + ": a bankrupt seat owns square " + std::to_string(t);
+                return read;
+            }
+        }
+    }
+    if (chance > 1 || chest > 1) {
+        error = std::string("\"PawnData\": two seats hold the ") + (chance > 1 ? "Chance" : "Community Chest") + " jail card";
+        return read;
+    }
+    if (match.mSeats[0].mIsBankrupt || playing < 2) {
+        error = "\"PawnData\": the match is over (the person or every other seat is bankrupt)";
+        return read;
     }
     read.mMatch = std::move(match);
     return read;

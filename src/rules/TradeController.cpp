@@ -121,6 +121,11 @@ void TradeController::StepDecider(int step) {
     mCtx.mAudio.PlayButtonTap();
     const int n = mGame.mPlayerCount;
     const int offset = step > 0 ? 1 : n - 1;
+    // What was asked of the old partner is not the new one's to give: the deeds and the money
+    // asked go. The seat's own deeds stay picked for the new partner.
+    for (Card* c : mDeciderCardsTraded) c->HideTradeMarks();
+    mDeciderCardsTraded.clear();
+    mDeciderSliderValue = 0;
     // At most one lap: a match always has another seat in play while a trade can be composed.
     for (int tries = 0; tries < n; ++tries) {
         mDeciderPlayerID = (mDeciderPlayerID + offset) % n;
@@ -129,6 +134,7 @@ void TradeController::StepDecider(int step) {
         LoadTradeProperties(mInitiatorPlayerID, mDeciderPlayerID);
         if (!mGame.GetPlayer(mDeciderPlayerID).mIsBankrupt) break;
     }
+    for (const Card* c : mInitiatorCardsTraded) c->outGoingTrade.SetActive(true);
 }
 
 void TradeController::LoadProfiles() {

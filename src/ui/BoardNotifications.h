@@ -28,7 +28,8 @@ struct BoardNotifications {
           mTimedOut(ctx, Path("TimedOut"), Layout{}),
           mKickedOut(ctx, Path("KickedOut"), Layout{}),
           mLeftGame(ctx, Path("LeftGame"), Layout{}),
-          mTraded(ctx, Path("Traded"), Layout{.mSecondSeat = true, .mArrows = kArrows, .mTradeParams = true}) {}
+          mTraded(ctx, Path("Traded"), Layout{.mSecondSeat = true, .mArrows = kArrows, .mTradeParams = true}),
+          mSaveFailed(ctx, Path("SaveFailed"), Layout{.mFirstSeat = false, .mCost = true}) {}
 
     static constexpr int kArrows = 3;
     static std::string Path(const char* name) { return std::string("BoardPage/Notifications/") + name; }
@@ -50,6 +51,7 @@ struct BoardNotifications {
     NotificationController mKickedOut;
     NotificationController mLeftGame;
     NotificationController mTraded;
+    NotificationController mSaveFailed;
 };
 
 struct VFXComponents {

@@ -124,6 +124,11 @@ void NotificationController::ShowSeat(Board& board, const Player* seat, Notifica
     Open(board, std::move(done));
 }
 
+void NotificationController::ShowMessage(Board& board, const std::string& text, NotificationComplete done) {
+    mCostLabel.SetText(text);
+    Open(board, std::move(done));
+}
+
 void NotificationController::ShowTraded(Board& board, const Player* initiator, const Player* decider,
                                         const std::vector<int>& params, NotificationComplete done) {
     SetSeat(initiator, mPlayer1Name, mPlayer1Piece1);

@@ -47,6 +47,8 @@ public:
     // receives, money the initiator receives.
     void ShowTraded(Board& board, const Player* initiator, const Player* decider, const std::vector<int>& params,
                     NotificationComplete done);
+    // A panel that names no seat, with the words given.
+    void ShowMessage(Board& board, const std::string& text, NotificationComplete done);
     // The deck card panels, shown outside the queue.
     void ShowChance(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }
     void ShowCommunityChest(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }

@@ -353,6 +353,54 @@ TEST_F(AITest, AnswersAnOfferTwoSecondsLaterByItsGrade) {
     }
 }
 
+// A station held with another station, and a utility with the other utility, break a set when
+// they go: the computer grades such an offer on the stricter scale.
+TEST_F(AITest, StationsAndUtilitiesCountAsSetsWhenValuingAnOffer) {
+    struct Row {
+        const char* what;
+        std::vector<int> held;
+        int asked;
+        bool accepted;
+    } rows[] = {
+        {"a lone station", {5}, 5, true},
+        {"one of two stations", {5, 15}, 5, false},
+        {"a lone utility", {13}, 13, true},
+        {"one of both utilities", {13, 28}, 13, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int t : r.held) Own(1, t);
+        Seat(1).mMoney = 500;
+        // A fifth above the mortgage value: good on the lenient scale, okay (declined) on the strict.
+        const int money = Game().GetProperty(r.asked).mMortgageValue * 6 / 5;
+        mCalls.clear();
+        Game().OfferTrade(0, {&Deed(r.asked)}, money, 1, {}, 0);
+        Tick(2.1);
+        EXPECT_EQ(Count(r.accepted ? "OnAcceptTrade," : "OnDeclineTrade,"), 1);
+        // Everything back to the bank for the next row.
+        for (int s = 0; s < 2; ++s) Seat(s).mOwnedCards.clear();
+        for (int t : r.held) {
+            TileAt(t).mTileOwner = Game::Owner::Banker;
+            Deed(t).SetOwner(Game::Owner::Banker);
+        }
+        Seat(0).mMoney = 1000;
+    }
+}
+
+// An offer of the computer's that the rules refuse ends its trade step: its turn goes on to the roll.
+TEST_F(AITest, ARefusedOfferOfTheComputerEndsItsTradeStep) {
+    Own(1, 5);
+    Own(0, 15);
+    // The next qualifying turn is an offer turn; the offer made then names a negative amount.
+    Seat(1).HasRecentlyTraded();
+    Seat(1).HasRecentlyTraded();
+    Computer().mOfferTrade = [this] { Game().OfferTrade(1, {&Deed(15)}, -5, 0, {}, 0); };
+    PassToComputer();
+    EXPECT_TRUE(RunUntil([&] { return Count("OnRollDice,") >= 2; }, 10)) << "the computer rolls";
+    EXPECT_FALSE(GetBoard().mTradeDecisionWindow.IsActive());
+    EXPECT_FALSE(Deed(15).IsCardInTrade());
+}
+
 TEST_F(AITest, RedeemsOneAffordableMortgagedDeedAtRandomAndBuildingWaits) {
     const std::vector<int> group = TwoCityGroup();
     ASSERT_EQ(group.size(), 2u);

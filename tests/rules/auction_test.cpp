@@ -67,6 +67,29 @@ TEST_F(Auction, TheOpenerFoldsAndABidOfOneWinsTheSquare) {
                             [](const std::string& l) { return l == "Player2 won the auction on TANNERS LANE for $1."; }));
 }
 
+// A seat that leaves the auction out of turn does not start a second session for the computer
+// that is bidding: it bids once, for itself.
+TEST_F(Auction, AFoldOutOfTurnLeavesTheComputersSessionAlone) {
+    StartSingleplayer(4);
+    ASSERT_TRUE(Roll(1, 2));
+    SettleTurn();
+    ASSERT_TRUE(OfferShown());
+    ASSERT_TRUE(mKit.Click("BoardPage/Windows/ForSale/AuctionButton"));
+    ASSERT_TRUE(Fold());
+    ASSERT_EQ(House().mCurrentBidSessionID, 1);
+    const std::size_t before = mCalls.size();
+    Game().OnFold(3, {}); // seat 3 leaves while seat 1 is bidding
+    Tick(2.1);
+    const std::vector<std::string> calls(mCalls.begin() + static_cast<std::ptrdiff_t>(before), mCalls.end());
+    const auto bids = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OnBid,", 0) == 0; });
+    EXPECT_EQ(bids, 1) << "calls: " << ::testing::PrintToString(calls);
+    for (const std::string& c : calls) {
+        if (c.rfind("OnBid,", 0) == 0) {
+            EXPECT_EQ(c.substr(c.rfind(',')), ",1") << "only seat 1 bids, for itself";
+        }
+    }
+}
+
 TEST_F(Auction, EveryoneFoldingCancelsTheAuctionAndTheSquareStaysWithTheBank) {
     Open(3);
     ASSERT_TRUE(Fold());

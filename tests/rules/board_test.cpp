@@ -51,7 +51,7 @@ TEST(BoardDefinition, ShipsTwoReadableBoardsOfFortySquares) {
 TEST(BoardDefinition, DerivedValuesAndPlacementByPosition) {
     std::string text = TestBoard([](int k, std::string& e) {
         if (k == 1) e = R"({"Index":99,"Type":"City","Name":"A","Buyout":350,"Rent":"1,2,3,4,5,6","Construction":150,"Group":"Brown"})";
-        if (k == 3) e = R"({"Index":3,"Type":"City","Name":"B","Buyout":0,"Rent":"1,2,3,4,5,6","Construction":0,"Group":"Nope"})";
+        if (k == 3) e = R"({"Index":3,"Type":"City","Name":"B","Buyout":1,"Rent":"1,2,3,4,5,6","Construction":1,"Group":"Nope"})";
     });
     BoardDefinition def = ParseBoardDefinition(text, "Test", 40);
     ASSERT_TRUE(def.Ok()) << def.mError;
@@ -63,6 +63,7 @@ TEST(BoardDefinition, DerivedValuesAndPlacementByPosition) {
     const Property& b = def.mProperties[3];
     EXPECT_EQ(b.mMortgageValue, 0);
     EXPECT_EQ(b.mRedeemValue, 0);
+    EXPECT_EQ(b.mDemolition, 0);
     EXPECT_EQ(b.mGroup, Game::Group::Brown) << "an unknown group word reads as the first group";
     EXPECT_FALSE(def.mProperties[0].mRentValues) << "no rent text, no rent table";
     EXPECT_EQ(def.mProperties[15].mRentValues->size(), 4u);
@@ -96,7 +97,44 @@ TEST(BoardDefinition, BadResourcesNameTheResourceAndTheElement) {
          }),
          "element 9: \"Buyout\" is not a number"},
         {"element not an object", TestBoard([](int k, std::string& e) { if (k == 3) e = "7"; }), "element 3 is not an object"},
+        // Amounts that would stall or corrupt a match, and squares the rules cannot place.
+        {"a negative price", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":-60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"Brown"})";
+         }),
+         "element 6: \"Buyout\" -60 outside 0..100000"},
+        {"a deed for nothing", TestBoard([](int k, std::string& e) { if (k == 12) e = R"({"Type":"ElectricCompany","Name":"P"})"; }),
+         "element 12: a square for sale needs a \"Buyout\" above 0"},
+        {"a negative building cost", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":-50,"Group":"Brown"})";
+         }),
+         "element 6: \"Construction\" -50 outside"},
+        {"a site without a building cost", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Group":"Brown"})";
+         }),
+         "element 6: a site needs a \"Construction\" above 0"},
+        {"a negative rent", TestBoard([](int k, std::string& e) {
+             if (k == 15) e = R"({"Type":"Station","Name":"S","Buyout":200,"Rent":"25,-50,100,200"})";
+         }),
+         "element 15: rent -50 outside"},
+        {"a huge rent", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,2000000000","Construction":50,"Group":"Brown"})";
+         }),
+         "element 6: rent 2000000000 outside"},
+        {"a site in no group", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"None"})";
+         }),
+         "element 6: a site in group \"None\""},
+        {"a site among the utilities", TestBoard([](int k, std::string& e) {
+             if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":50,"Group":"Utility"})";
+         }),
+         "element 6: a site in group \"Utility\""},
+        {"a jail off its corner", TestBoard([](int k, std::string& e) {
+             if (k == 10) e = R"({"Type":"Chance"})";
+             if (k == 11) e = R"({"Type":"Jail"})";
+         }),
+         "element 10: this corner must be \"Jail\", not \"Chance\""},
     };
+    EXPECT_NE(ParseBoardDefinition("{\"Tiles\":[]}", "Test", 0).mError.find("no four equal sides"), std::string::npos);
     for (const auto& c : cases) {
         BoardDefinition def = ParseBoardDefinition(c.mText, "Test", 40);
         EXPECT_FALSE(def.Ok()) << c.mWhat;
@@ -128,6 +166,13 @@ TEST_F(BoardScene, TilesShowTheirLabelsAndGroupsAreCounted) {
     EXPECT_TRUE(board.IsAPropertyTile(12));
     EXPECT_FALSE(board.IsAPropertyTile(7));
     EXPECT_TRUE(board.IsBankOwned(1));
+}
+
+TEST_F(BoardScene, ABoardWithAnAmountOutOfRangeStartsNoMatch) {
+    mResources.Set("Tollaro_OriginalBoard", TestBoard([](int k, std::string& e) {
+        if (k == 6) e = R"({"Type":"City","Name":"X","Buyout":60,"Rent":"1,2,3,4,5,6","Construction":-50,"Group":"Brown"})";
+    }));
+    ExpectNoMatchStarts("\"Construction\" -50 outside 0..100000");
 }
 
 TEST_F(BoardScene, SideSquaresAreSizedFromTheCorners) {

@@ -9,6 +9,7 @@
 #include "rules/Property.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -222,6 +223,93 @@ TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
     g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 0, built.Callback());
     built.ExpectOnce();
     EXPECT_EQ(TileAt(kOldKent).mHouses, 1);
+}
+
+// Relayed calls come from other devices: what is built or sold, and for how much, is the board's
+// and the rules' whatever the call says.
+TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCallSays) {
+    auto& g = Game();
+    const int c = Prop(kOldKent).mConstruction;
+    struct Case {
+        const char* mWhat;
+        int mOldKent, mTanners; // houses before
+        bool mSell;
+        int mHouseCost, mHotelCost, mHouses;
+        bool mHotel;
+        int mMoney;          // afterwards
+        int mHousesAfter;    // on Old Kent Road
+        bool mHotelAfter;
+    } cases[] = {
+        {"a house for nothing", 0, 0, false, 0, 0, 1, false, 1000 - c, 1, false},
+        {"two houses for one price", 0, 0, false, c, c, 2, false, 1000 - c, 1, false},
+        {"a hotel on no houses", 0, 0, false, 0, c, 0, true, 1000 - c, 1, false},
+        {"a house against the even rule", 1, 0, false, c, c, 1, false, 1000, 1, false},
+        {"a sale at a made-up price", 1, 1, true, 9999, 0, 1, false, 1000 + c / 2, 0, false},
+        {"a hotel sold from a house", 1, 1, true, 0, 9999, 0, true, 1000 + c / 2, 0, false},
+        {"a sale against the even rule", 1, 2, true, c / 2, 0, 1, false, 1000, 1, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mWhat);
+        Seat(0).mMoney = 1000;
+        Build(kOldKent, k.mOldKent);
+        Build(kTanners, k.mTanners);
+        Completion done(k.mWhat);
+        if (k.mSell) {
+            g.OnSellHousesAndHotel(TileAt(kOldKent), kOldKent, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+        } else {
+            g.OnBuildHousesAndHotel(TileAt(kOldKent), kOldKent, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+        }
+        done.ExpectOnce();
+        EXPECT_EQ(Money(), k.mMoney);
+        EXPECT_EQ(TileAt(kOldKent).mHouses, k.mHousesAfter);
+        EXPECT_EQ(TileAt(kOldKent).mHasHotel, k.mHotelAfter);
+    }
+    // A group the seat does not hold whole takes no house, and no money moves; nor does a sale
+    // or a mortgage from a group tied up in an offer, nor a redemption the seat cannot pay.
+    Build(kOldKent, 0);
+    Build(kTanners, 0);
+    Seat(0).mMoney = 1000;
+    std::erase(Seat(0).mOwnedCards, &Deed(kTanners));
+    Own(1, kTanners);
+    g.OnBuildHousesAndHotel(TileAt(kOldKent), kOldKent, c, c, 1, false, 0, {});
+    EXPECT_EQ(TileAt(kOldKent).mHouses, 0) << "an incomplete group";
+    Own(0, kStation);
+    Deed(kStation).mIsInTrade = true;
+    g.OnMortgageCard(TileAt(kStation), 0, {});
+    EXPECT_TRUE(Deed(kStation).IsCardInPlay()) << "a deed in an offer";
+    Deed(kStation).mIsInTrade = false;
+    Deed(kStation).SetCardState(Game::CardState::InMortgage);
+    Seat(0).mMoney = Prop(kStation).mRedeemValue - 1;
+    g.OnRedeemCard(TileAt(kStation), 0, {});
+    EXPECT_TRUE(Deed(kStation).IsCardInMortgage()) << "a redemption without the money";
+    EXPECT_EQ(Money(), Prop(kStation).mRedeemValue - 1);
+}
+
+// However a mode ends, the pieces it hid come back.
+TEST_F(Construction, ModesLeftByAResetShowThePiecesAgain) {
+    struct Case {
+        const char* mWhat;
+        const char* mMode;
+        std::function<void()> mReset;
+    } cases[] = {
+        {"sell, then the log", "Sell", [&] { ASSERT_TRUE(mKit.Click("BoardPage/Options/Log")); }},
+        {"mortgage, then a trade", "Mortgage", [&] { ASSERT_TRUE(mKit.Click("BoardPage/Options/Trade")); }},
+        {"redeem, then the turn start", "Redeem", [&] { Game().OnEndTurn(false, false, {}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        ASSERT_TRUE(Enter(c.mMode));
+        ASSERT_FALSE(mKit.IsActive(PieceOf(0).pieceObject.Id()));
+        c.mReset();
+        EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::None);
+        EXPECT_TRUE(mKit.IsActive(PieceOf(0).pieceObject.Id()));
+        EXPECT_TRUE(mKit.IsActive(PieceOf(1).pieceObject.Id()));
+        Game().CloseOtherWindows();
+        if (GetBoard().IsListed(GetBoard().mLogWindow)) GetBoard().CloseLogBoard();
+        Game().SetActiveID(0);
+        Game().SetPlayerID(0);
+        GetBoard().HandlePlayerOptions();
+    }
 }
 
 TEST_F(Construction, RollingLeavesTheModeAndBringsThePiecesBack) {

@@ -2,6 +2,7 @@
 #include "MatchFixture.h"
 
 #include "rules/Card.h"
+#include "rules/CardManager.h"
 #include "ui/ScreenFlow.h"
 
 #include <algorithm>
@@ -103,6 +104,61 @@ TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
     Game().OnCurrentTurn();
     EXPECT_EQ(mPrefs.GetInt("GameSaved"), 1);
     EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SavedBadge")));
+}
+
+// A continued match holds what the save says and nothing twice: a held jail card is not in its
+// deck, and the seats that went bankrupt keep their places in the standings (in seat order, as
+// the save does not say in which order they left).
+TEST_F(Continue, HeldJailCardsLeaveTheirDecksAndBankruptSeatsKeepTheirPlaces) {
+    StartSingleplayer(4);
+    Seat(0).mHasGetOutOfJailChanceCard = true;
+    Seat(2).mHasGetOutOfJailCommunityChestCard = true;
+    for (int seat : {3, 1}) Game().OnDeclareBankruptcy(seat, false, {});
+    Game().OnSave();
+
+    LeaveAndContinue();
+    ASSERT_TRUE(Game().IsInGame());
+    CardManager& cards = Cards();
+    for (const auto* deck : {&cards.mChanceCards, &cards.mUsedChanceCards}) {
+        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailChanceCard), 0);
+    }
+    for (const auto* deck : {&cards.mCommunityChestCards, &cards.mUsedCommunityChestCards}) {
+        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailCommunityChestCard), 0);
+    }
+    EXPECT_TRUE(cards.mGetOutOfJailChanceCard->mIsPlayerOwned);
+    EXPECT_TRUE(cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned);
+    EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 3}));
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver/ReasonLabel")), "Bankrupt");
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver")));
+    // The last computer seat leaves: every seat has its place on the won page.
+    Game().OnDeclareBankruptcy(2, false, {});
+    EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 3, 2, 0}));
+    EXPECT_EQ(mKit.Text(mKit.Find("WonPage/Standings/Row3/PlaceLabel")), "4th");
+    EXPECT_EQ(mKit.Text(mKit.Find("WonPage/Standings/Row3/NameLabel")), Seat(1).mName);
+}
+
+// A save the store could not write is not reported as saved: no badge, and one notice.
+TEST_F(Continue, ASaveThatCannotBeWrittenShowsNoBadgeAndSaysSoOnce) {
+    StartSingleplayer(2);
+    mPrefs.mFailSaves = true;
+    auto notices = [this] {
+        return std::count_if(Raised().begin(), Raised().end(),
+                             [](const auto& n) { return n.mType == Board::NotificationType::SaveFailed; });
+    };
+    for (int save = 0; save < 2; ++save) {
+        Game().OnSave();
+        EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/SavedBadge")));
+    }
+    EXPECT_EQ(notices(), 1) << "told once, not at every turn";
+    Tick(0.05);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Notifications/SaveFailed/CostLabel")), "The match could not be saved.");
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/Notifications/SaveFailed")));
+    mPrefs.mFailSaves = false;
+    Game().OnSave();
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SavedBadge")));
+    mPrefs.mFailSaves = true;
+    Game().OnSave();
+    EXPECT_EQ(notices(), 2) << "a new failure after a save that went through is told again";
 }
 
 TEST_F(Continue, ADamagedSaveStartsANewGameAndSaysSo) {

@@ -21,7 +21,7 @@ protected:
     bool RepayUsable() { return mKit.CanClick(Game().mOptions.mRepayDebt.Id()); }
     std::string Text(const std::string& path) { return mKit.Text(mKit.Find(path)); }
     int Raised(Board::NotificationType type) {
-        const auto& r = GetBoard().RaisedNotifications();
+        const auto& r = MatchFixture::Raised();
         return static_cast<int>(std::count_if(r.begin(), r.end(), [type](const auto& n) { return n.mType == type; }));
     }
 };

@@ -28,7 +28,7 @@ protected:
     bool Usable(const std::string& button) { return mKit.CanClick(mKit.Find(kWindow + "/" + button)); }
     bool Shown(const std::string& button) { return mKit.IsActiveInHierarchy(mKit.Find(kWindow + "/" + button)); }
     int Count(Board::NotificationType type) {
-        const auto& raised = GetBoard().RaisedNotifications();
+        const auto& raised = Raised();
         return static_cast<int>(std::count_if(raised.begin(), raised.end(), [type](const auto& n) { return n.mType == type; }));
     }
 };

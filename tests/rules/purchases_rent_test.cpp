@@ -16,7 +16,7 @@ namespace {
 class Purchases : public MatchFixture {
 protected:
     int Count(Board::NotificationType type) {
-        const auto& raised = GetBoard().RaisedNotifications();
+        const auto& raised = Raised();
         return static_cast<int>(std::count_if(raised.begin(), raised.end(), [type](const auto& n) { return n.mType == type; }));
     }
     bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
@@ -72,7 +72,7 @@ TEST_F(Purchases, AnUnownedSquareIsOfferedAndBoughtForItsPrice) {
         EXPECT_FALSE(TileAt(c.mTile + 1).IsDimmed());
         EXPECT_EQ(mLogLines.back(), c.mLog);
         EXPECT_EQ(mCalls.back(), c.mCall);
-        const auto& bought = GetBoard().RaisedNotifications().back();
+        const auto& bought = Raised().back();
         EXPECT_EQ(bought.mType, Board::NotificationType::BoughtSite);
         EXPECT_EQ(bought.mCard, &Deed(c.mTile));
         EXPECT_EQ(bought.mCost, c.mPrice);
@@ -112,9 +112,13 @@ TEST_F(Purchases, ABuyOfASquareThatIsNotForSaleIsRefused) {
     Game().SetCurrentTileID(5);
     Completion kind("site purchase of a station");
     Game().OnBuySite(0, -1, kind.Callback());
+    Game().SetCurrentTileID(1);
+    Completion paid("a purchase at a negative price");
+    Game().OnBuySite(0, -60, paid.Callback());
     EXPECT_EQ(Seat(0).mMoney, 1000);
     EXPECT_EQ(TileAt(3).mTileOwner, Game::Owner::Player2);
     EXPECT_TRUE(GetBoard().IsBankOwned(5));
+    EXPECT_TRUE(GetBoard().IsBankOwned(1));
     EXPECT_TRUE(Seat(0).mOwnedCards.empty());
 }
 
@@ -169,7 +173,7 @@ TEST_F(Purchases, RentFollowsTheKindOfSquareAndWhatItsOwnerHolds) {
         if (c.mRent) {
             ASSERT_EQ(mLogLines.size(), lines + 1);
             EXPECT_EQ(mLogLines.back(), "Player2 paid " + std::string(c.mReceiver) + " $" + std::to_string(c.mRent) + " in rent.");
-            const auto& n = GetBoard().RaisedNotifications().back();
+            const auto& n = Raised().back();
             EXPECT_EQ(n.mPlayer1, 1);
             EXPECT_EQ(n.mPlayer2, 0);
             EXPECT_EQ(n.mCost, c.mRent);
@@ -226,7 +230,7 @@ TEST_F(Purchases, TaxesTakeFixedAmountsWhateverTheBoardPrints) {
         SettleTurn();
         EXPECT_EQ(Seat(0).mMoney, 1000 - c.mTax);
         EXPECT_EQ(mLogLines.back(), c.mLog);
-        const auto& n = GetBoard().RaisedNotifications().back();
+        const auto& n = Raised().back();
         EXPECT_EQ(n.mType, Board::NotificationType::PaidTax);
         EXPECT_EQ(n.mCost, c.mTax);
         EXPECT_TRUE(DoneShown());

@@ -35,7 +35,7 @@ TEST(SavedMatch, TextsOfAKnownTwoSeatState) {
 
 TEST(SavedMatch, RoundTripOfARichState) {
     auto tiles = FreshBoard();
-    tiles[1] = {2, 1, 0, false};
+    tiles[1] = {1, 1, 0, false};
     tiles[3] = {0, 0, 4, true};
     tiles[5] = {1, 0, 3, false};
     std::vector<SavedSeat> seats = {{10, 0, true, -50, 1, false, true, false, true},
@@ -96,6 +96,17 @@ TEST(SavedMatch, DamagedSavesAreRefusedWithTheReason) {
          "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
          "\"Money\" is 9999999999"},
         {"empty", "", "", "", "\"SaveString\" does not parse"},
+        // Money a match cannot reach, within 32 bits: a salary on top of it would overflow.
+        {"money past the limit", good3, tiles, PawnDataText({{0, 0, false, 2'000'000'000}, {0, 1}}), "\"Money\" is 2000000000"},
+        {"debt past the limit", good3, tiles, PawnDataText({{0, 0}, {0, 1, false, -2'000'000'000}}), "\"Money\" is -2000000000"},
+        // Each jail card exists once, and only a seat in the match holds anything.
+        {"one card held twice", good3, tiles, PawnDataText({{0, 0, false, 1, 0, true}, {0, 1, false, 1, 0, true}}),
+         "two seats hold the Chance jail card"},
+        {"a card with a bankrupt seat", SaveStringText(3), tiles,
+         PawnDataText({{0, 0}, {0, 1}, {0, 2, false, 1, 0, false, true, true}}), "a bankrupt seat holds a jail card"},
+        {"a square of a bankrupt seat", SaveStringText(3), withTile(5, "{\"Tile\":5,\"Owned\":2,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"),
+         PawnDataText({{0, 0}, {0, 1}, {0, 2, false, 1, 0, false, false, true}}), "a bankrupt seat owns square 5"},
+        {"the person bankrupt", good3, tiles, PawnDataText({{0, 0, false, 1, 0, false, false, true}, {0, 1}}), "the match is over"},
     };
     for (const auto& c : cases) {
         SavedMatchRead read = ReadSavedMatch(c.mSave, c.mTiles, c.mSeats, 40);

@@ -5,9 +5,11 @@
 
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/Property.h"
 #include "rules/TradeController.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -108,7 +110,7 @@ TEST_F(Trading, AnAcceptedTradeMovesTheDeedsAndTheMoney) {
     EXPECT_FALSE(Seat(0).mIsInTrade);
     EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
     EXPECT_EQ(mLogLines.back(), "Player2 is the new owner of OLD KENT ROAD.");
-    const auto& raised = GetBoard().RaisedNotifications();
+    const auto& raised = Raised();
     EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TradeAccepted; }));
 }
 
@@ -175,28 +177,221 @@ TEST_F(Trading, ReceivedMortgagesAreSettledDeciderFirstInPassAndPlay) {
     EXPECT_EQ(Game().GetLocalID(), Game().GetActiveID()) << "play returns to the active seat";
 }
 
-TEST_F(Trading, TradesThatNameWrongSeatsOrDeedsChangeNothingWrong) {
+TEST_F(Trading, OffersAndAnswersThatDoNotFitTheMatchChangeNothing) {
     Own(1, 6);
-    struct Case {
+    struct Offer {
         const char* mWhat;
         int mInitiator, mDecider, mSend;
-    } cases[] = {{"the same seat twice", 0, 0, 0}, {"a seat out of range", 0, 9, 0}, {"a negative amount", 0, 1, -50}};
-    for (const auto& c : cases) {
+        const char* mOffered;
+    } offers[] = {{"the same seat twice", 0, 0, 0, "1"},
+                  {"a seat out of range", 0, 9, 0, "1"},
+                  {"a negative amount", 0, 1, -50, "1"},
+                  {"someone else's deed", 0, 1, 10, "6 1"},
+                  {"a deed named twice", 0, 1, 10, "1 1"}};
+    for (const auto& c : offers) {
         SCOPED_TRACE(c.mWhat);
         Completion done(c.mWhat);
-        Game().OnAcceptTrade({}, c.mSend, c.mInitiator, Game().RetrieveCardList("1"), 0, c.mDecider, done.Callback());
+        Game().OnLoadTrade(c.mInitiator, "", c.mSend, c.mDecider, c.mOffered, 0, done.Callback());
         done.ExpectOnce();
-        EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0);
-        EXPECT_EQ(Seat(0).mMoney, 1000);
+        EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
+        EXPECT_FALSE(Deed(1).IsCardInTrade());
+        EXPECT_FALSE(Seat(0).mIsInTrade);
+        EXPECT_FALSE(Game().OpenOffer().has_value());
     }
-    // A deed the initiator does not hold stays where it is.
-    Completion done("someone else's deed");
-    Game().OnAcceptTrade({}, 10, 0, Game().RetrieveCardList("6 1"), 0, 1, done.Callback());
-    done.ExpectOnce();
-    EXPECT_EQ(static_cast<int>(TileAt(6).mTileOwner), 1);
-    EXPECT_EQ(std::count(Seat(1).mOwnedCards.begin(), Seat(1).mOwnedCards.end(), &Deed(6)), 1);
+    // An answer counts only for the offer waiting for it, and only on its terms.
+    auto accept = [&](int amount, const char* list) {
+        Completion done(list);
+        Game().OnAcceptTrade({}, amount, 0, Game().RetrieveCardList(list), 0, 1, done.Callback());
+        done.ExpectOnce();
+    };
+    accept(10, "1");
+    EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0) << "no offer is open";
+    EXPECT_EQ(Seat(0).mMoney, 1000);
+    Game().OnLoadTrade(0, "", 10, 1, "1", 0, {});
+    ASSERT_TRUE(Game().OpenOffer().has_value());
+    accept(999, "1");
+    accept(10, "1 6");
+    EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0) << "other terms than the offer's";
+    EXPECT_TRUE(Deed(1).IsCardInTrade()) << "the offer still waits";
+    accept(10, "1");
     EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 1);
     EXPECT_EQ(Seat(0).mMoney, 990);
+    accept(10, "1");
+    EXPECT_EQ(Seat(0).mMoney, 990) << "a second answer finds the offer gone";
+}
+
+// A trade is all or nothing: when a deed of it can no longer change hands, nothing does.
+TEST_F(Trading, AnAcceptedTradeWhoseDeedCannotMoveMovesNothing) {
+    struct Case {
+        const char* mWhat;
+        std::function<void()> mBreak;
+    } cases[] = {
+        {"a house went up on the offered deed's group", [&] { Build(1, 1); }},
+        {"the requested deed went to another seat",
+         [&] {
+             std::erase(Seat(1).mOwnedCards, &Deed(3));
+             Own(0, 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        StartPassAndPlay(2);
+        Own(0, 1);
+        Own(1, 3);
+        Game().OnLoadTrade(0, "3", 100, 1, "1", 0, {});
+        ASSERT_TRUE(Shown("BoardPage/Windows/TradeDecision"));
+        c.mBreak();
+        const int owner3 = static_cast<int>(TileAt(3).mTileOwner);
+        Completion done(c.mWhat);
+        Game().OnAcceptTrade(Game().RetrieveCardList("3"), 100, 0, Game().RetrieveCardList("1"), 0, 1, done.Callback());
+        done.ExpectOnce();
+        EXPECT_EQ(Seat(0).mMoney, 1000);
+        EXPECT_EQ(Seat(1).mMoney, 1000);
+        EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0);
+        EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), owner3);
+        EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
+        EXPECT_FALSE(Shown("BoardPage/Windows/TradeOffer"));
+        EXPECT_FALSE(Deed(1).IsCardInTrade());
+        EXPECT_FALSE(Deed(3).IsCardInTrade());
+        EXPECT_FALSE(Seat(0).mIsInTrade || Seat(1).mIsInTrade);
+        EXPECT_EQ(Game().GetLocalID(), 0) << "the device goes back to the seat whose turn it is";
+    }
+}
+
+// Moving the partner arrow leaves behind what was asked of the old partner; the seat's own picks stay.
+TEST_F(Trading, ChangingThePartnerDropsWhatWasAskedOfTheOldOne) {
+    mApp.reset();
+    StartPassAndPlay(3);
+    Own(0, 1);
+    Own(1, 3);
+    Own(2, 6);
+    Compose();
+    ASSERT_TRUE(Pick(1));
+    ASSERT_TRUE(Pick(3));
+    Ask(40);
+    EXPECT_EQ(Text(kOffer + "Decider/CountLabel"), "OPPN. CARDS 1/1");
+    ASSERT_TRUE(mKit.Click(kOffer + "RightArrow"));
+    EXPECT_EQ(Text(kOffer + "Decider/NameLabel"), "Player3");
+    EXPECT_EQ(Text(kOffer + "Decider/CountLabel"), "OPPN. CARDS 0/1");
+    EXPECT_EQ(Text(kOffer + "Initiator/CountLabel"), "YOUR CARDS 1/1");
+    EXPECT_TRUE(Deed(1).outGoingTrade.IsActive()) << "the seat's own deed is still offered";
+    EXPECT_FALSE(Deed(3).inComingTrade.IsActive());
+    EXPECT_EQ(Text(kOffer + "AskField"), "");
+    ASSERT_TRUE(Pick(6));
+    ASSERT_TRUE(mKit.Click(kOffer + "SendMoneyButton"));
+    Send(25);
+    ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
+    EXPECT_EQ(mCalls.back(), "OnLoadTrade,0,6,25,2,1,0");
+    ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
+    EXPECT_EQ(static_cast<int>(TileAt(6).mTileOwner), 0);
+    EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 1) << "the old partner keeps its deed";
+    EXPECT_EQ(Seat(1).mMoney, 1000);
+}
+
+// Pass and play: the settlement of received mortgaged deeds is the receiver's, whoever presses
+// and however long the window stays open.
+TEST_F(Trading, ASettlementLeftOpenAcrossATurnChargesTheSeatThatReceived) {
+    for (const bool redeem : {false, true}) {
+        SCOPED_TRACE(redeem ? "redeem all" : "keep mortgaged");
+        mApp.reset();
+        StartPassAndPlay(3);
+        Own(0, 1);
+        Own(2, 6);
+        Deed(1).SetCardState(Game::CardState::InMortgage);
+        Game().OnLoadTrade(0, "6", 0, 2, "1", 0, {});
+        ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
+        ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
+        EXPECT_TRUE(Deed(1).IsCardInTrade()) << "out of play until settled";
+        // The device's seat ends the turn with the window still open.
+        Game().OnEndTurn(false, false, {});
+        ASSERT_EQ(Game().GetActiveID(), 1);
+        EXPECT_EQ(Game().GetLocalID(), 1);
+        ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
+        EXPECT_FALSE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade")));
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "SETTLE FIRST");
+        const Property& p = Game().GetProperty(1);
+        const int price = redeem ? p.mRedeemValue : static_cast<int>(static_cast<float>(p.mMortgageValue) * 0.1f);
+        ASSERT_TRUE(mKit.Click(std::string("BoardPage/Windows/TradedMortgages/") + (redeem ? "RedeemAllButton" : "KeepMortgagedButton")));
+        EXPECT_EQ(Seat(2).mMoney, 1000 - price);
+        EXPECT_EQ(Seat(1).mMoney, 1000) << "the seat whose turn it is pays nothing";
+        EXPECT_EQ(Deed(1).IsCardInMortgage(), !redeem);
+        EXPECT_FALSE(Deed(1).IsCardInTrade());
+        EXPECT_FALSE(GetBoard().IsTradedMortgagesShowing());
+        EXPECT_EQ(Game().GetLocalID(), 1) << "the device stays with the seat whose turn it is";
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "TRADE");
+        EXPECT_TRUE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade")));
+    }
+}
+
+// Offers to computer seats, back to back within their two seconds of thought: one offer at a time
+// in a match, each with exactly one answer.
+class TradingWithComputers : public Trading {
+protected:
+    void SetUp() override {
+        StartSingleplayer(3);
+        Own(0, 1);
+        Own(1, 3);
+        Own(1, 9);
+        Own(2, 6);
+    }
+    int Count(const char* prefix) {
+        return static_cast<int>(std::count_if(mCalls.begin(), mCalls.end(), [prefix](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(TradingWithComputers, AnOfferWaitingForItsAnswerHoldsBackTheNext) {
+    struct Case {
+        const char* mWhat;
+        int mSecondDecider;
+        std::vector<int> mSecondRequested, mSecondOffered;
+        int mSecondAsked;
+    } cases[] = {
+        {"the same deed to another computer", 2, {}, {1}, 1},
+        {"a second offer to the same computer", 1, {9}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        mCalls.clear();
+        SetUp();
+        // The person's own deed for a coin, or money for the computer's deed: both very good deals.
+        Compose();
+        if (c.mSecondDecider == 2) {
+            ASSERT_TRUE(Pick(1));
+            Ask(1);
+        } else {
+            ASSERT_TRUE(Pick(3));
+            Send(200);
+        }
+        ASSERT_TRUE(mKit.Click(kOffer + "OfferButton"));
+        EXPECT_FALSE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade"))) << "no second offer while the first waits";
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "OFFER SENT");
+        auto deeds = [this](const std::vector<int>& ids) {
+            std::vector<Card*> out;
+            for (int id : ids) out.push_back(&Deed(id));
+            return out;
+        };
+        Game().OfferTrade(0, deeds(c.mSecondRequested), c.mSecondDecider == 1 ? 100 : 0, c.mSecondDecider, deeds(c.mSecondOffered),
+                          c.mSecondAsked);
+        Tick(2.5);
+        EXPECT_EQ(Count("OnAcceptTrade,") + Count("OnDeclineTrade,"), 1) << "one answer";
+        EXPECT_EQ(Count("OnAcceptTrade,"), 1);
+        if (c.mSecondDecider == 2) {
+            EXPECT_EQ(Seat(0).mMoney, 1001) << "paid once for one deed";
+            EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 1);
+            EXPECT_EQ(Seat(2).mMoney, 1000);
+        } else {
+            EXPECT_EQ(Seat(0).mMoney, 800);
+            EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 0);
+            EXPECT_EQ(static_cast<int>(TileAt(9).mTileOwner), 1);
+        }
+        for (int id : {1, 3, 6, 9}) EXPECT_FALSE(Deed(id).IsCardInTrade()) << "deed " << id << " is free again";
+        for (int seat = 0; seat < 3; ++seat) EXPECT_FALSE(Seat(seat).mIsInTrade);
+        EXPECT_FALSE(Game().OpenOffer().has_value());
+        EXPECT_TRUE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade")));
+        EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "TRADE");
+    }
 }
 
 } // namespace

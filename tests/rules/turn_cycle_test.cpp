@@ -2,6 +2,8 @@
 #include "Completion.h"
 #include "MatchFixture.h"
 
+#include <limits>
+
 #include "rules/MovementManager.h"
 #include "ui/ScreenFlow.h"
 
@@ -51,6 +53,21 @@ TEST_F(TurnCycle, SalaryIsPaidOnceWhenAForwardMoveStepsOntoGo) {
     }
 }
 
+// Money a hand-edited save or a long match could bring near the int range never wraps round.
+TEST_F(TurnCycle, MoneyAtTheEdgesOfTheIntRangeDoesNotOverflow) {
+    StartPassAndPlay(2);
+    Seat(0).mMoney = std::numeric_limits<int>::max() - 50;
+    PieceOf(0).SetTileID(37);
+    ASSERT_TRUE(Roll(1, 3));
+    SettleTurn();
+    EXPECT_GT(Seat(0).mMoney, 1'000'000) << "the salary on top left a rich seat rich";
+    EXPECT_FALSE(Seat(0).mIsInDebt);
+    Seat(1).mMoney = std::numeric_limits<int>::min() + 50;
+    Game().DeductMoney(1, 200, {GameManager::MoneyReason::Tax, 4});
+    EXPECT_LT(Seat(1).mMoney, -1'000'000) << "a deep debt stays a debt";
+    EXPECT_TRUE(Seat(1).mIsInDebt);
+}
+
 TEST_F(TurnCycle, BackwardMoveOverGoPaysNothing) {
     StartPassAndPlay(2);
     Piece& piece = PieceOf(0);
@@ -84,7 +101,7 @@ TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     EXPECT_TRUE(DoneShown()) << "no further roll after the third double";
     EndTurnByDone();
     EXPECT_EQ(Game().GetActiveID(), 1);
-    const auto& raised = GetBoard().RaisedNotifications();
+    const auto& raised = Raised();
     EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::Overspeeding; }));
 }
 
@@ -220,7 +237,7 @@ TEST_F(TurnCycle, TheThirdTurnLostToTheTimerRemovesTheSeat) {
     EXPECT_TRUE(Seat(0).mIsBankrupt);
     EXPECT_FALSE(Game().mIsKickedOut) << "the flag is read and cleared by the bankruptcy";
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat0/GameOver/ReasonLabel")), "Kicked");
-    const auto& raised = GetBoard().RaisedNotifications();
+    const auto& raised = Raised();
     EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TimedOut; }), 2);
     EXPECT_EQ(std::count_if(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::KickedOut; }), 1);
 }

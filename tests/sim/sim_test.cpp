@@ -1,5 +1,6 @@
 // Whole pass-and-play matches: they run to their limit without stalling, and a seed fixes them.
 #include "platform/Json.h"
+#include "platform/sim/SimToolkit.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
@@ -387,4 +388,43 @@ TEST(SimSingle, EveryCompletionRunsOnceAndInTime) {
     never();
     never();
     EXPECT_NE(audit.Fault().find("action 9 (OnEndTurn,False,False) ran twice"), std::string::npos) << audit.Fault();
+}
+
+// An autoplayer that presses for ever without the match moving on is stopped and named.
+TEST(Sim, ALivelockedMatchIsStoppedAndNamed) {
+    sim::MatchOptions opt;
+    opt.mSeed = 9;
+    opt.mPress = [](platform::sim::SimToolkit& kit) {
+        return kit.Click("BoardPage/Options/Log") || kit.Click("BoardPage/Windows/Log/CloseButton");
+    };
+    const sim::MatchResult r = sim::RunMatch(opt);
+    EXPECT_EQ(r.mEnded, "stalled");
+    EXPECT_NE(r.mError.find("livelock: no action for 300 s"), std::string::npos) << r.mError;
+    EXPECT_LT(r.mGameSeconds, 400);
+}
+
+// Under the check, the autoplayer changes partners after picking a deed, offers again while a
+// computer seat still thinks, and leaves settlements open into later turns; nothing breaks.
+TEST(Sim, TheTradePathsThatOnceBrokeMatchesHoldUnderTheCheck) {
+    int partnerChanges = 0, backToBack = 0, leftOpen = 0, accepted = 0;
+    for (const char* mode : {"pass-and-play", "single"}) {
+        for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+            sim::MatchOptions opt;
+            opt.mMode = mode;
+            opt.mSeed = seed;
+            opt.mSeats = 4;
+            opt.mMaxTurns = 200;
+            opt.mCheck = true;
+            const sim::MatchResult r = sim::RunMatch(opt);
+            ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit") << mode << " " << seed << ": " << r.mError;
+            partnerChanges += r.mPartnerChanges;
+            backToBack += r.mBackToBackOffers;
+            leftOpen += r.mSettlementsLeftOpen;
+            accepted += r.mAll.mTradesAccepted;
+        }
+    }
+    EXPECT_GT(partnerChanges, 0);
+    EXPECT_GT(backToBack, 0);
+    EXPECT_GT(leftOpen, 0);
+    EXPECT_GT(accepted, 0);
 }

@@ -23,8 +23,10 @@ void MatchFixture::StartApp() {
     s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
     mApp = std::make_unique<Application>(s);
     mApp->Start();
+    mRaised.clear();
     Game().mOnLogLine = [this](const std::string& line) { mLogLines.push_back(line); };
     Game().mOnAction = [this](const std::string& call) { mCalls.push_back(call); };
+    GetBoard().mOnNotificationRaised = [this](const Quarn::Vexil::Tollaro::Board::NotificationDetails& n) { mRaised.push_back(n); };
 }
 
 void MatchFixture::StartPassAndPlay(int seats) {

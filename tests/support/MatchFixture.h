@@ -30,6 +30,13 @@ private:
     std::shared_ptr<platform::ScriptedRandom> mSource;
 };
 
+// Preferences in memory whose writes can be made to fail, as on a full or read-only disk.
+class TestPrefs : public platform::MemoryPrefs {
+public:
+    bool Save() override { return !mFailSaves; }
+    bool mFailSaves = false;
+};
+
 class MatchFixture : public ::testing::Test {
 protected:
     MatchFixture();
@@ -84,10 +91,13 @@ protected:
     platform::sim::SimToolkit mKit;
     platform::FileResources mFiles;
     platform::MemoryResources mResources;
-    platform::MemoryPrefs mPrefs;
+    TestPrefs mPrefs;
     platform::RecordingAudio mAudio;
     std::shared_ptr<platform::ScriptedRandom> mDice;
     std::unique_ptr<Application> mApp;
     std::vector<std::string> mLogLines;
     std::vector<std::string> mCalls;
+    // Every notification the board raised in this match, oldest first.
+    const std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails>& Raised() const { return mRaised; }
+    std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails> mRaised;
 };

@@ -7,6 +7,7 @@
 #include "rules/Tile.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace sim {
 
@@ -217,25 +218,38 @@ int MoneyAudit::Expected(int seat, const GameManager::Booking& why, int delta, s
         what = "money from card " + std::to_string(why.mRef) + ", which moves none";
         return delta;
     }
-    case Why::KeepMortgaged: {
-        int fee = 0;
+    case Why::KeepMortgaged:
+    case Why::RedeemAll:
+        // A settlement is the receiver's: whoever holds the device, the seat that holds the deeds pays.
         for (const Card* c : mGame.mTradedMortgagedTile) {
-            if (c && c->mProperty) fee += static_cast<int>(static_cast<float>(c->mProperty->mBuyout / 2) * 0.1f);
+            if (c && static_cast<int>(c->GetOwner()) != seat) {
+                what = std::string("a ") + Name(why.mWhy) + " paid by seat " + std::to_string(seat) + " for square " +
+                       std::to_string(c->GetCardID()) + ", which seat " + std::to_string(static_cast<int>(c->GetOwner())) + " holds";
+                return delta;
+            }
         }
-        return -fee;
-    }
-    case Why::RedeemAll: {
-        int cost = 0;
-        for (const Card* c : mGame.mTradedMortgagedTile) {
-            if (c && c->mProperty) cost += c->mProperty->mRedeemValue;
-        }
-        return -cost;
-    }
+        return why.mWhy == Why::KeepMortgaged ? -KeepFee() : -RedeemCost();
     case Why::Rent:
     case Why::Trade: return delta; // transfers, checked as pairs
     case Why::Unstated: what = "money moved without a reason"; return delta;
     }
     return delta;
+}
+
+int MoneyAudit::KeepFee() const {
+    int fee = 0;
+    for (const Card* c : mGame.mTradedMortgagedTile) {
+        if (c && c->mProperty) fee += static_cast<int>(static_cast<float>(c->mProperty->mBuyout / 2) * 0.1f);
+    }
+    return fee;
+}
+
+int MoneyAudit::RedeemCost() const {
+    int cost = 0;
+    for (const Card* c : mGame.mTradedMortgagedTile) {
+        if (c && c->mProperty) cost += c->mProperty->mRedeemValue;
+    }
+    return cost;
 }
 
 void MoneyAudit::OnBooking(int seat, int delta, const GameManager::Booking& why) {
@@ -341,6 +355,66 @@ std::string CompletionAudit::FaultAtEnd() {
         list += (list.empty() ? "" : ", ") + ("action " + std::to_string(e->mAction) + " (" + e->mCall + ")");
     }
     return "the match ended with completions that never ran: " + list;
+}
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> out(1);
+    for (char ch : text) {
+        if (ch == by) {
+            out.emplace_back();
+        } else {
+            out.back() += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void TradeAudit::OnAction(const std::string& call) {
+    if (call.rfind("OnAcceptTrade,", 0) != 0) return;
+    // OnAcceptTrade,<requested deeds>,<money sent>,<initiator>,<offered deeds>,<money asked>,<decider>
+    const std::vector<std::string> f = Split(call, ',');
+    if (f.size() != 7) return;
+    Pending p;
+    p.mCall = call;
+    p.mInitiator = std::atoi(f[3].c_str());
+    p.mDecider = std::atoi(f[6].c_str());
+    if (p.mInitiator < 0 || p.mInitiator >= mGame.mPlayerCount || p.mDecider < 0 || p.mDecider >= mGame.mPlayerCount) return;
+    p.mInitiatorMoney = mGame.GetPlayer(p.mInitiator).mMoney;
+    p.mDeciderMoney = mGame.GetPlayer(p.mDecider).mMoney;
+    auto note = [&](const std::string& list, int receiver) {
+        if (list.empty()) return;
+        for (const std::string& piece : Split(list, ' ')) {
+            const Tile* t = TileAt(mGame, std::atoi(piece.c_str()));
+            if (!t || !t->mCard) continue;
+            p.mTiles.push_back(t->GetID());
+            p.mReceivers.push_back(receiver);
+            p.mOwners.push_back(static_cast<int>(t->mTileOwner));
+        }
+    };
+    note(f[1], p.mInitiator);
+    note(f[4], p.mDecider);
+    mPending = std::move(p);
+}
+
+std::string TradeAudit::Check() {
+    if (!mPending) return {};
+    const Pending p = std::move(*mPending);
+    mPending.reset();
+    bool all = true;
+    bool none = true;
+    for (std::size_t i = 0; i < p.mTiles.size(); ++i) {
+        const int owner = static_cast<int>(TileAt(mGame, p.mTiles[i])->mTileOwner);
+        all = all && owner == p.mReceivers[i];
+        none = none && owner == p.mOwners[i];
+    }
+    if (!all && !none) return "the trade " + p.mCall + " moved some of its deeds and not the others";
+    const bool moneyMoved = mGame.GetPlayer(p.mInitiator).mMoney != p.mInitiatorMoney || mGame.GetPlayer(p.mDecider).mMoney != p.mDeciderMoney;
+    if (!all && moneyMoved) return "the trade " + p.mCall + " moved money but none of its deeds";
+    return {};
 }
 
 } // namespace sim

@@ -34,6 +34,9 @@ private:
     void Fault(const std::string& what);
     std::string Balance() const; // a transfer between seats left unbalanced, or empty
     int Expected(int seat, const GameManager::Booking& why, int delta, std::string& what) const;
+    // The two prices of the settlement under way, by the rules.
+    int KeepFee() const;
+    int RedeemCost() const;
 
     const GameManager& mGame;
     std::vector<long long> mLedger;
@@ -48,6 +51,31 @@ private:
     // Transfers between seats (trades, the card that collects from every seat) must net to zero.
     long long mTransferSum = 0;
     GameManager::MoneyReason mTransferKind = GameManager::MoneyReason::Unstated;
+};
+
+// Every accepted trade moves all of its deeds, or none of them and no money either.
+class TradeAudit {
+public:
+    using GameManager = Quarn::Vexil::Tollaro::GameManager;
+
+    explicit TradeAudit(const GameManager& game) : mGame(game) {}
+
+    // Before an action runs: an accepted trade is noted with the state it starts from.
+    void OnAction(const std::string& call);
+    // At the next boundary between actions: the first fault, or empty.
+    std::string Check();
+
+private:
+    struct Pending {
+        std::string mCall;
+        std::vector<int> mTiles;     // the deeds of the trade
+        std::vector<int> mReceivers; // who receives each
+        std::vector<int> mOwners;    // who held each before
+        int mInitiator = -1, mDecider = -1;
+        int mInitiatorMoney = 0, mDeciderMoney = 0;
+    };
+    const GameManager& mGame;
+    std::optional<Pending> mPending;
 };
 
 // Wraps each executed action's completion and counts how often it runs.

@@ -155,6 +155,32 @@ std::string CheckInvariants(const GameManager& game) {
             return "seat " + std::to_string(i) + " is bankrupt but still holds deeds or cards";
         }
     }
+    // Trade marks: a deed is out of play only for the offer waiting for its answer or for a
+    // settlement still to be made, and a seat is in a trade only while its offer waits.
+    const auto& offer = game.OpenOffer();
+    const auto named = [](const std::vector<Card*>& cards, const Card* c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); };
+    for (const auto& t : tiles) {
+        if (!t || !t->mCard) continue;
+        const Card* c = t->mCard;
+        const bool offered = offer && (named(offer->mRequested, c) || named(offer->mOffered, c));
+        const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.mTradedMortgagedTile, c)) || named(game.cardListA, c) ||
+                              named(game.cardListB, c);
+        const std::string where = "square " + std::to_string(t->GetID());
+        if (c->IsCardInTrade() && !offered && !settling) return where + ": its deed is still marked in a trade that is over";
+        if (offered && !c->IsCardInTrade()) return where + ": its deed is in the open offer but not marked";
+    }
+    if (offer) {
+        for (const Card* c : offer->mOffered) {
+            if (static_cast<int>(c->GetOwner()) != offer->mInitiator) return "the open offer gives a deed its initiator does not hold";
+        }
+        for (const Card* c : offer->mRequested) {
+            if (static_cast<int>(c->GetOwner()) != offer->mDecider) return "the open offer asks for a deed its decider does not hold";
+        }
+    }
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        const bool party = offer && (offer->mInitiator == i || offer->mDecider == i);
+        if (game.GetPlayer(i).mIsInTrade != party) return "seat " + std::to_string(i) + " is marked in a trade it is not part of";
+    }
     return {};
 }
 
@@ -190,6 +216,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     // bookings: anything else moving money shows at the next action.
     MoneyAudit money(game);
     money.Reset();
+    TradeAudit trades(game);
     CompletionAudit completions([&loop] { return loop.Time(); });
     if (options.mCheck) {
         game.mOnMoneyMoved = [&](int id, int delta, const GameManager::Booking& why) { money.OnBooking(id, delta, why); };
@@ -199,11 +226,14 @@ MatchResult RunMatch(const MatchOptions& options) {
     }
     const auto checkMoney = [&]() -> std::string {
         if (std::string m = money.Check(); !m.empty()) return m;
+        if (std::string t = trades.Check(); !t.empty()) return t;
         return completions.Fault();
     };
+    double lastActionTime = 0; // match time of the latest executed action
     const auto starts = [](const std::string& call, const char* name) { return call.rfind(name, 0) == 0; };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
+        lastActionTime = loop.Time();
         // Only the auctions the autoplayer opened count toward its own purchase line.
         if (call.rfind("OnAuctionSite,", 0) == 0) personAuction = game.GetActivePlayer().IsPlayer();
         if (call.rfind("OnAuctionWon,", 0) == 0 && personAuction) ++result.mAuctionsWon;
@@ -224,6 +254,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (starts(call, "OnBuildHousesAndHotel,")) ++(call.find(",True,") != std::string::npos ? all.mHotels : all.mHouses);
         if (starts(call, "OnDeclareBankruptcy,")) ++all.mBankruptcies;
         lastCall = call;
+        if (options.mCheck) trades.OnAction(call);
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
             *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
@@ -281,6 +312,27 @@ MatchResult RunMatch(const MatchOptions& options) {
     int tradedOnTurn = -1; // the turn whose trade offer was tried
     int wantedTile = -1;
     int partnerSteps = 0;
+    bool secondOffer = false;  // an offer to a computer seat was just sent: try another at once
+    int settlementSeen = -1;   // the turn a settlement window was first seen, or -1
+    bool leaveOpen = false;    // that window is left open into a later turn
+    const auto deciderPane = kit.Find("BoardPage/Windows/TradeOffer/Decider/Cards/Content");
+    // The first deed of the partner's pane that is not picked, if any.
+    auto partnerDeed = [&]() -> Card* {
+        for (Card* c : game.mCardManager->mCards) {
+            if (c && c->tileObject.Parent().Id() == deciderPane && !c->inComingTrade.IsActive()) return c;
+        }
+        return nullptr;
+    };
+    // A city deed another seat holds that would complete one of the seat's groups, other than `not`.
+    auto wantedDeed = [&](const Player& me, int notTile) -> int {
+        for (const Card* c : me.GetCardsNeededFromOtherPlayers()) {
+            if (c && c->mTile && c->mTile->mTileType == Game::TileTypes::City && c->IsTradable() && !c->IsCardInTrade() &&
+                c->GetCardID() != notTile) {
+                return c->GetCardID();
+            }
+        }
+        return -1;
+    };
     bool raising = false;      // chose to repay a debt and is selling and mortgaging
     int builtOnTurn = -1;      // the turn whose building is over
     // What a person does when a window asks: repay a debt that can be repaid (selling, then
@@ -344,22 +396,42 @@ MatchResult RunMatch(const MatchOptions& options) {
             TradeController& t = app.GetScene().Trade();
             Card* wanted = game.mCardManager->GetCard(wantedTile);
             if (wanted && static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID && kit.CanClick(tradeNext) && partnerSteps++ < 6) {
+                // Now and then a deed of the partner it is about to pass over is picked first:
+                // changing the partner must leave it out of the offer.
+                if (Card* other = partnerDeed(); other && coin.Range(0, 2) == 0) {
+                    ++result.mPartnerChanges;
+                    kit.Click(other->tileObject.Id());
+                }
                 return kit.Click(tradeNext);
             }
-            if (!wanted || wanted->tileObject.Parent().Id() != kit.Find("BoardPage/Windows/TradeOffer/Decider/Cards/Content") ||
-                static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID) {
+            if (!wanted || wanted->tileObject.Parent().Id() != deciderPane || static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID) {
                 return kit.Click(tradeCancel);
             }
             if (!wanted->inComingTrade.IsActive()) kit.Click(wanted->tileObject.Id());
             const int offer = std::min(game.GetProperty(wantedTile).mBuyout * 3 / 2, game.GetActivePlayer().mMoney - 300);
             kit.Type(tradeSendField, std::to_string(offer));
             ++result.mTradesOffered;
+            // A computer seat answers two seconds later; a person answers at once.
+            secondOffer = game.GetPlayer(t.mDeciderPlayerID).IsAI();
             return kit.Click(tradeOffer);
         }
         if (kit.CanClick(tradeInvalidClose)) return kit.Click(tradeInvalidClose);
+        // Mortgaged deeds received in a trade: settled at once, or, half the time, only after the
+        // turn has moved on with the window still open.
         if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
-            const bool redeem = game.GetPlayer(game.GetLocalID()).mMoney - game.mRedeemAllCost >= kBuildReserve;
-            return kit.Click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
+            if (settlementSeen < 0) {
+                settlementSeen = game.TurnsStarted();
+                leaveOpen = coin.Range(0, 2) == 0;
+                if (leaveOpen) ++result.mSettlementsLeftOpen;
+            }
+            if (!leaveOpen || game.TurnsStarted() > settlementSeen) {
+                settlementSeen = -1;
+                const int receiver = game.mTradedMortgageSeat >= 0 ? game.mTradedMortgageSeat : game.GetLocalID();
+                const bool redeem = game.GetPlayer(receiver).mMoney - game.mRedeemAllCost >= kBuildReserve;
+                return kit.Click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
+            }
+        } else {
+            settlementSeen = -1;
         }
         if (kit.CanClick(o.mTakeAChance.Id())) {
             const bool pay = kit.CanClick(o.mPayFineButton.Id()) && coin.Range(0, 2) == 0;
@@ -381,16 +453,25 @@ MatchResult RunMatch(const MatchOptions& options) {
             ++result.mAuctions;
             return kit.Click(o.mAuctionButton.Id());
         }
+        // Straight after an offer to a computer seat, while it still thinks: another offer, for
+        // another deed. Only one offer may wait at a time, so the trade button should not let it.
+        if (secondOffer) {
+            secondOffer = false;
+            ++result.mBackToBackOffers;
+            if (const int next = wantedDeed(me, wantedTile); next >= 0 && kit.CanClick(tradeButton) && me.mMoney > 300) {
+                wantedTile = next;
+                partnerSteps = 0;
+                return kit.Click(tradeButton);
+            }
+        }
         // Now and then, before rolling, ask another seat for a deed that would complete a group.
         if (kit.CanClick(roll) && tradedOnTurn != game.TurnsStarted() && game.TurnsStarted() % 5 == 0 &&
             kit.CanClick(tradeButton) && me.mMoney > 500) {
             tradedOnTurn = game.TurnsStarted();
-            for (const Card* c : me.GetCardsNeededFromOtherPlayers()) {
-                if (c && c->mTile && c->mTile->mTileType == Game::TileTypes::City && c->IsTradable()) {
-                    wantedTile = c->GetCardID();
-                    partnerSteps = 0;
-                    return kit.Click(tradeButton);
-                }
+            if (const int next = wantedDeed(me, -1); next >= 0) {
+                wantedTile = next;
+                partnerSteps = 0;
+                return kit.Click(tradeButton);
             }
         }
         if (kit.CanClick(roll) && builtOnTurn != game.TurnsStarted() && me.IsBuildingHousesFeasible()) {
@@ -404,8 +485,15 @@ MatchResult RunMatch(const MatchOptions& options) {
         }
         return false;
     };
-    // Far more virtual time than any match of this length can take: running past it is a stall.
+    // Far more virtual time than any match of this length can take, and far longer than any wait
+    // between two actions: running past either is a livelock, whatever is being pressed meanwhile.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
+    constexpr double kQuietLimit = 300.0;
+    const auto where = [&] {
+        return "seat " + std::to_string(game.GetActiveID()) + ", money " + std::to_string(game.GetActivePlayer().mMoney) + ", mode " +
+               std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
+               std::to_string(game.mBoard->OpenWindows().size()) + ", last action " + lastCall;
+    };
     while (true) {
         if (!result.mEnded.empty()) break; // an invariant broke
         if (game.IsPostGame()) {
@@ -418,17 +506,21 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "turn-limit";
             break;
         }
-        if (decide()) {
+        if (loop.Time() > timeLimit || loop.Time() - lastActionTime > kQuietLimit) {
+            result.mEnded = "stalled";
+            result.mError = "livelock: no action for " + std::to_string(static_cast<int>(loop.Time() - lastActionTime)) +
+                            " s of match time, " + std::to_string(static_cast<int>(loop.Time())) + " s in all (" + where() + ")";
+            break;
+        }
+        if (options.mPress && options.mPress(kit)) {
+        } else if (decide()) {
         } else if (kit.CanClick(roll)) {
             kit.Click(roll);
         } else if (kit.CanClick(done)) {
             kit.Click(done);
-        } else if (!loop.HasWork() || loop.Time() > timeLimit) {
+        } else if (!loop.HasWork()) {
             result.mEnded = "stalled";
-            result.mError = "nothing is scheduled and no control is usable (seat " + std::to_string(game.GetActiveID()) +
-                            ", money " + std::to_string(game.GetActivePlayer().mMoney) + ", mode " +
-                            std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
-                            std::to_string(game.mBoard->OpenWindows().size()) + ")";
+            result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
             break;
         }
         loop.Tick(options.mDt);
@@ -480,6 +572,11 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     r.Set("folds", Num(result.mFolds));
     r.Set("repaid", Num(result.mRepaid));
     r.Set("bankruptcies", Num(result.mBankruptcies));
+    Value paths = Value::MakeObject();
+    paths.Set("partnerChanges", Num(result.mPartnerChanges));
+    paths.Set("backToBackOffers", Num(result.mBackToBackOffers));
+    paths.Set("settlementsLeftOpen", Num(result.mSettlementsLeftOpen));
+    r.Set("tradePaths", paths);
     Value all = Value::MakeObject();
     all.Set("purchases", Num(result.mAll.mPurchases));
     all.Set("auctions", Num(result.mAll.mAuctions));

@@ -11,6 +11,9 @@
 namespace Quarn::Vexil::Tollaro {
 class GameManager;
 }
+namespace platform::sim {
+class SimToolkit;
+}
 
 namespace sim {
 
@@ -28,6 +31,9 @@ struct MatchOptions {
     std::function<void(Quarn::Vexil::Tollaro::GameManager&, const std::string& call)> mInspect;
     // Checks the match's invariants after every executed action and stops at the first breach.
     bool mCheck = false;
+    // Asked before the autoplayer's own choices at every step; while it presses something (returns
+    // true) the autoplayer does nothing else. Tests make the autoplayer misbehave with it.
+    std::function<bool(platform::sim::SimToolkit&)> mPress;
 };
 
 // Counts over every seat, read from the executed actions.
@@ -62,6 +68,12 @@ struct MatchResult {
     int mFolds = 0;
     int mRepaid = 0;       // debts it chose to repay
     int mBankruptcies = 0; // bankruptcies it declared
+    // The trade paths it takes on purpose: a deed picked from a partner it then passes over, a
+    // second offer tried while the first waits for a computer's answer, and a settlement window
+    // left open into a later turn.
+    int mPartnerChanges = 0;
+    int mBackToBackOffers = 0;
+    int mSettlementsLeftOpen = 0;
     std::string mError;
     MatchCounts mAll;
 };

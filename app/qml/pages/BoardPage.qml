@@ -719,6 +719,7 @@ Page {
         NotificationPanel { objectName: "TimedOut"; heading: "Out of time"; message: "ran out of time; the turn passes on." }
         NotificationPanel { objectName: "KickedOut"; heading: "Removed"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "ran out of time three times and leaves the match." }
         NotificationPanel { objectName: "LeftGame"; heading: "Left the match"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "has left the match." }
+        NotificationPanel { objectName: "SaveFailed"; heading: "Not saved"; withSeat: false; picture: "ui/cloud"; pictureTint: "#7f97ad" }
         NotificationPanel {
             objectName: "Traded"
             heading: "Traded"
