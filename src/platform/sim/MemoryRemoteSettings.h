@@ -20,6 +20,8 @@ public:
     MemoryRemoteSettings& operator=(const MemoryRemoteSettings&) = delete;
 
     void SetServerValue(const std::string& key, const std::string& value) { mServer[key] = value; }
+    void ClearServerValues() { mServer.clear(); }
+    void SetDelay(double seconds) { mDelay = seconds; }
     // The next fetches fail with this error (empty: they succeed again).
     void FailFetches(std::string error) { mFailure = std::move(error); }
 
