@@ -46,6 +46,8 @@ public:
     // The device's back key while a full-screen advert shows; true when the advert took it (it
     // closes once its close button is there, and swallows the key before).
     virtual bool OnBackKey() { return false; }
+    // The one who asked is going away: nothing asked for so far reports any more.
+    virtual void CancelReports() {}
 };
 
 // Adverts off: nothing loads, nothing is ever ready, nothing reports.

@@ -12,6 +12,7 @@ AdHelper::AdHelper(platform::FrameLoop& loop, platform::Ads& ads, const Debugger
     : Behaviour(loop), mAds(ads), mDebugger(debugger), mSettings(settings) {}
 
 AdHelper::~AdHelper() {
+    mAds.CancelReports();
     if (sInstance == this) sInstance = nullptr;
 }
 

@@ -18,6 +18,13 @@ void RecordingAds::Later(std::function<void()> fn) {
     }
 }
 
+void RecordingAds::CancelReports() {
+    mCalls.push_back("CancelReports");
+    if (mLoop) mLoop->StopAll(this);
+    mQueued.clear();
+    mRewardedEvents = {};
+}
+
 void RecordingAds::Flush() {
     auto queued = std::move(mQueued);
     mQueued.clear();

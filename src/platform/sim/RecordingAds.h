@@ -42,6 +42,7 @@ public:
     bool IsVideoReady(const std::string& placement) const override;
     void ShowVideo(const std::string& placement, std::function<void(ShowResult)> done) override;
 
+    void CancelReports() override;
     void Flush();
     int Count(const std::string& call) const;
 
