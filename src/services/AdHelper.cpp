@@ -12,8 +12,10 @@ AdHelper::AdHelper(platform::FrameLoop& loop, platform::Ads& ads, const Debugger
     : Behaviour(loop), mAds(ads), mDebugger(debugger), mSettings(settings) {}
 
 AdHelper::~AdHelper() {
+    // A removed duplicate leaves the networks to the instance.
+    if (sInstance != this) return;
     mAds.CancelReports();
-    if (sInstance == this) sInstance = nullptr;
+    sInstance = nullptr;
 }
 
 void AdHelper::SetUp() {

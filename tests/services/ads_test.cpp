@@ -125,16 +125,20 @@ TEST_F(Ads, TheHelperAloneFallsBackToTheInterstitial) {
 TEST_F(Ads, ADuplicateHelperRemovesItself) {
     StartApp();
     ASSERT_EQ(AdHelper::Instance(), &Helper());
-    AdHelper duplicate(mLoop, mAds, mApp->GetDebugger(), mServiceSettings);
-    const std::size_t calls = mAds.mCalls.size();
-    duplicate.SetUp();
-    EXPECT_TRUE(Logged("Destroyed object"));
-    EXPECT_EQ(mAds.mCalls.size(), calls) << "no second banner or interstitial";
-    duplicate.ShowInterstitial();
-    EXPECT_EQ(InterstitialCalls(), 0);
+    {
+        AdHelper duplicate(mLoop, mAds, mApp->GetDebugger(), mServiceSettings);
+        const std::size_t calls = mAds.mCalls.size();
+        duplicate.SetUp();
+        EXPECT_TRUE(Logged("Destroyed object"));
+        EXPECT_EQ(mAds.mCalls.size(), calls) << "no second banner or interstitial";
+        duplicate.ShowInterstitial();
+        EXPECT_EQ(InterstitialCalls(), 0);
+    }
     EXPECT_EQ(AdHelper::Instance(), &Helper());
+    EXPECT_EQ(mAds.Count("CancelReports"), 0) << "the duplicate leaves the instance's reports alone";
     mApp.reset();
     EXPECT_EQ(AdHelper::Instance(), nullptr);
+    EXPECT_EQ(mAds.Count("CancelReports"), 1);
 }
 
 TEST_F(Ads, RewardedVideoHandlersAttachOnceAndARewardComesOnce) {

@@ -123,6 +123,42 @@ TEST_F(VersionCheck, FailedSettingsFetchIsLoggedAndPasses) {
     EXPECT_TRUE(Latest());
 }
 
+TEST_F(VersionCheck, SettingsReadOverHttpFromTheServer) {
+    struct Case {
+        const char* mName;
+        std::function<void(platform::sim::FakeHttp&, const std::string& url)> mScript;
+        bool mNotice;
+        const char* mLogged;
+    } cases[] = {
+        {"newer", [](auto& h, auto& u) { h.ReplyText(u, R"({"GameVersion_ReSkin1": "1.1"})"); }, true, "Not latest"},
+        {"same", [](auto& h, auto& u) { h.ReplyText(u, R"({"GameVersion_ReSkin1": "1.0"})"); }, false, "Latest build"},
+        {"wrong type", [](auto& h, auto& u) { h.ReplyText(u, R"({"GameVersion_ReSkin1": 1.1})"); }, false,
+         "remote settings: settings document refused: the value of \"GameVersion_ReSkin1\" is not a string"},
+        {"huge", [](auto& h, auto& u) { h.ReplyText(u, "{\"k\": \"" + std::string(70000, 'v') + "\"}"); }, false,
+         "remote settings: larger than 65536 bytes"},
+        {"never answers", [](auto& h, auto& u) { h.ReplyNever(u); }, false, ""},
+    };
+    mConfigure = [base = mConfigure](PlatformServices& s) {
+        base(s);
+        s.mRemoteSettings = nullptr; // read over the fake network
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mApp.reset();
+        mLog.clear();
+        c.mScript(mHttp, mServiceSettings.SettingsUrl());
+        StartApp();
+        Tick(12);
+        EXPECT_EQ(Shown("UpdateNotice"), c.mNotice);
+        EXPECT_TRUE(Logged(c.mLogged));
+        if (c.mNotice) {
+            ASSERT_TRUE(mKit.Click("UpdateNotice/CloseButton"));
+        }
+        ASSERT_TRUE(mKit.Click("Title/OnlineButton"));
+        EXPECT_EQ(Shown("UpdateNotice"), c.mNotice) << "the online entry follows the same values";
+    }
+}
+
 TEST_F(VersionCheck, LabelShowsTheVersion) {
     StartApp();
     EXPECT_EQ(mKit.Text(mKit.Find("Settings/VersionLabel")), "Version 1.0");
