@@ -55,6 +55,8 @@ AppShell::~AppShell() {
     // The game's handles go before the scene they point into.
     if (mBackKey) mView->removeEventFilter(mBackKey.get());
     mBackKey.reset();
+    mAds.reset();
+    mHttp.reset();
     mDriver.reset();
     mToolkit.reset();
     mView.reset();
@@ -75,6 +77,18 @@ bool AppShell::Load() {
     }
     mToolkit = std::make_unique<platform::qt::QtToolkit>(*mView->engine(), root, QStringLiteral("qrc:/qml/templates"));
     mDriver = std::make_unique<platform::qt::QtFrameDriver>(mLoop, mView.get(), mToolkit.get());
+    // Answers from the network reach the game as input does, so a sleeping frame driver wakes.
+    auto deliver = [this](const std::function<void()>& fn) { mToolkit->RunAsInput(fn); };
+    mHttp = std::make_unique<platform::qt::QtHttp>(mArt, deliver);
+    if (mOptions.adsEnabled) {
+        QQuickItem* stage = mView->rootObject();
+        ServiceSettings where;
+        where.mServerAddress = mOptions.serverAddress.toStdString();
+        mAds = std::make_unique<platform::qt::HouseAds>(stage->findChild<QQuickItem*>(QStringLiteral("AdBanner")),
+                                                        stage->findChild<QQuickItem*>(QStringLiteral("AdPage")), *mHttp,
+                                                        mOptions.osBridge ? *mOptions.osBridge : mDesktop, where.AdsUrl(), deliver,
+                                                        mOptions.adTiming);
+    }
     QObject::connect(root, &QQuickItem::scaleChanged, root, [this] { UpdateArtScale(); });
     QObject::connect(mView.get(), &QWindow::screenChanged, root, [this] { UpdateArtScale(); });
     UpdateArtScale();
@@ -103,6 +117,11 @@ PlatformServices AppShell::Services() {
     s.mMakeRandom = [seed = mOptions.seed] {
         return std::make_unique<platform::MtRandom>(seed ? *seed : platform::MtRandom::ClockSeed());
     };
+    s.mHttp = mHttp.get();
+    s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;
+    s.mAds = mAds.get();
+    s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();
+    if (!mOptions.storeHost.isEmpty()) s.mServiceSettings.mStoreHost = mOptions.storeHost.toStdString();
     s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
     return s;
 }

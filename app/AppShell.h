@@ -4,8 +4,11 @@
 // hand its services to the game.
 #include "platform/FrameLoop.h"
 #include "platform/ArtProvider.h"
+#include "platform/DesktopOsBridge.h"
+#include "platform/HouseAds.h"
 #include "platform/QtAudio.h"
 #include "platform/QtFrameDriver.h"
+#include "platform/QtHttp.h"
 #include "platform/QtPrefs.h"
 #include "platform/QtResources.h"
 #include "platform/QtToolkit.h"
@@ -29,6 +32,12 @@ public:
         bool fitToScreen = false; // shrink the window to what the screen leaves room for
         QString mainQml = QStringLiteral("qrc:/qml/Main.qml");
         std::optional<std::uint32_t> seed; // fixes every match's dice and draws (checks and tests)
+        // The makers' server (redirect, settings, advert list); empty: none, nothing is fetched.
+        QString serverAddress = QStringLiteral("http://127.0.0.1:8765");
+        QString storeHost;          // the app store's web host; empty: the game's default
+        bool adsEnabled = true;     // our house adverts; off: none at all
+        platform::qt::HouseAdsTiming adTiming;
+        platform::OsBridge* osBridge = nullptr; // null: the desktop's (tests record instead)
     };
 
     explicit AppShell(const Options& options);
@@ -50,6 +59,8 @@ public:
     platform::qt::QtAudio& Audio() { return *mAudio; }
     const platform::qt::QtResources& Resources() const { return mResources; }
     platform::qt::ArtProvider& Art() { return *mArt; }
+    platform::qt::QtHttp& Http() { return *mHttp; }
+    platform::qt::HouseAds* Ads() { return mAds.get(); } // null while adverts are off
 
     // The device's back key (Escape on a desktop) goes to fn, as input.
     void SetBackHandler(std::function<void()> fn);
@@ -72,6 +83,9 @@ private:
     std::unique_ptr<platform::qt::QtPrefs> mPrefs;
     platform::qt::QtResources mResources;
     std::unique_ptr<platform::qt::QtAudio> mAudio;
+    std::unique_ptr<platform::qt::QtHttp> mHttp;
+    platform::qt::DesktopOsBridge mDesktop;
+    std::unique_ptr<platform::qt::HouseAds> mAds;
     double mArtScale = 0;
     std::unique_ptr<QObject> mBackKey;
 };

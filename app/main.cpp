@@ -13,6 +13,10 @@
 //                         time it is on screen (DIR/Windows_ForSale.png, ...), for reviewing art
 //   --size WxH            the window's size (540x960)
 //   --seed N              fix the dice and draws of every match (reproducible checks)
+//   --server URL          the makers' server for the redirect, the remote settings and the
+//                         advert list (http://127.0.0.1:8765; none under --headless-check)
+//   --store-host URL      the app store's web host for store pages
+//   --no-ads              no adverts at all
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
 #include "Autoplayer.h"
@@ -50,6 +54,9 @@ struct Args {
     bool sizeGiven = false;
     double idleSeconds = -1;
     std::optional<std::uint32_t> seed;
+    std::optional<QString> server;
+    QString storeHost;
+    bool noAds = false;
 };
 
 Args Parse(int argc, char** argv) {
@@ -77,6 +84,9 @@ Args Parse(int argc, char** argv) {
         else if (s == "--turns") a.turns = std::max(0, std::atoi(next()));
         else if (s == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(next(), nullptr, 10));
         else if (s == "--idle-seconds") a.idleSeconds = std::atof(next());
+        else if (s == "--server") a.server = QString::fromLocal8Bit(next());
+        else if (s == "--store-host") a.storeHost = QString::fromLocal8Bit(next());
+        else if (s == "--no-ads") a.noAds = true;
     }
     return a;
 }
@@ -230,6 +240,11 @@ int main(int argc, char** argv) {
     options.seed = args.seed;
     options.windowSize = args.size;
     options.fitToScreen = !args.headless && !args.sizeGiven;
+    // A check run reaches no server unless it is told to.
+    if (args.server) options.serverAddress = *args.server;
+    else if (args.headless) options.serverAddress.clear();
+    options.storeHost = args.storeHost;
+    options.adsEnabled = !args.noAds;
     const bool trace = !qEnvironmentVariableIsEmpty("TOLLARO_TRACE_STARTUP");
     auto mark = [&](const char* what) {
         if (trace) std::fprintf(stderr, "%7.1f ms  %s\n", static_cast<double>(sinceStart.nsecsElapsed()) / 1e6, what);
@@ -242,7 +257,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     PlatformServices services = shell.Services();
-    if (args.verbose) services.mLogSink = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
+    if (args.verbose) {
+        services.mLogSink = [](std::string_view line) { std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data()); };
+        if (shell.Ads()) shell.Ads()->SetLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    }
     mark("scene loaded");
     Application game(services);
     game.Start();

@@ -400,6 +400,45 @@ def guests():
           '<circle cx="60" cy="48" r="24" fill="#d5dbe0"/></g>'
           '<circle cx="60" cy="60" r="57" fill="none" stroke="#ffffff" stroke-width="4"/>')
 
+# --- house adverts ---------------------------------------------------------------------------
+
+def house_ads():
+    # Full-page illustrations of our own adverts (also the banner's small picture).
+    write("ads/tips", 600, 600,
+          '<circle cx="300" cy="300" r="290" fill="' + NIGHT_SOFT + '"/>'
+          '<circle cx="300" cy="300" r="250" fill="none" stroke="' + GOLD + '" stroke-width="6" stroke-dasharray="18 14"/>' +
+          house_path(150, 250, 300, ACCENT, INK, 12) +
+          '<rect x="265" y="430" width="70" height="90" rx="10" fill="' + INK + '"/>'
+          '<circle cx="300" cy="170" r="78" fill="' + GOLD + '" stroke="' + INK + '" stroke-width="10"/>'
+          '<rect x="270" y="240" width="60" height="36" rx="8" fill="' + PAPER + '" stroke="' + INK + '" stroke-width="8"/>'
+          '<path d="M300 120 V170 M276 150 L300 172 L324 150" stroke="' + INK + '" stroke-width="9" fill="none" '
+          'stroke-linecap="round" stroke-linejoin="round"/>'
+          '<path d="M190 110 L160 86 M410 110 L440 86 M176 180 H140 M424 180 H460" stroke="' + GOLD + '" stroke-width="12" '
+          'stroke-linecap="round"/>')
+    arrows = ('<path d="M150 170 A190 190 0 0 1 450 170" stroke="' + GOLD + '" stroke-width="18" fill="none" stroke-linecap="round"/>'
+              '<path d="M430 130 L458 178 L404 186 Z" fill="' + GOLD + '"/>'
+              '<path d="M450 430 A190 190 0 0 1 150 430" stroke="' + GOLD + '" stroke-width="18" fill="none" stroke-linecap="round"/>'
+              '<path d="M170 470 L142 422 L196 414 Z" fill="' + GOLD + '"/>')
+    pieces_ = "".join(f'<circle cx="{x}" cy="{y}" r="30" fill="{c}" stroke="{INK}" stroke-width="6"/>'
+                      for x, y, c in ((90, 300, BERRY), (510, 300, LEAF), (300, 560, SKY), (300, 44, ACCENT)))
+    write("ads/passplay", 600, 600,
+          '<circle cx="300" cy="300" r="290" fill="' + NIGHT_SOFT + '"/>' + arrows +
+          '<rect x="205" y="150" width="190" height="320" rx="34" fill="' + INK + '"/>'
+          '<rect x="222" y="186" width="156" height="240" rx="12" fill="' + PAPER + '"/>'
+          '<circle cx="300" cy="446" r="12" fill="' + PAPER + '"/>' +
+          house_path(250, 250, 100, ACCENT, INK, 6) + pieces_)
+    links = "".join(f'<line x1="300" y1="300" x2="{x}" y2="{y}" stroke="{PAPER}" stroke-width="6" stroke-dasharray="14 10"/>'
+                    for x, y in ((120, 170), (480, 170), (120, 430), (480, 430)))
+    nodes = "".join(f'<circle cx="{x}" cy="{y}" r="44" fill="{c}" stroke="{INK}" stroke-width="8"/>'
+                    for x, y, c in ((120, 170, BERRY), (480, 170, LEAF), (120, 430, GOLD), (480, 430, ACCENT)))
+    write("ads/online", 600, 600,
+          '<circle cx="300" cy="300" r="290" fill="' + NIGHT_SOFT + '"/>' + links +
+          '<circle cx="300" cy="300" r="120" fill="' + SKY + '" stroke="' + INK + '" stroke-width="10"/>'
+          '<ellipse cx="300" cy="300" rx="50" ry="120" fill="none" stroke="' + PAPER + '" stroke-width="7"/>'
+          '<path d="M184 260 H416 M184 340 H416 M300 180 V420" stroke="' + PAPER + '" stroke-width="7"/>' + nodes +
+          text(300, 90, "1234", 64, GOLD, extra='letter-spacing="10"'))
+    write("ads/close", 100, 100, '<path d="M26 26 L74 74 M74 26 L26 74" stroke="#ffffff" stroke-width="14" stroke-linecap="round"/>')
+
 
 def main():
     backgrounds()
@@ -412,6 +451,7 @@ def main():
     dice()
     cards()
     guests()
+    house_ads()
     count = sum(len(files) for _, _, files in os.walk(ROOT))
     print(f"wrote {count} pictures under {os.path.normpath(ROOT)}")
 

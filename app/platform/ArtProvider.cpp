@@ -61,11 +61,27 @@ std::set<std::string> ArtProvider::MissingPictures() const {
     return mMissing;
 }
 
+void ArtProvider::AddPicture(const QString& name, QImage image) {
+    QMutexLocker lock(&mMutex);
+    mAdded.insert(name, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 QImage ArtProvider::Render(const QString& picture, QColor tint, double fill, QSize requested) {
     QImage img;
+    {
+        // Images render on the scene graph's thread too.
+        QMutexLocker lock(&mMutex);
+        auto it = mAdded.constFind(picture);
+        if (it != mAdded.constEnd()) {
+            const bool scale = requested.isValid() && requested.width() > 0 && requested.height() > 0;
+            img = scale ? it->scaled(it->size().scaled(requested, Qt::KeepAspectRatio).boundedTo(QSize(kMaxSide, kMaxSide)),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        : it->copy();
+        }
+    }
     const QString svg = mPrefix + "/" + picture + ".svg";
     const QString png = mPrefix + "/" + picture + ".png";
-    if (SafeName(picture) && QFile::exists(svg)) {
+    if (img.isNull() && SafeName(picture) && QFile::exists(svg)) {
         QSvgRenderer renderer(svg);
         QSize natural = renderer.defaultSize().isValid() ? renderer.defaultSize() : QSize(128, 128);
         QSize out = requested.isValid() && requested.width() > 0 && requested.height() > 0
@@ -77,7 +93,7 @@ QImage ArtProvider::Render(const QString& picture, QColor tint, double fill, QSi
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         renderer.render(&p);
-    } else if (SafeName(picture) && QFile::exists(png)) {
+    } else if (img.isNull() && SafeName(picture) && QFile::exists(png)) {
         QImageReader reader(png);
         if (requested.isValid() && requested.width() > 0 && requested.height() > 0) {
             reader.setScaledSize(reader.size().scaled(requested, Qt::KeepAspectRatio));

@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QQuickImageProvider>
 
+#include <QHash>
+#include <QImage>
+
 #include <set>
 #include <string>
 
@@ -18,11 +21,14 @@ public:
     // The same rendering without the provider machinery (tests, tools).
     QImage Render(const QString& picture, QColor tint, double fill, QSize requested);
     std::set<std::string> MissingPictures() const;
+    // A picture that came from elsewhere (a download), rendered like the built-in ones from now on.
+    void AddPicture(const QString& name, QImage image);
 
 private:
     QString mPrefix;
     mutable QMutex mMutex;
     std::set<std::string> mMissing;
+    QHash<QString, QImage> mAdded;
 };
 
 } // namespace platform::qt

@@ -2,20 +2,23 @@ import QtQuick
 import "components"
 import "pages"
 
-// The window: the portrait reference canvas (1080 x 1920) scaled into it, letterboxed.
+// The window: the portrait reference canvas (1080 x 1920) scaled into it, letterboxed, above the
+// advert banner's band while a banner shows (so the banner never covers the game).
 Rectangle {
     id: stage
     color: "#0b1a28"
     width: 540
     height: 960
+    readonly property real playHeight: stage.height - (banner.visible ? banner.height : 0)
 
     Item {
         id: scene
         objectName: "SceneRoot"
         width: 1080
         height: 1920
-        anchors.centerIn: parent
-        scale: Math.min(stage.width / width, stage.height / height)
+        x: (stage.width - width) / 2
+        y: (stage.playHeight - height) / 2
+        scale: Math.min(stage.width / width, stage.playHeight / height)
         clip: true
 
         TitlePage { objectName: "Title"; visible: true }
@@ -28,5 +31,21 @@ Rectangle {
         EndPage { objectName: "LostPage"; won: false }
         HelpPage { objectName: "Help" }
         QuitDialog { objectName: "QuitDialog" }
+        UpdateNotice { objectName: "UpdateNotice" }
+        NoInternetNotice { objectName: "NoInternetNotice" }
+        RedirectDialog { objectName: "RedirectDialog" }
+        LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }
+    }
+
+    AdBanner {
+        id: banner
+        objectName: "AdBanner"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: Math.min(parent.width * 50 / 320, parent.height * 0.12)
+    }
+    AdPage {
+        objectName: "AdPage"
+        anchors.fill: parent
     }
 }

@@ -59,6 +59,15 @@ const std::vector<Option>& Options() {
         INT_OPTION("ping-timeout-ms", mPingTimeoutMs, 20, 1 << 30, "idle time before a member is removed (default 6000)"),
         INT_OPTION("handshake-timeout-ms", mHandshakeTimeoutMs, 10, 1 << 30, "time to send the HTTP request (default 5000)"),
         INT_OPTION("shutdown-grace-ms", mShutdownGraceMs, 0, 1 << 30, "time to flush goodbyes on SIGINT/SIGTERM (default 2000)"),
+        Option{"redirect-file", "serve this redirect document on GET /v1/redirect (default none)",
+               [](Config& c, const std::string& v) { c.mRedirectFile = v; return true; }},
+        Option{"settings-file", "serve these remote settings on GET /v1/settings (default none)",
+               [](Config& c, const std::string& v) { c.mSettingsFile = v; return true; }},
+        Option{"ads-file", "serve this house-advert list on GET /v1/ads (default none)",
+               [](Config& c, const std::string& v) { c.mAdsFile = v; return true; }},
+        INT_OPTION("docs-max-bytes", mDocsMaxBytes, 2, 1 << 24, "largest served document file (default 65536)"),
+        INT_OPTION("docs-max-age", mDocsMaxAgeSeconds, 0, 86400, "seconds clients may keep a served document (default 60)"),
+        INT_OPTION("docs-recheck-ms", mDocsRecheckMs, 0, 1 << 30, "how often document files are looked at for changes (default 1000)"),
         Option{"quiet", "no log lines but errors (0 or 1)",
                [](Config& c, const std::string& v) { c.mQuiet = v == "1" || v == "true"; return v == "0" || v == "1" || v == "true" || v == "false"; }},
     };
@@ -131,7 +140,8 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
 
 std::string Usage() {
     std::ostringstream out;
-    out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port)\n\n";
+    out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port;\n"
+           "  /v1/redirect, /v1/settings and /v1/ads from the files given below)\n\n";
     for (const Option& o : Options()) {
         std::string flag = std::string("--") + o.mFlag + " V";
         out << "  " << flag;

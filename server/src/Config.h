@@ -33,6 +33,14 @@ struct Config {
     int mHandshakeTimeoutMs = 5000;
     int mShutdownGraceMs = 2000;
 
+    // Documents served over HTTP (empty: not served), each checked at start and re-read on change.
+    std::string mRedirectFile;            // GET /v1/redirect
+    std::string mSettingsFile;            // GET /v1/settings
+    std::string mAdsFile;                 // GET /v1/ads
+    int mDocsMaxBytes = 64 * 1024;        // larger files are refused
+    int mDocsMaxAgeSeconds = 60;          // Cache-Control max-age of their answers
+    int mDocsRecheckMs = 1000;            // how often a file is looked at for changes, at most
+
     bool mQuiet = false;
 };
 

@@ -121,6 +121,7 @@ std::size_t Conn::ParseHttp() {
     };
     bool upgrade = containsToken(header(http::field::upgrade), "websocket") &&
                    containsToken(header(http::field::connection), "upgrade");
+    mIfNoneMatch = header(http::field::if_none_match);
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),

@@ -53,6 +53,7 @@ Server::~Server() { Stop(); }
 
 bool Server::Start(std::string& error) {
     Config& cfg = mImpl->mCore.mConfig;
+    if (!mImpl->mCore.mDocs.Load(cfg, error)) return false;
     int threads = cfg.mThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
     for (int i = 0; i < threads; ++i) mImpl->mCore.mShards.push_back(std::make_unique<Shard>(mImpl->mCore, i));

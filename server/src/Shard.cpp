@@ -288,6 +288,15 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
             mMetrics.Rejected(*c.mRejectOnUpgrade);
             return respond("429 Too Many Requests", "text/plain", "too many connections\n");
         }
+        if (auto doc = mCore.mDocs.Respond(path, c.mIfNoneMatch)) {
+            auto f = MakeRef<Frame>();
+            f->mBytes = std::move(*doc);
+            c.Send(f);
+            c.mPhase = Conn::Phase::Closing;
+            c.mPhaseSinceNs = NowNs();
+            c.mCloseReason = Departure::Closed;
+            return;
+        }
         if (path == "/healthz") return respond("200 OK", "text/plain", "ok\n");
         if (path == "/metrics") {
             std::vector<const ShardMetrics*> all;

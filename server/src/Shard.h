@@ -5,6 +5,7 @@
 // there first (its socket, buffers and session travel in a Migrant).
 #include "Config.h"
 #include "Directory.h"
+#include "HttpDocs.h"
 #include "Metrics.h"
 #include "Ref.h"
 #include "Values.h"
@@ -57,6 +58,7 @@ struct ServerCore {
     explicit ServerCore(Config config) : mConfig(std::move(config)) {}
     Config mConfig;
     Directory mDirectory;
+    HttpDocs mDocs;
     AddressLimiter mAddresses;
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
@@ -141,6 +143,7 @@ public:
     std::optional<Reject> mRejectOnUpgrade; // a limit hit at accept, answered after the handshake
     Departure mCloseReason = Departure::Closed;
     bool mUpgraded = false; // counted in the open WebSocket connections
+    std::string mIfNoneMatch; // of the HTTP request, for the served documents
 
     // Room membership (this thread's room)
     Room* mRoom = nullptr;

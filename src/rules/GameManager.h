@@ -138,6 +138,11 @@ public:
     const std::string& SetUpError() const { return mSetUpError; }
     // The opening animation has ended: the first turn starts.
     void OnInitAnimationComplete();
+    // The version check found a newer build: the update notice opens over whatever shows.
+    void OnNotLatestBuild() {
+        if (mOnNotLatestBuild) mOnNotLatestBuild();
+    }
+    std::function<void()> mOnNotLatestBuild;
 
     // The saved single-player match.
     void OnSave();

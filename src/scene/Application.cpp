@@ -1,16 +1,49 @@
 #include "scene/Application.h"
 
+#include "platform/HttpRemoteSettings.h"
+#include "platform/sim/FakeHttp.h"
+#include "platform/sim/RecordingOsBridge.h"
+#include "rules/GameManager.h"
 #include "rules/TollaroConstants.h"
 #include "scene/Scene.h"
+#include "services/AdHelper.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "services/GameRedirectSystem.h"
+#include "services/VersionHandler.h"
 #include "ui/ScreenFlow.h"
+#include "ui/UIManager.h"
 
 Application::Application(PlatformServices services) : mServices(std::move(services)) {
     mDebugger = std::make_unique<Debugger>(mServices.mLogSink);
     mAudio = std::make_unique<AudioManager>(*mServices.mAudio, *mServices.mPrefs);
     Quarn::Vexil::Tollaro::TollaroConstants::SetUp();
     mDebugger->SetUp();
+
+    if (!mServices.mHttp) {
+        auto offline = std::make_unique<platform::sim::FakeHttp>(mServices.mLoop);
+        offline->SetReachable(false);
+        mServices.mHttp = offline.get();
+        mOfflineHttp = std::move(offline);
+    }
+    if (!mServices.mOsBridge) {
+        mNoOsBridge = std::make_unique<platform::sim::RecordingOsBridge>();
+        mServices.mOsBridge = mNoOsBridge.get();
+    }
+    if (!mServices.mAds) {
+        mNoAds = std::make_unique<platform::NoAds>();
+        mServices.mAds = mNoAds.get();
+    }
+    const ServiceSettings& settings = mServices.mServiceSettings;
+    if (!mServices.mRemoteSettings) {
+        mOwnRemoteSettings = std::make_unique<platform::HttpRemoteSettings>(*mServices.mHttp, settings.SettingsUrl(),
+                                                                            settings.mTimeoutSeconds, settings.mMaxDocumentBytes);
+        mServices.mRemoteSettings = mOwnRemoteSettings.get();
+    }
+    mAdHelper = std::make_unique<AdHelper>(*mServices.mLoop, *mServices.mAds, *mDebugger, settings);
+    mRedirect = std::make_unique<GameRedirectSystem>(*mServices.mLoop, *mServices.mToolkit, *mServices.mHttp, *mServices.mOsBridge,
+                                                     *mDebugger, settings);
+    mVersionHandler = std::make_unique<VersionHandler>(*mServices.mToolkit);
 }
 
 Application::~Application() {
@@ -20,13 +53,33 @@ Application::~Application() {
 
 void Application::BuildScene() {
     SceneContext ctx{*mServices.mLoop, *mServices.mToolkit, *mServices.mResources, *mServices.mPrefs,
-                     *mAudio,          *mDebugger,          mServices.mMakeRandom};
+                     *mAudio,          *mDebugger,          mServices.mMakeRandom,  *mServices.mHttp,
+                     *mServices.mOsBridge, *mServices.mRemoteSettings, *mAdHelper, *mRedirect,
+                     mServices.mServiceSettings};
     mScene = std::make_unique<Scene>(std::move(ctx), *this);
     mAudio->SetUp(mServices.mToolkit);
     mScene->Flow().SetUp();
+    mRedirect->SetUp();
+    mVersionHandler->OnShown();
+    mAdHelper->InitializeVideo();
+    if (mSettingsAnswered) RunVersionCheck();
 }
 
-void Application::Start() { BuildScene(); }
+void Application::RunVersionCheck() {
+    if (mScene && !mScene->UI().IsLatestVersion()) mScene->Game().OnNotLatestBuild();
+}
+
+void Application::Start() {
+    mAdHelper->SetUp();
+    // The settings object may be the program's and outlive us.
+    mServices.mRemoteSettings->Fetch([this, alive = std::weak_ptr<int>(mAlive)](bool ok, const std::string& error) {
+        if (alive.expired()) return;
+        if (!ok) mDebugger->LogPlain("remote settings: " + error);
+        mSettingsAnswered = true;
+        RunVersionCheck();
+    });
+    BuildScene();
+}
 
 void Application::RebuildScene() {
     mServices.mLoop->Invoke(this, "RebuildScene", 0, [this] {

@@ -1,20 +1,28 @@
 #pragma once
 // The composition root. Application lives for the whole run (audio, debug channels, profile);
 // the match Scene is created by it and discarded whole, then rebuilt, when a match is left.
+#include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
+#include "platform/Http.h"
+#include "platform/OsBridge.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
 #include "platform/ui/Toolkit.h"
+#include "services/ServiceSettings.h"
 
 #include <functional>
 #include <memory>
 #include <string_view>
 
+class AdHelper;
 class AudioManager;
 class Debugger;
+class GameRedirectSystem;
 class Scene;
+class VersionHandler;
 
 // What a program hands the game: the platform it runs on.
 struct PlatformServices {
@@ -29,6 +37,14 @@ struct PlatformServices {
     std::function<void()> mQuit;
     // Where diagnostic lines go; dropped when empty.
     std::function<void(std::string_view)> mLogSink;
+    // The network, the operating system and the adverts; any may be null, and the game then
+    // runs without it (nothing reachable, nothing handed to the system, no adverts).
+    platform::Http* mHttp = nullptr;
+    platform::OsBridge* mOsBridge = nullptr;
+    platform::Ads* mAds = nullptr;
+    // Null: read over mHttp from mServiceSettings.SettingsUrl().
+    platform::RemoteSettings* mRemoteSettings = nullptr;
+    ServiceSettings mServiceSettings;
 };
 
 class Application {
@@ -48,13 +64,27 @@ public:
     Scene& GetScene() { return *mScene; }
     AudioManager& GetAudio() { return *mAudio; }
     Debugger& GetDebugger() { return *mDebugger; }
+    AdHelper& GetAdHelper() { return *mAdHelper; }
+    GameRedirectSystem& GetRedirect() { return *mRedirect; }
     const PlatformServices& Services() const { return mServices; }
 
 private:
     void BuildScene();
+    // The start-up version check, on the current scene, once the remote settings have answered.
+    void RunVersionCheck();
 
     PlatformServices mServices;
     std::unique_ptr<Debugger> mDebugger;
     std::unique_ptr<AudioManager> mAudio;
+    // Stand-ins for what the program did not hand over.
+    std::unique_ptr<platform::Http> mOfflineHttp;
+    std::unique_ptr<platform::OsBridge> mNoOsBridge;
+    std::unique_ptr<platform::Ads> mNoAds;
+    std::unique_ptr<platform::RemoteSettings> mOwnRemoteSettings;
+    std::unique_ptr<AdHelper> mAdHelper;
+    std::unique_ptr<GameRedirectSystem> mRedirect;
+    std::unique_ptr<VersionHandler> mVersionHandler;
+    bool mSettingsAnswered = false;
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
     std::unique_ptr<Scene> mScene;
 };

@@ -41,6 +41,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
+    mGame->mOnNotLatestBuild = [this] { mFlow->OpenLatestBuildMessage(); };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
     mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -54,6 +55,7 @@ Scene::~Scene() {
     mGame->mAI = nullptr;
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();
+    mGame->mOnNotLatestBuild = nullptr;
     mFlow.reset();
     mCheats.reset();
     mSelectPlayer.reset();

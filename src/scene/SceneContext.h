@@ -9,8 +9,16 @@
 #include <functional>
 #include <memory>
 
+class AdHelper;
 class AudioManager;
 class Debugger;
+class GameRedirectSystem;
+struct ServiceSettings;
+namespace platform {
+class Http;
+class OsBridge;
+class RemoteSettings;
+} // namespace platform
 
 struct SceneContext {
     platform::FrameLoop& mLoop;
@@ -20,4 +28,11 @@ struct SceneContext {
     AudioManager& mAudio;
     Debugger& mDebugger;
     std::function<std::unique_ptr<platform::Random>()> mMakeRandom;
+    // Run-long: the network, the operating system, the makers' remote controls, the adverts.
+    platform::Http& mHttp;
+    platform::OsBridge& mOs;
+    platform::RemoteSettings& mRemoteSettings;
+    AdHelper& mAdHelper;
+    GameRedirectSystem& mRedirect;
+    const ServiceSettings& mServiceSettings;
 };

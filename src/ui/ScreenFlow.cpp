@@ -1,9 +1,15 @@
 #include "ui/ScreenFlow.h"
 
+#include "platform/Http.h"
+#include "platform/OsBridge.h"
 #include "rules/GameManager.h"
+#include "services/AdHelper.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "services/GameRedirectSystem.h"
+#include "services/ServiceSettings.h"
 #include "ui/SelectPlayerController.h"
+#include "ui/UIManager.h"
 
 #include <charconv>
 
@@ -26,6 +32,8 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     mBoardPage = Object::Find(kit, "BoardPage");
     mWonPage = Object::Find(kit, "WonPage");
     mLostPage = Object::Find(kit, "LostPage");
+    mUpdateNotice = Object::Find(kit, "UpdateNotice");
+    mNoInternet = Object::Find(kit, "NoInternetNotice");
     mTitleMessage = Object::Find(kit, "Title/MessageLabel");
     mProfileLabel = Object::Find(kit, "Title/ProfileLabel");
     mProfilePicture = Object::Find(kit, "Title/ProfilePicture");
@@ -37,6 +45,10 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     auto bind = [&kit](const char* path, std::function<void()> fn) { Button(Object::Find(kit, path)).OnClick(std::move(fn)); };
     bind("Title/SinglePlayerButton", [this] { StartSingleplayer(); });
     bind("Title/PassAndPlayButton", [this] { StartLocalMultiplayer(); });
+    bind("Title/OnlineButton", [this] { StartOnlineMultiplayer(); });
+    bind("UpdateNotice/UpdateButton", [this] { UpdateGame(); });
+    bind("UpdateNotice/CloseButton", [this] { HideLatestBuildMessage(); });
+    bind("NoInternetNotice/CloseButton", [this] { HideNoInternet(); });
     bind("Title/SettingsButton", [this] { OnSettingsMenu(); });
     bind("Title/HelpButton", [this] {
         OnSettingsMenu();
@@ -98,6 +110,8 @@ void ScreenFlow::SetUp() {
     ShowOnly(mTitle);
     mHelpWindow1.SetActive(false);
     mHelpWindow2.SetActive(false);
+    mUpdateNotice.SetActive(false);
+    mNoInternet.SetActive(false);
     mTitleMessage.SetText("");
     LoadProfile();
 }
@@ -151,6 +165,55 @@ void ScreenFlow::StartLocalMultiplayer() {
     mGame.SetGameMode(Game::GameMode::LocalMultiplayer);
     mGame.mIsPrivateRoom = false;
     OnOpenSelectPlayer();
+}
+
+bool ScreenFlow::IsOnlineRefused() {
+    if (!mCtx.mHttp.IsReachable()) {
+        OnNoInternet();
+        return true;
+    }
+    if (mGame.mUIManager && !mGame.mUIManager->IsLatestVersion()) {
+        mGame.OnNotLatestBuild();
+        return true;
+    }
+    return false;
+}
+
+void ScreenFlow::StartOnlineMultiplayer() {
+    mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineRefused()) return;
+    // Rooms and matchmaking arrive with the room client; until then the title says so.
+    mTitleMessage.SetActive(true);
+    mTitleMessage.SetText("Online play opens in a coming update.");
+}
+
+void ScreenFlow::StartPrivateOnlineMultiplayer() { StartOnlineMultiplayer(); }
+
+void ScreenFlow::OpenNotice(ScreenID id, Object notice) {
+    // A notice over the other notice replaces it and keeps the page beneath both.
+    const bool overNotice = mCurrent == ScreenID::NoInternet || mCurrent == ScreenID::UpdateGame;
+    if (!overNotice) mPrevious = mCurrent;
+    mUpdateNotice.SetActive(false);
+    mNoInternet.SetActive(false);
+    SetScreen(id);
+    notice.SetActive(true);
+}
+
+void ScreenFlow::CloseNotice(ScreenID id, Object notice) {
+    if (mCurrent == id) SetScreen(mPrevious);
+    notice.SetActive(false);
+}
+
+void ScreenFlow::OnNoInternet() { OpenNotice(ScreenID::NoInternet, mNoInternet); }
+void ScreenFlow::OpenLatestBuildMessage() { OpenNotice(ScreenID::UpdateGame, mUpdateNotice); }
+void ScreenFlow::HideLatestBuildMessage() { CloseNotice(ScreenID::UpdateGame, mUpdateNotice); }
+void ScreenFlow::HideNoInternet() { CloseNotice(ScreenID::NoInternet, mNoInternet); }
+
+void ScreenFlow::UpdateGame() {
+    mCtx.mAudio.PlayButtonTap();
+    // One store page for both skins.
+    const std::string link = mCtx.mServiceSettings.StoreLink("dravik.tollaro.city", true);
+    if (!mCtx.mOs.OpenUrl(link)) mCtx.mDebugger.LogPlain("store page not opened: " + link);
 }
 
 void ScreenFlow::OnOpenSelectPlayer() {
@@ -234,18 +297,30 @@ void ScreenFlow::OnResume() {
 void ScreenFlow::OnLeaveGame() {
     mCtx.mAudio.PlayButtonTap();
     // Which advertisement the next leave shows alternates; a fresh install starts with the
-    // interstitial. The adverts themselves are not part of this build.
+    // interstitial. Neither is waited for: the scene is rebuilt beneath it.
     const bool video = mCtx.mPrefs.GetInt("AdFlag", 0) != 0;
     mCtx.mPrefs.SetInt("AdFlag", video ? 0 : 1);
     mCtx.mPrefs.Save();
+    if (video) {
+        if (mGame.mUIManager) mGame.mUIManager->ShowVideoAd();
+    } else if (mCtx.mAdHelper.IsInstance()) {
+        mCtx.mAdHelper.ShowInterstitial();
+    }
     if (mRebuildScene) mRebuildScene();
 }
 
 void ScreenFlow::BackButtonHandler() {
+    // A full-screen advert takes the key first, then the redirect dialog; nothing else happens.
+    if (mCtx.mAdHelper.OnBackKey()) return;
+    if (mCtx.mRedirect.mShowingRedirectDilaog) {
+        mCtx.mRedirect.HandleBack();
+        return;
+    }
     mCtx.mDebugger.Log("Back Button Called", Debugger::UI);
     switch (mCurrent) {
     case ScreenID::Title:
         SetScreen(ScreenID::Exit);
+        if (mGame.mUIManager) mGame.mUIManager->ShowVideoAd();
         mQuitDialog.SetActive(true);
         break;
     case ScreenID::NewOrContinue:
@@ -272,6 +347,8 @@ void ScreenFlow::BackButtonHandler() {
     case ScreenID::Exit: OnHideQuitDialog(); break;
     case ScreenID::Help: CloseHelpWindow(); break;
     case ScreenID::Help2: CloseHelp2Window(); break;
+    case ScreenID::NoInternet: HideNoInternet(); break;
+    case ScreenID::UpdateGame: HideLatestBuildMessage(); break;
     default: break;
     }
 }

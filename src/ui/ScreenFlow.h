@@ -34,6 +34,19 @@ public:
     void CloseHelp2Window();
     void OnQuitGame();
     void OnHideQuitDialog();
+    // Online modes; the room client comes in behind IsOnlineRefused.
+    void StartOnlineMultiplayer();
+    void StartPrivateOnlineMultiplayer();
+    // The gate of both online modes: without a network the no-internet notice opens, when a newer
+    // build exists the update notice; true then, and the mode must not be entered.
+    bool IsOnlineRefused();
+    // Notices over whatever page shows; closing one returns to that page.
+    void OnNoInternet();
+    void OpenLatestBuildMessage();
+    void HideLatestBuildMessage();
+    void HideNoInternet();
+    // The update notice's button: the game's store page.
+    void UpdateGame();
     // Seat-count page.
     void OnOpenSelectPlayer();
     void OnPlay();
@@ -66,14 +79,17 @@ private:
     void ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden);
     void HideHelpPage(ScreenID back, platform::ui::Object page);
     void CentreLogButton();
+    void OpenNotice(ScreenID id, platform::ui::Object notice);
+    void CloseNotice(ScreenID id, platform::ui::Object notice);
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     SelectPlayerController& mSelect;
     ScreenID mCurrent = ScreenID::Title;
+    ScreenID mPrevious = ScreenID::Title; // under an open notice
     std::string mLastError;
     platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mHelpWindow1, mHelpWindow2, mPause,
-        mQuitDialog, mBoardPage, mWonPage, mLostPage;
+        mQuitDialog, mBoardPage, mWonPage, mLostPage, mUpdateNotice, mNoInternet;
     platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel, mSelectMessage;
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;

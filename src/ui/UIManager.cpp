@@ -6,6 +6,8 @@
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
 #include "rules/TollaroConstants.h"
+#include "platform/RemoteSettings.h"
+#include "services/AdHelper.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
 
@@ -210,5 +212,29 @@ platform::Routine UIManager::AnimateSavedBadge() {
     }
     mSavedBadge.SetActive(false);
 }
+
+std::string UIManager::BuiltInVersion() { return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "1.3" : "1.0"; }
+
+std::string UIManager::RemoteVersionKey() {
+    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "GameVersion" : "GameVersion_ReSkin1";
+}
+
+bool UIManager::IsLatestVersion() const {
+    const std::string local = BuiltInVersion();
+    const std::string remote = mCtx.mRemoteSettings.GetString(RemoteVersionKey(), "None");
+    mCtx.mDebugger.LogPlain("Local: " + local + "; Remote: " + remote);
+    if (remote == local) {
+        mCtx.mDebugger.LogPlain("Latest build");
+        return true;
+    }
+    // Any other named version counts as newer, an older number too.
+    if (remote != "None") {
+        mCtx.mDebugger.LogPlain("Not latest");
+        return false;
+    }
+    return true;
+}
+
+void UIManager::ShowVideoAd() { mCtx.mAdHelper.ShowVideoPlacement(); }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -22,7 +22,7 @@ protected:
     // The real scene and the game on the title page. dice: the values the dice show, two per
     // roll, in order; after them the dice come from `fallbackSeed`.
     void StartApp(std::vector<int> dice, std::uint32_t fallbackSeed = 1) {
-        AppShell::Options options;
+        AppShell::Options options = ShellOptions();
         options.silent = true;
         options.prefsPath = dir.filePath("prefs.ini");
         shell = std::make_unique<AppShell>(options);
@@ -47,6 +47,13 @@ protected:
         Run(7); // the opening: squares pop in, then the countdown
         ASSERT_TRUE(Shown("BoardPage"));
         ASSERT_FALSE(Shown("BoardPage/Opening"));
+    }
+    // The match tests play without adverts and reach no server.
+    virtual AppShell::Options ShellOptions() {
+        AppShell::Options options;
+        options.adsEnabled = false;
+        options.serverAddress.clear();
+        return options;
     }
     void TearDown() override {
         game.reset();

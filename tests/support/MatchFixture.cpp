@@ -21,6 +21,7 @@ void MatchFixture::StartApp() {
     s.mAudio = &mAudio;
     auto dice = mDice;
     s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
+    if (mConfigure) mConfigure(s);
     mApp = std::make_unique<Application>(s);
     mApp->Start();
     mRaised.clear();

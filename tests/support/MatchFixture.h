@@ -94,6 +94,8 @@ protected:
     TestPrefs mPrefs;
     platform::RecordingAudio mAudio;
     std::shared_ptr<platform::ScriptedRandom> mDice;
+    // Changes what the application is handed before it starts (network, adverts, log sink, ...).
+    std::function<void(PlatformServices&)> mConfigure;
     std::unique_ptr<Application> mApp;
     std::vector<std::string> mLogLines;
     std::vector<std::string> mCalls;

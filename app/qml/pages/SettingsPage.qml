@@ -60,6 +60,12 @@ Page {
         fontSize: 44
     }
     GameLabel {
+        objectName: "VersionLabel"
+        x: 90; y: 1630; width: 900; height: 60
+        color: Qt.rgba(1, 1, 1, 0.7)
+        font.pixelSize: 32
+    }
+    GameLabel {
         x: 90; y: 1700; width: 900; height: 60
         text: "Tollaro \u2022 made with care"
         color: Qt.rgba(1, 1, 1, 0.5)

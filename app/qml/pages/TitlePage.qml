@@ -55,7 +55,6 @@ Page {
         text: "ONLINE"
         tint: Theme.leaf
         fontSize: 50
-        interactable: false
     }
 
     RoundButton {
