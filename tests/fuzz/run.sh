@@ -45,11 +45,11 @@ for name in "${names[@]}"; do
     mkdir -p "$here/corpus/$name"
     cp "$fresh"/* "$seeds"/* "$here/corpus/$name"/
     rm -rf "$fresh" "$seeds"
-    # Inputs the relay targets stopped at a known fault (ServerFuzz.h) do not belong in a corpus
+    # Inputs that reach a known fault of the relay (ServerFuzz.h) do not belong in a corpus
     # that `make test` replays.
     if [[ "$name" == server_* ]]; then
       for f in "$here/corpus/$name"/*; do
-        if "$bin" "$f" 2>&1 | grep -q "inputs stopped by the relay's"; then rm "$f"; fi
+        if "$bin" "$f" 2>&1 | grep -q "inputs that reached the relay's known fault"; then rm "$f"; fi
       done
     fi
     echo "$name: $(ls "$here/corpus/$name" | wc -l) inputs, $(du -sb "$here/corpus/$name" | cut -f1) bytes"
