@@ -38,12 +38,13 @@ for name in "${names[@]}"; do
     # seeds (any name that is not a libFuzzer hash) stay whole.
     fresh="$(mktemp -d)"
     seeds="$(mktemp -d)"
-    find "$here/corpus/$name" -type f ! -regex '.*/[0-9a-f]\{40\}' -exec cp {} "$seeds"/ \;
+    find "$here/corpus/$name" -type f -regextype posix-extended ! -regex '.*/[0-9a-f]{40}' -exec cp {} "$seeds"/ \;
     "$bin" -merge=1 -use_counters=0 -max_len=1024 "$fresh" "$here/corpus/$name" "$work/corpus/$name" \
       > "$work/$name.merge.log" 2>&1
     rm -rf "$here/corpus/$name"
     mkdir -p "$here/corpus/$name"
-    cp "$fresh"/* "$seeds"/* "$here/corpus/$name"/
+    cp "$fresh"/* "$here/corpus/$name"/
+    cp "$seeds"/* "$here/corpus/$name"/
     rm -rf "$fresh" "$seeds"
     # Inputs that reach a known fault of the relay (ServerFuzz.h) do not belong in a corpus
     # that `make test` replays.
