@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench loadgen test-server clean
+.PHONY: run test deps build build-werror server sim bench loadgen test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -35,6 +35,31 @@ loadgen: build
 
 test-server: build-werror
 	ctest --test-dir $(BUILD) -R '^(server|net)$$' --output-on-failure
+
+# Every suite under ASan+UBSan (any undefined behaviour fails), then the relay and its clients under
+# TSan; presets asan and tsan, build folders build-asan and build-tsan.
+test-sanitize:
+	@scripts/deps.sh sanitize
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan
+
+# Each parser's libFuzzer target for FUZZ_SECONDS, all at once (preset fuzz, clang, build-fuzz);
+# FUZZ_TARGETS picks some (json room_codec board deck saved_match server_frames server_messages).
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
+fuzz:
+	@scripts/deps.sh fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# Minimises what `make fuzz` found into the committed corpora under tests/fuzz/corpus.
+fuzz-merge:
+	tests/fuzz/run.sh --merge build-fuzz $(FUZZ_TARGETS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do $$b; done

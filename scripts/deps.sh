@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and runs with. Idempotent: installs only what
 # is missing, and runs apt-get update only when something is.
+#   scripts/deps.sh           what `make run` and `make test` need
+#   scripts/deps.sh sanitize  also the sanitizer runtimes (`make test-sanitize`)
+#   scripts/deps.sh fuzz      also clang and libFuzzer (`make fuzz`)
 set -euo pipefail
 
 packages=(
@@ -14,6 +17,14 @@ packages=(
   qml6-module-qtmultimedia qml6-module-qtquick-shapes
   fonts-dejavu-core xvfb xauth
 )
+
+for extra in "$@"; do
+  case "$extra" in
+    sanitize) packages+=(libasan8 libubsan1 liblsan0 libtsan2) ;;
+    fuzz) packages+=(clang libclang-rt-dev) ;;
+    *) echo "deps: unknown package set '$extra' (sanitize, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

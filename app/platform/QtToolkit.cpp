@@ -163,11 +163,11 @@ ElementId QtToolkit::Register(QQuickItem* item) {
     ElementId id = n->mId;
     mNodes.push_back(std::move(n));
     mIds.insert(item, id);
-    connect(item, &QObject::destroyed, this, [this](QObject* o) { Forget(static_cast<QQuickItem*>(o)); });
+    connect(item, &QObject::destroyed, this, [this](QObject* o) { Forget(o); });
     return id;
 }
 
-void QtToolkit::Forget(QQuickItem* item) {
+void QtToolkit::Forget(const QObject* item) {
     auto found = mIds.find(item);
     if (found == mIds.end()) return;
     ElementId id = found.value();

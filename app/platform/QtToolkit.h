@@ -146,13 +146,14 @@ private:
     void Dispatch(ui::ElementId e, Signal s);
     void RunInput(const std::function<void()>& fn);
     QQmlComponent* Template(const QString& name);
-    void Forget(QQuickItem* item);
+    void Forget(const QObject* item);
 
     QQmlEngine& mEngine;
     QPointer<QQuickItem> mRoot;
     QString mTemplateDir;
     std::vector<std::unique_ptr<Node>> mNodes; // index = id; 0 is "no element"
-    QHash<QQuickItem*, ui::ElementId> mIds;
+    // Keyed by the QObject: `destroyed` reports an item whose QQuickItem part is already gone.
+    QHash<const QObject*, ui::ElementId> mIds;
     std::map<QString, std::unique_ptr<QQmlComponent>> mTemplates;
     std::set<std::string> mMissing;
     std::set<std::string> mFound;

@@ -341,9 +341,18 @@ void WriteNumber(std::string& out, std::int64_t n, double d) {
         out += "null";
         return;
     }
+    // The shortest text that reads back exactly. For a whole number beyond the int64 range that
+    // can be plain digits (123456789012345680000), which the reader refuses as an integer out of
+    // range, so those take the exponent form.
+    const bool beyondInt64 = d >= kInt64Limit || d < -kInt64Limit;
     char buf[32];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d); // shortest text that reads back exactly
-    out.append(buf, ec == std::errc() ? ptr : buf);
+    auto [ptr, ec] = beyondInt64 ? std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific)
+                                 : std::to_chars(buf, buf + sizeof buf, d);
+    if (ec != std::errc()) {
+        out += "null";
+        return;
+    }
+    out.append(buf, ptr);
 }
 
 void WriteValue(std::string& out, const Value& v) {

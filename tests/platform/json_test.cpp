@@ -185,6 +185,21 @@ TEST(JsonWrite, RoundTripsEveryKind) {
     EXPECT_EQ(back.mValue->Find("list")->Items().size(), 5u);
 }
 
+// Whole doubles beyond the int64 range whose shortest text would be plain digits: written so, the
+// reader would refuse them as integers out of range.
+TEST(JsonWrite, LargeWholeDoublesReadBack) {
+    for (double d : {1.2345678901234568e20, -1.2345678901234567e19, 9.999999999999999e22, 1e19, -9223372036854777856.0,
+                     std::numeric_limits<double>::max()}) {
+        Value v = Value::MakeNumber(d < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max(), d);
+        const std::string text = Write(v);
+        ParseResult back = Parse(text);
+        ASSERT_TRUE(back.Ok()) << text << ": " << back.mError.mMessage;
+        EXPECT_EQ(back.mValue->AsDouble(), d) << text;
+        EXPECT_EQ(Write(*back.mValue), text);
+    }
+    EXPECT_EQ(Reparsed("123456789012345680000.5"), "1.2345678901234568e+20");
+}
+
 // A document shaped like the game's files, lenient commas included.
 const char* const kDocument = R"({
   "Tiles": [
