@@ -2,6 +2,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -9,6 +10,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <array>
 #include <chrono>
 #include <unistd.h>
 #include <optional>
@@ -26,7 +28,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(tcp::socket socket, const BackendConfig& config, BackendApi& api, BackendMetrics& metrics, std::string address,
                std::function<void()> release)
-        : mStream(std::move(socket)), mConfig(config), mApi(api), mMetrics(metrics), mAddress(std::move(address)),
+        : mStream(std::move(socket)), mTimer(mStream.get_executor()), mConfig(config), mApi(api), mMetrics(metrics), mAddress(std::move(address)),
           mRelease(std::move(release)) {
         mMetrics.mConnections.Add();
         mMetrics.mConnectionsTotal.Add();
@@ -57,17 +59,26 @@ private:
         mParser.emplace();
         mParser->header_limit(8192);
         mParser->body_limit(static_cast<std::uint64_t>(mConfig.mMaxBodyBytes));
-        mStream.expires_after(std::chrono::milliseconds(timeoutMs));
+        // Our own timer rather than the stream's deadline, which would close the socket before the
+        // 408 could be sent: it only cancels the read.
+        mTimedOut = false;
+        mTimer.expires_after(std::chrono::milliseconds(timeoutMs));
+        mTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            self->mTimedOut = true;
+            self->mStream.socket().cancel(ec);
+        });
         http::async_read(mStream, mBuffer, *mParser,
                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
     }
 
     void OnRead(beast::error_code ec) {
+        mTimer.cancel();
         if (ec == http::error::body_limit) {
             mKeepAlive = false;
             return Send(Error(ApiError::BodyTooLarge, "the body exceeds " + std::to_string(mConfig.mMaxBodyBytes) + " bytes"));
         }
-        if (ec == beast::error::timeout) {
+        if (mTimedOut) {
             // A request begun and not finished in time; an idle keep-alive connection just closes.
             if (mParser->got_some()) {
                 mKeepAlive = false;
@@ -97,6 +108,7 @@ private:
     }
 
     void Send(Answer a) {
+        if (a.mIsError) mMetrics.Rejected(a.mError);
         mResponse = {};
         mResponse.version(mVersion);
         mResponse.result(static_cast<unsigned>(a.mStatus));
@@ -108,12 +120,29 @@ private:
         mResponse.prepare_payload();
         mStream.expires_after(std::chrono::milliseconds(mConfig.mRequestTimeoutMs));
         http::async_write(mStream, mResponse, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec || !self->mKeepAlive) return;
+            if (ec) return;
+            if (!self->mKeepAlive) return self->Linger();
             self->ReadRequest(self->mConfig.mIdleTimeoutMs);
         });
     }
 
+    // Closing with unread request bytes would reset the connection and could destroy the answer
+    // before the client reads it: say we are done, then read and drop until the client closes.
+    void Linger() {
+        beast::error_code ec;
+        mStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        mStream.expires_after(std::chrono::seconds(2));
+        Drain();
+    }
+    void Drain() {
+        mStream.async_read_some(asio::buffer(mDrain), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (!ec) self->Drain();
+        });
+    }
+
     beast::tcp_stream mStream;
+    asio::steady_timer mTimer;
+    bool mTimedOut = false;
     const BackendConfig& mConfig;
     BackendApi& mApi;
     BackendMetrics& mMetrics;
@@ -124,6 +153,7 @@ private:
     http::response<http::string_body> mResponse;
     bool mKeepAlive = true;
     unsigned mVersion = 11;
+    std::array<char, 2048> mDrain;
 };
 
 } // namespace

@@ -66,7 +66,6 @@ void BackendApi::Handle(const ApiRequest& request, std::function<void(Answer)> d
     const std::int64_t t0 = SteadyNs();
     BackendMetrics& metrics = mMetrics;
     Reply reply = [&metrics, t0, done = std::move(done)](Answer a) {
-        if (a.mIsError) metrics.Rejected(a.mError);
         metrics.ObserveNs(static_cast<std::uint64_t>(SteadyNs() - t0));
         done(std::move(a));
     };

@@ -29,7 +29,8 @@ public:
     // Whether a request path belongs to the backend.
     static bool Owns(std::string_view path);
 
-    // `reply` is called exactly once, on this thread or a database thread.
+    // `reply` is called exactly once, on this thread or a database thread; whoever sends the
+    // answer counts a refusal in the metrics.
     void Handle(const ApiRequest& request, std::function<void(Answer)> reply);
 
 private:
