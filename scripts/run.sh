@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Starts the game with its local room server. Without a display it says so and plays one
-# headless pass-and-play match instead.
+# Starts the game with its local server (rooms, and the backend on a SQLite file in the build
+# folder). Without a display it says so and plays one headless pass-and-play match instead.
 set -uo pipefail
 BUILD=${1:-build}
 PORT=${TOLLARO_PORT:-8765}
 
 server_pid=""
 if [ -x "$BUILD/server/tollaro-server" ]; then
-  "$BUILD/server/tollaro-server" --listen 127.0.0.1 --port "$PORT" &
+  "$BUILD/server/tollaro-server" --listen 127.0.0.1 --port "$PORT" --backend on --data-dir "$BUILD/server-data" &
   server_pid=$!
   trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT
   echo "run: tollaro-server on 127.0.0.1:$PORT (pid $server_pid)"

@@ -55,7 +55,7 @@ TEST_P(StoreTest, LoginFindsOrCreatesAndTicketsExpire) {
             EXPECT_EQ(caller.mPlayerId, "00000000000000aa");
         }
     }
-    EXPECT_EQ(InTx([](AccountStore& s) { return s.PurgeExpiredSessions(2100, 100); }), 1);
+    EXPECT_EQ(InTx([](AccountStore& s) { return s.PurgeExpired(2100, 100); }), 1);
     Caller caller;
     EXPECT_EQ(InTx([&](AccountStore& s) { return s.CheckTicket("ticket-1", 1000, caller); }), TicketCheck::Unknown);
 }
@@ -93,11 +93,13 @@ TEST_P(StoreTest, RanksMatchACountOfEveryPlayer) {
     mDb->Begin(true);
     AccountStore s(*mDb);
     std::vector<std::int64_t> accounts;
+    std::map<std::int64_t, std::string> idOf;
     for (int i = 0; i < 120; ++i) {
         char id[17];
         std::snprintf(id, sizeof id, "%016x", i + 1);
         s.Login("hash" + std::to_string(i), true, id, "tk" + std::to_string(i), 0, 10);
         accounts.push_back(*s.FindAccount(id));
+        idOf[accounts.back()] = id;
     }
     for (int round = 0; round < 400; ++round) {
         std::int64_t account = accounts[static_cast<std::size_t>(rng()) % accounts.size()];
@@ -114,6 +116,29 @@ TEST_P(StoreTest, RanksMatchACountOfEveryPlayer) {
         ASSERT_EQ(s.CountAbove("highscore", v), want) << "above " << v;
     }
     EXPECT_EQ(s.CountAbove("other", 0), 0);
+    // Boards around players: a run of the full ranking (value down, older account first) with
+    // the player in it, each position the count of players above.
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranking(current.begin(), current.end()); // account, value
+    std::sort(ranking.begin(), ranking.end(), [](auto& x, auto& y) { return x.second != y.second ? x.second > y.second : x.first < y.first; });
+    for (int k = 0; k < 25; ++k) {
+        std::size_t at = static_cast<std::size_t>(rng()) % ranking.size();
+        int max = 1 + static_cast<int>(rng() % 9);
+        auto rows = s.LeaderboardAround("highscore", ranking[at].first, max);
+        ASSERT_EQ(rows.size(), std::min<std::size_t>(static_cast<std::size_t>(max), ranking.size()));
+        auto top = std::find_if(ranking.begin(), ranking.end(), [&](auto& x) { return idOf[x.first] == rows[0].mPlayerId; });
+        ASSERT_NE(top, ranking.end());
+        const std::size_t first = static_cast<std::size_t>(top - ranking.begin());
+        ASSERT_LE(first + rows.size(), ranking.size());
+        bool seen = false;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto& [acc, value] = ranking[first + r];
+            EXPECT_EQ(rows[r].mPlayerId, idOf[acc]) << "row " << r << " around " << at;
+            EXPECT_EQ(rows[r].mValue, value);
+            EXPECT_EQ(rows[r].mPosition, std::count_if(current.begin(), current.end(), [&](auto& kv) { return kv.second > value; }));
+            seen = seen || acc == ranking[at].first;
+        }
+        EXPECT_TRUE(seen) << "the player is on its own board";
+    }
     mDb->Commit();
 }
 

@@ -9,31 +9,21 @@ namespace server::backend {
 namespace {
 
 
-// Rows of the four window queries: account, player id, value, public display name (or NULL).
-constexpr const char* kSameAhead =
-    "SELECT s.account, a.player_id, s.value, d.value FROM statistics s JOIN accounts a ON a.id = s.account "
-    "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "
-    "WHERE s.statistic = ? AND s.value = ? AND s.account < ? ORDER BY s.account DESC LIMIT ?";
-constexpr const char* kHigher =
-    "SELECT s.account, a.player_id, s.value, d.value FROM statistics s JOIN accounts a ON a.id = s.account "
-    "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "
-    "WHERE s.statistic = ? AND s.value > ? ORDER BY s.value ASC, s.account DESC LIMIT ?";
-constexpr const char* kSameBehind =
-    "SELECT s.account, a.player_id, s.value, d.value FROM statistics s JOIN accounts a ON a.id = s.account "
-    "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "
-    "WHERE s.statistic = ? AND s.value = ? AND s.account > ? ORDER BY s.account ASC LIMIT ?";
-constexpr const char* kLower =
-    "SELECT s.account, a.player_id, s.value, d.value FROM statistics s JOIN accounts a ON a.id = s.account "
-    "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "
-    "WHERE s.statistic = ? AND s.value < ? ORDER BY s.value DESC, s.account ASC LIMIT ?";
-
-LeaderboardRow EntryOf(const SqlRow& r) {
-    LeaderboardRow e;
-    e.mPlayerId = r.Text(1);
-    e.mValue = r.Int(2);
-    if (!r.IsNull(3)) e.mDisplayName = r.Text(3);
-    return e;
-}
+// The rows around a player in one statement, in four parts: equal values ranked above (older
+// accounts), higher values, equal values below, lower values; each part nearest first, by an
+// index range scan from the player's own row. Columns: part, account, player id, value, public
+// display name (or NULL).
+#define TOLLARO_WINDOW_PART(part, where, order)                                                                       \
+    "SELECT * FROM (SELECT " part " AS part, s.account AS account, a.player_id AS player_id, s.value AS score, "      \
+    "d.value AS name FROM statistics s JOIN accounts a ON a.id = s.account "                                          \
+    "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "                          \
+    "WHERE s.statistic = ? AND " where " ORDER BY " order " LIMIT ?) AS w" part
+constexpr const char* kWindow =
+    TOLLARO_WINDOW_PART("0", "s.value = ? AND s.account < ?", "s.account DESC") " UNION ALL "
+    TOLLARO_WINDOW_PART("1", "s.value > ?", "s.value ASC, s.account DESC") " UNION ALL "
+    TOLLARO_WINDOW_PART("2", "s.value = ? AND s.account > ?", "s.account ASC") " UNION ALL "
+    TOLLARO_WINDOW_PART("3", "s.value < ?", "s.value DESC, s.account ASC");
+#undef TOLLARO_WINDOW_PART
 
 } // namespace
 
@@ -162,49 +152,71 @@ std::int64_t AccountStore::CountAbove(std::string_view statistic, std::int64_t v
 
 std::vector<LeaderboardRow> AccountStore::LeaderboardAround(std::string_view statistic, std::int64_t account, int max) {
     std::vector<LeaderboardRow> out;
-    std::optional<std::int64_t> mine = StatisticValue(account, statistic);
-    if (!mine || max < 1) return out;
-    const std::int64_t v = *mine;
+    if (max < 1) return out;
+    std::optional<LeaderboardRow> me;
+    mDb.Run("SELECT s.value, a.player_id, d.value FROM statistics s JOIN accounts a ON a.id = s.account "
+            "LEFT JOIN user_data d ON d.account = s.account AND d.key = 'Name' AND d.is_public = 1 "
+            "WHERE s.account = ? AND s.statistic = ?",
+            {account, statistic}, [&](const SqlRow& r) {
+                me.emplace();
+                me->mValue = r.Int(0);
+                me->mPlayerId = r.Text(1);
+                if (!r.IsNull(2)) me->mDisplayName = r.Text(2);
+            });
+    if (!me) return out;
+    const std::int64_t v = me->mValue;
     const int others = max - 1;
-    auto collect = [&](const char* same, const char* beyond) {
-        std::vector<LeaderboardRow> rows;
-        if (others == 0) return rows;
-        mDb.Run(same, {statistic, v, account, static_cast<std::int64_t>(others)}, [&](const SqlRow& r) { rows.push_back(EntryOf(r)); });
-        if (static_cast<int>(rows.size()) < others)
-            mDb.Run(beyond, {statistic, v, static_cast<std::int64_t>(others - static_cast<int>(rows.size()))},
-                    [&](const SqlRow& r) { rows.push_back(EntryOf(r)); });
-        return rows;
-    };
-    std::vector<LeaderboardRow> ahead = collect(kSameAhead, kHigher);   // nearest first
-    std::vector<LeaderboardRow> behind = collect(kSameBehind, kLower);  // nearest first
 
-    int wantAhead = others / 2;
-    int a = std::min<int>(static_cast<int>(ahead.size()), wantAhead);
+    struct Near {
+        std::int64_t mAccount;
+        LeaderboardRow mRow;
+    };
+    std::vector<Near> ahead, behind;
+    if (others > 0) {
+        const std::int64_t limit = others;
+        mDb.Run(kWindow, {statistic, v, account, limit, statistic, v, limit, statistic, v, account, limit, statistic, v, limit},
+                [&](const SqlRow& r) {
+                    Near n{r.Int(1), {}};
+                    n.mRow.mPlayerId = r.Text(2);
+                    n.mRow.mValue = r.Int(3);
+                    if (!r.IsNull(4)) n.mRow.mDisplayName = r.Text(4);
+                    (r.Int(0) < 2 ? ahead : behind).push_back(std::move(n));
+                });
+        // Nearest first: rank order backwards above the player, forwards below.
+        std::sort(ahead.begin(), ahead.end(), [](const Near& a, const Near& b) {
+            return a.mRow.mValue != b.mRow.mValue ? a.mRow.mValue < b.mRow.mValue : a.mAccount > b.mAccount;
+        });
+        std::sort(behind.begin(), behind.end(), [](const Near& a, const Near& b) {
+            return a.mRow.mValue != b.mRow.mValue ? a.mRow.mValue > b.mRow.mValue : a.mAccount < b.mAccount;
+        });
+    }
+    int a = std::min<int>(static_cast<int>(ahead.size()), others / 2);
     int b = std::min<int>(static_cast<int>(behind.size()), others - a);
     a = std::min<int>(static_cast<int>(ahead.size()), others - b);
+    for (int i = a - 1; i >= 0; --i) out.push_back(std::move(ahead[static_cast<std::size_t>(i)].mRow));
+    out.push_back(std::move(*me));
+    for (int i = 0; i < b; ++i) out.push_back(std::move(behind[static_cast<std::size_t>(i)].mRow));
 
-    LeaderboardRow me;
-    me.mValue = v;
-    mDb.Run("SELECT a.player_id, d.value FROM accounts a LEFT JOIN user_data d ON d.account = a.id AND d.key = 'Name' "
-            "AND d.is_public = 1 WHERE a.id = ?",
-            {account}, [&](const SqlRow& r) {
-                me.mPlayerId = r.Text(0);
-                if (!r.IsNull(1)) me.mDisplayName = r.Text(1);
-            });
-    for (int i = a - 1; i >= 0; --i) out.push_back(std::move(ahead[static_cast<std::size_t>(i)]));
-    out.push_back(std::move(me));
-    for (int i = 0; i < b; ++i) out.push_back(std::move(behind[static_cast<std::size_t>(i)]));
-
-    std::map<std::int64_t, std::int64_t> positions;
+    // Positions: the players above the top row, plus those between each row and the top, counted
+    // per value. Everyone ranked between the first and last row is on the board, so the values
+    // in that range are few.
+    const std::int64_t hi = out.front().mValue, lo = out.back().mValue;
+    const std::int64_t aboveTop = CountAbove(statistic, hi);
+    std::map<std::int64_t, std::int64_t> perValue;
+    if (lo < hi)
+        mDb.Run("SELECT bucket, players FROM statistic_histogram WHERE statistic = ? AND level = 0 AND bucket > ? AND bucket <= ?",
+                {statistic, lo, hi}, [&](const SqlRow& r) { perValue[r.Int(0)] += r.Int(1); });
     for (LeaderboardRow& e : out) {
-        auto it = positions.find(e.mValue);
-        if (it == positions.end()) it = positions.emplace(e.mValue, CountAbove(statistic, e.mValue)).first;
-        e.mPosition = it->second;
+        std::int64_t position = aboveTop;
+        for (auto it = perValue.upper_bound(e.mValue); it != perValue.end(); ++it) position += it->second;
+        e.mPosition = position;
     }
     return out;
 }
 
-int AccountStore::PurgeExpiredSessions(std::int64_t now, int limit) {
+int AccountStore::PurgeExpired(std::int64_t now, int limit) {
+    // Histogram rows of values nobody holds any more, so a board's value range holds only its own.
+    mDb.Run("DELETE FROM statistic_histogram WHERE players = 0", {});
     return static_cast<int>(mDb.Run(
         "DELETE FROM sessions WHERE ticket_hash IN (SELECT ticket_hash FROM sessions WHERE expires_at <= ? LIMIT ?)",
         {now, static_cast<std::int64_t>(limit)}));

@@ -37,7 +37,8 @@ public:
     // Players whose value is above `value`.
     std::int64_t CountAbove(std::string_view statistic, std::int64_t value);
 
-    int PurgeExpiredSessions(std::int64_t now, int limit);
+    // Removes up to `limit` expired sessions (answering how many) and empty histogram rows.
+    int PurgeExpired(std::int64_t now, int limit);
 
     // Histogram buckets of a value at each level (arithmetic shifts keep the order of negatives).
     static constexpr int kLevels = 3;

@@ -133,7 +133,7 @@ void StoreRunner::WriterLoop() {
         if (now - lastPurge >= kPurgeEveryMs) {
             lastPurge = now;
             Answer purged = RunAlone(*mWriter, [&](AccountStore& s) {
-                mMetrics.mSessionsPurged.Add(static_cast<std::uint64_t>(s.PurgeExpiredSessions(now, 10000)));
+                mMetrics.mSessionsPurged.Add(static_cast<std::uint64_t>(s.PurgeExpired(now, 10000)));
                 return Ok("{}");
             }, true);
             if (purged.mIsError) Reopen(mWriter, true);
