@@ -461,7 +461,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     auto after = ProcStatus(server.mPid);
-    std::cout << "server memory: VmRSS " << after["VmRSS"] / 1024 << " MiB, peak VmHWM " << after["VmHWM"] / 1024 << " MiB\n";
+    std::cout << "server memory: VmRSS " << after["VmRSS"] / 1024 << " MiB (heap and stacks " << after["RssAnon"] / 1024
+              << ", mapped files " << after["RssFile"] / 1024 << "), peak VmHWM " << after["VmHWM"] / 1024 << " MiB\n";
     kill(server.mPid, SIGTERM);
     int status = 0;
     waitpid(server.mPid, &status, 0);

@@ -42,6 +42,10 @@ PostgresConnection::PostgresConnection(const std::string& uri) {
     mImpl = std::make_unique<Impl>();
     try {
         mImpl->mConn = std::make_unique<pqxx::connection>(uri);
+        // Every query here is a short index range; planning one in parallel workers (which the
+        // generic plan of a LIMIT ? query tends to) costs far more than it saves.
+        pqxx::nontransaction tx(*mImpl->mConn);
+        tx.exec("SET max_parallel_workers_per_gather = 0");
     } catch (const std::exception& e) {
         throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what());
     }

@@ -33,11 +33,11 @@ SqliteConnection::SqliteConnection(const std::string& path, bool writer) {
     sqlite3_extended_result_codes(mDb, 1);
     // Writers queue behind each other for a while instead of failing at once.
     sqlite3_busy_timeout(mDb, 10000);
-    // A million accounts make indexes of a few hundred MiB: reads go through a shared memory map
-    // rather than a read() per page, and the WAL is copied back in larger, rarer checkpoints.
+    // With a million accounts the indexes are a few hundred MiB: a larger page cache for the
+    // writer, and the WAL copied back in larger, rarer checkpoints.
     if (writer) Script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=8192; PRAGMA cache_size=-32768;");
     else Script("PRAGMA query_only=1; PRAGMA cache_size=-8192;");
-    Script("PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824;");
+    Script("PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY;");
 }
 
 SqliteConnection::~SqliteConnection() {
