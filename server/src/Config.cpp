@@ -82,7 +82,7 @@ const std::vector<Option>& Options() {
         Option{"data-dir", "the server's data folder, made when missing (default tollaro-data)",
                [](Config& c, const std::string& v) { c.mBackend.mDataDir = v; return !v.empty(); }},
         BACKEND_INT("backend-threads", mThreads, 1, 64, "HTTP threads of the backend (default 2)"),
-        BACKEND_INT("db-readers", mDbReaders, 1, 64, "database read connections (default 4)"),
+        BACKEND_INT("db-readers", mDbReaders, 1, 64, "database read connections (default 8)"),
         BACKEND_INT("db-max-queue", mMaxQueue, 1, 1 << 24, "database jobs waiting before 503 (default 10000)"),
         BACKEND_TEXT("title-id", mTitleId, "the only title id logins may name (default: any)"),
         BACKEND_TEXT("statistics", mStatistics, "statistics players may submit, comma-separated (default highscore)"),

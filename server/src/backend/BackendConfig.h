@@ -17,7 +17,7 @@ struct BackendConfig {
     std::string mDb;                   // "sqlite:PATH" or "postgresql://..."; empty: SQLite in mDataDir
     std::string mDataDir = "tollaro-data";
     int mThreads = 2;                  // HTTP threads of the backend (the relay's threads never wait on it)
-    int mDbReaders = 4;                // read connections; writes go through one batching writer
+    int mDbReaders = 8;                // read connections; writes go through one batching writer
     int mMaxQueue = 10000;             // database jobs waiting; past this, requests get 503
     std::string mTitleId;              // when set, logins for another title are refused
     std::string mStatistics = "highscore"; // comma-separated statistics players may submit

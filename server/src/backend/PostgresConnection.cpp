@@ -42,9 +42,11 @@ PostgresConnection::PostgresConnection(const std::string& uri) {
     mImpl = std::make_unique<Impl>();
     try {
         mImpl->mConn = std::make_unique<pqxx::connection>(uri);
-        // Every query here is a short index range; planning one in parallel workers (which the
-        // generic plan of a LIMIT ? query tends to) costs far more than it saves.
+        // Every query here is a short index range, planned once per connection: left to itself the
+        // server plans a LIMIT ? query anew at each run (a millisecond, more than running it), and
+        // may hand it to parallel workers, which cost far more than they save.
         pqxx::nontransaction tx(*mImpl->mConn);
+        tx.exec("SET plan_cache_mode = force_generic_plan");
         tx.exec("SET max_parallel_workers_per_gather = 0");
     } catch (const std::exception& e) {
         throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what());
