@@ -1,4 +1,5 @@
-// tollaro-server: the room relay. Flags and TOLLARO_* variables are listed by --help.
+// tollaro-server: the room relay and, with --backend, the accounts API. Flags and TOLLARO_*
+// variables are listed by --help.
 #include "src/Config.h"
 #include "src/Server.h"
 

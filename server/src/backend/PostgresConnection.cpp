@@ -42,11 +42,11 @@ PostgresConnection::PostgresConnection(const std::string& uri) {
     mImpl = std::make_unique<Impl>();
     try {
         mImpl->mConn = std::make_unique<pqxx::connection>(uri);
-        // Every query here is a short index range, planned once per connection: left to itself the
-        // server plans a LIMIT ? query anew at each run (a millisecond, more than running it), and
-        // may hand it to parallel workers, which cost far more than they save.
+        // Every query here is a short index range; the plan of a LIMIT ? query may otherwise hand
+        // it to parallel workers, which cost far more than they save. (Plans stay the server's
+        // choice per run: one made once would keep, say, a scan of a sessions table that was
+        // empty when it was planned.)
         pqxx::nontransaction tx(*mImpl->mConn);
-        tx.exec("SET plan_cache_mode = force_generic_plan");
         tx.exec("SET max_parallel_workers_per_gather = 0");
     } catch (const std::exception& e) {
         throw SqlError(std::string("cannot connect to PostgreSQL: ") + e.what());
