@@ -26,7 +26,9 @@ bool BackendService::Start(std::string& error) {
         std::filesystem::path file(target.mLocation);
         if (file.has_parent_path()) {
             std::error_code ec;
-            std::filesystem::create_directories(file.parent_path(), ec);
+            // A folder made here holds account data: its owner's alone.
+            if (std::filesystem::create_directories(file.parent_path(), ec))
+                std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, ec);
             if (ec) {
                 error = "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
                 return false;
