@@ -126,9 +126,7 @@ TEST_P(ApiTest, TheLoginChainOfTheGame) {
 }
 
 TEST_P(ApiTest, EveryWriteNeedsTheCallersOwnLiveTicket) {
-    server::Config c = BaseConfig();
-    c.mBackend.mTicketSeconds = 1;
-    Start(c);
+    Start();
     Player ann = Login("device-ann"), bo = Login("device-bo");
     ASSERT_EQ(PutData(bo, {{"Name", "Bo"}}).mStatus, 200);
     ASSERT_EQ(Submit(bo, 10).mStatus, 200);
@@ -152,8 +150,15 @@ TEST_P(ApiTest, EveryWriteNeedsTheCallersOwnLiveTicket) {
     EXPECT_EQ(board["entries"][0]["value"], 10);
     EXPECT_EQ(Metric("tollaro_backend_rejected_total{code=\"not_your_account\"}"), 2);
 
-    // A second later both tickets have expired, for reads and writes alike.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    // Tickets of two seconds: past their time they fail for reads and writes alike.
+    mServer->Stop();
+    mClients.clear();
+    server::Config shortLived = BaseConfig();
+    shortLived.mBackend.mTicketSeconds = 2;
+    Start(shortLived);
+    ann = Login("device-ann");
+    bo = Login("device-bo");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_EQ(Submit(bo, 11).Code(), "ticket_expired");
     EXPECT_EQ(GetData(ann, bo.mId).Code(), "ticket_expired");
     Player fresh = Login("device-bo");
