@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench loadgen test-server test-sanitize fuzz fuzz-merge clean
+.PHONY: run test deps build build-werror server sim bench loadgen backendload test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -33,8 +33,15 @@ loadgen: build
 	$(BUILD)/tools/loadgen/tollaro-loadgen --spawn $(BUILD)/server/tollaro-server --server-args "--threads 2" \
 	  --rooms 2500 --size 4 --periods 1,0.25,0.125 --duration 20 --threads 8
 
+# The backend with 1,000,000 accounts on SQLite, then on a PostgreSQL server of its own (see
+# server/BACKEND.md). The SQLite file is kept for later runs.
+backendload: build
+	$(BUILD)/tools/backendload/tollaro-backendload --spawn $(BUILD)/server/tollaro-server \
+	  --db sqlite:$(BUILD)/backendload.sqlite --accounts 1000000
+	$(BUILD)/tools/backendload/tollaro-backendload --spawn $(BUILD)/server/tollaro-server --postgres --accounts 1000000
+
 test-server: build-werror
-	ctest --test-dir $(BUILD) -R '^(server|net)$$' --output-on-failure
+	ctest --test-dir $(BUILD) -R '^(server|net|backend)$$' --output-on-failure
 
 # Every suite under ASan+UBSan (any undefined behaviour fails), then the relay and its clients under
 # TSan; presets asan and tsan, build folders build-asan and build-tsan.

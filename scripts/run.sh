@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Starts the game with its local server (rooms, and the redirect, settings and advert documents).
-# Without a display it says so and plays one headless pass-and-play match instead.
-# TOLLARO_REDIRECT_FILE, TOLLARO_SETTINGS_FILE and TOLLARO_ADS_FILE choose other documents
-# (server/docs/demo/ holds a suspended redirect and a newer version).
+# Starts the game with its local server (rooms, the backend on a SQLite file in the build folder,
+# and the redirect, settings and advert documents). Without a display it says so and plays one
+# headless pass-and-play match instead. TOLLARO_REDIRECT_FILE, TOLLARO_SETTINGS_FILE and
+# TOLLARO_ADS_FILE choose other documents (server/docs/demo/ holds a suspended redirect and a newer version).
 set -uo pipefail
 BUILD=${1:-build}
 PORT=${TOLLARO_PORT:-8765}
@@ -13,7 +13,7 @@ ADS=${TOLLARO_ADS_FILE:-$ROOT/server/docs/ads.json}
 
 server_pid=""
 if [ -x "$BUILD/server/tollaro-server" ]; then
-  "$BUILD/server/tollaro-server" --listen 127.0.0.1 --port "$PORT" \
+  "$BUILD/server/tollaro-server" --listen 127.0.0.1 --port "$PORT" --backend on --data-dir "$BUILD/server-data" \
     --redirect-file "$REDIRECT" --settings-file "$SETTINGS" --ads-file "$ADS" &
   server_pid=$!
   trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null' EXIT

@@ -1,4 +1,5 @@
-// tollaro-server: the room relay. Flags and TOLLARO_* variables are listed by --help.
+// tollaro-server: the room relay and, with --backend, the accounts API. Flags and TOLLARO_*
+// variables are listed by --help.
 #include "src/Config.h"
 #include "src/Server.h"
 
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Scripts and tests read the port from this line (the port may have been 0).
-    std::cout << "tollaro-server listening on " << parsed.mConfig->mListen << ":" << relay.Port() << " threads=" << relay.Threads()
-              << std::endl;
+    std::cout << "tollaro-server listening on " << parsed.mConfig->mListen << ":" << relay.Port() << " threads=" << relay.Threads();
+    if (!relay.BackendStore().empty()) std::cout << " backend=" << relay.BackendStore();
+    std::cout << std::endl;
     set.async_wait([&](const boost::system::error_code&, int sig) {
         if (!parsed.mConfig->mQuiet) std::cerr << "tollaro-server: signal " << sig << ", shutting down\n";
         relay.Stop();

@@ -33,6 +33,20 @@ bool ToDouble(const std::string& s, double& out, double min, double max) {
 
 #define INT_OPTION(flag, field, min, max, help) \
     Option{flag, help, [](Config& c, const std::string& v) { return ToInt(v, c.field, min, max); }}
+#define BACKEND_INT(flag, field, min, max, help) \
+    Option{flag, help, [](Config& c, const std::string& v) { return ToInt(v, c.mBackend.field, min, max); }}
+#define BACKEND_RATE(flag, field, help) \
+    Option{flag, help, [](Config& c, const std::string& v) { return ToDouble(v, c.mBackend.field, 0.01, 1e9); }}
+#define BACKEND_TEXT(flag, field, help) \
+    Option{flag, help, [](Config& c, const std::string& v) { c.mBackend.field = v; return true; }}
+
+bool ToRole(const std::string& v, backend::Role& out) {
+    if (v == "off" || v == "0") out = backend::Role::Off;
+    else if (v == "on" || v == "1") out = backend::Role::WithRooms;
+    else if (v == "alone") out = backend::Role::Alone;
+    else return false;
+    return true;
+}
 
 const std::vector<Option>& Options() {
     static const std::vector<Option> options = {
@@ -70,6 +84,33 @@ const std::vector<Option>& Options() {
         INT_OPTION("docs-recheck-ms", mDocsRecheckMs, 0, 1 << 30, "how often document files are looked at for changes (default 1000)"),
         Option{"quiet", "no log lines but errors (0 or 1)",
                [](Config& c, const std::string& v) { c.mQuiet = v == "1" || v == "true"; return v == "0" || v == "1" || v == "true" || v == "false"; }},
+        // The backend role (server/BACKEND.md)
+        Option{"backend", "the accounts API: off, on (beside the rooms) or alone (default off)",
+               [](Config& c, const std::string& v) { return ToRole(v, c.mBackend.mRole); }},
+        BACKEND_TEXT("db", mDb, "sqlite:PATH or postgresql://... (default sqlite in the data folder)"),
+        Option{"data-dir", "the server's data folder, made when missing (default tollaro-data)",
+               [](Config& c, const std::string& v) { c.mBackend.mDataDir = v; return !v.empty(); }},
+        BACKEND_INT("backend-threads", mThreads, 1, 64, "HTTP threads of the backend (default 2)"),
+        BACKEND_INT("db-readers", mDbReaders, 1, 64, "database read connections (default 8)"),
+        BACKEND_INT("db-max-queue", mMaxQueue, 1, 1 << 24, "database jobs waiting before 503 (default 10000)"),
+        BACKEND_TEXT("title-id", mTitleId, "the only title id logins may name (default: any)"),
+        BACKEND_TEXT("statistics", mStatistics, "statistics players may submit, comma-separated (default highscore)"),
+        BACKEND_INT("ticket-seconds", mTicketSeconds, 1, 1 << 30, "session ticket lifetime (default 86400)"),
+        BACKEND_INT("backend-max-body-bytes", mMaxBodyBytes, 64, 1 << 20, "largest request body (default 4096)"),
+        BACKEND_INT("backend-max-keys", mMaxKeys, 1, 1024, "user data keys per player (default 16)"),
+        BACKEND_INT("backend-max-key-length", mMaxKeyLength, 1, 1024, "user data key length (default 32)"),
+        BACKEND_INT("backend-max-value-length", mMaxValueLength, 1, 1 << 20, "user data value length (default 1024)"),
+        BACKEND_INT("backend-max-name-length", mMaxNameLength, 1, 1024, "display name length (default 32)"),
+        BACKEND_INT("backend-max-custom-id-length", mMaxCustomIdLength, 8, 4096, "custom identifier length (default 128)"),
+        BACKEND_RATE("backend-login-rate", mLoginRate, "logins per second per address (default 5)"),
+        BACKEND_INT("backend-login-burst", mLoginBurst, 1, 1 << 30, "login bucket size (default 20)"),
+        BACKEND_RATE("backend-address-rate", mAddressRate, "backend requests per second per address (default 100)"),
+        BACKEND_INT("backend-address-burst", mAddressBurst, 1, 1 << 30, "address bucket size (default 400)"),
+        BACKEND_RATE("backend-player-rate", mPlayerRate, "requests per second per session ticket (default 10)"),
+        BACKEND_INT("backend-player-burst", mPlayerBurst, 1, 1 << 30, "ticket bucket size (default 40)"),
+        BACKEND_INT("backend-max-connections", mMaxConnections, 1, 1 << 30, "open backend connections (default 10000)"),
+        BACKEND_INT("backend-idle-timeout-ms", mIdleTimeoutMs, 10, 1 << 30, "idle keep-alive connection (default 15000)"),
+        BACKEND_INT("backend-request-timeout-ms", mRequestTimeoutMs, 10, 1 << 30, "time to send a request (default 10000)"),
     };
     return options;
 }
@@ -134,6 +175,14 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
         result.mError = "ping timeout must be longer than the ping interval";
         return result;
     }
+    if (config.mBackend.mRole != backend::Role::Off) {
+        backend::DbTarget target;
+        if (!backend::ParseDbTarget(config.mBackend, target, result.mError)) return result;
+        if (backend::StatisticNames(config.mBackend).empty()) {
+            result.mError = "--statistics names none";
+            return result;
+        }
+    }
     result.mConfig = config;
     return result;
 }
@@ -142,6 +191,8 @@ std::string Usage() {
     std::ostringstream out;
     out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port;\n"
            "  /v1/redirect, /v1/settings and /v1/ads from the files given below)\n\n";
+    out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port)\n"
+           "and, with --backend, the accounts API under /v1/ (server/BACKEND.md)\n\n";
     for (const Option& o : Options()) {
         std::string flag = std::string("--") + o.mFlag + " V";
         out << "  " << flag;

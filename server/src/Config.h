@@ -1,6 +1,8 @@
 #pragma once
 // Server settings: every value has a default, a TOLLARO_* environment variable and a flag
 // (--max-frame-bytes reads TOLLARO_MAX_FRAME_BYTES); a flag wins over the environment.
+#include "backend/BackendConfig.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,8 @@ struct Config {
     int mDocsRecheckMs = 1000;            // how often a file is looked at for changes, at most
 
     bool mQuiet = false;
+
+    backend::BackendConfig mBackend; // the accounts API (--backend), off by default
 };
 
 struct ConfigResult {

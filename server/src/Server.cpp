@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include "Shard.h"
+#include "backend/BackendService.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -40,6 +41,7 @@ struct Server::Impl {
     }
 
     ServerCore mCore;
+    std::unique_ptr<backend::BackendService> mBackend;
     std::unique_ptr<Acceptor> mAcceptor;
     std::vector<std::thread> mThreads;
     std::size_t mNext = 0;
@@ -54,6 +56,14 @@ Server::~Server() { Stop(); }
 bool Server::Start(std::string& error) {
     Config& cfg = mImpl->mCore.mConfig;
     if (!mImpl->mCore.mDocs.Load(cfg, error)) return false;
+    if (cfg.mBackend.mRole != backend::Role::Off && !mImpl->mBackend) {
+        mImpl->mBackend = std::make_unique<backend::BackendService>(cfg.mBackend);
+        if (!mImpl->mBackend->Start(error)) {
+            mImpl->mBackend.reset();
+            return false;
+        }
+        mImpl->mCore.mBackend = mImpl->mBackend.get();
+    }
     int threads = cfg.mThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
     for (int i = 0; i < threads; ++i) mImpl->mCore.mShards.push_back(std::make_unique<Shard>(mImpl->mCore, i));
@@ -83,12 +93,16 @@ bool Server::Start(std::string& error) {
 }
 
 std::uint16_t Server::Port() const { return mImpl->mPort; }
+std::string Server::BackendStore() const { return mImpl->mBackend ? mImpl->mBackend->Describe() : std::string(); }
 int Server::Threads() const { return static_cast<int>(mImpl->mCore.mShards.size()); }
 
 void Server::Stop() {
     if (mImpl->mStopped) return;
     mImpl->mStopped = true;
-    if (mImpl->mThreads.empty()) return;
+    if (mImpl->mThreads.empty()) {
+        if (mImpl->mBackend) mImpl->mBackend->Stop();
+        return;
+    }
     auto& shard0 = *mImpl->mCore.mShards[0];
     asio::post(shard0.GetIo(), [impl = mImpl.get()] {
         boost::system::error_code ec;
@@ -100,6 +114,8 @@ void Server::Stop() {
     mImpl->mAcceptor.reset();
     // Shards go before the core's directory: their rooms are listed there.
     mImpl->mCore.mShards.clear();
+    // No room thread hands it anything now.
+    if (mImpl->mBackend) mImpl->mBackend->Stop();
 }
 
 } // namespace server

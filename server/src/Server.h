@@ -18,6 +18,8 @@ public:
     // Binds and starts the threads; false with a message when the address cannot be used.
     bool Start(std::string& error);
     std::uint16_t Port() const;
+    // With --backend, where its data lives ("sqlite FILE" or "postgresql"); empty without.
+    std::string BackendStore() const;
     int Threads() const;
     // Tells every member, closes the sockets (within the grace time) and joins the threads.
     void Stop();

@@ -1,5 +1,6 @@
 #include "Shard.h"
 
+#include "backend/BackendService.h"
 #include "platform/net/Protocol.h"
 
 #include <boost/asio/post.hpp>
@@ -282,6 +283,8 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
     };
     std::string_view path = target.substr(0, target.find('?'));
     if (method.empty()) return respond("400 Bad Request", "text/plain", "bad request\n");
+    if (!upgrade && mCore.mBackend && backend::BackendService::Owns(path)) return HandToBackend(c);
+    if (upgrade && mCore.mConfig.mBackend.mRole == backend::Role::Alone) return respond("404 Not Found", "text/plain", "no rooms here\n");
     if (!upgrade) {
         if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
         if (c.mRejectOnUpgrade) {
@@ -301,7 +304,9 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
         if (path == "/metrics") {
             std::vector<const ShardMetrics*> all;
             for (auto& s : mCore.mShards) all.push_back(&s->Metrics());
-            return respond("200 OK", "text/plain; version=0.0.4", RenderMetrics(all, mCore.mDirectory.RoomCount()));
+            std::string text = RenderMetrics(all, mCore.mDirectory.RoomCount());
+            if (mCore.mBackend) text += mCore.mBackend->RenderMetrics();
+            return respond("200 OK", "text/plain; version=0.0.4", text);
         }
         if (path == platform::net::kWebSocketPath) return respond("426 Upgrade Required", "text/plain", "WebSocket only\n");
         return respond("404 Not Found", "text/plain", "not found\n");

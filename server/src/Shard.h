@@ -30,6 +30,10 @@
 
 namespace server {
 
+namespace backend {
+class BackendService;
+}
+
 namespace asio = boost::asio;
 using Io = asio::io_context;
 using Executor = Io::executor_type;
@@ -63,6 +67,7 @@ struct ServerCore {
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
+    backend::BackendService* mBackend = nullptr; // with --backend: takes the requests of its paths
 };
 
 // An encoded server frame, shared by every member it goes to.
@@ -254,6 +259,7 @@ private:
     void Flush();
     void ArmSweep();
     void Sweep();
+    void HandToBackend(Conn& c); // ShardBackend.cpp
 
     // Session operations (Session.cpp)
     void OpConnect(Conn& c, const nlohmann::json& j);

@@ -1,0 +1,32 @@
+#pragma once
+// Checks on what clients send to the backend: texts, keys, identifiers, URL pieces.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace server::backend {
+
+bool IsValidUtf8(std::string_view text);
+std::size_t CodePoints(std::string_view utf8);     // of valid UTF-8
+bool HasControl(std::string_view utf8);            // U+0000..U+001F, U+007F..U+009F
+std::string_view TrimSpaces(std::string_view text); // ASCII white space at both ends
+bool IsKey(std::string_view key);                  // 1+ of A-Z a-z 0-9 _ . -
+bool IsTitleId(std::string_view id);               // 1..32 letters and digits
+bool IsPlayerId(std::string_view id);              // 16 lower-case hex digits
+bool IsTicketShape(std::string_view ticket);       // 43 URL-safe Base64 characters
+
+// %XX decoded (and '+' as a space in query strings); none for a malformed escape or text that
+// is not UTF-8.
+std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
+
+struct Target {
+    std::vector<std::string> mSegments;            // decoded, without the empty first one
+    std::vector<std::pair<std::string, std::string>> mQuery;
+    const std::string* Query(std::string_view key) const;
+};
+// "/v1/players/ab/data?keys=Name" -> {"v1","players","ab","data"}, {{"keys","Name"}}.
+std::optional<Target> ParseTarget(std::string_view target);
+
+} // namespace server::backend

@@ -1,0 +1,65 @@
+// The checks on what clients send: texts, keys, identifiers and URL pieces.
+#include "backend/Validation.h"
+
+#include <gtest/gtest.h>
+
+using namespace server::backend;
+
+namespace {
+
+TEST(Validation, TextsAreCheckedAsUtf8AndForControlCharacters) {
+    struct Case { std::string text; bool utf8; bool control; std::size_t points; };
+    const Case cases[] = {
+        {"Ann", true, false, 3},
+        {"Zo\xC3\xAB", true, false, 3},            // ë
+        {"\xE2\x82\xAC 5", true, false, 3},         // €
+        {"\xF0\x9F\x8E\xB2", true, false, 1},       // a die, four bytes
+        {"tab\there", true, true, 8},
+        {"del\x7F", true, true, 4},
+        {"c1\xC2\x85", true, true, 3},              // U+0085
+        {std::string("nul\0x", 5), true, true, 5},
+        {"\xC3", false, false, 1},                  // cut short
+        {"\xC0\xAF", false, false, 2},              // overlong
+        {"\xED\xA0\x80", false, false, 1},          // a surrogate
+        {"\xF4\x90\x80\x80", false, false, 1},      // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.utf8) << c.text;
+        if (c.utf8) {
+            EXPECT_EQ(HasControl(c.text), c.control) << c.text;
+            EXPECT_EQ(CodePoints(c.text), c.points) << c.text;
+        }
+    }
+    EXPECT_EQ(TrimSpaces("  Ann Lee \t"), "Ann Lee");
+    EXPECT_EQ(TrimSpaces("   "), "");
+}
+
+TEST(Validation, IdentifiersHaveOneShape) {
+    EXPECT_TRUE(IsKey("Name"));
+    EXPECT_TRUE(IsKey("a.b-c_9"));
+    for (const char* bad : {"", "a b", "a/b", "\xC3\xAB", "a,b", "a=b"}) EXPECT_FALSE(IsKey(bad)) << bad;
+    EXPECT_TRUE(IsTitleId("AB12"));
+    for (const char* bad : {"", "AB-12", "123456789012345678901234567890123"}) EXPECT_FALSE(IsTitleId(bad)) << bad;
+    EXPECT_TRUE(IsPlayerId("0123456789abcdef"));
+    for (const char* bad : {"0123456789ABCDEF", "0123456789abcde", "0123456789abcdeg", "../../etc/passwd"})
+        EXPECT_FALSE(IsPlayerId(bad)) << bad;
+    EXPECT_TRUE(IsTicketShape(std::string(43, 'a')));
+    EXPECT_FALSE(IsTicketShape(std::string(42, 'a')));
+    EXPECT_FALSE(IsTicketShape(std::string(42, 'a') + "="));
+}
+
+TEST(Validation, TargetsSplitIntoDecodedSegmentsAndQuery) {
+    auto t = ParseTarget("/v1/players/ab%2Fcd/data?keys=Name,Mode&x=a+b&flag");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->mSegments, (std::vector<std::string>{"v1", "players", "ab/cd", "data"}));
+    ASSERT_TRUE(t->Query("keys"));
+    EXPECT_EQ(*t->Query("keys"), "Name,Mode");
+    EXPECT_EQ(*t->Query("x"), "a b");
+    EXPECT_EQ(*t->Query("flag"), "");
+    EXPECT_EQ(t->Query("none"), nullptr);
+    EXPECT_EQ(ParseTarget("/v1/a+b")->mSegments.back(), "a+b"); // '+' is a space only in the query
+    EXPECT_EQ(ParseTarget("/v1/")->mSegments, (std::vector<std::string>{"v1", ""}));
+    for (const char* bad : {"v1/login", "/v1/%zz", "/v1/%4", "/v1/%C3", "/v1?k=%FF"}) EXPECT_FALSE(ParseTarget(bad)) << bad;
+}
+
+} // namespace
