@@ -23,9 +23,6 @@
 
 namespace Quarn::Vexil::Tollaro {
 
-bool GameManager::mJailSkipDouble = false;
-bool GameManager::mTimedOut = false;
-
 namespace {
 
 constexpr int kIncomeTax = 200;
@@ -67,9 +64,6 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
     bind(mOptions.mRedeemAllMortgagedTiles, [this] { RedeemAllMortgagedSites(); });
     bind(mOptions.mKeepItMortgaged, [this] { KeepSitesMortgaged(); });
     bind(mOptions.mDeclareBankruptcy, [this] { DeclareBankruptcy(); });
-    // A new match starts with no program-wide turn flags left over from the last one.
-    mJailSkipDouble = false;
-    mTimedOut = false;
 }
 
 GameManager::~GameManager() {

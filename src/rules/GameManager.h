@@ -87,8 +87,8 @@ public:
     bool mIsDrawingCard = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
-    static bool mJailSkipDouble;
-    static bool mTimedOut;
+    bool mJailSkipDouble = false;
+    bool mTimedOut = false;
 
     // Squares.
     std::vector<Property> mProperties;

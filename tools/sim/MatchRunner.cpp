@@ -524,6 +524,7 @@ MatchResult RunMatch(const MatchOptions& options) {
             break;
         }
         loop.Tick(options.mDt);
+        if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
         std::string broken = CheckInvariants(game);

@@ -34,6 +34,8 @@ struct MatchOptions {
     // Asked before the autoplayer's own choices at every step; while it presses something (returns
     // true) the autoplayer does nothing else. Tests make the autoplayer misbehave with it.
     std::function<bool(platform::sim::SimToolkit&)> mPress;
+    // Called after every frame of the match (tests play another match in between).
+    std::function<void()> mAfterFrame;
 };
 
 // Counts over every seat, read from the executed actions.
