@@ -576,7 +576,7 @@ void CardManager::TakeAChance() {
 }
 
 void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnPayCC10Fine," + std::to_string(playerID), OnJobComplete);
+    mGame.Trace(Calls::OnPayCC10Fine{playerID}, OnJobComplete);
     if (playerID < 0 || playerID >= mGame.mPlayerCount) {
         mCtx.mDebugger.Log("OnPayCC10Fine for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
         Complete(OnJobComplete);
@@ -592,7 +592,7 @@ void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
 }
 
 void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnTakeAChance," + std::to_string(playerID), OnJobComplete);
+    mGame.Trace(Calls::OnTakeAChance{playerID}, OnJobComplete);
     Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
     if (!piece) {
         mCtx.mDebugger.Log("OnTakeAChance for no seat: " + std::to_string(playerID), Debugger::SpecialCard);

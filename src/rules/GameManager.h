@@ -3,6 +3,7 @@
 // runs one; the other controllers keep a back reference to it.
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
+#include "match/GameAction.h"
 #include "platform/ui/Elements.h"
 #include "rules/Board.h"
 #include "rules/Delegates.h"
@@ -218,6 +219,9 @@ public:
     // Card-list text: tile indices of deeds, separated by single spaces.
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
     std::vector<Card*> RetrieveCardList(const std::string& syntax) const;
+    // The deeds a card list names (squares without one are left out), their trade marks hidden.
+    std::vector<Card*> RetrieveCardList(const CardList& cards) const;
+    static CardList ToCardList(const std::vector<Card*>& cards);
 
     Game::IngameMode GetIngameMode() const { return mIngameMode; }
     void SetIngameMode(Game::IngameMode mode) { mIngameMode = mode; }
@@ -276,8 +280,8 @@ public:
     void OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                     const std::vector<Card*>& initiatorCards, int deciderMoney);
     void InvalidTrade();
-    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
-                     const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete);
+    void OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID, const CardList& initiatorCards,
+                     int deciderMoney, JobQueueComplete OnJobComplete);
     void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList,
                            JobQueueComplete OnJobComplete);
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
@@ -380,10 +384,13 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     SceneContext& Context() { return mCtx; }
-    // Hands an executed action's call text to the trace observer; with its completion, lets the
-    // completion observer wrap that too.
-    void Trace(const std::string& callText) const;
-    void Trace(const std::string& callText, JobQueueComplete& OnJobComplete) const;
+    // Plays one action through its executing operation, as a relayed or replayed call is played;
+    // OnJobComplete runs once when it is over. Calls this device has no part in (the room set-up,
+    // chat) complete at once and change nothing.
+    void Dispatch(const GameAction& action, JobQueueComplete OnJobComplete);
+    // Hands an executed action's call text to the trace observer and lets the completion
+    // observer wrap its completion. Every executing operation starts with it.
+    void Trace(const GameAction& action, JobQueueComplete& OnJobComplete) const;
     // Wraps the completion of every executed action (the simulator counts how often each runs).
     // Local modes pass no completion; with an observer set they get the observer's.
     std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;
