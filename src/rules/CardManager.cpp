@@ -1,12 +1,12 @@
 #include "rules/CardManager.h"
 
-#include "ai/AI.h"
-
 #include "rules/Board.h"
 #include "rules/Card.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/DeckDefinition.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
+#include "rules/NotificationPanels.h"
 #include "rules/Piece.h"
 #include "rules/Player.h"
 #include "rules/Tile.h"
@@ -372,12 +372,7 @@ void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete 
         mGame.LogEvent(Game::CommunityChestLog(kCommunityChestChoice), seat, "", kChoiceFine);
     }
     if (top) {
-        BoardNotifications& n = mGame.mBoard->Notifications();
-        if (chance) {
-            n.mChance.ShowChance(*mGame.mBoard, *top, {});
-        } else {
-            n.mCommunityChest.ShowCommunityChest(*mGame.mBoard, *top, {});
-        }
+        if (NotificationPanels* panels = mGame.mBoard->Panels()) panels->ShowDeckCard(*mGame.mBoard, *top, chance);
     }
     StartDraw(piece, deck, std::move(OnJobComplete));
 }
@@ -603,7 +598,8 @@ void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
     HideTileOptions();
     mGame.LogEvent(Game::LogType::TookAChance, playerID, "", 0);
     if (mChanceCards.empty()) RefillChanceCards();
-    if (!mChanceCards.empty()) mGame.mBoard->Notifications().mChance.ShowChance(*mGame.mBoard, *mChanceCards.front(), {});
+    NotificationPanels* panels = mGame.mBoard->Panels();
+    if (panels && !mChanceCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mChanceCards.front(), true);
     StartDraw(*piece, Game::TileTypes::Chance, std::move(OnJobComplete));
 }
 

@@ -1,23 +1,23 @@
 #include "rules/GameManager.h"
 
-#include "ai/AI.h"
 #include "match/CallText.h"
 
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
 #include "rules/Property.h"
 #include "rules/Piece.h"
+#include "rules/SeatTabs.h"
 #include "rules/Tile.h"
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
 #include "rules/TradeController.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
-#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -76,7 +76,7 @@ GameManager::~GameManager() {
     while (mLogParent.ChildCount() > 0) mLogParent.ChildAt(0).Destroy();
 }
 
-void GameManager::SetControllers(Board* board, CardManager* cards, MovementManager* movement, UIManager* ui, Dice* dice,
+void GameManager::SetControllers(Board* board, CardManager* cards, MovementManager* movement, SeatTabs* ui, Dice* dice,
                                  TimeController* timer) {
     mBoard = board;
     mCardManager = cards;

@@ -12,7 +12,7 @@
 #include "rules/Player.h"
 #include "rules/Property.h"
 #include "rules/SavedMatch.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <array>
 #include <functional>
@@ -25,9 +25,8 @@ class AuctionHouse;
 class TradeController;
 
 namespace Quarn::Vexil::Tollaro {
-class AI;
-
-class UIManager;
+class ComputerPolicy;
+class SeatTabs;
 
 class Card;
 class CardManager;
@@ -52,7 +51,7 @@ public:
     ~GameManager() override;
 
     // Wiring, done once by the scene.
-    void SetControllers(Board* board, CardManager* cards, MovementManager* movement, UIManager* ui, Dice* dice,
+    void SetControllers(Board* board, CardManager* cards, MovementManager* movement, SeatTabs* ui, Dice* dice,
                         TimeController* timer);
 
     // Dice.
@@ -66,7 +65,7 @@ public:
     Board* mBoard = nullptr;
     CardManager* mCardManager = nullptr;
     MovementManager* mMovement = nullptr;
-    UIManager* mUIManager = nullptr;
+    SeatTabs* mUIManager = nullptr;
     Dice* mDice = nullptr;
     TimeController* mTimeController = nullptr;
 
@@ -308,7 +307,7 @@ public:
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
-    AI* mAI = nullptr;
+    ComputerPolicy* mAI = nullptr;
     // The seat's own offer is over: a computer initiator goes on with its turn.
     void OnComputerTradeOver(int initiatorID);
     int mPlayer1InTrade = -1;
