@@ -112,6 +112,73 @@ void GameManager::Trace(const GameAction& action, JobQueueComplete& OnJobComplet
     if (mOnCompletion) OnJobComplete = mOnCompletion(callText, std::move(OnJobComplete));
 }
 
+MatchState GameManager::CaptureState() const {
+    MatchState s;
+    for (int i = 0; i < mPlayerCount; ++i) {
+        const Player& p = GetPlayer(i);
+        SeatState seat;
+        seat.mMoney = p.mMoney;
+        seat.mSquare = p.mPiece ? p.mPiece->GetTileID() : 0;
+        seat.mInJail = p.mIsInJail;
+        seat.mJailTurns = p.mWasInJailTurns;
+        seat.mChanceJailCard = p.mHasGetOutOfJailChanceCard;
+        seat.mChestJailCard = p.mHasGetOutOfJailCommunityChestCard;
+        seat.mBankrupt = p.mIsBankrupt;
+        seat.mInDebt = p.mIsInDebt;
+        seat.mLostTurns = p.AfkCount();
+        seat.mInAuction = p.mIsInAuction;
+        seat.mInTrade = p.mIsInTrade;
+        s.mSeats.push_back(seat);
+    }
+    if (mBoard) {
+        for (const auto& t : mBoard->Tiles()) {
+            SquareState square;
+            if (t) {
+                square.mOwner = static_cast<int>(t->mTileOwner);
+                square.mHouses = t->mHouses;
+                square.mHotel = t->mHasHotel;
+                square.mMortgaged = t->IsMortgaged();
+                square.mInTrade = t->mCard && t->mCard->IsCardInTrade();
+            }
+            s.mSquares.push_back(square);
+        }
+    }
+    if (mCardManager) {
+        s.mChance = {CardManager::Ids(mCardManager->mChanceCards), CardManager::Ids(mCardManager->mUsedChanceCards)};
+        s.mChest = {CardManager::Ids(mCardManager->mCommunityChestCards), CardManager::Ids(mCardManager->mUsedCommunityChestCards)};
+    }
+    s.mTurn = {mActiveID, mRollOnDice1, mRollOnDice2, mDoublesCount, mJailSkipDouble, mTimedOut, mIsDrawingCard};
+    s.mKnockOuts = mKOOrder;
+    if (mAuctionHouse && mAuctionHouse->mIsOpen) {
+        AuctionState& a = s.mAuction;
+        a.mOpen = true;
+        a.mSquare = mAuctionHouse->mCurrentTile ? mAuctionHouse->mCurrentTile->GetID() : -1;
+        a.mAsk = mAuctionHouse->mCurrentBidAmount;
+        a.mBidder = mAuctionHouse->mCurrentBidSessionID;
+        for (const auto& bidder : mAuctionHouse->mAuctionPlayers) {
+            a.mBids.push_back(bidder.bidMoney);
+            a.mFolded.push_back(bidder.folded);
+        }
+    }
+    TradeState& t = s.mTrade;
+    if (mOpenOffer) {
+        t.mOpen = true;
+        t.mInitiator = mOpenOffer->mInitiator;
+        t.mDecider = mOpenOffer->mDecider;
+        t.mRequested = ToCardList(mOpenOffer->mRequested);
+        t.mOffered = ToCardList(mOpenOffer->mOffered);
+        t.mSent = mOpenOffer->mSent;
+        t.mAsked = mOpenOffer->mAsked;
+    }
+    if (mTradedMortgageSeat >= 0) {
+        t.mSettlementSeat = mTradedMortgageSeat;
+        t.mSettlementDeeds = ToCardList(mTradedMortgagedTile);
+        t.mRedeemAllCost = mRedeemAllCost;
+        t.mKeepMortgagedCost = mKeepMortgagedCost;
+    }
+    return s;
+}
+
 void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobComplete) {
     // A call that names a square this board has not, or a time-out sent for a turn already over,
     // is refused like any other call that does not fit the match.

@@ -4,6 +4,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "match/GameAction.h"
+#include "match/MatchState.h"
 #include "platform/ui/Elements.h"
 #include "rules/Board.h"
 #include "rules/Delegates.h"
@@ -383,6 +384,8 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     SceneContext& Context() { return mCtx; }
+    // The match as one value, as it stands now (the digest in traces and replays is its digest).
+    MatchState CaptureState() const;
     // Plays one action through its executing operation, as a relayed or replayed call is played;
     // OnJobComplete runs once when it is over. Calls this device has no part in (the room set-up,
     // chat) complete at once and change nothing.
