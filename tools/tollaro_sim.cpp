@@ -13,7 +13,9 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
-           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE] [--check]\n"
+           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
+           "       tollaro-sim --replay TRACE\n"
+           "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
            "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
            "           completions); exit 1 at the first breach\n";
 }
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--check") {
             base.mCheck = true;
+            continue;
+        }
+        if (arg == "--trace-full") {
+            base.mTraceFull = true;
             continue;
         }
         if (i + 1 >= argc) {

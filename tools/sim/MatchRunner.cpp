@@ -52,12 +52,8 @@ Value Strings(const std::vector<std::string>& v) {
 
 Value Num(double d) { return Value::MakeNumber(static_cast<std::int64_t>(d), d); }
 
-// The whole state a trace record carries, as it stands now.
-Value Snapshot(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log) {
-    Value r = Value::MakeObject();
-    r.Set("match", Num(match));
-    r.Set("seq", Num(seq));
-    r.Set("call", Value::MakeString(call));
+// The visible state fields of a trace record, as they stand now.
+void SetStateFields(Value& r, GameManager& game, std::vector<std::string>& log) {
     r.Set("active", Num(game.GetActiveID()));
     std::vector<std::string> names;
     std::vector<int> money, tile, jailTurns;
@@ -95,7 +91,6 @@ Value Snapshot(int match, int seq, const std::string& call, GameManager& game, s
     r.Set("chestDeck", Ints(CardManager::Ids(game.mCardManager->mCommunityChestCards)));
     r.Set("log", Strings(log));
     log.clear();
-    return r;
 }
 
 // Seats still in the match by money (richest first), then those knocked out, last out first.
@@ -112,6 +107,24 @@ std::vector<int> Standings(GameManager& game) {
 }
 
 } // namespace
+
+Value TraceRecord(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log, int frame, bool tick,
+                  bool full) {
+    Value r = Value::MakeObject();
+    r.Set("match", Num(match));
+    r.Set("seq", Num(seq));
+    r.Set("call", Value::MakeString(call));
+    SetStateFields(r, game, log);
+    const MatchState state = game.CaptureState();
+    r.Set("frame", Num(frame));
+    r.Set("tick", Value::MakeBool(tick));
+    r.Set("digest", Value::MakeString(DigestText(state.Digest())));
+    if (full) {
+        auto parsed = platform::json::Parse(state.ToJson());
+        if (parsed.Ok()) r.Set("state", std::move(*parsed.mValue));
+    }
+    return r;
+}
 
 std::string CheckInvariants(const GameManager& game) {
     const auto& tiles = game.mBoard->Tiles();
@@ -209,6 +222,8 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     std::vector<std::string> pendingLog;
     int seq = 0;
+    int frame = 0;       // frames ticked so far
+    bool inTick = false; // inside the frame loop's tick
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     std::string lastCall = "start";
     bool personAuction = false;
@@ -257,7 +272,8 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (options.mCheck) trades.OnAction(call);
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
-            *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
+            *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, call, game, pendingLog, frame, inTick, options.mTraceFull))
+                            << '\n';
         }
         ++seq;
     };
@@ -274,6 +290,19 @@ MatchResult RunMatch(const MatchOptions& options) {
     }
     // The set-up deals the opening money; the ledger starts from it.
     money.Reset();
+    if (options.mTrace) {
+        // What a replay rebuilds the match from, and the state it must find after the set-up.
+        // The set-up's log lines stay with the first action's record, where they have always been.
+        std::vector<std::string> noLog;
+        Value begin = TraceRecord(options.mMatch, -1, "Begin", game, noLog, frame, false, options.mTraceFull);
+        begin.Set("seed", Num(options.mSeed));
+        begin.Set("mode", Value::MakeString(options.mMode));
+        begin.Set("seats", Num(options.mSeats));
+        begin.Set("skin", Value::MakeString(options.mSkin));
+        begin.Set("dt", Value::MakeNumber(0, options.mDt));
+        begin.Set("maxTurns", Num(options.mMaxTurns));
+        *options.mTrace << platform::json::Write(begin) << '\n';
+    }
 
     const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
     const auto done = kit.Find("BoardPage/DoneButton");
@@ -523,7 +552,10 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
             break;
         }
+        inTick = true;
         loop.Tick(options.mDt);
+        inTick = false;
+        ++frame;
         if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
@@ -539,7 +571,8 @@ MatchResult RunMatch(const MatchOptions& options) {
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
     if (options.mTrace) {
-        *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, "End", game, pendingLog)) << '\n';
+        *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frame, false, options.mTraceFull))
+                        << '\n';
     }
     game.mOnAction = nullptr;
     game.mOnLogLine = nullptr;
