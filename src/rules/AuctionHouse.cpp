@@ -3,6 +3,7 @@
 #include "platform/Prefs.h"
 
 #include "rules/Card.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/GameManager.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -181,7 +182,7 @@ void AuctionHouse::OnBidSession() {
         if (mGame.mTimeController) mGame.mTimeController->StartAuctionRound();
     }
     if (bidder.IsAI()) {
-        Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
+        if (!mGame.mAI || mGame.mAI->BidsHere()) Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
     } else if (bidder.mMoney < mCurrentBidAmount) {
         // A person who cannot reach the ask gives up by itself, on every device alike.
         OnPlayerFolded(cur, {});

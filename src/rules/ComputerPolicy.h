@@ -19,6 +19,9 @@ public:
     virtual void OnTradeStatusComplete() = 0;
     // Seat `id` received mortgaged deeds in a trade and settles them.
     virtual void OnTradedMortgagedProperty(int id) = 0;
+    // Whether the computer seats' bids are made on this device; false where they arrive as calls
+    // (a replay plays them from its trace).
+    virtual bool BidsHere() const { return true; }
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -1498,6 +1498,10 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
     if (IsSingleplayer() && deciderID != mLocalID) {
         // A computer seat decides on this device; a refused offer ends a computer initiator's
         // trade step at once, so its turn goes on.
+        if (mOnUnrelayedCall) {
+            mOnUnrelayedCall(ToCallText(Calls::OnLoadTrade{initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID,
+                                                           ToCardList(initiatorCards), deciderMoney}));
+        }
         if (!OpenTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney)) {
             OnComputerTradeOver(initiatorID);
             return;

@@ -380,6 +380,9 @@ public:
     // and every log line as it is written.
     std::function<void(const std::string& callText)> mOnAction;
     std::function<void(const std::string& line)> mOnLogLine;
+    // An offer to a computer seat is opened on this device without a relayed call; told here as
+    // the call that would relay it, so a trace holds every change of the match.
+    std::function<void(const std::string& callText)> mOnUnrelayedCall;
     // Turn starts so far in this match.
     int TurnsStarted() const { return mTurnsStarted; }
 

@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/sim/SimToolkit.h"
+#include "ai/AI.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Card.h"
 #include "rules/TradeController.h"
@@ -246,6 +247,15 @@ MatchResult RunMatch(const MatchOptions& options) {
     };
     double lastActionTime = 0; // match time of the latest executed action
     const auto starts = [](const std::string& call, const char* name) { return call.rfind(name, 0) == 0; };
+    // Whether the call now made is a computer seat's decision: its policy's delayed step, or its
+    // bid in an auction. A replay plays these where the computer made them.
+    const auto byComputer = [&] {
+        const platform::OwnerId owner = loop.RunningCallOwner();
+        if (!owner) return false;
+        Scene& scene = app.GetScene();
+        return owner == static_cast<const platform::Behaviour*>(&scene.Computer()) ||
+               (owner == static_cast<const platform::Behaviour*>(&scene.Auction()) && loop.RunningCallName() == "OnAIBidSession");
+    };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
         lastActionTime = loop.Time();
@@ -272,11 +282,24 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (options.mCheck) trades.OnAction(call);
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
-            *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, call, game, pendingLog, frame, inTick, options.mTraceFull))
-                            << '\n';
+            Value r = TraceRecord(options.mMatch, seq, call, game, pendingLog, frame, inTick, options.mTraceFull);
+            if (byComputer()) r.Set("computer", Value::MakeBool(true));
+            *options.mTrace << platform::json::Write(r) << '\n';
         }
         ++seq;
     };
+
+    if (options.mTrace) {
+        // Not an executed action: no count and no sequence number of its own (it shares the next
+        // action's), only what a replay needs to open the same offer.
+        game.mOnUnrelayedCall = [&](const std::string& call) {
+            std::vector<std::string> noLog; // the log lines so far stay with the next action's record
+            Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frame, inTick, options.mTraceFull);
+            r.Set("unrelayed", Value::MakeBool(true));
+            if (byComputer()) r.Set("computer", Value::MakeBool(true));
+            *options.mTrace << platform::json::Write(r) << '\n';
+        };
+    }
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
     const bool single = options.mMode == "single";
@@ -575,6 +598,7 @@ MatchResult RunMatch(const MatchOptions& options) {
                         << '\n';
     }
     game.mOnAction = nullptr;
+    game.mOnUnrelayedCall = nullptr;
     game.mOnLogLine = nullptr;
     game.mOnMoneyMoved = nullptr;
     game.mOnCompletion = nullptr;
