@@ -47,7 +47,7 @@ AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game) : Behaviour(ctx
     mActivePlayerBiddingImage = find("Bidder");
     mActivePlayerBiddingLabel = find("Bidder/Label");
     mCanvasGroup = Object::Find(kit, "BoardPage/Windows/Auction");
-    r = ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    r = ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::ComputerBids) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
 
     auto bind = [](const platform::ui::Button& b, std::function<void()> fn) {
         b.OnClick([b, fn = std::move(fn)] {

@@ -84,7 +84,7 @@ bool CardManager::ReadDeck(const std::string& resource, const char* rootKey, std
 
 bool CardManager::InitCards() {
     mLastError.clear();
-    r = mCtx.mMakeRandom ? mCtx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    r = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::DeckShuffles) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     HidePreviewCard();
     HideTileOptions();
     // Both decks are read before anything is made, so a bad deck leaves nothing half set up.

@@ -45,7 +45,7 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
     using platform::ui::Color;
     mPlayerColor = {Color{0.90f, 0.22f, 0.24f, 1}, Color{0.20f, 0.47f, 0.92f, 1}, Color{0.18f, 0.70f, 0.36f, 1},
                     Color{0.98f, 0.74f, 0.12f, 1}, Color{0.60f, 0.32f, 0.85f, 1}, Color{0.10f, 0.74f, 0.78f, 1}};
-    mRandom = ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    mRandom = ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::Dice) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     mLogParent = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Log/Scroll/Content");
     mBidTimerLabel = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Auction/BidTimerLabel");
     mOptions.mTurnComplete.OnClick([this] {

@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/ui/Toolkit.h"
+#include "services/SceneContext.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ struct PlatformServices {
     platform::Prefs* mPrefs = nullptr;
     platform::AudioOut* mAudio = nullptr;
     // A fresh random source for each match (clock-seeded in the app, seeded or scripted in tests).
-    std::function<std::unique_ptr<platform::Random>()> mMakeRandom;
+    std::function<std::unique_ptr<platform::Random>(RandomPurpose)> mMakeRandom;
     // Ends the program (the quit dialog's yes); nothing when the program has no such notion.
     std::function<void()> mQuit;
     // Where diagnostic lines go; dropped when empty.

@@ -360,7 +360,7 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
         // The inspector breaks the match after a few actions; the check must stop it there.
         sim::MatchOptions opt;
         opt.mMode = "single";
-        opt.mSeed = 5;
+        opt.mSeed = 8;
         opt.mCheck = true;
         int seen = 0;
         opt.mInspect = [&](GameManager& game, const std::string&) {

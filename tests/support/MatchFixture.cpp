@@ -22,7 +22,7 @@ void MatchFixture::StartApp() {
     s.mPrefs = &mPrefs;
     s.mAudio = &mAudio;
     auto dice = mDice;
-    s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
+    s.mMakeRandom = [dice](RandomPurpose) { return std::make_unique<SharedRandom>(dice); };
     mApp = std::make_unique<Application>(s);
     mApp->Start();
     mRaised.clear();

@@ -215,7 +215,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     services.mPrefs = &prefs;
     services.mAudio = &audio;
     const std::uint32_t seed = options.mSeed;
-    services.mMakeRandom = [seed] { return std::make_unique<platform::MtRandom>(seed); };
+    services.mMakeRandom = [seed](RandomPurpose purpose) { return SeededSource(seed, purpose); };
 
     Application app(services);
     app.Start();
@@ -331,9 +331,10 @@ MatchResult RunMatch(const MatchOptions& options) {
     const auto done = kit.Find("BoardPage/DoneButton");
     const Options& o = game.mOptions;
     const std::array<platform::ui::ElementId, 3> buy = {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()};
-    // The pay-or-take-a-chance coin: its own source, seeded from the match seed, so a seed still
-    // fixes the whole match.
-    platform::MtRandom coin(seed ^ 0x5eedc01du);
+    // The autoplayer's coin (pay or take a chance, partner changes, settlements left open): its
+    // own stream of the match seed, so a seed still fixes the whole match.
+    const std::unique_ptr<platform::Random> coinSource = SeededSource(seed, RandomPurpose::Autoplayer);
+    platform::Random& coin = *coinSource;
     const auto optionButton = [&](const char* name) { return kit.Find(std::string("BoardPage/Options/") + name); };
     const auto buildButton = optionButton("Build");
     const auto sellButton = optionButton("Sell");

@@ -146,7 +146,7 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
     services.mAudio = &audio;
     // The decks are shuffled at the set-up from the match seed; the Begin record's state checks it.
     const std::uint32_t seedValue = options.mSeed;
-    services.mMakeRandom = [seedValue] { return std::make_unique<platform::MtRandom>(seedValue); };
+    services.mMakeRandom = [seedValue](RandomPurpose purpose) { return SeededSource(seedValue, purpose); };
     Application app(services);
     app.Start();
     GameManager& game = app.GetScene().Game();
