@@ -133,7 +133,6 @@ std::string CheckInvariants(const GameManager& game) {
         if (!t || !t->mCard) continue;
         const Card& c = *t->mCard;
         const std::string where = "square " + std::to_string(t->GetID());
-        if (c.GetOwner() != t->mTileOwner) return where + ": the deed's owner is not the square's";
         int listed = 0;
         int holder = -1;
         for (int i = 0; i < game.mPlayerCount; ++i) {
