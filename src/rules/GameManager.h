@@ -1,10 +1,10 @@
 #pragma once
 // The match controller: seats, squares, the turn cycle, money and the match log. Every device
 // runs one; the other controllers keep a back reference to it.
-#include "platform/FrameLoop.h"
-#include "platform/Random.h"
 #include "match/GameAction.h"
 #include "match/MatchState.h"
+#include "platform/FrameLoop.h"
+#include "platform/Random.h"
 #include "platform/ui/Elements.h"
 #include "rules/Board.h"
 #include "rules/Delegates.h"

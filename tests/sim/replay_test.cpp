@@ -132,6 +132,9 @@ TEST(Replay, ATraceThatIsNoTraceIsRefusedWithItsReason) {
                              lines[1].substr(lines[1].find("\"active\"")),
                lines.back()}),
          "9 is not a die face"},
+        {Join({lines[0], lines.back().substr(0, lines.back().find("\"frame\":")) + "\"frame\":2000000000," +
+                             lines.back().substr(lines.back().find("\"tick\""))}),
+         "further on than any match waits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mReason);

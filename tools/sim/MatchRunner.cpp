@@ -540,7 +540,6 @@ MatchResult RunMatch(const MatchOptions& options) {
     // Far more virtual time than any match of this length can take, and far longer than any wait
     // between two actions: running past either is a livelock, whatever is being pressed meanwhile.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
-    constexpr double kQuietLimit = 300.0;
     const auto where = [&] {
         return "seat " + std::to_string(game.GetActiveID()) + ", money " + std::to_string(game.GetActivePlayer().mMoney) + ", mode " +
                std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
@@ -558,7 +557,7 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "turn-limit";
             break;
         }
-        if (loop.Time() > timeLimit || loop.Time() - lastActionTime > kQuietLimit) {
+        if (loop.Time() > timeLimit || loop.Time() - lastActionTime > kQuietSeconds) {
             result.mEnded = "stalled";
             result.mError = "livelock: no action for " + std::to_string(static_cast<int>(loop.Time() - lastActionTime)) +
                             " s of match time, " + std::to_string(static_cast<int>(loop.Time())) + " s in all (" + where() + ")";

@@ -19,6 +19,9 @@ class SimToolkit;
 
 namespace sim {
 
+// A match that goes this long in match time without an action is stopped as a livelock.
+inline constexpr double kQuietSeconds = 300.0;
+
 struct MatchOptions {
     int mMatch = 0;
     std::string mMode = "pass-and-play"; // or "single": seat 0 the autoplayer, the rest computer seats

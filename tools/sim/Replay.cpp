@@ -213,8 +213,16 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
         }
     };
     const int lastFrame = IntField(records[end], "frame", 0);
+    // No match waits longer than its livelock limit between two calls (or after its last): a
+    // trace whose frames say otherwise is refused at that record, never played for hours.
+    const int longestWait = static_cast<int>(kQuietSeconds / options.mDt) + 2;
     platform::Behaviour replayer(loop);
     while (result.mMismatch.empty() && frame <= lastFrame) {
+        const std::size_t waiting = next < end ? next : end;
+        if (IntField(records[waiting], "frame") - frame > longestWait) {
+            result.mMismatch = where(waiting) + ": its frame is further on than any match waits";
+            break;
+        }
         if (next < end && IntField(records[next], "frame") < frame) {
             result.mMismatch = where(next) + ": the replayed match did not play it in its frame " + std::to_string(IntField(records[next], "frame"));
             break;
