@@ -114,8 +114,8 @@ PlatformServices AppShell::Services() {
     s.mResources = &mResources;
     s.mPrefs = mPrefs.get();
     s.mAudio = mAudio.get();
-    s.mMakeRandom = [seed = mOptions.seed] {
-        return std::make_unique<platform::MtRandom>(seed ? *seed : platform::MtRandom::ClockSeed());
+    s.mMakeRandom = [seed = mOptions.seed](RandomPurpose purpose) {
+        return SeededSource(seed ? *seed : platform::MtRandom::ClockSeed(), purpose);
     };
     s.mHttp = mHttp.get();
     s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;

@@ -1,11 +1,13 @@
 // tollaro-sim: plays matches headless in virtual time and prints one JSON line per match.
 #include "platform/Random.h"
 #include "sim/MatchRunner.h"
+#include "sim/Replay.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -13,7 +15,11 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
-           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE] [--check]\n"
+           "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
+           "       tollaro-sim --replay TRACE\n"
+           "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
+           "                  state before each; exit 1 at the first mismatch\n"
+           "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
            "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
            "           completions); exit 1 at the first breach\n";
 }
@@ -32,7 +38,30 @@ bool ParseDouble(const std::string& text, double& out) {
 
 } // namespace
 
+// Replays every match of a trace; 0 when all of them play as traced.
+int Replay(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "tollaro-sim: cannot read " << path << "\n";
+        return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    int mismatches = 0;
+    for (const sim::ReplayResult& r : sim::ReplayTrace(text.str())) {
+        std::cout << sim::ReplayLine(r) << '\n';
+        if (!r.mMismatch.empty()) {
+            std::cerr << "tollaro-sim: replay mismatch: " << r.mMismatch << "\n";
+            ++mismatches;
+            break;
+        }
+    }
+    std::cout.flush();
+    return mismatches ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--replay") return Replay(argv[2]);
     sim::MatchOptions base;
     int matches = 1;
     bool seedGiven = false;
@@ -45,6 +74,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--check") {
             base.mCheck = true;
+            continue;
+        }
+        if (arg == "--trace-full") {
+            base.mTraceFull = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -38,7 +38,7 @@ AI::AI(SceneContext& ctx, GameManager& game)
     : Behaviour(ctx.mLoop),
       mGame(game),
       mCtx(ctx),
-      r(ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed())) {
+      r(ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::ComputerDecisions) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed())) {
     mOfferTrade = [this] { AIOfferTrade(); };
 }
 

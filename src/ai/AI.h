@@ -4,8 +4,9 @@
 // operations a person's buttons use, spaced out by delays so people can follow it.
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/Delegates.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,18 +21,18 @@ class Player;
 struct Property;
 class Tile;
 
-class AI : public platform::Behaviour {
+class AI : public platform::Behaviour, public ComputerPolicy {
 public:
     AI(SceneContext& ctx, GameManager& game);
 
     GameManager& mGame;
 
-    void OnCurrentTurn(Player& player);
-    void OnPerformMove(Tile& tile);
-    void DecideOnPayOrTakeAChance();
-    void OnTurnComplete();
-    void OnTradeStatusComplete();
-    void OnTradedMortgagedProperty(int id);
+    void OnCurrentTurn(Player& player) override;
+    void OnPerformMove(Tile& tile) override;
+    void DecideOnPayOrTakeAChance() override;
+    void OnTurnComplete() override;
+    void OnTradeStatusComplete() override;
+    void OnTradedMortgagedProperty(int id) override;
 
     enum class Deal : std::int32_t { IsBadDeal = 0, IsOkayDeal = 1, IsGoodDeal = 2, IsVeryGoodDeal = 3 };
 

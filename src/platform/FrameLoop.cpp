@@ -181,7 +181,14 @@ void FrameLoop::Tick(double dt) {
         if (mCalls[i].mCancelled) continue;
         mCalls[i].mCancelled = true;
         auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
+        const std::string name = std::move(mCalls[i].mName);
+        const OwnerId previousOwner = mRunningCallOwner;
+        const std::string_view previousName = mRunningCallName;
+        mRunningCallOwner = mCalls[i].mOwner;
+        mRunningCallName = name;
         if (fn) fn();
+        mRunningCallOwner = previousOwner;
+        mRunningCallName = previousName;
     }
 
     // 3. Routines waiting for seconds or a frame; 5. routines waiting for the end of the frame.

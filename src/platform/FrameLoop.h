@@ -52,6 +52,10 @@ public:
     void Invoke(OwnerId owner, std::string name, double seconds, std::function<void()> fn);
     bool IsInvoking(OwnerId owner, std::string_view name) const;
     void CancelInvoke(OwnerId owner, std::string_view name);
+    // The owner and name of the delayed call running now (traces tell who made an action);
+    // nullptr and "" outside one.
+    OwnerId RunningCallOwner() const { return mRunningCallOwner; }
+    std::string_view RunningCallName() const { return mRunningCallName; }
 
     // Timed routines. The first step runs at once, inside StartRoutine.
     RoutineHandle StartRoutine(OwnerId owner, std::string name, Routine routine);
@@ -122,6 +126,8 @@ private:
     std::uint64_t mNextId = 1;
     bool mTicking = false;
     bool mInEndOfFrame = false;
+    OwnerId mRunningCallOwner = nullptr;
+    std::string_view mRunningCallName;
 
     // Deques: entries added while one runs never move the running one, so it is called in place
     // (removals during a tick only mark entries; the sweep after the tick erases them).

@@ -20,6 +20,14 @@ std::uint64_t Mix64(std::uint64_t x) {
 
 MtRandom::MtRandom(std::uint32_t seed) : mEngine(seed) {}
 
+std::uint32_t StreamSeed(std::uint32_t seed, std::uint32_t stream) {
+    std::uint64_t z = ((static_cast<std::uint64_t>(seed) << 32) | stream) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<std::uint32_t>(z ^ (z >> 32));
+}
+
 std::uint32_t MtRandom::ClockSeed() {
     // The counter keeps two calls within one clock tick apart.
     static std::atomic<std::uint64_t> calls{0};

@@ -26,6 +26,10 @@ private:
     std::mt19937 mEngine;
 };
 
+// The seed of stream `stream` of the family a seed starts: SplitMix64 over both, so streams of
+// one seed are unrelated to each other and to those of nearby seeds, and the same everywhere.
+std::uint32_t StreamSeed(std::uint32_t seed, std::uint32_t stream);
+
 // Plays back scripted values (each clamped into the asked range); when the script runs out it
 // falls back to a seeded MtRandom. Tests use it for dice.
 class ScriptedRandom : public Random {

@@ -3,6 +3,7 @@
 #include "platform/Prefs.h"
 
 #include "rules/Card.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/GameManager.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -46,7 +47,7 @@ AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game) : Behaviour(ctx
     mActivePlayerBiddingImage = find("Bidder");
     mActivePlayerBiddingLabel = find("Bidder/Label");
     mCanvasGroup = Object::Find(kit, "BoardPage/Windows/Auction");
-    r = ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    r = ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::ComputerBids) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
 
     auto bind = [](const platform::ui::Button& b, std::function<void()> fn) {
         b.OnClick([b, fn = std::move(fn)] {
@@ -181,7 +182,7 @@ void AuctionHouse::OnBidSession() {
         if (mGame.mTimeController) mGame.mTimeController->StartAuctionRound();
     }
     if (bidder.IsAI()) {
-        Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
+        if (!mGame.mAI || mGame.mAI->BidsHere()) Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
     } else if (bidder.mMoney < mCurrentBidAmount) {
         // A person who cannot reach the ask gives up by itself, on every device alike.
         OnPlayerFolded(cur, {});

@@ -5,7 +5,7 @@
 #include "platform/Random.h"
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
+#include "rules/NotificationPanels.h"
 #include "rules/Piece.h"
 #include "rules/Player.h"
 #include "rules/Tile.h"
@@ -51,7 +52,7 @@ std::string_view Board::NotificationName(NotificationType t) {
 }
 
 Board::Board(SceneContext& ctx, GameManager& game)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mNotifications(ctx), mVFX(ctx.mKit) {
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mVFX(ctx.mKit) {
     auto& kit = ctx.mKit;
     mBoardPage = Object::Find(kit, "BoardPage");
     mBoardRoot = Object::Find(kit, "BoardPage/Board");
@@ -556,25 +557,8 @@ void Board::PlayNotification() {
         return id >= 0 && id < Game::kSeats ? &mGame.GetPlayer(id) : nullptr;
     };
     auto done = [this] { OnNotificationComplete(); };
-    BoardNotifications& p = mNotifications;
     using T = NotificationType;
     switch (n.mType) {
-    case T::BoughtSite: p.mBoughtSite.ShowBoughtSite(*this, seat(n.mPlayer1), n.mCard, n.mCost, n.mText, done); break;
-    case T::PaidRent: p.mPaidRent.ShowPaidRent(*this, seat(n.mPlayer1), seat(n.mPlayer2), n.mCost, done); break;
-    case T::PaidOffDebt: p.mPaidOffDebt.ShowPaidOffDebt(*this, seat(n.mPlayer1), done); break;
-    case T::Overspeeding: p.mOverspeeding.ShowOverspeeding(*this, seat(n.mPlayer1), done); break;
-    case T::GoToJail: p.mGoToJail.ShowGoToJail(*this, seat(n.mPlayer1), done); break;
-    case T::JustVisiting: p.mJustVisiting.ShowJustVisiting(*this, seat(n.mPlayer1), done); break;
-    case T::PaidTax: p.mPaidTax.ShowTaxPaid(*this, seat(n.mPlayer1), n.mCost, done); break;
-    case T::Paid100Fine: p.mPaid100Fine.ShowPaidFine(*this, seat(n.mPlayer1), done); break;
-    case T::UseCard: p.mUseCard.ShowUsedCard(*this, seat(n.mPlayer1), done); break;
-    case T::DeclaredBankruptcy: p.mBankruptcy.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
-    case T::Disconnected: p.mDisconnected.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
-    case T::TimedOut: p.mTimedOut.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
-    case T::KickedOut: p.mKickedOut.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
-    case T::LeftGame: p.mLeftGame.ShowBankruptcy(*this, seat(n.mPlayer1), done); break;
-    case T::Traded: p.mTraded.ShowTraded(*this, seat(n.mPlayer1), seat(n.mPlayer2), n.mExtraParams, done); break;
-    case T::SaveFailed: p.mSaveFailed.ShowMessage(*this, n.mText, done); break;
     case T::Salary:
     case T::TradeAccepted:
     case T::TradeDeclined: {
@@ -593,10 +577,9 @@ void Board::PlayNotification() {
         clip.Play(Loop(), this, [this, clip] { OnVFXComplete(clip); });
         break;
     }
-    case T::ReachedJail:
     default:
-        // Nothing shows these: the queue moves straight on.
-        OnNotificationComplete();
+        // Kinds without a panel (and every kind without panels) end at once: the queue moves on.
+        if (!mPanels || !mPanels->Show(*this, n, seat(n.mPlayer1), seat(n.mPlayer2), done)) OnNotificationComplete();
         break;
     }
 }

@@ -5,8 +5,7 @@
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
-#include "scene/SceneContext.h"
-#include "ui/BoardNotifications.h"
+#include "services/SceneContext.h"
 
 #include <array>
 #include <deque>
@@ -19,9 +18,28 @@ namespace Quarn::Vexil::Tollaro {
 
 class Card;
 class GameManager;
+class NotificationPanels;
 class Piece;
 class Player;
 class Tile;
+
+struct VFXComponents {
+    explicit VFXComponents(platform::ui::Toolkit& kit)
+        : mSalary(platform::ui::Object::Find(kit, "BoardPage/VFX/Salary")),
+          mTradeAccepted(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeAccepted")),
+          mTradeDeclined(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeDeclined")),
+          // Kept for the reached-jail effect, which shows nothing for now.
+          mPoliceLights1(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights1")),
+          mPoliceLights2(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights2")) {
+        for (const auto* c : {&mSalary, &mTradeAccepted, &mTradeDeclined, &mPoliceLights1, &mPoliceLights2}) c->SetActive(false);
+    }
+
+    platform::ui::Clip mSalary;
+    platform::ui::Clip mTradeAccepted;
+    platform::ui::Clip mTradeDeclined;
+    platform::ui::Clip mPoliceLights1;
+    platform::ui::Clip mPoliceLights2;
+};
 
 class Board : public platform::Behaviour {
 public:
@@ -99,7 +117,9 @@ public:
     const std::deque<NotificationDetails>& NotificationQueue() const { return mNotificationQueue; }
     // Told of every notification as it is raised (tests watch here; the board keeps no record).
     std::function<void(const NotificationDetails&)> mOnNotificationRaised;
-    BoardNotifications& Notifications() { return mNotifications; }
+    // The panels the queue shows its notifications on (the scene's); unset, each ends at once.
+    void SetPanels(NotificationPanels* panels) { mPanels = panels; }
+    NotificationPanels* Panels() const { return mPanels; }
     VFXComponents& VFX() { return mVFX; }
 
     // Windows over the board. Some are entered in the open-windows list the back key works on.
@@ -193,7 +213,7 @@ private:
     bool mIsPlayingNotification = false;
     bool mSpawned = false;
     bool mOptionsEnabled = false;
-    BoardNotifications mNotifications;
+    NotificationPanels* mPanels = nullptr;
     VFXComponents mVFX;
     std::vector<platform::ui::Object> mOpenWindows;
 

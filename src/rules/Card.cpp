@@ -131,6 +131,12 @@ void Card::ShowCommunityChest(const std::string& text) {
 void Card::ShowIncomeTaxPreview() { Show(); }
 void Card::ShowSuperTaxPreview() { Show(); }
 
+Game::Owner Card::GetOwner() const { return mTile ? mTile->mTileOwner : Game::Owner::Banker; }
+
+void Card::SetOwner(Game::Owner owner) {
+    if (mTile) mTile->mTileOwner = owner;
+}
+
 void Card::SetCardState(Game::CardState state) {
     mCardState = state;
     tileMortgageIndicator.SetActive(state == Game::CardState::InMortgage);

@@ -1,5 +1,5 @@
 #pragma once
-// A title deed: owner, mortgage and trade state of a square in play, and the face that prints its
+// A title deed: mortgage and trade state of a square in play (its owner is its square's), and the face that prints its
 // prices. The same type is the face of a Chance or Community Chest card.
 #include "platform/ui/Elements.h"
 #include "rules/Game.h"
@@ -21,7 +21,6 @@ public:
 
     Card(GameManager* game, platform::ui::Object root, Face face);
 
-    Game::Owner mOwner = Game::Owner::Banker;
     Game::CardState mCardState = Game::CardState::InPlay;
     Game::TileTypes mCardType = Game::TileTypes::City;
     Tile* mTile = nullptr;
@@ -57,8 +56,10 @@ public:
     void Hide() const { tileObject.SetActive(false); }
 
     // State.
-    Game::Owner GetOwner() const { return mOwner; }
-    void SetOwner(Game::Owner owner) { mOwner = owner; }
+    // A deed's owner is its square's: the square holds the one owner record. Deck cards and deeds
+    // not yet on a square belong to the bank.
+    Game::Owner GetOwner() const;
+    void SetOwner(Game::Owner owner);
     int GetCardID() const { return mCardID; }
     void SetCardID(int id) { mCardID = id; }
     void SetCardState(Game::CardState state);

@@ -1,12 +1,12 @@
 #include "rules/CardManager.h"
 
-#include "ai/AI.h"
-
 #include "rules/Board.h"
 #include "rules/Card.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/DeckDefinition.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
+#include "rules/NotificationPanels.h"
 #include "rules/Piece.h"
 #include "rules/Player.h"
 #include "rules/Tile.h"
@@ -84,7 +84,7 @@ bool CardManager::ReadDeck(const std::string& resource, const char* rootKey, std
 
 bool CardManager::InitCards() {
     mLastError.clear();
-    r = mCtx.mMakeRandom ? mCtx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    r = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::DeckShuffles) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     HidePreviewCard();
     HideTileOptions();
     // Both decks are read before anything is made, so a bad deck leaves nothing half set up.
@@ -372,12 +372,7 @@ void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete 
         mGame.LogEvent(Game::CommunityChestLog(kCommunityChestChoice), seat, "", kChoiceFine);
     }
     if (top) {
-        BoardNotifications& n = mGame.mBoard->Notifications();
-        if (chance) {
-            n.mChance.ShowChance(*mGame.mBoard, *top, {});
-        } else {
-            n.mCommunityChest.ShowCommunityChest(*mGame.mBoard, *top, {});
-        }
+        if (NotificationPanels* panels = mGame.mBoard->Panels()) panels->ShowDeckCard(*mGame.mBoard, *top, chance);
     }
     StartDraw(piece, deck, std::move(OnJobComplete));
 }
@@ -576,7 +571,7 @@ void CardManager::TakeAChance() {
 }
 
 void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnPayCC10Fine," + std::to_string(playerID), OnJobComplete);
+    mGame.Trace(Calls::OnPayCC10Fine{playerID}, OnJobComplete);
     if (playerID < 0 || playerID >= mGame.mPlayerCount) {
         mCtx.mDebugger.Log("OnPayCC10Fine for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
         Complete(OnJobComplete);
@@ -592,7 +587,7 @@ void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
 }
 
 void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace("OnTakeAChance," + std::to_string(playerID), OnJobComplete);
+    mGame.Trace(Calls::OnTakeAChance{playerID}, OnJobComplete);
     Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
     if (!piece) {
         mCtx.mDebugger.Log("OnTakeAChance for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
@@ -603,7 +598,8 @@ void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
     HideTileOptions();
     mGame.LogEvent(Game::LogType::TookAChance, playerID, "", 0);
     if (mChanceCards.empty()) RefillChanceCards();
-    if (!mChanceCards.empty()) mGame.mBoard->Notifications().mChance.ShowChance(*mGame.mBoard, *mChanceCards.front(), {});
+    NotificationPanels* panels = mGame.mBoard->Panels();
+    if (panels && !mChanceCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mChanceCards.front(), true);
     StartDraw(*piece, Game::TileTypes::Chance, std::move(OnJobComplete));
 }
 

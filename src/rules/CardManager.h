@@ -6,7 +6,7 @@
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 namespace Quarn::Vexil::Tollaro {
 

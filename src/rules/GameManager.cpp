@@ -1,30 +1,28 @@
 #include "rules/GameManager.h"
 
-#include "ai/AI.h"
+#include "match/CallText.h"
 
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/ComputerPolicy.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
 #include "rules/Property.h"
 #include "rules/Piece.h"
+#include "rules/SeatTabs.h"
 #include "rules/Tile.h"
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
 #include "rules/TradeController.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
-#include "ui/UIManager.h"
 
 #include <algorithm>
 #include <charconv>
 
 namespace Quarn::Vexil::Tollaro {
-
-bool GameManager::mJailSkipDouble = false;
-bool GameManager::mTimedOut = false;
 
 namespace {
 
@@ -36,13 +34,18 @@ constexpr int kUtilityMultiplierBoth = 10;
 
 const char* Bool(bool b) { return b ? "True" : "False"; }
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
 } // namespace
 
 GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), mOptions(ctx.mKit) {
     using platform::ui::Color;
     mPlayerColor = {Color{0.90f, 0.22f, 0.24f, 1}, Color{0.20f, 0.47f, 0.92f, 1}, Color{0.18f, 0.70f, 0.36f, 1},
                     Color{0.98f, 0.74f, 0.12f, 1}, Color{0.60f, 0.32f, 0.85f, 1}, Color{0.10f, 0.74f, 0.78f, 1}};
-    mRandom = ctx.mMakeRandom ? ctx.mMakeRandom() : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    mRandom = ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::Dice) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     mLogParent = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Log/Scroll/Content");
     mBidTimerLabel = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Auction/BidTimerLabel");
     mOptions.mTurnComplete.OnClick([this] {
@@ -67,16 +70,13 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
     bind(mOptions.mRedeemAllMortgagedTiles, [this] { RedeemAllMortgagedSites(); });
     bind(mOptions.mKeepItMortgaged, [this] { KeepSitesMortgaged(); });
     bind(mOptions.mDeclareBankruptcy, [this] { DeclareBankruptcy(); });
-    // A new match starts with no program-wide turn flags left over from the last one.
-    mJailSkipDouble = false;
-    mTimedOut = false;
 }
 
 GameManager::~GameManager() {
     while (mLogParent.ChildCount() > 0) mLogParent.ChildAt(0).Destroy();
 }
 
-void GameManager::SetControllers(Board* board, CardManager* cards, MovementManager* movement, UIManager* ui, Dice* dice,
+void GameManager::SetControllers(Board* board, CardManager* cards, MovementManager* movement, SeatTabs* ui, Dice* dice,
                                  TimeController* timer) {
     mBoard = board;
     mCardManager = cards;
@@ -105,13 +105,171 @@ std::string GameManager::NormalizeLength(const std::string& value, int maxLength
     return value;
 }
 
-void GameManager::Trace(const std::string& callText) const {
+void GameManager::Trace(const GameAction& action, JobQueueComplete& OnJobComplete) const {
+    if (!mOnAction && !mOnCompletion) return;
+    const std::string callText = ToCallText(action);
     if (mOnAction) mOnAction(callText);
+    if (mOnCompletion) OnJobComplete = mOnCompletion(callText, std::move(OnJobComplete));
 }
 
-void GameManager::Trace(const std::string& callText, JobQueueComplete& OnJobComplete) const {
-    Trace(callText);
-    if (mOnCompletion) OnJobComplete = mOnCompletion(callText, std::move(OnJobComplete));
+MatchState GameManager::CaptureState() const {
+    MatchState s;
+    for (int i = 0; i < mPlayerCount; ++i) {
+        const Player& p = GetPlayer(i);
+        SeatState seat;
+        seat.mMoney = p.mMoney;
+        seat.mSquare = p.mPiece ? p.mPiece->GetTileID() : 0;
+        seat.mInJail = p.mIsInJail;
+        seat.mJailTurns = p.mWasInJailTurns;
+        seat.mChanceJailCard = p.mHasGetOutOfJailChanceCard;
+        seat.mChestJailCard = p.mHasGetOutOfJailCommunityChestCard;
+        seat.mBankrupt = p.mIsBankrupt;
+        seat.mInDebt = p.mIsInDebt;
+        seat.mLostTurns = p.AfkCount();
+        seat.mInAuction = p.mIsInAuction;
+        seat.mInTrade = p.mIsInTrade;
+        s.mSeats.push_back(seat);
+    }
+    if (mBoard) {
+        for (const auto& t : mBoard->Tiles()) {
+            SquareState square;
+            if (t) {
+                square.mOwner = static_cast<int>(t->mTileOwner);
+                square.mHouses = t->mHouses;
+                square.mHotel = t->mHasHotel;
+                square.mMortgaged = t->IsMortgaged();
+                square.mInTrade = t->mCard && t->mCard->IsCardInTrade();
+            }
+            s.mSquares.push_back(square);
+        }
+    }
+    if (mCardManager) {
+        s.mChance = {CardManager::Ids(mCardManager->mChanceCards), CardManager::Ids(mCardManager->mUsedChanceCards)};
+        s.mChest = {CardManager::Ids(mCardManager->mCommunityChestCards), CardManager::Ids(mCardManager->mUsedCommunityChestCards)};
+    }
+    s.mTurn = {mActiveID, mRollOnDice1, mRollOnDice2, mDoublesCount, mJailSkipDouble, mTimedOut, mIsDrawingCard};
+    s.mKnockOuts = mKOOrder;
+    if (mAuctionHouse && mAuctionHouse->mIsOpen) {
+        AuctionState& a = s.mAuction;
+        a.mOpen = true;
+        a.mSquare = mAuctionHouse->mCurrentTile ? mAuctionHouse->mCurrentTile->GetID() : -1;
+        a.mAsk = mAuctionHouse->mCurrentBidAmount;
+        a.mBidder = mAuctionHouse->mCurrentBidSessionID;
+        for (const auto& bidder : mAuctionHouse->mAuctionPlayers) {
+            a.mBids.push_back(bidder.bidMoney);
+            a.mFolded.push_back(bidder.folded);
+        }
+    }
+    TradeState& t = s.mTrade;
+    if (mOpenOffer) {
+        t.mOpen = true;
+        t.mInitiator = mOpenOffer->mInitiator;
+        t.mDecider = mOpenOffer->mDecider;
+        t.mRequested = ToCardList(mOpenOffer->mRequested);
+        t.mOffered = ToCardList(mOpenOffer->mOffered);
+        t.mSent = mOpenOffer->mSent;
+        t.mAsked = mOpenOffer->mAsked;
+    }
+    if (mTradedMortgageSeat >= 0) {
+        t.mSettlementSeat = mTradedMortgageSeat;
+        t.mSettlementDeeds = ToCardList(mTradedMortgagedTile);
+        t.mRedeemAllCost = mRedeemAllCost;
+        t.mKeepMortgagedCost = mKeepMortgagedCost;
+    }
+    return s;
+}
+
+void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobComplete) {
+    // A call that names a square this board has not, or a time-out sent for a turn already over,
+    // is refused like any other call that does not fit the match.
+    const auto refuse = [&](const std::string& why) {
+        mCtx.mDebugger.Log(std::string(CallName(action)) + " refused: " + why, Debugger::GameEvent);
+        Complete(OnJobComplete);
+    };
+    const auto tileOf = [&](int id) { return mBoard ? mBoard->GetTile(id) : nullptr; };
+    // A purchase is of the square the active seat stands on.
+    const auto purchase = [&](int tileID, auto buy) {
+        const Piece* piece = GetActivePlayer().mPiece;
+        if (!piece || piece->GetTileID() != tileID) {
+            return refuse("seat " + std::to_string(mActiveID) + " does not stand on square " + std::to_string(tileID));
+        }
+        mCurrentTileID = tileID;
+        (this->*buy)(-1, -1, std::move(OnJobComplete));
+    };
+    std::visit(
+        Overloaded{
+            [&](const Calls::OnRollDice& c) { OnRollDisplay(c.mRoll1, c.mRoll2, c.mOverrideDouble, std::move(OnJobComplete)); },
+            [&](const Calls::OnBuySite& c) { purchase(c.mTileID, &GameManager::OnBuySite); },
+            [&](const Calls::OnBuyStation& c) { purchase(c.mTileID, &GameManager::OnBuyStation); },
+            [&](const Calls::OnBuyUtility& c) { purchase(c.mTileID, &GameManager::OnBuyUtility); },
+            [&](const Calls::OnPayCC10Fine& c) {
+                if (!mCardManager) return refuse("no decks");
+                mCardManager->OnPayCC10Fine(c.mPlayerID, std::move(OnJobComplete));
+            },
+            [&](const Calls::OnTakeAChance& c) {
+                if (!mCardManager) return refuse("no decks");
+                mCardManager->OnTakeAChance(c.mPlayerID, std::move(OnJobComplete));
+            },
+            [&](const Calls::OnLoadTrade& c) {
+                OnLoadTrade(c.mInitiatorID, c.mDeciderCardSyntax, c.mInitiatorMoney, c.mDeciderID, c.mInitiatorCardSyntax, c.mDeciderMoney,
+                            std::move(OnJobComplete));
+            },
+            [&](const Calls::OnAcceptTrade& c) {
+                OnAcceptTrade(RetrieveCardList(c.mIncoming), c.mInitiatorTransferAmount, c.mInitiatorID, RetrieveCardList(c.mOutgoing),
+                              c.mDeciderTransferAmount, c.mDeciderID, std::move(OnJobComplete));
+            },
+            [&](const Calls::OnDeclineTrade& c) {
+                OnDeclineTrade(RetrieveCardList(c.mIncoming), RetrieveCardList(c.mOutgoing), c.mInitiatorID, c.mDeciderID,
+                               std::move(OnJobComplete));
+            },
+            [&](const Calls::OnBuildHousesAndHotel& c) {
+                Tile* tile = tileOf(c.mTileID);
+                if (!tile) return refuse("no square " + std::to_string(c.mTileID));
+                OnBuildHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mBuildHotel, c.mID,
+                                      std::move(OnJobComplete));
+            },
+            [&](const Calls::OnSellHousesAndHotel& c) {
+                Tile* tile = tileOf(c.mTileID);
+                if (!tile) return refuse("no square " + std::to_string(c.mTileID));
+                OnSellHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mSellHotel, c.mID,
+                                     std::move(OnJobComplete));
+            },
+            [&](const Calls::OnMortgageCard& c) {
+                Tile* tile = tileOf(c.mTileID);
+                if (!tile) return refuse("no square " + std::to_string(c.mTileID));
+                OnMortgageCard(*tile, c.mID, std::move(OnJobComplete));
+            },
+            [&](const Calls::OnRedeemCard& c) {
+                Tile* tile = tileOf(c.mTileIndex);
+                if (!tile) return refuse("no square " + std::to_string(c.mTileIndex));
+                OnRedeemCard(*tile, c.mID, std::move(OnJobComplete));
+            },
+            [&](const Calls::OnAuctionSite& c) { OnAuctionSite(c.mTileID, c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnBid& c) { OnBid(c.mAmount, c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnFold& c) { OnFold(c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnAuctionWon& c) { OnAuctionWon(c.mMoney, c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnPayJail100Fine& c) { OnPayJail100Fine(c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnUseJailFreeCard& c) { OnUseJailFreeCard(c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnRedeemAllMortgagedSites& c) {
+                OnRedeemAllMortgagedSites(c.mID, c.mCost, RetrieveCardList(c.mCardSyntax), std::move(OnJobComplete));
+            },
+            [&](const Calls::OnKeepSitesMortgaged& c) {
+                OnKeepSitesMortgaged(c.mID, c.mCost, RetrieveCardList(c.mCardSyntax), std::move(OnJobComplete));
+            },
+            [&](const Calls::OnDeclareBankruptcy& c) { OnDeclareBankruptcy(c.mID, c.mCauseOfDC, std::move(OnJobComplete)); },
+            [&](const Calls::OnRepayDebt& c) { OnRepayDebt(c.mID, std::move(OnJobComplete)); },
+            [&](const Calls::OnEndTurn& c) { OnEndTurn(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete)); },
+            [&](const Calls::OnTimeOut& c) {
+                if (c.mActiveID != mActiveID) return refuse("seat " + std::to_string(c.mActiveID) + "'s turn is over");
+                OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+            },
+            [&](const Calls::SendShuffleLists& c) {
+                if (mCardManager) mCardManager->SendShuffleLists(c.mCommunityChestList.ToVector(), c.mChanceList.ToVector());
+                Complete(OnJobComplete);
+            },
+            [&](const auto&) { Complete(OnJobComplete); },
+        },
+        action);
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -245,7 +403,7 @@ void GameManager::OnRollDice() {
 }
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete) {
-    Trace("OnRollDice," + std::to_string(diceValue1) + "," + std::to_string(diceValue2) + "," + Bool(overrideDouble), OnJobComplete);
+    Trace(Calls::OnRollDice{diceValue1, diceValue2, overrideDouble}, OnJobComplete);
     mRollOnDice1 = diceValue1;
     mRollOnDice2 = diceValue2;
     mRoll = diceValue1 + diceValue2;
@@ -428,13 +586,13 @@ void GameManager::TimeOut(bool isAfk) {
 }
 
 void GameManager::OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
-    Trace(std::string("OnTimeOut,") + Bool(skipDouble) + "," + Bool(isAfk) + "," + std::to_string(mActiveID), OnJobComplete);
+    Trace(Calls::OnTimeOut{skipDouble, isAfk, mActiveID}, OnJobComplete);
     // A time-out ends the turn exactly like a pressed done button.
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
 }
 
 void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
-    Trace(std::string("OnEndTurn,") + Bool(skipDouble) + "," + Bool(isAfk), OnJobComplete);
+    Trace(Calls::OnEndTurn{skipDouble, isAfk}, OnJobComplete);
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
 }
 
@@ -519,7 +677,13 @@ void GameManager::OnBuyUtility(int activeID, int auctionCost, JobQueueComplete O
 }
 
 void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
-    Trace(std::string(call) + "," + std::to_string(mCurrentTileID), OnJobComplete);
+    if (kind == Game::TileTypes::City) {
+        Trace(Calls::OnBuySite{mCurrentTileID}, OnJobComplete);
+    } else if (kind == Game::TileTypes::Station) {
+        Trace(Calls::OnBuyStation{mCurrentTileID}, OnJobComplete);
+    } else {
+        Trace(Calls::OnBuyUtility{mCurrentTileID}, OnJobComplete);
+    }
     const int buyer = activeID == -1 ? mActiveID : activeID;
     Tile* tile = mBoard->GetTile(mCurrentTileID);
     const bool utility = tile && Game::IsUtility(tile->mTileType);
@@ -569,7 +733,7 @@ void GameManager::AuctionSite() {
 }
 
 void GameManager::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnAuctionSite," + std::to_string(tileID) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnAuctionSite{tileID, ID}, OnJobComplete);
     Tile* tile = mBoard->GetTile(tileID);
     // Only a square the bank holds can be auctioned, and only once at a time.
     if (!tile || !tile->mCard || !Game::IsPropertyType(tile->mTileType) || tile->mTileOwner != Game::Owner::Banker ||
@@ -609,7 +773,7 @@ void GameManager::Bid() {
 void GameManager::AIBid(int id, int money) { OnBid(money, id, {}); }
 
 void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnBid," + std::to_string(money) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnBid{money, ID}, OnJobComplete);
     if (!mAuctionHouse || !ValidSeat(ID)) {
         Complete(OnJobComplete);
         return;
@@ -626,7 +790,7 @@ void GameManager::Fold() {
 void GameManager::AIFold(int id) { OnFold(id, {}); }
 
 void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnFold," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnFold{ID}, OnJobComplete);
     if (!mAuctionHouse || !ValidSeat(ID)) {
         Complete(OnJobComplete);
         return;
@@ -637,7 +801,7 @@ void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
 void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
 
 void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnAuctionWon," + std::to_string(money) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnAuctionWon{money, ID}, OnJobComplete);
     // The winner and the price are the auction's own: the last bidder standing pays its bid.
     const int bid = mAuctionHouse && ValidSeat(ID) ? mAuctionHouse->WinningBid(ID) : -1;
     if (bid < 0 || mIngameMode != Game::IngameMode::Auction) {
@@ -822,7 +986,7 @@ void GameManager::LeaveJail(int ID, Board::NotificationType notification) {
 }
 
 void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnPayJail100Fine," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnPayJail100Fine{ID}, OnJobComplete);
     // Only a jailed seat pays to leave: anything else would move a free piece into the jail.
     if (!ValidSeat(ID) || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnPayJail100Fine: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
@@ -837,7 +1001,7 @@ void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
 }
 
 void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnUseJailFreeCard," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnUseJailFreeCard{ID}, OnJobComplete);
     if (!ValidSeat(ID) || !GetPlayer(ID).mIsInJail) {
         mCtx.mDebugger.Log("OnUseJailFreeCard: seat " + std::to_string(ID) + " is not in jail", Debugger::GameEvent);
         Complete(OnJobComplete);
@@ -1007,8 +1171,7 @@ void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, 
 
 void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
                                         int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnBuildHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
-          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(buildHotel) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnBuildHousesAndHotel{tileIndex, houseCost, hotelCost, houses, buildHotel, ID}, OnJobComplete);
     // What is built and what it costs follow from the square and the rules alone: the call's
     // figures may come from another device, so they are reported and never used.
     const int id = tile.GetID();
@@ -1063,8 +1226,7 @@ void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, i
 
 void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
                                        int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnSellHousesAndHotel," + std::to_string(tileIndex) + "," + std::to_string(houseCost) + "," +
-          std::to_string(hotelCost) + "," + std::to_string(houses) + "," + Bool(sellHotel) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnSellHousesAndHotel{tileIndex, houseCost, hotelCost, houses, sellHotel, ID}, OnJobComplete);
     mCtx.mDebugger.LogPlain("OnSellHousesAndHotel: " + std::to_string(ID) + "; mLocalID: " + std::to_string(mLocalID));
     // As with building: the square's top building is sold at the board's price, whatever the call says.
     const int id = tile.GetID();
@@ -1100,7 +1262,7 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
 void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {}); }
 
 void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnMortgageCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnMortgageCard{tile.GetID(), ID}, OnJobComplete);
     Card* card = tile.mCard;
     // Only what the mortgage mode would offer: the owner's deed in play, out of any offer, with no
     // building on its group.
@@ -1127,7 +1289,7 @@ void GameManager::RedeemCard(Tile& tile) {
 }
 
 void GameManager::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnRedeemCard," + std::to_string(tile.GetID()) + "," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnRedeemCard{tile.GetID(), ID}, OnJobComplete);
     Card* card = tile.mCard;
     // The owner's mortgaged deed out of any offer, and only with the money to lift it.
     if (!ValidSeat(ID) || !card || !mCardManager || !card->mProperty || GetPlayer(ID).mIsBankrupt || !GetPlayer(ID).CanRedeem(*card) ||
@@ -1183,7 +1345,7 @@ void GameManager::RepayDebt() {
 }
 
 void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
-    Trace("OnRepayDebt," + std::to_string(ID), OnJobComplete);
+    Trace(Calls::OnRepayDebt{ID}, OnJobComplete);
     mBoard->CloseBankruptcyOrRepayBoard();
     mBoard->ShowTip(Board::Tips::InDebt);
     if (mUIManager) mUIManager->ToggleDice(false);
@@ -1214,7 +1376,7 @@ int GameManager::GetOnlyPlayerIngame() const {
 }
 
 void GameManager::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete) {
-    Trace("OnDeclareBankruptcy," + std::to_string(ID) + "," + Bool(causeOfDC), OnJobComplete);
+    Trace(Calls::OnDeclareBankruptcy{ID, causeOfDC}, OnJobComplete);
     if (!ValidSeat(ID) || GetPlayer(ID).mIsBankrupt) {
         Complete(OnJobComplete);
         return;
@@ -1333,11 +1495,13 @@ void GameManager::InvalidTrade() {
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                              const std::vector<Card*>& initiatorCards, int deciderMoney) {
     mBoard->OnCloseTrade();
-    const std::string deciderSyntax = RetrieveSyntax(deciderCards);
-    const std::string initiatorSyntax = RetrieveSyntax(initiatorCards);
     if (IsSingleplayer() && deciderID != mLocalID) {
         // A computer seat decides on this device; a refused offer ends a computer initiator's
         // trade step at once, so its turn goes on.
+        if (mOnUnrelayedCall) {
+            mOnUnrelayedCall(ToCallText(Calls::OnLoadTrade{initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID,
+                                                           ToCardList(initiatorCards), deciderMoney}));
+        }
         if (!OpenTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney)) {
             OnComputerTradeOver(initiatorID);
             return;
@@ -1351,7 +1515,7 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
         return;
     }
     // The online relay plugs in here; locally the offer is shown at once.
-    OnLoadTrade(initiatorID, deciderSyntax, initiatorMoney, deciderID, initiatorSyntax, deciderMoney, {});
+    OnLoadTrade(initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID, ToCardList(initiatorCards), deciderMoney, {});
 }
 
 std::string GameManager::OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -1417,12 +1581,11 @@ void GameManager::CloseTradeOffer() {
     RefreshTradeButton();
 }
 
-void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
-                              const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete) {
-    Trace("OnLoadTrade," + std::to_string(initiatorID) + "," + deciderCardSyntax + "," + std::to_string(initiatorMoney) + "," +
-          std::to_string(deciderID) + "," + initiatorCardSyntax + "," + std::to_string(deciderMoney), OnJobComplete);
-    const std::vector<Card*> incoming = RetrieveCardList(deciderCardSyntax);
-    const std::vector<Card*> outgoing = RetrieveCardList(initiatorCardSyntax);
+void GameManager::OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID,
+                              const CardList& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete) {
+    Trace(Calls::OnLoadTrade{initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney}, OnJobComplete);
+    const std::vector<Card*> incoming = RetrieveCardList(deciderCards);
+    const std::vector<Card*> outgoing = RetrieveCardList(initiatorCards);
     if (!OpenTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney)) {
         OnComputerTradeOver(initiatorID);
         Complete(OnJobComplete);
@@ -1451,9 +1614,9 @@ void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorT
 void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                                 const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID,
                                 JobQueueComplete OnJobComplete) {
-    Trace("OnAcceptTrade," + RetrieveSyntax(incoming) + "," + std::to_string(initiatorTransferAmount) + "," +
-          std::to_string(initiatorID) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(deciderTransferAmount) + "," +
-          std::to_string(deciderID), OnJobComplete);
+    Trace(Calls::OnAcceptTrade{ToCardList(incoming), initiatorTransferAmount, initiatorID, ToCardList(outgoing), deciderTransferAmount,
+                              deciderID},
+          OnJobComplete);
     // An answer is taken once, and only for the offer that waits for it, on the offer's terms.
     if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID) || mOpenOffer->mSent != initiatorTransferAmount ||
         mOpenOffer->mAsked != deciderTransferAmount) {
@@ -1568,8 +1731,7 @@ void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::ve
 
 void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                  int deciderID, JobQueueComplete OnJobComplete) {
-    Trace("OnDeclineTrade," + RetrieveSyntax(incoming) + "," + RetrieveSyntax(outgoing) + "," + std::to_string(initiatorID) + "," +
-          std::to_string(deciderID), OnJobComplete);
+    Trace(Calls::OnDeclineTrade{ToCardList(incoming), ToCardList(outgoing), initiatorID, deciderID}, OnJobComplete);
     if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID)) {
         mCtx.mDebugger.Log("OnDeclineTrade refused: it answers no open offer of seats " + std::to_string(initiatorID) + " and " +
                                std::to_string(deciderID),
@@ -1692,7 +1854,7 @@ void GameManager::RedeemAllMortgagedSites() {
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
-    Trace("OnRedeemAllMortgagedSites," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
+    Trace(Calls::OnRedeemAllMortgagedSites{ID, cost, ToCardList(cards)}, OnJobComplete);
     if (!ValidSeat(ID) || !SettlesPending(ID, cards)) {
         mCtx.mDebugger.Log("OnRedeemAllMortgagedSites refused for seat " + std::to_string(ID) + ": no such settlement is open",
                            Debugger::GameEvent);
@@ -1731,7 +1893,7 @@ void GameManager::AIKeepSitesMortgaged(int id) {
 void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {}); }
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
-    Trace("OnKeepSitesMortgaged," + std::to_string(ID) + "," + std::to_string(cost) + "," + RetrieveSyntax(cards), OnJobComplete);
+    Trace(Calls::OnKeepSitesMortgaged{ID, cost, ToCardList(cards)}, OnJobComplete);
     if (!ValidSeat(ID) || !SettlesPending(ID, cards)) {
         mCtx.mDebugger.Log("OnKeepSitesMortgaged refused for seat " + std::to_string(ID) + ": no such settlement is open",
                            Debugger::GameEvent);
@@ -1785,6 +1947,26 @@ std::vector<Card*> GameManager::RetrieveCardList(const std::string& syntax) cons
         start = space + 1;
     }
     return cards;
+}
+
+std::vector<Card*> GameManager::RetrieveCardList(const CardList& list) const {
+    std::vector<Card*> cards;
+    if (!mCardManager) return cards;
+    for (int id : list) {
+        if (Card* c = mCardManager->GetCard(id)) {
+            c->HideTradeMarks();
+            cards.push_back(c);
+        }
+    }
+    return cards;
+}
+
+CardList GameManager::ToCardList(const std::vector<Card*>& cards) {
+    CardList list;
+    for (const Card* c : cards) {
+        if (c) list.Add(c->GetCardID());
+    }
+    return list;
 }
 
 // ---- money ----------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 // The match controller: seats, squares, the turn cycle, money and the match log. Every device
 // runs one; the other controllers keep a back reference to it.
+#include "match/GameAction.h"
+#include "match/MatchState.h"
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "platform/ui/Elements.h"
@@ -11,7 +13,7 @@
 #include "rules/Player.h"
 #include "rules/Property.h"
 #include "rules/SavedMatch.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <array>
 #include <functional>
@@ -24,9 +26,8 @@ class AuctionHouse;
 class TradeController;
 
 namespace Quarn::Vexil::Tollaro {
-class AI;
-
-class UIManager;
+class ComputerPolicy;
+class SeatTabs;
 
 class Card;
 class CardManager;
@@ -51,7 +52,7 @@ public:
     ~GameManager() override;
 
     // Wiring, done once by the scene.
-    void SetControllers(Board* board, CardManager* cards, MovementManager* movement, UIManager* ui, Dice* dice,
+    void SetControllers(Board* board, CardManager* cards, MovementManager* movement, SeatTabs* ui, Dice* dice,
                         TimeController* timer);
 
     // Dice.
@@ -65,7 +66,7 @@ public:
     Board* mBoard = nullptr;
     CardManager* mCardManager = nullptr;
     MovementManager* mMovement = nullptr;
-    UIManager* mUIManager = nullptr;
+    SeatTabs* mUIManager = nullptr;
     Dice* mDice = nullptr;
     TimeController* mTimeController = nullptr;
 
@@ -87,8 +88,8 @@ public:
     bool mIsDrawingCard = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
-    static bool mJailSkipDouble;
-    static bool mTimedOut;
+    bool mJailSkipDouble = false;
+    bool mTimedOut = false;
 
     // Squares.
     std::vector<Property> mProperties;
@@ -223,6 +224,9 @@ public:
     // Card-list text: tile indices of deeds, separated by single spaces.
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
     std::vector<Card*> RetrieveCardList(const std::string& syntax) const;
+    // The deeds a card list names (squares without one are left out), their trade marks hidden.
+    std::vector<Card*> RetrieveCardList(const CardList& cards) const;
+    static CardList ToCardList(const std::vector<Card*>& cards);
 
     Game::IngameMode GetIngameMode() const { return mIngameMode; }
     void SetIngameMode(Game::IngameMode mode) { mIngameMode = mode; }
@@ -281,8 +285,8 @@ public:
     void OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                     const std::vector<Card*>& initiatorCards, int deciderMoney);
     void InvalidTrade();
-    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
-                     const std::string& initiatorCardSyntax, int deciderMoney, JobQueueComplete OnJobComplete);
+    void OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID, const CardList& initiatorCards,
+                     int deciderMoney, JobQueueComplete OnJobComplete);
     void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList,
                            JobQueueComplete OnJobComplete);
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
@@ -309,7 +313,7 @@ public:
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
-    AI* mAI = nullptr;
+    ComputerPolicy* mAI = nullptr;
     // The seat's own offer is over: a computer initiator goes on with its turn.
     void OnComputerTradeOver(int initiatorID);
     int mPlayer1InTrade = -1;
@@ -381,14 +385,22 @@ public:
     // and every log line as it is written.
     std::function<void(const std::string& callText)> mOnAction;
     std::function<void(const std::string& line)> mOnLogLine;
+    // An offer to a computer seat is opened on this device without a relayed call; told here as
+    // the call that would relay it, so a trace holds every change of the match.
+    std::function<void(const std::string& callText)> mOnUnrelayedCall;
     // Turn starts so far in this match.
     int TurnsStarted() const { return mTurnsStarted; }
 
     SceneContext& Context() { return mCtx; }
-    // Hands an executed action's call text to the trace observer; with its completion, lets the
-    // completion observer wrap that too.
-    void Trace(const std::string& callText) const;
-    void Trace(const std::string& callText, JobQueueComplete& OnJobComplete) const;
+    // The match as one value, as it stands now (the digest in traces and replays is its digest).
+    MatchState CaptureState() const;
+    // Plays one action through its executing operation, as a relayed or replayed call is played;
+    // OnJobComplete runs once when it is over. Calls this device has no part in (the room set-up,
+    // chat) complete at once and change nothing.
+    void Dispatch(const GameAction& action, JobQueueComplete OnJobComplete);
+    // Hands an executed action's call text to the trace observer and lets the completion
+    // observer wrap its completion. Every executing operation starts with it.
+    void Trace(const GameAction& action, JobQueueComplete& OnJobComplete) const;
     // Wraps the completion of every executed action (the simulator counts how often each runs).
     // Local modes pass no completion; with an observer set they get the observer's.
     std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;

@@ -4,8 +4,8 @@
 #include "rules/Board.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/SeatTabs.h"
 #include "services/AudioManager.h"
-#include "ui/UIManager.h"
 
 namespace Quarn::Vexil::Tollaro {
 

@@ -2,7 +2,7 @@
 // Moves a piece square by square, paying the salary when a forward move steps onto Go.
 #include "platform/FrameLoop.h"
 #include "rules/Delegates.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <cstdint>
 #include <vector>

@@ -216,7 +216,7 @@ std::vector<Card*> Player::CollectNeededCards(bool logNames) const {
     if (!mGame || !mGame->mCardManager) return set;
     auto& log = mGame->Context().mDebugger;
     const auto& all = mGame->mCardManager->mCards;
-    auto held = [this](const Card* t) { return t->mOwner != Game::Owner::Banker && t->mOwner != mOwner; };
+    auto held = [this](const Card* t) { return t->GetOwner() != Game::Owner::Banker && t->GetOwner() != mOwner; };
     for (std::size_t i = 0; i < mOwnedCards.size(); ++i) {
         const Card* d = mOwnedCards[i];
         if (!d || !d->mTile) continue;

@@ -2,7 +2,7 @@
 // The turn timer of online matches (and single-player matches shown as online): one per-frame
 // countdown, of the turn or of the current auction bid.
 #include "platform/FrameLoop.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // A trade window: the composer (a seat's offer to one partner: deeds both ways and money in one
 // direction) or the decision window (the offer shown to its decider, who accepts or declines).
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <string>
 #include <vector>

@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/ui/Toolkit.h"
 #include "services/ServiceSettings.h"
+#include "services/SceneContext.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,7 @@ struct PlatformServices {
     platform::Prefs* mPrefs = nullptr;
     platform::AudioOut* mAudio = nullptr;
     // A fresh random source for each match (clock-seeded in the app, seeded or scripted in tests).
-    std::function<std::unique_ptr<platform::Random>()> mMakeRandom;
+    std::function<std::unique_ptr<platform::Random>(RandomPurpose)> mMakeRandom;
     // Ends the program (the quit dialog's yes); nothing when the program has no such notion.
     std::function<void()> mQuit;
     // Where diagnostic lines go; dropped when empty.

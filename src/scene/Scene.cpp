@@ -10,7 +10,8 @@
 #include "rules/TimeController.h"
 #include "rules/TradeController.h"
 #include "scene/Application.h"
-#include "services/CheatController.h"
+#include "ui/BoardNotifications.h"
+#include "ui/CheatController.h"
 #include "ui/PlayerCardsController.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
@@ -21,6 +22,8 @@ using namespace Quarn::Vexil::Tollaro;
 Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mGame = std::make_unique<GameManager>(mCtx);
     mBoard = std::make_unique<Board>(mCtx, *mGame);
+    mNotifications = std::make_unique<BoardNotifications>(mCtx);
+    mBoard->SetPanels(mNotifications.get());
     mCards = std::make_unique<CardManager>(mCtx, *mGame);
     mMovement = std::make_unique<MovementManager>(mCtx, *mGame);
     mDice = std::make_unique<Dice>(mCtx);
@@ -71,5 +74,6 @@ Scene::~Scene() {
     mMovement.reset();
     mCards.reset();
     mBoard.reset();
+    mNotifications.reset();
     mGame.reset();
 }

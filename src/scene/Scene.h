@@ -1,7 +1,7 @@
 #pragma once
 // One match scene: every controller of the board page, wired together. Discarded whole and
 // rebuilt when a match is left.
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <memory>
 
@@ -12,6 +12,7 @@ class CardManager;
 class Dice;
 class GameManager;
 class MovementManager;
+struct BoardNotifications;
 class TimeController;
 class UIManager;
 } // namespace Quarn::Vexil::Tollaro
@@ -32,6 +33,7 @@ public:
 
     Quarn::Vexil::Tollaro::GameManager& Game() { return *mGame; }
     Quarn::Vexil::Tollaro::Board& GetBoard() { return *mBoard; }
+    Quarn::Vexil::Tollaro::BoardNotifications& Notifications() { return *mNotifications; }
     Quarn::Vexil::Tollaro::UIManager& UI() { return *mUIManager; }
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
@@ -48,6 +50,7 @@ private:
     SceneContext mCtx;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameManager> mGame;
     std::unique_ptr<Quarn::Vexil::Tollaro::Board> mBoard;
+    std::unique_ptr<Quarn::Vexil::Tollaro::BoardNotifications> mNotifications;
     std::unique_ptr<Quarn::Vexil::Tollaro::CardManager> mCards;
     std::unique_ptr<Quarn::Vexil::Tollaro::MovementManager> mMovement;
     std::unique_ptr<Quarn::Vexil::Tollaro::Dice> mDice;

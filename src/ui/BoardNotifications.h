@@ -1,14 +1,15 @@
 #pragma once
 // The board's notification panels, one controller per kind, and the full-screen clips.
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
+#include "rules/NotificationPanels.h"
 #include "ui/NotificationController.h"
 
 #include <string>
 
 namespace Quarn::Vexil::Tollaro {
 
-struct BoardNotifications {
+struct BoardNotifications : NotificationPanels {
     using Layout = NotificationController::Layout;
 
     explicit BoardNotifications(SceneContext& ctx)
@@ -31,6 +32,10 @@ struct BoardNotifications {
           mTraded(ctx, Path("Traded"), Layout{.mSecondSeat = true, .mArrows = kArrows, .mTradeParams = true}),
           mSaveFailed(ctx, Path("SaveFailed"), Layout{.mFirstSeat = false, .mCost = true}) {}
 
+    bool Show(Board& board, const Board::NotificationDetails& n, const Player* first, const Player* second,
+              NotificationComplete done) override;
+    void ShowDeckCard(Board& board, Card& card, bool chance) override;
+
     static constexpr int kArrows = 3;
     static std::string Path(const char* name) { return std::string("BoardPage/Notifications/") + name; }
 
@@ -52,24 +57,6 @@ struct BoardNotifications {
     NotificationController mLeftGame;
     NotificationController mTraded;
     NotificationController mSaveFailed;
-};
-
-struct VFXComponents {
-    explicit VFXComponents(platform::ui::Toolkit& kit)
-        : mSalary(platform::ui::Object::Find(kit, "BoardPage/VFX/Salary")),
-          mTradeAccepted(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeAccepted")),
-          mTradeDeclined(platform::ui::Object::Find(kit, "BoardPage/VFX/TradeDeclined")),
-          // Kept for the reached-jail effect, which shows nothing for now.
-          mPoliceLights1(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights1")),
-          mPoliceLights2(platform::ui::Object::Find(kit, "BoardPage/VFX/PoliceLights2")) {
-        for (const auto* c : {&mSalary, &mTradeAccepted, &mTradeDeclined, &mPoliceLights1, &mPoliceLights2}) c->SetActive(false);
-    }
-
-    platform::ui::Clip mSalary;
-    platform::ui::Clip mTradeAccepted;
-    platform::ui::Clip mTradeDeclined;
-    platform::ui::Clip mPoliceLights1;
-    platform::ui::Clip mPoliceLights2;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -4,7 +4,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <array>
 #include <string>

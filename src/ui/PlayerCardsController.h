@@ -2,7 +2,7 @@
 // The deeds window of a seat (its tab opens it): the seat's deeds, jail cards, house and hotel
 // counts.
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // profile, the mode starts, the seat count, settings and help, the quit dialog, the match with its
 // pause page, leaving a match (the scene rebuild) and the device's back key.
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 #include "ui/UI.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The seat-count chooser shown before a match: a slider and its label, then Play.
 #include "platform/ui/Elements.h"
 #include "rules/Game.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 #include <functional>
 

@@ -2,7 +2,8 @@
 // The board page's seat tabs, money display, roll button and the end pages.
 #include "platform/FrameLoop.h"
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "rules/SeatTabs.h"
+#include "services/SceneContext.h"
 #include "ui/PlayerProfileHandler.h"
 
 #include <array>
@@ -15,31 +16,31 @@ namespace Quarn::Vexil::Tollaro {
 class Board;
 class GameManager;
 
-class UIManager : public platform::Behaviour {
+class UIManager : public platform::Behaviour, public SeatTabs {
 public:
     UIManager(SceneContext& ctx, GameManager& game, Board& board);
 
     // Opens the match page and plays the opening; the first turn starts when it ends.
-    void StartGame();
+    void StartGame() override;
 
-    void ToggleDice(bool flag);
-    bool IsRollUsable() const { return mRollButton.IsInteractable(); }
+    void ToggleDice(bool flag) override;
+    bool IsRollUsable() const override { return mRollButton.IsInteractable(); }
     // The full-screen clips go through the board's notification queue.
-    void ShowSalaryVFX();
-    void ShowTradeAcceptedVFX();
-    void ShowTradeDeclinedVFX();
+    void ShowSalaryVFX() override;
+    void ShowTradeAcceptedVFX() override;
+    void ShowTradeDeclinedVFX() override;
     void ShowReachedJailVFX() {}
-    void SetPlayerName(int id, const std::string& name, const std::string& picture);
-    void SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag);
-    void ReflectTurnIndicatorChanges(int index, int count);
-    void SetTurnFill(int id, float fill);
-    void OnEarningMoney(int id);
-    void OnSpendingMoney(int id);
-    void OnBankrupt(int id, const std::string& cause);
-    void SetTradeButtonUsable(bool usable);
-    void OnGameEnded(bool isAWin, bool causeOfDC);
+    void SetPlayerName(int id, const std::string& name, const std::string& picture) override;
+    void SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag) override;
+    void ReflectTurnIndicatorChanges(int index, int count) override;
+    void SetTurnFill(int id, float fill) override;
+    void OnEarningMoney(int id) override;
+    void OnSpendingMoney(int id) override;
+    void OnBankrupt(int id, const std::string& cause) override;
+    void SetTradeButtonUsable(bool usable) override;
+    void OnGameEnded(bool isAWin, bool causeOfDC) override;
     // The badge that tells the person the match was saved; it animates and hides by itself.
-    void ShowSavedBadge();
+    void ShowSavedBadge() override;
     // The game's built-in version against the remote "GameVersion" setting of the skin; false
     // when the remote names another version. The one check for start-up and the online modes.
     bool IsLatestVersion() const;

@@ -31,7 +31,7 @@ protected:
         kit().SetInputHooks({}, {});
         PlatformServices services = shell->Services();
         services.mQuit = {};
-        services.mMakeRandom = [dice, fallbackSeed] { return std::make_unique<platform::ScriptedRandom>(dice, fallbackSeed); };
+        services.mMakeRandom = [dice, fallbackSeed](RandomPurpose) { return std::make_unique<platform::ScriptedRandom>(dice, fallbackSeed); };
         game = std::make_unique<Application>(services);
         game->Start();
         shell->View().show();

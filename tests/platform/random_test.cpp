@@ -80,6 +80,19 @@ TEST(ScriptedRandom, PlaysClampedValuesThenFallsBackToItsSeed) {
     EXPECT_EQ(Draw(r, 5, 1, 7), Draw(same, 5, 1, 7));
 }
 
+TEST(StreamSeed, StreamsOfASeedAreFixedAndApart) {
+    // Pinned, and checked against an independent SplitMix64: a seed fixes every stream of a
+    // match on every platform.
+    EXPECT_EQ(StreamSeed(1, 1), 3709469897u);
+    EXPECT_EQ(StreamSeed(1, 2), 656427770u);
+    EXPECT_EQ(StreamSeed(2, 5), 4053643587u);
+    // Two purposes of one seed draw different numbers, the same purpose the same ones.
+    MtRandom dice(StreamSeed(7, 1)), shuffles(StreamSeed(7, 2)), again(StreamSeed(7, 1));
+    const std::vector<int> rolls = Draw(dice, 40, 1, 7);
+    EXPECT_NE(rolls, Draw(shuffles, 40, 1, 7));
+    EXPECT_EQ(rolls, Draw(again, 40, 1, 7));
+}
+
 TEST(ScriptedRandom, EmptyRangeLeavesTheScriptInPlace) {
     ScriptedRandom r({5});
     EXPECT_EQ(r.Range(2, 2), 2);

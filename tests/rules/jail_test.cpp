@@ -56,7 +56,7 @@ TEST_F(Jail, GoingToJailMovesThePieceWithoutSalaryFromEitherSide) {
         EXPECT_TRUE(Seat(0).mIsInJail);
         EXPECT_EQ(Seat(0).mWasInJailTurns, 0);
         EXPECT_EQ(Game().mDoublesCount, 0);
-        EXPECT_TRUE(GameManager::mJailSkipDouble);
+        EXPECT_TRUE(Game().mJailSkipDouble);
         EXPECT_EQ(mLogLines.back(), c.mLine);
         RunUntil([&] { return done.Count() > 0; });
         done.ExpectOnce();

@@ -152,7 +152,7 @@ TEST_F(Trading, ReceivedMortgagesAreSettledDeciderFirstInPassAndPlay) {
     Deed(3).SetCardState(Game::CardState::InMortgage);
     Own(0, 6);
     Deed(6).SetCardState(Game::CardState::InMortgage);
-    Game().OnLoadTrade(0, "3", 0, 1, "1 6", 0, {});
+    ASSERT_TRUE(Relay("OnLoadTrade,0,3,0,1,1 6,0"));
     ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
     // The decider (seat 1) received Old Kent Road and Kingfisher Way: mortgage values 27 and 45.
     ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
@@ -179,20 +179,26 @@ TEST_F(Trading, ReceivedMortgagesAreSettledDeciderFirstInPassAndPlay) {
 
 TEST_F(Trading, OffersAndAnswersThatDoNotFitTheMatchChangeNothing) {
     Own(1, 6);
+    // Malformed texts are not played at all; the others are played and refused.
     struct Offer {
         const char* mWhat;
-        int mInitiator, mDecider, mSend;
-        const char* mOffered;
-    } offers[] = {{"the same seat twice", 0, 0, 0, "1"},
-                  {"a seat out of range", 0, 9, 0, "1"},
-                  {"a negative amount", 0, 1, -50, "1"},
-                  {"someone else's deed", 0, 1, 10, "6 1"},
-                  {"a deed named twice", 0, 1, 10, "1 1"}};
+        const char* mCall;
+        bool mReads;
+    } offers[] = {{"the same seat twice", "OnLoadTrade,0,,0,0,1,0", true},
+                  {"a seat not in the match", "OnLoadTrade,0,,0,4,1,0", true},
+                  {"a seat out of range", "OnLoadTrade,0,,0,9,1,0", false},
+                  {"a negative amount", "OnLoadTrade,0,,-50,1,1,0", true},
+                  {"someone else's deed", "OnLoadTrade,0,,10,1,6 1,0", true},
+                  {"a deed named twice", "OnLoadTrade,0,,10,1,1 1,0", false}};
     for (const auto& c : offers) {
         SCOPED_TRACE(c.mWhat);
-        Completion done(c.mWhat);
-        Game().OnLoadTrade(c.mInitiator, "", c.mSend, c.mDecider, c.mOffered, 0, done.Callback());
-        done.ExpectOnce();
+        if (c.mReads) {
+            Completion done(c.mWhat);
+            EXPECT_TRUE(Relay(c.mCall, done.Callback()));
+            done.ExpectOnce();
+        } else {
+            EXPECT_FALSE(Relay(c.mCall));
+        }
         EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
         EXPECT_FALSE(Deed(1).IsCardInTrade());
         EXPECT_FALSE(Seat(0).mIsInTrade);
@@ -207,7 +213,7 @@ TEST_F(Trading, OffersAndAnswersThatDoNotFitTheMatchChangeNothing) {
     accept(10, "1");
     EXPECT_EQ(static_cast<int>(TileAt(1).mTileOwner), 0) << "no offer is open";
     EXPECT_EQ(Seat(0).mMoney, 1000);
-    Game().OnLoadTrade(0, "", 10, 1, "1", 0, {});
+    ASSERT_TRUE(Relay("OnLoadTrade,0,,10,1,1,0"));
     ASSERT_TRUE(Game().OpenOffer().has_value());
     accept(999, "1");
     accept(10, "1 6");
@@ -239,7 +245,7 @@ TEST_F(Trading, AnAcceptedTradeWhoseDeedCannotMoveMovesNothing) {
         StartPassAndPlay(2);
         Own(0, 1);
         Own(1, 3);
-        Game().OnLoadTrade(0, "3", 100, 1, "1", 0, {});
+        ASSERT_TRUE(Relay("OnLoadTrade,0,3,100,1,1,0"));
         ASSERT_TRUE(Shown("BoardPage/Windows/TradeDecision"));
         c.mBreak();
         const int owner3 = static_cast<int>(TileAt(3).mTileOwner);
@@ -299,7 +305,7 @@ TEST_F(Trading, ASettlementLeftOpenAcrossATurnChargesTheSeatThatReceived) {
         Own(0, 1);
         Own(2, 6);
         Deed(1).SetCardState(Game::CardState::InMortgage);
-        Game().OnLoadTrade(0, "6", 0, 2, "1", 0, {});
+        ASSERT_TRUE(Relay("OnLoadTrade,0,6,0,2,1,0"));
         ASSERT_TRUE(mKit.Click(kDecision + "AcceptButton"));
         ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
         EXPECT_TRUE(Deed(1).IsCardInTrade()) << "out of play until settled";

@@ -54,7 +54,8 @@ TEST(Sim, MatchesOfEverySeatCountAndBothSkinsEndWithAWinnerOrTheTurnLimit) {
                 EXPECT_EQ(r.mTurns, 120);
             }
             EXPECT_EQ(static_cast<int>(r.mStandings.size()), seats);
-            // Every record is one JSON object with the state before the action; the last is End.
+            // Every record is one JSON object with the state before the action and its digest; the
+            // first is Begin, the last End.
             std::istringstream lines(trace.str());
             std::string line, last;
             int records = 0;
@@ -67,9 +68,14 @@ TEST(Sim, MatchesOfEverySeatCountAndBothSkinsEndWithAWinnerOrTheTurnLimit) {
                 money = 0;
                 for (const auto& m : parsed.mValue->Find("money")->Items()) money += m.AsInt();
                 last = parsed.mValue->Find("call")->AsString();
+                if (records == 0) {
+                    EXPECT_EQ(last, "Begin");
+                }
+                EXPECT_EQ(parsed.mValue->Find("digest")->AsString().size(), 16u);
+                EXPECT_EQ(parsed.mValue->Find("state"), nullptr) << "the whole state only under --trace-full";
                 ++records;
             }
-            EXPECT_EQ(records, r.mActions + 1);
+            EXPECT_EQ(records, r.mActions + 2);
             EXPECT_EQ(last, "End");
             EXPECT_GT(money, 0);
         }
@@ -354,7 +360,7 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
         // The inspector breaks the match after a few actions; the check must stop it there.
         sim::MatchOptions opt;
         opt.mMode = "single";
-        opt.mSeed = 5;
+        opt.mSeed = 8;
         opt.mCheck = true;
         int seen = 0;
         opt.mInspect = [&](GameManager& game, const std::string&) {

@@ -1,5 +1,7 @@
 #include "MatchFixture.h"
 
+#include "match/CallText.h"
+
 #include "rules/Card.h"
 #include "ui/ScreenFlow.h"
 
@@ -20,7 +22,7 @@ void MatchFixture::StartApp() {
     s.mPrefs = &mPrefs;
     s.mAudio = &mAudio;
     auto dice = mDice;
-    s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
+    s.mMakeRandom = [dice](RandomPurpose) { return std::make_unique<SharedRandom>(dice); };
     if (mConfigure) mConfigure(s);
     mApp = std::make_unique<Application>(s);
     mApp->Start();
@@ -132,4 +134,11 @@ void MatchFixture::SettleTurn() {
     RunUntil([&] { return DoneShown() || OfferShown() || ChoiceShown() || Game().TurnsStarted() != turns; });
     // Let the board refresh and the money count finish.
     Tick(0.6);
+}
+
+bool MatchFixture::Relay(const std::string& callText, Quarn::Vexil::Tollaro::JobQueueComplete done) {
+    auto parsed = Quarn::Vexil::Tollaro::ParseCallText(callText);
+    if (!parsed.Ok()) return false;
+    Game().Dispatch(*parsed.mValue, std::move(done));
+    return true;
 }

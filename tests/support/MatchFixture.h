@@ -86,6 +86,9 @@ protected:
     void Own(int seat, int tile);
     // Builds on a square: houses 0..4, then a hotel on top of four.
     void Build(int tile, int houses, bool hotel = false);
+    // Plays a call text as a relayed call is played: read, then dispatched. False, with nothing
+    // played, when the text is malformed.
+    bool Relay(const std::string& callText, Quarn::Vexil::Tollaro::JobQueueComplete done = {});
 
     platform::FrameLoop mLoop;
     platform::sim::SimToolkit mKit;

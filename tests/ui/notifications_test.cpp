@@ -5,6 +5,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/TollaroConstants.h"
+#include "ui/BoardNotifications.h"
 #include "ui/UIManager.h"
 
 using namespace Quarn::Vexil::Tollaro;
@@ -191,7 +192,7 @@ TEST_F(Notifications, DeckCardPanelsShowOutsideTheQueue) {
     Tick(1);
     Card* first = Cards().mChanceCards[0];
     Card* second = Cards().mChanceCards[1];
-    auto& panels = GetBoard().Notifications();
+    auto& panels = mApp->GetScene().Notifications();
     const auto chance = mKit.Find("BoardPage/CardPanels/Chance");
     const auto holder = mKit.Find("BoardPage/CardPanels/Chance/CardHolder");
     panels.mChance.ShowChance(GetBoard(), *first, {});

@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/sim/SimToolkit.h"
+#include "ai/AI.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Card.h"
 #include "rules/TradeController.h"
@@ -52,12 +53,8 @@ Value Strings(const std::vector<std::string>& v) {
 
 Value Num(double d) { return Value::MakeNumber(static_cast<std::int64_t>(d), d); }
 
-// The whole state a trace record carries, as it stands now.
-Value Snapshot(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log) {
-    Value r = Value::MakeObject();
-    r.Set("match", Num(match));
-    r.Set("seq", Num(seq));
-    r.Set("call", Value::MakeString(call));
+// The visible state fields of a trace record, as they stand now.
+void SetStateFields(Value& r, GameManager& game, std::vector<std::string>& log) {
     r.Set("active", Num(game.GetActiveID()));
     std::vector<std::string> names;
     std::vector<int> money, tile, jailTurns;
@@ -95,7 +92,6 @@ Value Snapshot(int match, int seq, const std::string& call, GameManager& game, s
     r.Set("chestDeck", Ints(CardManager::Ids(game.mCardManager->mCommunityChestCards)));
     r.Set("log", Strings(log));
     log.clear();
-    return r;
 }
 
 // Seats still in the match by money (richest first), then those knocked out, last out first.
@@ -113,13 +109,30 @@ std::vector<int> Standings(GameManager& game) {
 
 } // namespace
 
+Value TraceRecord(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log, int frame, bool tick,
+                  bool full) {
+    Value r = Value::MakeObject();
+    r.Set("match", Num(match));
+    r.Set("seq", Num(seq));
+    r.Set("call", Value::MakeString(call));
+    SetStateFields(r, game, log);
+    const MatchState state = game.CaptureState();
+    r.Set("frame", Num(frame));
+    r.Set("tick", Value::MakeBool(tick));
+    r.Set("digest", Value::MakeString(DigestText(state.Digest())));
+    if (full) {
+        auto parsed = platform::json::Parse(state.ToJson());
+        if (parsed.Ok()) r.Set("state", std::move(*parsed.mValue));
+    }
+    return r;
+}
+
 std::string CheckInvariants(const GameManager& game) {
     const auto& tiles = game.mBoard->Tiles();
     for (const auto& t : tiles) {
         if (!t || !t->mCard) continue;
         const Card& c = *t->mCard;
         const std::string where = "square " + std::to_string(t->GetID());
-        if (c.GetOwner() != t->mTileOwner) return where + ": the deed's owner is not the square's";
         int listed = 0;
         int holder = -1;
         for (int i = 0; i < game.mPlayerCount; ++i) {
@@ -201,7 +214,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     services.mPrefs = &prefs;
     services.mAudio = &audio;
     const std::uint32_t seed = options.mSeed;
-    services.mMakeRandom = [seed] { return std::make_unique<platform::MtRandom>(seed); };
+    services.mMakeRandom = [seed](RandomPurpose purpose) { return SeededSource(seed, purpose); };
 
     Application app(services);
     app.Start();
@@ -209,6 +222,8 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     std::vector<std::string> pendingLog;
     int seq = 0;
+    int frame = 0;       // frames ticked so far
+    bool inTick = false; // inside the frame loop's tick
     game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     std::string lastCall = "start";
     bool personAuction = false;
@@ -231,6 +246,15 @@ MatchResult RunMatch(const MatchOptions& options) {
     };
     double lastActionTime = 0; // match time of the latest executed action
     const auto starts = [](const std::string& call, const char* name) { return call.rfind(name, 0) == 0; };
+    // Whether the call now made is a computer seat's decision: its policy's delayed step, or its
+    // bid in an auction. A replay plays these where the computer made them.
+    const auto byComputer = [&] {
+        const platform::OwnerId owner = loop.RunningCallOwner();
+        if (!owner) return false;
+        Scene& scene = app.GetScene();
+        return owner == static_cast<const platform::Behaviour*>(&scene.Computer()) ||
+               (owner == static_cast<const platform::Behaviour*>(&scene.Auction()) && loop.RunningCallName() == "OnAIBidSession");
+    };
     game.mOnAction = [&](const std::string& call) {
         ++result.mActions;
         lastActionTime = loop.Time();
@@ -257,10 +281,24 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (options.mCheck) trades.OnAction(call);
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
-            *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, call, game, pendingLog)) << '\n';
+            Value r = TraceRecord(options.mMatch, seq, call, game, pendingLog, frame, inTick, options.mTraceFull);
+            if (byComputer()) r.Set("computer", Value::MakeBool(true));
+            *options.mTrace << platform::json::Write(r) << '\n';
         }
         ++seq;
     };
+
+    if (options.mTrace) {
+        // Not an executed action: no count and no sequence number of its own (it shares the next
+        // action's), only what a replay needs to open the same offer.
+        game.mOnUnrelayedCall = [&](const std::string& call) {
+            std::vector<std::string> noLog; // the log lines so far stay with the next action's record
+            Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frame, inTick, options.mTraceFull);
+            r.Set("unrelayed", Value::MakeBool(true));
+            if (byComputer()) r.Set("computer", Value::MakeBool(true));
+            *options.mTrace << platform::json::Write(r) << '\n';
+        };
+    }
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
     const bool single = options.mMode == "single";
@@ -274,14 +312,28 @@ MatchResult RunMatch(const MatchOptions& options) {
     }
     // The set-up deals the opening money; the ledger starts from it.
     money.Reset();
+    if (options.mTrace) {
+        // What a replay rebuilds the match from, and the state it must find after the set-up.
+        // The set-up's log lines stay with the first action's record, where they have always been.
+        std::vector<std::string> noLog;
+        Value begin = TraceRecord(options.mMatch, -1, "Begin", game, noLog, frame, false, options.mTraceFull);
+        begin.Set("seed", Num(options.mSeed));
+        begin.Set("mode", Value::MakeString(options.mMode));
+        begin.Set("seats", Num(options.mSeats));
+        begin.Set("skin", Value::MakeString(options.mSkin));
+        begin.Set("dt", Value::MakeNumber(0, options.mDt));
+        begin.Set("maxTurns", Num(options.mMaxTurns));
+        *options.mTrace << platform::json::Write(begin) << '\n';
+    }
 
     const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
     const auto done = kit.Find("BoardPage/DoneButton");
     const Options& o = game.mOptions;
     const std::array<platform::ui::ElementId, 3> buy = {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()};
-    // The pay-or-take-a-chance coin: its own source, seeded from the match seed, so a seed still
-    // fixes the whole match.
-    platform::MtRandom coin(seed ^ 0x5eedc01du);
+    // The autoplayer's coin (pay or take a chance, partner changes, settlements left open): its
+    // own stream of the match seed, so a seed still fixes the whole match.
+    const std::unique_ptr<platform::Random> coinSource = SeededSource(seed, RandomPurpose::Autoplayer);
+    platform::Random& coin = *coinSource;
     const auto optionButton = [&](const char* name) { return kit.Find(std::string("BoardPage/Options/") + name); };
     const auto buildButton = optionButton("Build");
     const auto sellButton = optionButton("Sell");
@@ -488,7 +540,6 @@ MatchResult RunMatch(const MatchOptions& options) {
     // Far more virtual time than any match of this length can take, and far longer than any wait
     // between two actions: running past either is a livelock, whatever is being pressed meanwhile.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
-    constexpr double kQuietLimit = 300.0;
     const auto where = [&] {
         return "seat " + std::to_string(game.GetActiveID()) + ", money " + std::to_string(game.GetActivePlayer().mMoney) + ", mode " +
                std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
@@ -506,7 +557,7 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "turn-limit";
             break;
         }
-        if (loop.Time() > timeLimit || loop.Time() - lastActionTime > kQuietLimit) {
+        if (loop.Time() > timeLimit || loop.Time() - lastActionTime > kQuietSeconds) {
             result.mEnded = "stalled";
             result.mError = "livelock: no action for " + std::to_string(static_cast<int>(loop.Time() - lastActionTime)) +
                             " s of match time, " + std::to_string(static_cast<int>(loop.Time())) + " s in all (" + where() + ")";
@@ -523,7 +574,11 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
             break;
         }
+        inTick = true;
         loop.Tick(options.mDt);
+        inTick = false;
+        ++frame;
+        if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
         std::string broken = CheckInvariants(game);
@@ -538,9 +593,11 @@ MatchResult RunMatch(const MatchOptions& options) {
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
     if (options.mTrace) {
-        *options.mTrace << platform::json::Write(Snapshot(options.mMatch, seq, "End", game, pendingLog)) << '\n';
+        *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frame, false, options.mTraceFull))
+                        << '\n';
     }
     game.mOnAction = nullptr;
+    game.mOnUnrelayedCall = nullptr;
     game.mOnLogLine = nullptr;
     game.mOnMoneyMoved = nullptr;
     game.mOnCompletion = nullptr;

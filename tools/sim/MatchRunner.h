@@ -1,6 +1,8 @@
 #pragma once
 // Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
 // by an autoplayer that presses the same controls a person would.
+#include "platform/Json.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +19,9 @@ class SimToolkit;
 
 namespace sim {
 
+// A match that goes this long in match time without an action is stopped as a livelock.
+inline constexpr double kQuietSeconds = 300.0;
+
 struct MatchOptions {
     int mMatch = 0;
     std::string mMode = "pass-and-play"; // or "single": seat 0 the autoplayer, the rest computer seats
@@ -26,6 +31,7 @@ struct MatchOptions {
     int mMaxTurns = 200;
     double mDt = 1.0 / 60.0;
     std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
+    bool mTraceFull = false;        // each trace record carries the whole match state too
     std::string mResourceDir;       // empty: the build's resources/
     // Looks at the match before every executed action (tests check their invariants here).
     std::function<void(Quarn::Vexil::Tollaro::GameManager&, const std::string& call)> mInspect;
@@ -34,7 +40,16 @@ struct MatchOptions {
     // Asked before the autoplayer's own choices at every step; while it presses something (returns
     // true) the autoplayer does nothing else. Tests make the autoplayer misbehave with it.
     std::function<bool(platform::sim::SimToolkit&)> mPress;
+    // Called after every frame of the match (tests play another match in between).
+    std::function<void()> mAfterFrame;
 };
+
+// A trace record of the match as it stands: the call about to run (or "Begin"/"End"), the
+// visible state fields, the digest of the match state and, when full, the state itself. `frame`
+// is the frame of the match the call was made in and `tick` whether it was made inside the
+// frame's tick (by something scheduled) rather than before it (by a press).
+platform::json::Value TraceRecord(int match, int seq, const std::string& call, Quarn::Vexil::Tollaro::GameManager& game,
+                                  std::vector<std::string>& log, int frame, bool tick, bool full);
 
 // Counts over every seat, read from the executed actions.
 struct MatchCounts {

@@ -1,4 +1,4 @@
-#include "services/CheatController.h"
+#include "ui/CheatController.h"
 
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"

@@ -3,7 +3,7 @@
 #include "MatchFixture.h"
 
 #include "rules/CardManager.h"
-#include "services/CheatController.h"
+#include "ui/CheatController.h"
 
 using namespace Quarn::Vexil::Tollaro;
 

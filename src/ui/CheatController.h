@@ -2,7 +2,7 @@
 // The developer panel: a chosen roll and a doubles switch (exposed, read by no rule) and two
 // buttons that make the active seat draw a Chance or Community Chest card at once.
 #include "platform/ui/Elements.h"
-#include "scene/SceneContext.h"
+#include "services/SceneContext.h"
 
 namespace Quarn::Vexil::Tollaro {
 class GameManager;

@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/ui/Toolkit.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,21 @@ class OsBridge;
 class RemoteSettings;
 } // namespace platform
 
+// What a random source of a match is for. Each purpose draws from its own stream of the match
+// seed, so the dice, the shuffles and the computer's choices never follow one another's numbers.
+enum class RandomPurpose : std::uint32_t {
+    Dice = 1,
+    DeckShuffles = 2,
+    ComputerDecisions = 3,
+    ComputerBids = 4,
+    Autoplayer = 5, // the simulator's stand-in for a person
+};
+
+// A source for one purpose of a match played from `seed`.
+inline std::unique_ptr<platform::Random> SeededSource(std::uint32_t seed, RandomPurpose purpose) {
+    return std::make_unique<platform::MtRandom>(platform::StreamSeed(seed, static_cast<std::uint32_t>(purpose)));
+}
+
 struct SceneContext {
     platform::FrameLoop& mLoop;
     platform::ui::Toolkit& mKit;
@@ -27,7 +43,7 @@ struct SceneContext {
     platform::Prefs& mPrefs;
     AudioManager& mAudio;
     Debugger& mDebugger;
-    std::function<std::unique_ptr<platform::Random>()> mMakeRandom;
+    std::function<std::unique_ptr<platform::Random>(RandomPurpose)> mMakeRandom;
     // Run-long: the network, the operating system, the makers' remote controls, the adverts.
     platform::Http& mHttp;
     platform::OsBridge& mOs;

@@ -1,0 +1,116 @@
+#pragma once
+// Everything that decides the rest of a match, as one value: two devices that hold equal states
+// and play the same calls stay equal. It leaves out what only one device sees (whose seat the
+// device shows, open windows, the square a person looks at) and names, colours and pictures.
+//
+// Its digest is FNV-1a 64 over a canonical byte encoding: every number a little-endian 32-bit
+// two's complement integer, every flag one byte, every list its length first; no floating point,
+// no addresses, no library hash. The same state gives the same digest on every platform and
+// compiler.
+#include "match/IdList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+
+inline constexpr int kBankOwner = 6; // a square's owner when no seat holds it
+
+struct SeatState {
+    int mMoney = 0;
+    int mSquare = 0;
+    bool mInJail = false;
+    int mJailTurns = 0; // failed rolls for a double in jail
+    bool mChanceJailCard = false;
+    bool mChestJailCard = false;
+    bool mBankrupt = false;
+    bool mInDebt = false;
+    int mLostTurns = 0; // turns lost to the turn timer
+    bool mInAuction = false;
+    bool mInTrade = false;
+    friend bool operator==(const SeatState&, const SeatState&) = default;
+};
+
+// One owner record per square; squares without a deed keep the bank's.
+struct SquareState {
+    int mOwner = kBankOwner;
+    int mHouses = 0;
+    bool mHotel = false;
+    bool mMortgaged = false;
+    bool mInTrade = false;
+    friend bool operator==(const SquareState&, const SquareState&) = default;
+};
+
+// A deck: the cards still to draw, top first, and the ones drawn since the last shuffle.
+struct DeckState {
+    std::vector<int> mPile;
+    std::vector<int> mDrawn;
+    friend bool operator==(const DeckState&, const DeckState&) = default;
+};
+
+struct TurnState {
+    int mActive = 0;
+    int mDie1 = 0;
+    int mDie2 = 0;
+    int mDoublesCount = 0;
+    bool mSkipDouble = false;
+    bool mTimedOut = false;
+    bool mDrawing = false;
+    friend bool operator==(const TurnState&, const TurnState&) = default;
+};
+
+struct AuctionState {
+    bool mOpen = false;
+    int mSquare = -1;
+    int mAsk = 0;    // the lowest bid that stands now
+    int mBidder = 0; // the seat whose bid it is
+    std::vector<int> mBids;     // each seat's standing bid
+    std::vector<bool> mFolded;  // each seat's
+    friend bool operator==(const AuctionState&, const AuctionState&) = default;
+};
+
+// The offer waiting for its answer, and the settlement of received mortgaged deeds.
+struct TradeState {
+    bool mOpen = false;
+    int mInitiator = -1;
+    int mDecider = -1;
+    CardList mRequested;
+    CardList mOffered;
+    int mSent = 0;
+    int mAsked = 0;
+    int mSettlementSeat = -1;
+    CardList mSettlementDeeds;
+    int mRedeemAllCost = 0;
+    int mKeepMortgagedCost = 0;
+    friend bool operator==(const TradeState&, const TradeState&) = default;
+};
+
+struct MatchState {
+    std::vector<SeatState> mSeats;
+    std::vector<SquareState> mSquares;
+    DeckState mChance;
+    DeckState mChest;
+    TurnState mTurn;
+    std::vector<int> mKnockOuts; // seats in the order they left
+    AuctionState mAuction;
+    TradeState mTrade;
+    friend bool operator==(const MatchState&, const MatchState&) = default;
+
+    // The canonical JSON form: fixed key order, no spaces, integers and true/false only.
+    std::string ToJson() const;
+    void Encode(std::string& bytes) const;
+    std::uint64_t Digest() const;
+};
+
+// The digest as 16 lower-case hex digits.
+std::string DigestText(std::uint64_t digest);
+
+// Every field of the state in canonical order as (path, value) text pairs, e.g.
+// ("seats[2].money", "350"); what FirstDifference and the JSON form are made from.
+std::vector<std::pair<std::string, std::string>> StateFields(const MatchState& state);
+
+// The first field in which two states differ, as "path: a != b"; empty when they are equal.
+std::string FirstDifference(const MatchState& a, const MatchState& b);
+
+} // namespace Quarn::Vexil::Tollaro

@@ -1,0 +1,27 @@
+#pragma once
+// What the rules ask of the computer seats' policy: each is told when a computer seat has
+// something to decide, and answers through the same operations a person's buttons use.
+namespace Quarn::Vexil::Tollaro {
+
+class Player;
+class Tile;
+
+class ComputerPolicy {
+public:
+    virtual ~ComputerPolicy() = default;
+
+    virtual void OnCurrentTurn(Player& player) = 0;
+    // The seat stopped on an unowned square it may buy.
+    virtual void OnPerformMove(Tile& tile) = 0;
+    virtual void DecideOnPayOrTakeAChance() = 0;
+    virtual void OnTurnComplete() = 0;
+    // The seat's own offer has its answer.
+    virtual void OnTradeStatusComplete() = 0;
+    // Seat `id` received mortgaged deeds in a trade and settles them.
+    virtual void OnTradedMortgagedProperty(int id) = 0;
+    // Whether the computer seats' bids are made on this device; false where they arrive as calls
+    // (a replay plays them from its trace).
+    virtual bool BidsHere() const { return true; }
+};
+
+} // namespace Quarn::Vexil::Tollaro

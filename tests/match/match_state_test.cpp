@@ -1,0 +1,86 @@
+// The match state as a value: equality, its canonical JSON, its digest pinned to fixed values
+// (a platform or compiler that encodes it otherwise is noticed here), and the first field in
+// which two states differ.
+#include "match/MatchState.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+// Two seats on a four-square board, an auction and an offer open. Its digest was checked against
+// an independent FNV-1a 64 over the encoding as MatchState.h describes it.
+MatchState KnownState() {
+    MatchState s;
+    SeatState a;
+    a.mMoney = 1000;
+    SeatState b;
+    b.mMoney = -35;
+    b.mSquare = 3;
+    b.mInJail = true;
+    b.mJailTurns = 2;
+    b.mChestJailCard = true;
+    s.mSeats = {a, b};
+    s.mSquares.resize(4);
+    s.mSquares[1] = {0, 4, true, false, false};
+    s.mSquares[3] = {1, 0, false, true, true};
+    s.mChance = {{3, 1, 2}, {0}};
+    s.mChest = {{5}, {}};
+    s.mTurn = {1, 6, 6, 2, true, false, false};
+    s.mKnockOuts = {};
+    s.mAuction = {true, 2, 61, 0, {60, 0}, {false, true}};
+    s.mTrade.mOpen = true;
+    s.mTrade.mInitiator = 0;
+    s.mTrade.mDecider = 1;
+    s.mTrade.mRequested.Add(3);
+    s.mTrade.mSent = 150;
+    return s;
+}
+
+TEST(MatchState, TheDigestOfAKnownStateIsFixed) {
+    EXPECT_EQ(DigestText(MatchState{}.Digest()), "cb04197d49a0c56c");
+    EXPECT_EQ(DigestText(KnownState().Digest()), "83fdf25a8cf6c40f");
+}
+
+TEST(MatchState, TheCanonicalJsonHasAFixedForm) {
+    EXPECT_EQ(KnownState().ToJson(),
+              "{\"seats\":[{\"money\":1000,\"square\":0,\"inJail\":false,\"jailTurns\":0,\"chanceJailCard\":false,\"chestJailCard\":false,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false},{\"money\":-35,\"square\":3,\"inJail\":true,\"jailTurns\":2,\"chanceJailCard\":false,\"chestJailCard\":true,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false}],"
+              "\"squares\":[{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":0,\"houses\":4,\"hotel\":true,\"mortgaged\":false,\"inTrade\":false},{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":1,\"houses\":0,\"hotel\":false,\"mortgaged\":true,\"inTrade\":true}],"
+              "\"chance\":{\"pile\":[3,1,2],\"drawn\":[0]},"
+              "\"chest\":{\"pile\":[5],\"drawn\":[]},"
+              "\"turn\":{\"active\":1,\"die1\":6,\"die2\":6,\"doublesCount\":2,\"skipDouble\":true,\"timedOut\":false,\"drawing\":false},"
+              "\"knockOuts\":[],"
+              "\"auction\":{\"open\":true,\"square\":2,\"ask\":61,\"bidder\":0,\"bids\":[60,0],\"folded\":[false,true]},"
+              "\"trade\":{\"open\":true,\"initiator\":0,\"decider\":1,\"requested\":[3],\"offered\":[],\"sent\":150,\"asked\":0,\"settlementSeat\":-1,\"settlementDeeds\":[],\"redeemAllCost\":0,\"keepMortgagedCost\":0}}");
+}
+
+TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
+    const MatchState known = KnownState();
+    struct Case {
+        const char* mField;
+        void (*mChange)(MatchState&);
+    } cases[] = {
+        {"seats[1].money: -35 != -36", [](MatchState& s) { s.mSeats[1].mMoney = -36; }},
+        {"seats[0].inTrade: false != true", [](MatchState& s) { s.mSeats[0].mInTrade = true; }},
+        {"squares[3].owner: 1 != 0", [](MatchState& s) { s.mSquares[3].mOwner = 0; }},
+        {"chance.pile[0]: 3 != 1", [](MatchState& s) { std::swap(s.mChance.mPile[0], s.mChance.mPile[1]); }},
+        {"chest.drawn.length: 0 != 1", [](MatchState& s) { s.mChest.mDrawn.push_back(5); }},
+        {"turn.skipDouble: true != false", [](MatchState& s) { s.mTurn.mSkipDouble = false; }},
+        {"knockOuts.length: 0 != 1", [](MatchState& s) { s.mKnockOuts.push_back(1); }},
+        {"auction.folded[1]: true != false", [](MatchState& s) { s.mAuction.mFolded[1] = false; }},
+        {"trade.requested[0]: 3 != 1", [](MatchState& s) { s.mTrade.mRequested = {}, s.mTrade.mRequested.Add(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mField);
+        MatchState changed = known;
+        c.mChange(changed);
+        EXPECT_FALSE(changed == known);
+        EXPECT_NE(changed.Digest(), known.Digest());
+        EXPECT_EQ(FirstDifference(known, changed), c.mField);
+    }
+    EXPECT_EQ(FirstDifference(known, KnownState()), "");
+    EXPECT_EQ(known.Digest(), KnownState().Digest());
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+// Replays: traced matches of every seat count in both modes replay call for call with the same
+// state, and a trace edited by hand (a money value, two calls swapped, a state field, a broken
+// line) is caught at the edited record with the field named.
+#include "platform/Json.h"
+#include "sim/MatchRunner.h"
+#include "sim/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Trace(std::uint32_t seed, const std::string& mode, int seats, int turns, bool full = false) {
+    std::ostringstream trace;
+    sim::MatchOptions opt;
+    opt.mSeed = seed;
+    opt.mMode = mode;
+    opt.mSeats = seats;
+    opt.mMaxTurns = turns;
+    opt.mTrace = &trace;
+    opt.mTraceFull = full;
+    sim::RunMatch(opt);
+    return trace.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+}
+
+std::string Replayed(const std::string& text) {
+    const auto results = sim::ReplayTrace(text);
+    if (results.size() != 1) return "replayed " + std::to_string(results.size()) + " matches";
+    return results.front().mMismatch;
+}
+
+// The first record after `from` whose call starts with `prefix`.
+std::size_t Find(const std::vector<std::string>& lines, const std::string& prefix, std::size_t from = 1) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].find("\"call\":\"" + prefix) != std::string::npos) return i;
+    }
+    return 0;
+}
+
+TEST(Replay, TracedMatchesOfEverySeatCountAndModeReplayCallForCall) {
+    for (const char* mode : {"pass-and-play", "single"}) {
+        for (int seats = 2; seats <= 6; ++seats) {
+            std::string all;
+            int traced = 0;
+            for (std::uint32_t seed = 1; seed <= 50; ++seed) all += Trace(seed * 7919u, mode, seats, 30);
+            for (const std::string& line : Lines(all)) traced += line.find("\"call\":\"On") != std::string::npos ? 1 : 0;
+            int replayed = 0;
+            for (const sim::ReplayResult& r : sim::ReplayTrace(all)) {
+                ASSERT_EQ(r.mMismatch, "") << mode << ", " << seats << " seats";
+                replayed += r.mCalls;
+            }
+            EXPECT_EQ(replayed, traced) << mode << ", " << seats << " seats";
+        }
+    }
+}
+
+TEST(Replay, AnEditedMoneyValueIsCaughtAtItsRecord) {
+    std::vector<std::string> lines = Lines(Trace(4, "pass-and-play", 3, 20));
+    const std::size_t at = Find(lines, "OnEndTurn", 5);
+    ASSERT_GT(at, 0u);
+    auto record = platform::json::Parse(lines[at]);
+    ASSERT_TRUE(record.Ok());
+    const std::string money = platform::json::Write(*record.mValue->Find("money"));
+    const std::size_t pos = lines[at].find("\"money\":" + money);
+    ASSERT_NE(pos, std::string::npos);
+    const int first = static_cast<int>(record.mValue->Find("money")->Items()[0].AsInt());
+    lines[at].replace(pos + 9, std::to_string(first).size(), std::to_string(first + 1));
+    const std::string mismatch = Replayed(Join(lines));
+    EXPECT_NE(mismatch.find("record " + std::to_string(at) + " "), std::string::npos) << mismatch;
+    EXPECT_NE(mismatch.find("money[0]: the trace has " + std::to_string(first + 1) + ", the replay " + std::to_string(first)),
+              std::string::npos)
+        << mismatch;
+}
+
+TEST(Replay, TwoSwappedCallsAreCaughtAtTheFirstOfThem) {
+    std::vector<std::string> lines = Lines(Trace(6, "single", 4, 20));
+    const std::size_t at = Find(lines, "OnEndTurn", 5);
+    ASSERT_GT(at, 0u);
+    std::swap(lines[at - 1], lines[at]);
+    const std::string mismatch = Replayed(Join(lines));
+    EXPECT_NE(mismatch.find("record " + std::to_string(at - 1) + " "), std::string::npos) << mismatch;
+}
+
+TEST(Replay, FullTracesNameTheStateFieldAndOtherwiseTheDigestIsChecked) {
+    std::vector<std::string> lines = Lines(Trace(8, "pass-and-play", 2, 10, true));
+    const std::size_t at = Find(lines, "OnEndTurn", 3);
+    ASSERT_GT(at, 0u);
+    // A field no visible column shows: the seat's turns lost to the timer.
+    std::vector<std::string> edited = lines;
+    const std::size_t pos = edited[at].find("\"lostTurns\":0");
+    ASSERT_NE(pos, std::string::npos);
+    edited[at].replace(pos, 13, "\"lostTurns\":2");
+    std::string mismatch = Replayed(Join(edited));
+    EXPECT_NE(mismatch.find("state.seats[0].lostTurns: the trace has 2, the replay 0"), std::string::npos) << mismatch;
+
+    // Without the state the digest still tells.
+    edited = Lines(Trace(8, "pass-and-play", 2, 10));
+    const std::size_t d = edited[at].find("\"digest\":\"");
+    ASSERT_NE(d, std::string::npos);
+    edited[at][d + 10] = edited[at][d + 10] == '0' ? '1' : '0';
+    mismatch = Replayed(Join(edited));
+    EXPECT_NE(mismatch.find("record " + std::to_string(at) + " "), std::string::npos) << mismatch;
+    EXPECT_NE(mismatch.find("digest: "), std::string::npos) << mismatch;
+}
+
+TEST(Replay, ATraceThatIsNoTraceIsRefusedWithItsReason) {
+    const std::vector<std::string> lines = Lines(Trace(3, "pass-and-play", 2, 5));
+    struct Case {
+        std::string mText;
+        const char* mReason;
+    } cases[] = {
+        {lines[0] + "\n{\"match\":0,\n", "line 2 is no trace record"},
+        {Join({lines.begin(), lines.end() - 1}), "has no End record"},
+        {Join({lines.begin() + 1, lines.end()}), "do not run from a Begin record"},
+        {Join({lines[0], lines[1].substr(0, lines[1].find("\"call\"")) + "\"call\":\"OnRollDice,9,1,False\"," +
+                             lines[1].substr(lines[1].find("\"active\"")),
+               lines.back()}),
+         "9 is not a die face"},
+        {Join({lines[0], lines.back().substr(0, lines.back().find("\"frame\":")) + "\"frame\":2000000000," +
+                             lines.back().substr(lines.back().find("\"tick\""))}),
+         "further on than any match waits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mReason);
+        const auto results = sim::ReplayTrace(c.mText);
+        ASSERT_FALSE(results.empty());
+        EXPECT_NE(results.back().mMismatch.find(c.mReason), std::string::npos) << results.back().mMismatch;
+    }
+}
+
+} // namespace

@@ -1,0 +1,288 @@
+#include "sim/Replay.h"
+
+#include "sim/MatchRunner.h"
+
+#include "match/CallText.h"
+#include "platform/Audio.h"
+#include "platform/FrameLoop.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/sim/SimToolkit.h"
+#include "rules/ComputerPolicy.h"
+#include "rules/GameManager.h"
+#include "rules/TollaroConstants.h"
+#include "scene/Application.h"
+#include "scene/Scene.h"
+
+#include <sstream>
+
+namespace sim {
+
+using platform::json::Value;
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+// The computer seats' choices arrive as calls from the trace: the policy is told everything and
+// does nothing, and the seats' bids are not made here.
+class TracePolicy : public ComputerPolicy {
+public:
+    void OnCurrentTurn(Player&) override {}
+    void OnPerformMove(Tile&) override {}
+    void DecideOnPayOrTakeAChance() override {}
+    void OnTurnComplete() override {}
+    void OnTradeStatusComplete() override {}
+    void OnTradedMortgagedProperty(int) override {}
+    bool BidsHere() const override { return false; }
+};
+
+// The record's fields a replayed match must show too, in the order they are compared: the
+// visible ones first, so a difference is named by the field a reader of the trace sees.
+constexpr const char* kComparedFields[] = {"active", "money",  "tile",      "inJail",    "jailTurns",  "bankrupt", "inDebt", "owner",
+                                           "houses", "hotel", "mortgaged", "chanceDeck", "chestDeck", "state",    "digest"};
+
+// Where two JSON values first differ: the path below `path` and both values there.
+struct Difference {
+    std::string mPath;
+    std::string mTraced;
+    std::string mReplayed;
+    bool Found() const { return !mPath.empty(); }
+};
+
+Difference FirstDifference(const Value& traced, const Value& replayed, const std::string& path) {
+    if (traced.GetKind() == replayed.GetKind() && traced.IsArray() && traced.Items().size() == replayed.Items().size()) {
+        for (std::size_t i = 0; i < traced.Items().size(); ++i) {
+            Difference d = FirstDifference(traced.Items()[i], replayed.Items()[i], path + "[" + std::to_string(i) + "]");
+            if (d.Found()) return d;
+        }
+        return {};
+    }
+    if (traced.GetKind() == replayed.GetKind() && traced.IsObject()) {
+        for (const auto& [key, value] : traced.Members()) {
+            const Value* other = replayed.Find(key);
+            if (!other) return {path + "." + key, platform::json::Write(value), "nothing"};
+            Difference d = FirstDifference(value, *other, path + "." + key);
+            if (d.Found()) return d;
+        }
+        return {};
+    }
+    std::string a = platform::json::Write(traced);
+    std::string b = platform::json::Write(replayed);
+    if (a == b) return {};
+    return {path, std::move(a), std::move(b)};
+}
+
+// The first field in which the replayed match differs from the record, as "field: traced, replayed".
+std::string Compare(const Value& traced, const Value& replayed) {
+    for (const char* key : kComparedFields) {
+        const Value* a = traced.Find(key);
+        if (!a) continue;
+        const Value* b = replayed.Find(key);
+        if (!b) return std::string(key) + ": missing in the replay";
+        const Difference d = FirstDifference(*a, *b, key);
+        if (!d.Found()) continue;
+        std::string what = d.mPath + ": the trace has " + d.mTraced + ", the replay " + d.mReplayed;
+        if (std::string(key) == "digest") what += " (a field the record does not show; --trace-full records show it)";
+        return what;
+    }
+    return {};
+}
+
+int IntField(const Value& r, const char* key, int fallback = -1) {
+    const Value* v = r.Find(key);
+    return v && v->IsNumber() ? static_cast<int>(v->AsInt()) : fallback;
+}
+
+std::string StringField(const Value& r, const char* key) {
+    const Value* v = r.Find(key);
+    return v ? v->AsString() : std::string();
+}
+
+} // namespace
+
+ReplayResult ReplayMatch(const std::vector<Value>& records) {
+    ReplayResult result;
+    if (records.empty()) {
+        result.mMismatch = "no records";
+        return result;
+    }
+    const Value& begin = records.front();
+    result.mMatch = IntField(begin, "match", 0);
+    if (StringField(begin, "call") != "Begin" || records.size() < 2 || StringField(records.back(), "call") != "End") {
+        result.mMismatch = "the match's records do not run from a Begin record to an End record";
+        return result;
+    }
+    MatchOptions options;
+    options.mMode = StringField(begin, "mode");
+    options.mSeats = IntField(begin, "seats", 0);
+    options.mSkin = StringField(begin, "skin");
+    const Value* dt = begin.Find("dt");
+    options.mDt = dt ? dt->AsDouble() : 0;
+    const Value* seed = begin.Find("seed");
+    options.mSeed = seed ? static_cast<std::uint32_t>(seed->AsInt()) : 0;
+    if ((options.mMode != "single" && options.mMode != "pass-and-play") || options.mSeats < 2 || options.mSeats > 6 ||
+        (options.mSkin != "Tollaro" && options.mSkin != "Dravik") || !(options.mDt > 0 && options.mDt <= 1)) {
+        result.mMismatch = "the Begin record has no usable settings";
+        return result;
+    }
+    const auto where = [&](std::size_t i) {
+        const Value& r = records[i];
+        return "match " + std::to_string(result.mMatch) + ", record " + std::to_string(i) + " (seq " + std::to_string(IntField(r, "seq")) +
+               ", " + StringField(r, "call") + ")";
+    };
+
+    TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
+    platform::FrameLoop loop;
+    platform::sim::SimToolkit kit;
+    platform::FileResources resources(platform::FileResources::DefaultDirectory());
+    platform::MemoryPrefs prefs;
+    platform::RecordingAudio audio;
+    PlatformServices services;
+    services.mLoop = &loop;
+    services.mToolkit = &kit;
+    services.mResources = &resources;
+    services.mPrefs = &prefs;
+    services.mAudio = &audio;
+    // The decks are shuffled at the set-up from the match seed; the Begin record's state checks it.
+    const std::uint32_t seedValue = options.mSeed;
+    services.mMakeRandom = [seedValue](RandomPurpose purpose) { return SeededSource(seedValue, purpose); };
+    Application app(services);
+    app.Start();
+    GameManager& game = app.GetScene().Game();
+    TracePolicy policy;
+    game.mAI = &policy;
+
+    kit.Click(options.mMode == "single" ? "Title/SinglePlayerButton" : "Title/PassAndPlayButton");
+    kit.Drag(kit.Find("SelectPlayer/Slider"), static_cast<float>(options.mSeats));
+    kit.Click("SelectPlayer/PlayButton");
+    if (!game.SetUpError().empty()) {
+        result.mMismatch = "match " + std::to_string(result.mMatch) + " cannot be set up: " + game.SetUpError();
+        return result;
+    }
+
+    const bool full = begin.Find("state") != nullptr;
+    std::vector<std::string> noLog;
+    int frame = 0;
+    bool inTick = false;
+    const auto check = [&](std::size_t i, const std::string& call) {
+        const Value replayed = TraceRecord(result.mMatch, IntField(records[i], "seq"), call, game, noLog, frame, inTick, full);
+        noLog.clear();
+        if (std::string d = Compare(records[i], replayed); !d.empty()) result.mMismatch = where(i) + ": " + d;
+    };
+    check(0, "Begin");
+
+    const std::size_t end = records.size() - 1;
+    std::size_t next = 1;
+    game.mOnAction = [&](const std::string& call) {
+        if (!result.mMismatch.empty()) return;
+        if (next >= end) {
+            result.mMismatch = "match " + std::to_string(result.mMatch) + ": the replay plays " + call + " after the trace's last call";
+            return;
+        }
+        if (StringField(records[next], "call") != call) {
+            result.mMismatch = where(next) + ": the replay plays " + call + " here";
+            return;
+        }
+        check(next, call);
+        ++next;
+        ++result.mCalls;
+    };
+    // The calls made before the frame's tick (presses) are played before it. The computer seats'
+    // decisions inside it are played first among the tick's delayed calls, ahead of its routines
+    // and tweens, as the computer's own delayed steps ran; any other call of the tick that the
+    // replayed match has not made itself by the tick's end (one made as a move ended, say) right
+    // then.
+    const auto byComputer = [&](std::size_t i) {
+        const Value* c = records[i].Find("computer");
+        return c && c->AsBool();
+    };
+    const auto playDue = [&](bool tick, bool computerOnly) {
+        while (result.mMismatch.empty() && next < end && IntField(records[next], "frame") == frame) {
+            const Value* t = records[next].Find("tick");
+            if ((t && t->AsBool()) != tick) break;
+            if (computerOnly && !byComputer(next)) break;
+            const std::size_t at = next;
+            Parsed<GameAction> action = ParseCallText(StringField(records[at], "call"));
+            if (!action.Ok()) {
+                result.mMismatch = where(at) + ": " + action.mError;
+                break;
+            }
+            game.Dispatch(*action.mValue, {});
+            if (result.mMismatch.empty() && next == at) result.mMismatch = where(at) + ": the replayed match refuses the call";
+        }
+    };
+    const int lastFrame = IntField(records[end], "frame", 0);
+    // No match waits longer than its livelock limit between two calls (or after its last): a
+    // trace whose frames say otherwise is refused at that record, never played for hours.
+    const int longestWait = static_cast<int>(kQuietSeconds / options.mDt) + 2;
+    platform::Behaviour replayer(loop);
+    while (result.mMismatch.empty() && frame <= lastFrame) {
+        const std::size_t waiting = next < end ? next : end;
+        if (IntField(records[waiting], "frame") - frame > longestWait) {
+            result.mMismatch = where(waiting) + ": its frame is further on than any match waits";
+            break;
+        }
+        if (next < end && IntField(records[next], "frame") < frame) {
+            result.mMismatch = where(next) + ": the replayed match did not play it in its frame " + std::to_string(IntField(records[next], "frame"));
+            break;
+        }
+        playDue(false, false);
+        if (frame == lastFrame) break;
+        inTick = true;
+        replayer.Invoke("PlayComputerCalls", 0, [&] { playDue(true, true); });
+        loop.Tick(options.mDt);
+        inTick = false;
+        playDue(true, false);
+        ++frame;
+    }
+    if (result.mMismatch.empty() && next < end) result.mMismatch = where(next) + ": the replay ended before it";
+    if (result.mMismatch.empty()) check(end, "End");
+    game.mOnAction = nullptr;
+    game.mAI = nullptr;
+    return result;
+}
+
+std::vector<ReplayResult> ReplayTrace(const std::string& text) {
+    std::vector<ReplayResult> results;
+    std::vector<Value> match;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (line.empty()) continue;
+        auto parsed = platform::json::Parse(line);
+        if (!parsed.Ok() || !parsed.mValue->IsObject()) {
+            ReplayResult bad;
+            bad.mMatch = match.empty() ? 0 : IntField(match.front(), "match", 0);
+            bad.mMismatch = "line " + std::to_string(number) + " is no trace record" + (parsed.Ok() ? "" : ": " + parsed.mError.mMessage);
+            results.push_back(bad);
+            return results;
+        }
+        const bool ends = StringField(*parsed.mValue, "call") == "End";
+        match.push_back(std::move(*parsed.mValue));
+        if (ends) {
+            results.push_back(ReplayMatch(match));
+            match.clear();
+        }
+    }
+    if (!match.empty()) {
+        ReplayResult cut;
+        cut.mMatch = IntField(match.front(), "match", 0);
+        cut.mMismatch = "match " + std::to_string(cut.mMatch) + " has no End record";
+        results.push_back(cut);
+    }
+    return results;
+}
+
+std::string ReplayLine(const ReplayResult& result) {
+    Value r = Value::MakeObject();
+    r.Set("match", Value::MakeNumber(result.mMatch, result.mMatch));
+    r.Set("calls", Value::MakeNumber(result.mCalls, result.mCalls));
+    r.Set("replay", Value::MakeString(result.mMismatch.empty() ? "matched" : "mismatch"));
+    if (!result.mMismatch.empty()) r.Set("error", Value::MakeString(result.mMismatch));
+    return platform::json::Write(r);
+}
+
+} // namespace sim
