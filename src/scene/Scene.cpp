@@ -40,6 +40,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
+    mFlow->mUI = mUIManager.get();
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };

@@ -172,7 +172,7 @@ bool ScreenFlow::IsOnlineRefused() {
         OnNoInternet();
         return true;
     }
-    if (mGame.mUIManager && !mGame.mUIManager->IsLatestVersion()) {
+    if (mUI && !mUI->IsLatestVersion()) {
         mGame.OnNotLatestBuild();
         return true;
     }
@@ -302,7 +302,7 @@ void ScreenFlow::OnLeaveGame() {
     mCtx.mPrefs.SetInt("AdFlag", video ? 0 : 1);
     mCtx.mPrefs.Save();
     if (video) {
-        if (mGame.mUIManager) mGame.mUIManager->ShowVideoAd();
+        if (mUI) mUI->ShowVideoAd();
     } else if (mCtx.mAdHelper.IsInstance()) {
         mCtx.mAdHelper.ShowInterstitial();
     }
@@ -320,7 +320,7 @@ void ScreenFlow::BackButtonHandler() {
     switch (mCurrent) {
     case ScreenID::Title:
         SetScreen(ScreenID::Exit);
-        if (mGame.mUIManager) mGame.mUIManager->ShowVideoAd();
+        if (mUI) mUI->ShowVideoAd();
         mQuitDialog.SetActive(true);
         break;
     case ScreenID::NewOrContinue:

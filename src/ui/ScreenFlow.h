@@ -11,6 +11,7 @@
 
 namespace Quarn::Vexil::Tollaro {
 class GameManager;
+class UIManager;
 }
 class SelectPlayerController;
 
@@ -19,6 +20,9 @@ public:
     using ScreenID = Quarn::Vexil::Tollaro::UI::ScreenID;
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
+
+    // The seat tabs' controller, for the version check and the video advert; set by the scene.
+    Quarn::Vexil::Tollaro::UIManager* mUI = nullptr;
 
     // Start-up: every page reset, the title page with the stored profile.
     void SetUp();
