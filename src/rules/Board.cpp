@@ -500,12 +500,16 @@ void Board::ShowTip(Tips tip) {
 }
 
 platform::Routine Board::AnimateTip(std::string text) {
+    // A letter a nominal frame of game time since the typing began, so late wake-ups catch up
+    // instead of slowing it down.
     mTipLabel.SetText("");
-    std::string shown;
-    for (char ch : text) {
-        shown.push_back(ch);
-        mTipLabel.SetText(shown);
-        co_await platform::WaitSeconds{Loop().DeltaTime()};
+    const double start = Loop().Time();
+    std::size_t shown = 0;
+    while (shown < text.size()) {
+        const auto due = static_cast<std::size_t>((Loop().Time() - start) / platform::FrameLoop::kNominalFrame + 1e-6) + 1;
+        shown = std::min(text.size(), std::max(shown + 1, due));
+        mTipLabel.SetText(text.substr(0, shown));
+        if (shown < text.size()) co_await platform::WaitSeconds{platform::FrameLoop::kNominalFrame};
     }
 }
 

@@ -151,7 +151,7 @@ void NotificationController::ShowDeckCard(Board& board, Card& card, Notification
 }
 
 platform::Routine NotificationController::CloseNotificationAutomatically() {
-    const double d = Loop().DeltaTime();
+    const double d = platform::FrameLoop::kNominalFrame;
     platform::ui::Transform panel = mPanel;
     panel.SetLocalScale(kZero);
     platform::ui::TweenScale(Loop(), this, panel, kPop, 5 * d);

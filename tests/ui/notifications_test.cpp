@@ -64,6 +64,30 @@ TEST_F(Notifications, APanelPopsUpAndSettles) {
     EXPECT_EQ(mAudio.mPlayed.back(), "DialogBox");
 }
 
+TEST_F(Notifications, AfterALongIdleTheTipAndPanelsKeepTheirFramePace) {
+    // The person thought for half a minute: the sleeping driver's first tick brings game time up
+    // to now in one step, and what that tick starts still counts frames of 1/60 s.
+    const auto panel = mKit.Find("BoardPage/Notifications/PaidTax");
+    const std::string tip(Board::TipText(Board::Tips::TurnComplete));
+    mLoop.Invoke(this, "AfterThinking", 30, [&] {
+        GetBoard().ShowTip(Board::Tips::TurnComplete);
+        GetBoard().AddNotification(N::PaidTax, 0, -1, nullptr, 200);
+    });
+    mLoop.Tick(30);
+    const double shownAt = mLoop.Time();
+    ASSERT_TRUE(Showing("PaidTax"));
+    auto frames = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) mLoop.Tick(kDt);
+    };
+    frames(5);
+    EXPECT_NEAR(mKit.LocalScale(panel).x, 1.2f, 0.05f) << "the pop takes its five frames";
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), tip.substr(0, 6)) << "a letter a frame";
+    frames(tip.size() - 6);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), tip);
+    RunUntil([&] { return !Showing("PaidTax"); }, 10);
+    EXPECT_NEAR(mLoop.Time() - shownAt, kPanelSeconds, 3 * kDt) << "and closes in its nominal time";
+}
+
 TEST_F(Notifications, EachSalaryClipEndsItsOwnNotificationAndRentWaitsBehindIt) {
     const auto clip = mKit.Find("BoardPage/VFX/Salary");
     mKit.SetClipLength(clip, 1.0);
