@@ -6,6 +6,7 @@
 #include "scene/SceneContext.h"
 #include "ui/UI.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     void CloseHelpWindow();
     void OpenHelp2Window();
     void CloseHelp2Window();
+    // The help pages page forward and back, whichever page they were opened from.
+    void OnHelpNext();
+    void OnHelpPrevious();
+    int HelpPage() const { return mHelpPage; }
     void OnQuitGame();
     void OnHideQuitDialog();
     // Seat-count page.
@@ -63,8 +68,9 @@ private:
     void SetScreen(ScreenID id);
     void ShowOnly(platform::ui::Object page);
     void LoadProfile();
-    void ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden);
-    void HideHelpPage(ScreenID back, platform::ui::Object page);
+    void ShowHelpPage(ScreenID id, int page);
+    void HideHelpPage(ScreenID back);
+    bool IsHelpShowing() const { return mCurrent == ScreenID::Help || mCurrent == ScreenID::Help2; }
     void CentreLogButton();
 
     SceneContext& mCtx;
@@ -72,8 +78,12 @@ private:
     SelectPlayerController& mSelect;
     ScreenID mCurrent = ScreenID::Title;
     std::string mLastError;
-    platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mHelpWindow1, mHelpWindow2, mPause,
-        mQuitDialog, mBoardPage, mWonPage, mLostPage;
+    platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mPause, mQuitDialog, mBoardPage, mWonPage,
+        mLostPage;
+    std::array<platform::ui::Object, 3> mHelpWindows;
+    platform::ui::Button mHelpNext, mHelpPrevious;
+    platform::ui::Label mHelpPageLabel;
+    int mHelpPage = 0;
     platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel, mSelectMessage;
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;

@@ -96,6 +96,55 @@ TEST_F(AppFlowTest, TheMusicSwitchIsRememberedAndShown) {
     EXPECT_FALSE(shell->Audio().MusicEnabled());
 }
 
+TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
+    auto page = [&] {
+        int shown = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (Shown("Help/Window" + std::to_string(i))) {
+                EXPECT_EQ(shown, -1) << "one page at a time";
+                shown = i;
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(kit().Click("Title/SettingsButton"));
+    ASSERT_TRUE(kit().Click("Settings/HelpButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 0);
+    EXPECT_FALSE(Usable("Help/PreviousButton")) << "nothing before the first page";
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(TextOf("Help/PageLabel"), "3 / 3");
+    EXPECT_FALSE(Usable("Help/NextButton")) << "nothing after the last page";
+    Snapshot("app_help_last_page");
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/CloseButton"));
+    EXPECT_TRUE(Shown("Settings"));
+    EXPECT_EQ(page(), -1);
+
+    ASSERT_TRUE(kit().Click("Settings/BackButton"));
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
+    ASSERT_TRUE(kit().Click("Pause/HelpButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    EXPECT_EQ(page(), 2);
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 0);
+    Snapshot("app_help_from_pause");
+    game->GetScene().Flow().OnBack();
+    EXPECT_TRUE(Shown("Pause"));
+    EXPECT_FALSE(Shown("Help"));
+}
+
 TEST_F(AppFlowTest, TheBackKeyOpensAndClosesTheQuitDialog) {
     shell->SetBackHandler([this] { game->GetScene().Flow().OnBack(); });
     QTest::keyClick(&shell->View(), Qt::Key_Escape);
