@@ -251,6 +251,16 @@ void ScreenFlow::OnResume() {
     mPause.SetActive(false);
 }
 
+void ScreenFlow::OnGameEnded() {
+    SetScreen(ScreenID::PostGame);
+    // A decided single-player match is not offered again; a pass-and-play match never had a
+    // save of its own, so an earlier single-player save stays.
+    if (mGame.IsSingleplayer() && mCtx.mPrefs.GetInt("GameSaved", 0) != 0) {
+        mCtx.mPrefs.SetInt("GameSaved", 0);
+        mCtx.mPrefs.Save();
+    }
+}
+
 void ScreenFlow::OnLeaveGame() {
     mCtx.mAudio.PlayButtonTap();
     // Which advertisement the next leave shows alternates; a fresh install starts with the

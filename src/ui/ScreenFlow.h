@@ -47,7 +47,7 @@ public:
     void OnResume();
     void OnLeaveGame();
     // An end page opened over the board.
-    void OnGameEnded() { SetScreen(ScreenID::PostGame); }
+    void OnGameEnded();
 
     // The device's back key.
     void BackButtonHandler();
