@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
 
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -143,6 +144,25 @@ TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
     game->GetScene().Flow().OnBack();
     EXPECT_TRUE(Shown("Pause"));
     EXPECT_FALSE(Shown("Help"));
+}
+
+TEST_F(AppFlowTest, TheDimmedOnlineButtonIgnoresTaps) {
+    // Online play is not wired yet: the button shows dimmed and a finger on it changes nothing.
+    QQuickItem* online = kit().Item(kit().Find("Title/OnlineButton"));
+    ASSERT_NE(online, nullptr);
+    EXPECT_FALSE(kit().Interactable(kit().Find("Title/OnlineButton")));
+    EXPECT_FALSE(kit().Click("Title/OnlineButton"));
+    const QPoint centre = online->mapToScene(QPointF(online->width() / 2, online->height() / 2)).toPoint();
+    QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, centre);
+    Run(0.3);
+    EXPECT_TRUE(Shown("Title"));
+    EXPECT_EQ(game->GetScene().Flow().CurrentScreen(), Quarn::Vexil::Tollaro::UI::ScreenID::Title);
+    for (const char* page : {"NewOrContinue", "SelectPlayer", "Settings", "BoardPage", "QuitDialog"}) EXPECT_FALSE(Shown(page)) << page;
+    // The same finger on a live button does go through.
+    QQuickItem* pass = kit().Item(kit().Find("Title/PassAndPlayButton"));
+    QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, pass->mapToScene(QPointF(pass->width() / 2, pass->height() / 2)).toPoint());
+    Run(0.3);
+    EXPECT_TRUE(Shown("SelectPlayer"));
 }
 
 TEST_F(AppFlowTest, TheBackKeyOpensAndClosesTheQuitDialog) {
