@@ -63,6 +63,7 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mChancePile = Object::Find(kit, "BoardPage/Board/ChancePile");
     mChestPile = Object::Find(kit, "BoardPage/Board/ChestPile");
     mTipLabel = Object::Find(kit, "BoardPage/TipLabel");
+    mTipLabel.SetText(""); // the scene outlives the match: no tip of the last one
     mLocalSeatIndicator = Object::Find(kit, "BoardPage/LocalSeatIndicator");
     mOpeningPage = Object::Find(kit, "BoardPage/Opening");
     mLoadingLabel = Object::Find(kit, "BoardPage/Opening/LoadingLabel");

@@ -779,6 +779,7 @@ void GameManager::InJailActivity() {
     ResetMode();
     mBoard->DisplayInJailBoard(p.mColor);
     Options::ShowUsable(mOptions.mPay100FineButton, p.mMoney >= kJailFine);
+    Options::LabelOf(mOptions.mPay100FineButton).SetText("PAY " + Game::MoneyText(kJailFine));
     Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard);
     mBoard->ShowTip(Board::Tips::MakeADecision);
     mOptions.mRollForDouble.SetActive(true);

@@ -50,7 +50,13 @@ TEST_F(ContinueTest, LeavingAndContinuingRestoresTheBoardOnScreen) {
     Run(0.2);
     ASSERT_TRUE(Shown("NewOrContinue"));
     ASSERT_TRUE(kit().Click("NewOrContinue/ContinueButton"));
-    Run(7.5);
+    Run(4.5);
+    ASSERT_TRUE(Shown("BoardPage/Opening"));
+    EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), money0) << "the countdown shows the saved money, not the start money";
+    EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat1/MoneyLabel"), money1);
+    EXPECT_EQ(TextOf("BoardPage/TipLabel"), "") << "no tip left from the match before";
+    Snapshot("app_continue_countdown");
+    Run(3);
     EXPECT_TRUE(Shown(square + "/OwnerMarker"));
     EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), money0);
     EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat1/MoneyLabel"), money1);

@@ -148,11 +148,12 @@ TEST_F(Notifications, ABoughtSitePanelShowsTheDeed) {
         TollaroConstants::Skins mSkin;
         const char* mSiteText;
         const char* mStationText;
+        const char* mUtility;
         platform::ui::Vec3 mScale;
     } cases[] = {
-        {TollaroConstants::Skins::Tollaro, "Ann bought\n MAYFAIR \nfor $390", "Ann bought\n STATION \nfor $180", {1.8f, 1.8f, 1}},
+        {TollaroConstants::Skins::Tollaro, "Ann bought\n MAYFAIR \nfor $390", "Ann bought\n ASHCOMBE STATION \nfor $180", "CLEARBROOK WATER", {1.8f, 1.8f, 1}},
         {TollaroConstants::Skins::Dravik, "<size=25>Ann</size> bought\n MUMBAI \nfor `390",
-         "<size=25>Ann</size> bought\n STATION \nfor `180", {1.3f, 1.3f, 1.3f}},
+         "<size=25>Ann</size> bought\n KATPADI STATION \nfor `180", "JALDHARA WATER", {1.3f, 1.3f, 1.3f}},
     };
     for (const auto& c : cases) {
         struct Skin {
@@ -169,10 +170,13 @@ TEST_F(Notifications, ABoughtSitePanelShowsTheDeed) {
         EXPECT_EQ(Deed(39).tileObject.Parent().Id(), mKit.Find("BoardPage/Notifications/BoughtSite/CardHolder"));
         EXPECT_EQ(mKit.LocalScale(Deed(39).tileObject.Id()), c.mScale);
         TimeShown("BoughtSite");
-        // A station is named by its square's own label.
+        // A station goes by its deed's full name, not the kind its square shows.
         GetBoard().AddNotification(N::BoughtSite, 0, -1, &Deed(5), 180, "STATION BOUGHT");
         EXPECT_EQ(Text("BoughtSite/CostLabel"), c.mStationText);
         EXPECT_EQ(mKit.ChildCount(mKit.Find("BoardPage/Notifications/BoughtSite/CardHolder")), 1) << "one deed at a time";
+        TimeShown("BoughtSite");
+        GetBoard().AddNotification(N::BoughtSite, 0, -1, &Deed(28), 150, "UTILITY BOUGHT");
+        EXPECT_NE(Text("BoughtSite/CostLabel").find(std::string(" ") + c.mUtility + " "), std::string::npos) << Text("BoughtSite/CostLabel");
     }
 }
 
