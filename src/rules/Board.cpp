@@ -11,6 +11,7 @@
 #include "rules/TollaroConstants.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "ui/ModeHint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,6 +110,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mTradedMortgageCostLabel = Object::Find(kit, "BoardPage/Windows/TradedMortgages/CostLabel");
     mBankruptcyPiece = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/Piece");
     mBankruptcyDebt = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/DebtLabel");
+    mModeHints = {mBuildWindow.FindChild("HintLabel"), mSellWindow.FindChild("HintLabel"), mMortgageWindow.FindChild("HintLabel"),
+                  mRedeemWindow.FindChild("HintLabel")};
     for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrChanceWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
                             &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay, &mLogWindow, &mBuildWindow,
                             &mSellWindow, &mMortgageWindow, &mRedeemWindow, &mInsufficientFundWindow, &mDeedsWindow,
@@ -816,6 +819,19 @@ void Board::ToggleTilesEligibility(bool flag) {
         if (t) t->ToggleEligibility(flag);
     }
     mBoardOverlay.SetActive(flag);
+}
+
+void Board::RefreshModeHint(Game::IngameMode mode, const Player& seat) {
+    std::size_t strip = 0;
+    switch (mode) {
+    case Game::IngameMode::Build: strip = 0; break;
+    case Game::IngameMode::Sell: strip = 1; break;
+    case Game::IngameMode::Mortgage: strip = 2; break;
+    case Game::IngameMode::Redeem: strip = 3; break;
+    default: return;
+    }
+    const bool anyMarked = std::any_of(mTiles.begin(), mTiles.end(), [](const std::unique_ptr<Tile>& t) { return t && !t->IsDimmed(); });
+    mModeHints[strip].SetText(ModeHint::Text(mode, anyMarked, seat, *this));
 }
 
 void Board::DisplayForSaleBoard(int tileID) {

@@ -110,6 +110,7 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
         break;
     default: break;
     }
+    if (mGame->mBoard) mGame->mBoard->RefreshModeHint(mode, *this);
 }
 
 bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {

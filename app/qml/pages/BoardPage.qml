@@ -604,10 +604,10 @@ Page {
             }
         }
         // The modes: the board stays visible; the strip replaces the seat options.
-        ModeBar { objectName: "Build"; title: "BUILD"; hint: "Tap a marked square to build there."; icon: "ui/build"; tint: Theme.leaf }
-        ModeBar { objectName: "Sell"; title: "SELL"; hint: "Tap a marked square to sell a building."; icon: "ui/sell"; tint: Theme.berry }
-        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; hint: "Tap one of your squares to mortgage it."; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        ModeBar { objectName: "Redeem"; title: "REDEEM"; hint: "Tap a mortgaged square to pay it off."; icon: "ui/redeem"; tint: Theme.sky }
+        ModeBar { objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
+        ModeBar { objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry }
+        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
+        ModeBar { objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
         BoardWindow {
             objectName: "Chat"
             title: "Chat"
