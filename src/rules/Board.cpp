@@ -628,9 +628,15 @@ bool Board::IsListed(const Object& window) const {
 
 namespace {
 
+// The window opened last is drawn above the others.
+void Show(const Object& window) {
+    window.SetAsLastSibling();
+    window.SetActive(true);
+}
+
 void Open(Board& b, const Object& window, bool listed) {
     if (listed) b.AddOpenWindows(window);
-    window.SetActive(true);
+    Show(window);
 }
 
 void Close(Board& b, const Object& window) {
@@ -777,7 +783,7 @@ void Board::OnCloseAuctionHouse() {
     mAuctionShowBoardButton.SetActive(false);
     if (mHasTradeOfferOpen) {
         mHasTradeOfferOpen = false;
-        mTradeDecisionWindow.SetActive(true);
+        Show(mTradeDecisionWindow);
     }
 }
 
@@ -836,7 +842,7 @@ void Board::RefreshModeHint(Game::IngameMode mode, const Player& seat) {
 
 void Board::DisplayForSaleBoard(int tileID) {
     mCtx.mDebugger.Log("Display For Sale Board", Debugger::UI);
-    mForSaleWindow.SetActive(true);
+    Show(mForSaleWindow);
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     Tile* forSale = GetTile(tileID);
     // A deed left from an earlier offer (its purchase panel still waiting its turn) makes room.
@@ -868,7 +874,7 @@ void Board::CloseForSaleBoard() {
 void Board::DisplayInJailBoard(Color seatColor) {
     mCtx.mDebugger.Log("Display In Jail Board", Debugger::UI);
     mInJailPiece.SetColor(seatColor);
-    mInJailWindow.SetActive(true);
+    Show(mInJailWindow);
 }
 
 void Board::CloseInJailBoard() {
@@ -879,7 +885,7 @@ void Board::CloseInJailBoard() {
 
 void Board::DisplayPayOrTakeChanceBoard(Card* card) {
     mCtx.mDebugger.Log("Display Pay Or Take Chance Board", Debugger::UI);
-    mPayOrChanceWindow.SetActive(true);
+    Show(mPayOrChanceWindow);
     if (card) {
         while (mPayOrChanceHolder.ChildCount() > 0) mPayOrChanceHolder.ChildAt(0).SetParent(mBankCardList, false);
         card->SetParent(mPayOrChanceHolder, {2, 2, 2});
