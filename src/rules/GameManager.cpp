@@ -33,6 +33,9 @@ constexpr int kSuperTax = 100;
 constexpr int kJailFine = 100;
 constexpr int kUtilityMultiplierOne = 4;
 constexpr int kUtilityMultiplierBoth = 10;
+// The log window keeps the newest lines; older ones leave the scene, so a long match does not
+// pile up entries that nobody scrolls back to.
+constexpr int kLogEntriesKept = 100;
 
 const char* Bool(bool b) { return b ? "True" : "False"; }
 
@@ -1761,6 +1764,7 @@ void GameManager::LogEvent(Game::LogType logType, int player, const std::string&
     platform::ui::Object entry = mLogParent.Instantiate("LogEntryTemplate", "Entry");
     entry.SetAsFirstSibling();
     entry.Child<platform::ui::Label>("Label").SetText(line);
+    while (mLogParent.ChildCount() > kLogEntriesKept) mLogParent.ChildAt(mLogParent.ChildCount() - 1).Destroy();
     if (mOnLogLine) mOnLogLine(line);
 }
 
