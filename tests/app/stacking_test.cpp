@@ -79,11 +79,14 @@ protected:
         }
         return out;
     }
-    // The controls a player may need now: those of every open window, the done and roll buttons.
+    // The controls a player may need now: those of every open window, the done and roll buttons,
+    // the seat options and the seat tabs.
     std::vector<QQuickItem*> NeededControls() {
         std::vector<QQuickItem*> out;
         for (QQuickItem* w : ShownChildren("BoardPage/Windows")) Controls(w, out);
-        for (const char* c : {"BoardPage/DoneButton", "BoardPage/RollGroup/RollButton"}) Controls(ItemAt(c), out);
+        for (const char* c : {"BoardPage/DoneButton", "BoardPage/RollGroup/RollButton", "BoardPage/Options", "BoardPage/SeatTabs"}) {
+            Controls(ItemAt(c), out);
+        }
         return out;
     }
     int mChecks = 0;
