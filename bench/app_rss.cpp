@@ -129,10 +129,8 @@ int main(int argc, char** argv) {
             kit.Click("Pause/LeaveButton");
         }
         for (int k = 0; k < 60 && !shown("Title"); ++k) tick(k);
-        if (qEnvironmentVariableIsSet("PROBE_RELEASE")) shell.View().releaseResources();
         for (int k = 0; k < 30; ++k) tick(k);
         AppShell::ProcessEvents();
-        if (qEnvironmentVariableIsSet("PROBE_TRIM")) malloc_trim(0);
         rss.push_back(RssMb());
         std::printf("match %2d: %s, %d turns, %.0f s of game time; RSS %.1f MB (%.1f at most while playing), heap in use %.1f MB, %d scene items\n",
                     m + 1, decided ? (shown("Title") ? "decided" : "decided, not back at the title") : "left unfinished",

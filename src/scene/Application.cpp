@@ -31,6 +31,7 @@ void Application::Start() { BuildScene(); }
 void Application::RebuildScene() {
     mServices.mLoop->Invoke(this, "RebuildScene", 0, [this] {
         mScene.reset();
+        if (mServices.mSceneDiscarded) mServices.mSceneDiscarded();
         BuildScene();
     });
 }

@@ -29,6 +29,9 @@ struct PlatformServices {
     std::function<void()> mQuit;
     // Where diagnostic lines go; dropped when empty.
     std::function<void(std::string_view)> mLogSink;
+    // Told when a match's scene has been discarded: the platform may let go of what it kept for
+    // drawing it (the next match builds its own).
+    std::function<void()> mSceneDiscarded;
 };
 
 class Application {

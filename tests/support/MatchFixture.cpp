@@ -21,6 +21,7 @@ void MatchFixture::StartApp() {
     s.mAudio = &mAudio;
     auto dice = mDice;
     s.mMakeRandom = [dice] { return std::make_unique<SharedRandom>(dice); };
+    s.mSceneDiscarded = [this] { ++mScenesDiscarded; };
     mApp = std::make_unique<Application>(s);
     mApp->Start();
     Game().mOnLogLine = [this](const std::string& line) { mLogLines.push_back(line); };

@@ -90,4 +90,5 @@ protected:
     std::unique_ptr<Application> mApp;
     std::vector<std::string> mLogLines;
     std::vector<std::string> mCalls;
+    int mScenesDiscarded = 0; // what the platform was told of scenes gone
 };
