@@ -8,6 +8,7 @@
 #include "rules/GameManager.h"
 #include "rules/Player.h"
 #include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
 
 #include <QQuickItem>
 
@@ -180,6 +181,32 @@ TEST_F(StackingTest, NoticesNeverCoverWhatAPlayerMustTapAndTheNewestWindowIsOnTo
     LogOpensOver("BoardPage/Windows/BankruptcyOrRepay");
     Snapshot("app_stacking_log_over_debt");
     ExpectSceneComplete();
+}
+
+TEST_F(StackingTest, WindowsLeaveEverySeatsMoneyInView) {
+    StartMatch({1, 2}, 4); // two rows of seat tabs
+    auto expectMoneyInView = [&](const std::string& window) {
+        ASSERT_TRUE(Shown(window));
+        for (int seat = 0; seat < 4; ++seat) {
+            QQuickItem* money = ItemAt("BoardPage/SeatTabs/Seat" + std::to_string(seat) + "/MoneyLabel");
+            EXPECT_FALSE(Overlap(ItemAt(window), money)) << window << " hides seat " << seat << "'s money";
+        }
+    };
+    for (const char* open : {"BoardPage/Options/Log", "BoardPage/SeatTabs/Seat0/Button", "BoardPage/Options/Trade"}) {
+        ASSERT_TRUE(kit().Click(open)) << open;
+        Run(0.2);
+        const auto windows = ShownChildren("BoardPage/Windows");
+        ASSERT_FALSE(windows.empty());
+        expectMoneyInView(kit().PathOf(kit().Find("BoardPage/Windows/" + windows.back()->objectName().toStdString())));
+        game->GetScene().Flow().OnBack();
+        Run(0.2);
+    }
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(4);
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/ForSale/AuctionButton"));
+    Run(0.5);
+    expectMoneyInView("BoardPage/Windows/Auction");
+    Snapshot("app_stacking_auction_four_seats");
 }
 
 } // namespace

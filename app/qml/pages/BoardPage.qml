@@ -280,13 +280,14 @@ Page {
         visible: false
     }
 
-    // --- windows over the board ---
+    // --- windows over the board; the big ones start below the seat tabs, so every seat's
+    // money stays in view ---
     Item {
         objectName: "Windows"
         x: 0; y: 0; width: 1080; height: 1920
         Item {
             objectName: "Log"
-            x: 90; y: 470; width: 900; height: 1100
+            x: 90; y: 492; width: 900; height: 1100
             visible: false
             MouseArea { anchors.fill: parent }
             Panel { anchors.fill: parent }
@@ -459,7 +460,7 @@ Page {
         // (the game moves them, enlarged, into the seat's row; only that row shows).
         Item {
             objectName: "Deeds"
-            x: 40; y: 420; width: 1000; height: 1100
+            x: 40; y: 492; width: 1000; height: 1100
             visible: false
             MouseArea { anchors.fill: parent }
             Panel { anchors.fill: parent }
@@ -554,7 +555,7 @@ Page {
             id: auction
             objectName: "Auction"
             property real groupAlpha: 1
-            x: 40; y: 380; width: 1000; height: 1100
+            x: 40; y: 492; width: 1000; height: 1100
             visible: false
             MouseArea { anchors.fill: parent; enabled: auction.groupAlpha > 0.5 }
             Item {
@@ -682,7 +683,7 @@ Page {
         BoardWindow {
             objectName: "Chat"
             title: "Chat"
-            y: 470; height: 1100
+            y: 492; height: 1100
             message: ""
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
