@@ -10,6 +10,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
@@ -123,6 +125,15 @@ PlatformServices AppShell::Services() {
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();
     if (!mOptions.storeHost.isEmpty()) s.mServiceSettings.mStoreHost = mOptions.storeHost.toStdString();
     s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+    // The scene graph keeps what it drew the last match with (vertex buffers of its batches,
+    // pipelines); once the old items are deleted, that goes too, or every match adds to it.
+    s.mSceneDiscarded = [view = QPointer<QQuickView>(mView.get())] {
+        QTimer::singleShot(0, view, [view] {
+            if (!view) return;
+            view->releaseResources();
+            view->engine()->collectGarbage();
+        });
+    };
     return s;
 }
 

@@ -39,7 +39,12 @@ public:
     void Tick(double dt);
 
     double Time() const { return mTime; }             // game time in seconds
-    double DeltaTime() const { return mDeltaTime; }   // the last frame's scaled dt
+    // The last tick's scaled dt: after the driver slept this is the whole idle gap, so it is no
+    // measure of a frame. Durations counted in frames use kNominalFrame instead.
+    double DeltaTime() const { return mDeltaTime; }
+    // One frame of what the game counts in frames (a tip typed a letter a frame, a pop of five
+    // frames), whatever the display's rate and however long the loop slept before.
+    static constexpr double kNominalFrame = 1.0 / 60.0;
     std::uint64_t FrameCount() const { return mFrame; }
     double TimeScale() const { return mTimeScale; }
     void SetTimeScale(double scale) { mTimeScale = scale < 0 ? 0 : scale; }

@@ -119,6 +119,11 @@ int AuctionHouse::WinningBid(int ID) const {
     return bid > 0 ? bid : -1;
 }
 
+AuctionHouse::~AuctionHouse() {
+    // The scene outlives the match: the last auction's lines go with it.
+    while (mAuctionLogParent.ChildCount() > 0) mAuctionLogParent.ChildAt(0).Destroy();
+}
+
 int AuctionHouse::FieldAmount() const {
     return platform::ParseWholeInt(mBidInput.Text()).value_or(-1);
 }

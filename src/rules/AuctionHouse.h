@@ -24,6 +24,7 @@ public:
     };
 
     AuctionHouse(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game);
+    ~AuctionHouse() override;
 
     void OnOpenAuction(Quarn::Vexil::Tollaro::Tile& tile, int tileID, int localID, int auctionStartID,
                        Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete);

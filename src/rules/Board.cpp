@@ -12,6 +12,7 @@
 #include "rules/TollaroConstants.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "ui/ModeHint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,7 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mChancePile = Object::Find(kit, "BoardPage/Board/ChancePile");
     mChestPile = Object::Find(kit, "BoardPage/Board/ChestPile");
     mTipLabel = Object::Find(kit, "BoardPage/TipLabel");
+    mTipLabel.SetText(""); // the scene outlives the match: no tip of the last one
     mLocalSeatIndicator = Object::Find(kit, "BoardPage/LocalSeatIndicator");
     mOpeningPage = Object::Find(kit, "BoardPage/Opening");
     mLoadingLabel = Object::Find(kit, "BoardPage/Opening/LoadingLabel");
@@ -109,6 +111,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mTradedMortgageCostLabel = Object::Find(kit, "BoardPage/Windows/TradedMortgages/CostLabel");
     mBankruptcyPiece = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/Piece");
     mBankruptcyDebt = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/DebtLabel");
+    mModeHints = {mBuildWindow.FindChild("HintLabel"), mSellWindow.FindChild("HintLabel"), mMortgageWindow.FindChild("HintLabel"),
+                  mRedeemWindow.FindChild("HintLabel")};
     for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrChanceWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
                             &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay, &mLogWindow, &mBuildWindow,
                             &mSellWindow, &mMortgageWindow, &mRedeemWindow, &mInsufficientFundWindow, &mDeedsWindow,
@@ -501,12 +505,16 @@ void Board::ShowTip(Tips tip) {
 }
 
 platform::Routine Board::AnimateTip(std::string text) {
+    // A letter a nominal frame of game time since the typing began, so late wake-ups catch up
+    // instead of slowing it down.
     mTipLabel.SetText("");
-    std::string shown;
-    for (char ch : text) {
-        shown.push_back(ch);
-        mTipLabel.SetText(shown);
-        co_await platform::WaitSeconds{Loop().DeltaTime()};
+    const double start = Loop().Time();
+    std::size_t shown = 0;
+    while (shown < text.size()) {
+        const auto due = static_cast<std::size_t>((Loop().Time() - start) / platform::FrameLoop::kNominalFrame + 1e-6) + 1;
+        shown = std::min(text.size(), std::max(shown + 1, due));
+        mTipLabel.SetText(text.substr(0, shown));
+        if (shown < text.size()) co_await platform::WaitSeconds{platform::FrameLoop::kNominalFrame};
     }
 }
 
@@ -613,9 +621,15 @@ bool Board::IsListed(const Object& window) const {
 
 namespace {
 
+// The window opened last is drawn above the others.
+void Show(const Object& window) {
+    window.SetAsLastSibling();
+    window.SetActive(true);
+}
+
 void Open(Board& b, const Object& window, bool listed) {
     if (listed) b.AddOpenWindows(window);
-    window.SetActive(true);
+    Show(window);
 }
 
 void Close(Board& b, const Object& window) {
@@ -762,7 +776,7 @@ void Board::OnCloseAuctionHouse() {
     mAuctionShowBoardButton.SetActive(false);
     if (mHasTradeOfferOpen) {
         mHasTradeOfferOpen = false;
-        mTradeDecisionWindow.SetActive(true);
+        Show(mTradeDecisionWindow);
     }
 }
 
@@ -806,9 +820,22 @@ void Board::ToggleTilesEligibility(bool flag) {
     mBoardOverlay.SetActive(flag);
 }
 
+void Board::RefreshModeHint(Game::IngameMode mode, const Player& seat) {
+    std::size_t strip = 0;
+    switch (mode) {
+    case Game::IngameMode::Build: strip = 0; break;
+    case Game::IngameMode::Sell: strip = 1; break;
+    case Game::IngameMode::Mortgage: strip = 2; break;
+    case Game::IngameMode::Redeem: strip = 3; break;
+    default: return;
+    }
+    const bool anyMarked = std::any_of(mTiles.begin(), mTiles.end(), [](const std::unique_ptr<Tile>& t) { return t && !t->IsDimmed(); });
+    mModeHints[strip].SetText(ModeHint::Text(mode, anyMarked, seat, *this));
+}
+
 void Board::DisplayForSaleBoard(int tileID) {
     mCtx.mDebugger.Log("Display For Sale Board", Debugger::UI);
-    mForSaleWindow.SetActive(true);
+    Show(mForSaleWindow);
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     Tile* forSale = GetTile(tileID);
     // A deed left from an earlier offer (its purchase panel still waiting its turn) makes room.
@@ -840,7 +867,7 @@ void Board::CloseForSaleBoard() {
 void Board::DisplayInJailBoard(Color seatColor) {
     mCtx.mDebugger.Log("Display In Jail Board", Debugger::UI);
     mInJailPiece.SetColor(seatColor);
-    mInJailWindow.SetActive(true);
+    Show(mInJailWindow);
 }
 
 void Board::CloseInJailBoard() {
@@ -851,7 +878,7 @@ void Board::CloseInJailBoard() {
 
 void Board::DisplayPayOrTakeChanceBoard(Card* card) {
     mCtx.mDebugger.Log("Display Pay Or Take Chance Board", Debugger::UI);
-    mPayOrChanceWindow.SetActive(true);
+    Show(mPayOrChanceWindow);
     if (card) {
         while (mPayOrChanceHolder.ChildCount() > 0) mPayOrChanceHolder.ChildAt(0).SetParent(mBankCardList, false);
         card->SetParent(mPayOrChanceHolder, {2, 2, 2});

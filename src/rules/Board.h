@@ -184,6 +184,9 @@ public:
     bool mHasTradeOfferOpen = false;
     // true dims every square so that taps are ignored; false lifts the dimming.
     void ToggleTilesEligibility(bool flag);
+    // After the seat's squares of a mode were marked: the mode's strip says how to use it, or why
+    // no square is marked.
+    void RefreshModeHint(Game::IngameMode mode, const Player& seat);
     platform::ui::Label ForSalePriceLabel() const { return mForSalePriceLabel; }
 
     // Holders of deed and deck cards: out of sight, the deed preview, the bank's own cards.
@@ -236,6 +239,7 @@ private:
     platform::ui::Label mForSalePriceLabel;
     platform::ui::Object mForSaleOverlay, mBoardOverlay;
     platform::ui::Image mInJailPiece;
+    std::array<platform::ui::Label, 4> mModeHints; // Build, Sell, Mortgage, Redeem
 };
 
 } // namespace Quarn::Vexil::Tollaro

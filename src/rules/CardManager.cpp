@@ -551,6 +551,7 @@ void CardManager::OfferPayOrTakeAChance(Card* card) {
     if (mGame.IsLocalPlayerTurn()) {
         Options& o = mGame.mOptions;
         Options::ShowUsable(o.mPayFineButton, mGame.GetActivePlayer().mMoney >= kChoiceFine);
+        Options::LabelOf(o.mPayFineButton).SetText("PAY " + Game::MoneyText(kChoiceFine));
         o.mTakeAChance.SetActive(true);
         o.mTakeAChance.SetInteractable(true);
         mGame.mBoard->DisplayPayOrTakeChanceBoard(card);

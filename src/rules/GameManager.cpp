@@ -31,6 +31,9 @@ constexpr int kSuperTax = 100;
 constexpr int kJailFine = 100;
 constexpr int kUtilityMultiplierOne = 4;
 constexpr int kUtilityMultiplierBoth = 10;
+// The log window keeps the newest lines; older ones leave the scene, so a long match does not
+// pile up entries that nobody scrolls back to.
+constexpr int kLogEntriesKept = 100;
 
 const char* Bool(bool b) { return b ? "True" : "False"; }
 
@@ -952,6 +955,7 @@ void GameManager::InJailActivity() {
     ResetMode();
     mBoard->DisplayInJailBoard(p.mColor);
     Options::ShowUsable(mOptions.mPay100FineButton, p.mMoney >= kJailFine);
+    Options::LabelOf(mOptions.mPay100FineButton).SetText("PAY " + Game::MoneyText(kJailFine));
     Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard);
     mBoard->ShowTip(Board::Tips::MakeADecision);
     mOptions.mRollForDouble.SetActive(true);
@@ -2122,6 +2126,7 @@ void GameManager::LogEvent(Game::LogType logType, int player, const std::string&
     platform::ui::Object entry = mLogParent.Instantiate("LogEntryTemplate", "Entry");
     entry.SetAsFirstSibling();
     entry.Child<platform::ui::Label>("Label").SetText(line);
+    while (mLogParent.ChildCount() > kLogEntriesKept) mLogParent.ChildAt(mLogParent.ChildCount() - 1).Destroy();
     if (mOnLogLine) mOnLogLine(line);
 }
 

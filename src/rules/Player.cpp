@@ -116,6 +116,7 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
     for (const Card* c : mOwnedCards) {
         if (c && (this->*eligible)(*c)) c->mTile->ToggleEligibility(false);
     }
+    if (mGame->mBoard) mGame->mBoard->RefreshModeHint(mode, *this);
 }
 
 bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {

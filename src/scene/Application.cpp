@@ -84,6 +84,7 @@ void Application::Start() {
 void Application::RebuildScene() {
     mServices.mLoop->Invoke(this, "RebuildScene", 0, [this] {
         mScene.reset();
+        if (mServices.mSceneDiscarded) mServices.mSceneDiscarded();
         BuildScene();
     });
 }

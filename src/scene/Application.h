@@ -46,6 +46,9 @@ struct PlatformServices {
     // Null: read over mHttp from mServiceSettings.SettingsUrl().
     platform::RemoteSettings* mRemoteSettings = nullptr;
     ServiceSettings mServiceSettings;
+    // Told when a match's scene has been discarded: the platform may let go of what it kept for
+    // drawing it (the next match builds its own).
+    std::function<void()> mSceneDiscarded;
 };
 
 class Application {

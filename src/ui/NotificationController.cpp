@@ -4,6 +4,7 @@
 #include "rules/Board.h"
 #include "rules/Card.h"
 #include "rules/Player.h"
+#include "rules/Property.h"
 #include "rules/Tile.h"
 #include "rules/TollaroConstants.h"
 #include "services/AudioManager.h"
@@ -72,8 +73,10 @@ void NotificationController::Open(Board& board, NotificationComplete done) {
 void NotificationController::ShowBoughtSite(Board& board, const Player* buyer, Card* card, int price, const std::string& title,
                                             NotificationComplete done) {
     SetSeat(buyer, mPlayer1Name, mPlayer1Piece1);
-    std::string square;
-    if (card && card->mTile) {
+    // The deed's own name, as the log and the deed itself give it: a station's or a utility's
+    // square only says what kind it is.
+    std::string square = card && card->mProperty ? card->mProperty->mName : std::string();
+    if (square.empty() && card && card->mTile) {
         square = card->mTile->mCityNameLabel.Text();
         if (square.empty()) square = card->mTile->mNameLabel.Text();
     }
@@ -156,7 +159,7 @@ void NotificationController::ShowDeckCard(Board& board, Card& card, Notification
 }
 
 platform::Routine NotificationController::CloseNotificationAutomatically() {
-    const double d = Loop().DeltaTime();
+    const double d = platform::FrameLoop::kNominalFrame;
     platform::ui::Transform panel = mPanel;
     panel.SetLocalScale(kZero);
     platform::ui::TweenScale(Loop(), this, panel, kPop, 5 * d);

@@ -11,6 +11,7 @@
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <charconv>
 
 using platform::ui::Button;
@@ -25,8 +26,10 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     mSelectPage = Object::Find(kit, "SelectPlayer");
     mSettings = Object::Find(kit, "Settings");
     mHelp = Object::Find(kit, "Help");
-    mHelpWindow1 = Object::Find(kit, "Help/Window0");
-    mHelpWindow2 = Object::Find(kit, "Help/Window1");
+    for (std::size_t i = 0; i < mHelpWindows.size(); ++i) mHelpWindows[i] = Object::Find(kit, "Help/Window" + std::to_string(i));
+    mHelpNext = Object::Find(kit, "Help/NextButton");
+    mHelpPrevious = Object::Find(kit, "Help/PreviousButton");
+    mHelpPageLabel = Object::Find(kit, "Help/PageLabel");
     mPause = Object::Find(kit, "Pause");
     mQuitDialog = Object::Find(kit, "QuitDialog");
     mBoardPage = Object::Find(kit, "BoardPage");
@@ -68,6 +71,8 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("Settings/MusicToggle", [this] { mCtx.mAudio.OnToggleMusic(); });
     bind("Settings/SoundToggle", [this] { mCtx.mAudio.OnToggleSFX(); });
     bind("Help/CloseButton", [this] { BackButtonHandler(); });
+    bind("Help/NextButton", [this] { OnHelpNext(); });
+    bind("Help/PreviousButton", [this] { OnHelpPrevious(); });
     bind("Pause/MusicToggle", [this] { mCtx.mAudio.OnToggleMusic(); });
     bind("Pause/SoundToggle", [this] { mCtx.mAudio.OnToggleSFX(); });
     bind("Pause/HelpButton", [this] { OpenHelp2Window(); });
@@ -108,8 +113,7 @@ void ScreenFlow::ShowOnly(Object page) {
 void ScreenFlow::SetUp() {
     SetScreen(ScreenID::Title);
     ShowOnly(mTitle);
-    mHelpWindow1.SetActive(false);
-    mHelpWindow2.SetActive(false);
+    for (const Object& w : mHelpWindows) w.SetActive(false);
     mUpdateNotice.SetActive(false);
     mNoInternet.SetActive(false);
     mTitleMessage.SetText("");
@@ -251,22 +255,38 @@ void ScreenFlow::OnSettingsMenu() {
     ShowOnly(mSettings);
 }
 
-void ScreenFlow::OpenHelpWindow() { ShowHelpPage(ScreenID::Help, mHelpWindow1, mHelpWindow2); }
-void ScreenFlow::CloseHelpWindow() { HideHelpPage(ScreenID::Settings, mHelpWindow1); }
-void ScreenFlow::OpenHelp2Window() { ShowHelpPage(ScreenID::Help2, mHelpWindow2, mHelpWindow1); }
-void ScreenFlow::CloseHelp2Window() { HideHelpPage(ScreenID::Pause, mHelpWindow2); }
+void ScreenFlow::OpenHelpWindow() { ShowHelpPage(ScreenID::Help, 0); }
+void ScreenFlow::CloseHelpWindow() { HideHelpPage(ScreenID::Settings); }
+void ScreenFlow::OpenHelp2Window() { ShowHelpPage(ScreenID::Help2, 1); }
+void ScreenFlow::CloseHelp2Window() { HideHelpPage(ScreenID::Pause); }
 
-// The help screen holds two pages, one shown at a time.
-void ScreenFlow::ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden) {
-    SetScreen(id);
-    mHelp.SetActive(true);
-    shown.SetActive(true);
-    hidden.SetActive(false);
+void ScreenFlow::OnHelpNext() {
+    if (!IsHelpShowing() || mHelpPage + 1 >= static_cast<int>(mHelpWindows.size())) return;
+    mCtx.mAudio.PlayButtonTap();
+    ShowHelpPage(mCurrent, mHelpPage + 1);
 }
 
-void ScreenFlow::HideHelpPage(ScreenID back, platform::ui::Object page) {
+void ScreenFlow::OnHelpPrevious() {
+    if (!IsHelpShowing() || mHelpPage <= 0) return;
+    mCtx.mAudio.PlayButtonTap();
+    ShowHelpPage(mCurrent, mHelpPage - 1);
+}
+
+// The help screen holds its pages one at a time; the screen id says which page it returns to.
+void ScreenFlow::ShowHelpPage(ScreenID id, int page) {
+    SetScreen(id);
+    const int last = static_cast<int>(mHelpWindows.size()) - 1;
+    mHelpPage = std::clamp(page, 0, last);
+    mHelp.SetActive(true);
+    for (std::size_t i = 0; i < mHelpWindows.size(); ++i) mHelpWindows[i].SetActive(static_cast<int>(i) == mHelpPage);
+    mHelpPrevious.SetInteractable(mHelpPage > 0);
+    mHelpNext.SetInteractable(mHelpPage < last);
+    mHelpPageLabel.SetText(std::to_string(mHelpPage + 1) + " / " + std::to_string(last + 1));
+}
+
+void ScreenFlow::HideHelpPage(ScreenID back) {
     SetScreen(back);
-    page.SetActive(false);
+    for (const Object& w : mHelpWindows) w.SetActive(false);
     mHelp.SetActive(false);
 }
 
@@ -292,6 +312,16 @@ void ScreenFlow::OnResume() {
     mCtx.mAudio.PlayButtonTap();
     SetScreen(ScreenID::Game);
     mPause.SetActive(false);
+}
+
+void ScreenFlow::OnGameEnded() {
+    SetScreen(ScreenID::PostGame);
+    // A decided single-player match is not offered again; a pass-and-play match never had a
+    // save of its own, so an earlier single-player save stays.
+    if (mGame.IsSingleplayer() && mCtx.mPrefs.GetInt("GameSaved", 0) != 0) {
+        mCtx.mPrefs.SetInt("GameSaved", 0);
+        mCtx.mPrefs.Save();
+    }
 }
 
 void ScreenFlow::OnLeaveGame() {

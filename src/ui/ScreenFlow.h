@@ -6,6 +6,7 @@
 #include "services/SceneContext.h"
 #include "ui/UI.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,10 @@ public:
     void CloseHelpWindow();
     void OpenHelp2Window();
     void CloseHelp2Window();
+    // The help pages page forward and back, whichever page they were opened from.
+    void OnHelpNext();
+    void OnHelpPrevious();
+    int HelpPage() const { return mHelpPage; }
     void OnQuitGame();
     void OnHideQuitDialog();
     // Online modes; the room client comes in behind IsOnlineRefused.
@@ -59,7 +64,7 @@ public:
     void OnResume();
     void OnLeaveGame();
     // An end page opened over the board.
-    void OnGameEnded() { SetScreen(ScreenID::PostGame); }
+    void OnGameEnded();
 
     // The device's back key.
     void BackButtonHandler();
@@ -80,8 +85,9 @@ private:
     void SetScreen(ScreenID id);
     void ShowOnly(platform::ui::Object page);
     void LoadProfile();
-    void ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden);
-    void HideHelpPage(ScreenID back, platform::ui::Object page);
+    void ShowHelpPage(ScreenID id, int page);
+    void HideHelpPage(ScreenID back);
+    bool IsHelpShowing() const { return mCurrent == ScreenID::Help || mCurrent == ScreenID::Help2; }
     void CentreLogButton();
     void OpenNotice(ScreenID id, platform::ui::Object notice);
     void CloseNotice(ScreenID id, platform::ui::Object notice);
@@ -92,8 +98,12 @@ private:
     ScreenID mCurrent = ScreenID::Title;
     ScreenID mPrevious = ScreenID::Title; // under an open notice
     std::string mLastError;
-    platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mHelpWindow1, mHelpWindow2, mPause,
-        mQuitDialog, mBoardPage, mWonPage, mLostPage, mUpdateNotice, mNoInternet;
+    platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mPause, mQuitDialog, mBoardPage, mWonPage,
+        mLostPage, mUpdateNotice, mNoInternet;
+    std::array<platform::ui::Object, 3> mHelpWindows;
+    platform::ui::Button mHelpNext, mHelpPrevious;
+    platform::ui::Label mHelpPageLabel;
+    int mHelpPage = 0;
     platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel, mSelectMessage;
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;

@@ -7,8 +7,10 @@
 #include "rules/SavedMatch.h"
 #include "services/Debugger.h"
 #include "services/AudioManager.h"
+#include "ui/UIManager.h"
 
 #include <string>
+#include <vector>
 
 using Quarn::Vexil::Tollaro::Game;
 
@@ -67,6 +69,17 @@ void SelectPlayerController::OnContinue() {
     mGame.SetGameMode(Game::GameMode::Singleplayer);
     mGame.mIsContinuingGame = true;
     const int count = read.mMatch->mPlayerCount;
+    const std::vector<Quarn::Vexil::Tollaro::SavedSeat> seats = read.mMatch->mSeats;
     mGame.SetPendingSave(std::move(*read.mMatch));
-    if (!mGame.LaunchSingleplayerGame(count) && mOnStartFailed) mOnStartFailed(mGame.SetUpError());
+    if (!mGame.LaunchSingleplayerGame(count)) {
+        if (mOnStartFailed) mOnStartFailed(mGame.SetUpError());
+        return;
+    }
+    // The save is restored when the opening ends; meanwhile the tabs already show the saved money.
+    if (mGame.mUIManager) {
+        for (int i = 0; i < count && i < static_cast<int>(seats.size()); ++i) {
+            const int money = seats[static_cast<std::size_t>(i)].mMoney;
+            mGame.mUIManager->SetMoneyStats(i, money, money, false, true);
+        }
+    }
 }

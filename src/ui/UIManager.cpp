@@ -11,6 +11,7 @@
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarn::Vexil::Tollaro {
@@ -164,18 +165,31 @@ std::string UIManager::GetStandings(int placing) {
 }
 
 void UIManager::FillStandings(Object page, bool isAWin) {
-    // Rows read 1st at the top down to the first seat knocked out.
-    std::vector<int> order(mGame.mKOOrder.rbegin(), mGame.mKOOrder.rend());
+    // Rows read 1st at the top down to the first seat knocked out. A lost page comes while the
+    // others still play: they head the list without a place, above the places already decided.
+    std::vector<int> order;
+    std::vector<std::string> places;
+    if (!isAWin) {
+        for (int i = 0; i < mGame.mPlayerCount; ++i) {
+            if (std::find(mGame.mKOOrder.begin(), mGame.mKOOrder.end(), i) != mGame.mKOOrder.end()) continue;
+            order.push_back(i);
+            places.emplace_back("—");
+        }
+    }
+    const int knockedOut = static_cast<int>(mGame.mKOOrder.size());
+    for (int k = knockedOut - 1; k >= 0; --k) {
+        order.push_back(mGame.mKOOrder[static_cast<std::size_t>(k)]);
+        // The first seat out takes the last place.
+        places.push_back(GetStandings(isAWin ? knockedOut - k : mGame.mPlayerCount - k));
+    }
     for (int row = 0; row < 6; ++row) {
         Object r = page.FindChild("Standings/Row" + std::to_string(row));
-        const bool used = isAWin ? row < static_cast<int>(order.size()) : row == 0;
+        const bool used = row < static_cast<int>(order.size());
         r.SetActive(used);
         if (!used) continue;
-        const int seat = isAWin ? order[static_cast<std::size_t>(row)] : mGame.mKOOrder.empty() ? mGame.GetLocalID() : mGame.mKOOrder.back();
-        const int placing = isAWin ? row + 1 : mGame.mPlayerCount - static_cast<int>(mGame.mKOOrder.size()) + 1;
-        const Player& p = mGame.GetPlayer(seat);
+        const Player& p = mGame.GetPlayer(order[static_cast<std::size_t>(row)]);
         r.Child<platform::ui::Label>("NameLabel").SetText(GameManager::NormalizeLength(p.mName, 7));
-        r.Child<platform::ui::Label>("PlaceLabel").SetText(GetStandings(placing));
+        r.Child<platform::ui::Label>("PlaceLabel").SetText(places[static_cast<std::size_t>(row)]);
         r.Child<platform::ui::Image>("Picture").SetPicture(p.mPicture);
         r.Child<platform::ui::Image>("Picture").SetColor(Color::White());
     }
@@ -183,6 +197,9 @@ void UIManager::FillStandings(Object page, bool isAWin) {
 
 void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
     mPausePage.SetActive(false);
+    // The match is over: no badge says it was saved.
+    StopRoutine("AnimateSavedBadge");
+    mSavedBadge.SetActive(false);
     if (mOnEndPageShown) mOnEndPageShown();
     if (isAWin) {
         mCtx.mAudio.PlayWonGame();

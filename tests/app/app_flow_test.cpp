@@ -5,6 +5,7 @@
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
 
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +95,74 @@ TEST_F(AppFlowTest, TheMusicSwitchIsRememberedAndShown) {
     EXPECT_EQ(kit().Picture(kit().Find("Settings/MusicStatus")), "ui/music_off");
     EXPECT_FALSE(kit().IsOn(kit().Find("Settings/MusicToggle")));
     EXPECT_FALSE(shell->Audio().MusicEnabled());
+}
+
+TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
+    auto page = [&] {
+        int shown = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (Shown("Help/Window" + std::to_string(i))) {
+                EXPECT_EQ(shown, -1) << "one page at a time";
+                shown = i;
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(kit().Click("Title/SettingsButton"));
+    ASSERT_TRUE(kit().Click("Settings/HelpButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 0);
+    EXPECT_FALSE(Usable("Help/PreviousButton")) << "nothing before the first page";
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(TextOf("Help/PageLabel"), "3 / 3");
+    EXPECT_FALSE(Usable("Help/NextButton")) << "nothing after the last page";
+    Snapshot("app_help_last_page");
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/CloseButton"));
+    EXPECT_TRUE(Shown("Settings"));
+    EXPECT_EQ(page(), -1);
+
+    ASSERT_TRUE(kit().Click("Settings/BackButton"));
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
+    ASSERT_TRUE(kit().Click("Pause/HelpButton"));
+    EXPECT_EQ(page(), 1);
+    ASSERT_TRUE(kit().Click("Help/NextButton"));
+    EXPECT_EQ(page(), 2);
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    ASSERT_TRUE(kit().Click("Help/PreviousButton"));
+    Run(0.1);
+    EXPECT_EQ(page(), 0);
+    Snapshot("app_help_from_pause");
+    game->GetScene().Flow().OnBack();
+    EXPECT_TRUE(Shown("Pause"));
+    EXPECT_FALSE(Shown("Help"));
+}
+
+TEST_F(AppFlowTest, TheDimmedOnlineButtonIgnoresTaps) {
+    // Online play is not wired yet: the button shows dimmed and a finger on it changes nothing.
+    QQuickItem* online = kit().Item(kit().Find("Title/OnlineButton"));
+    ASSERT_NE(online, nullptr);
+    EXPECT_FALSE(kit().Interactable(kit().Find("Title/OnlineButton")));
+    EXPECT_FALSE(kit().Click("Title/OnlineButton"));
+    const QPoint centre = online->mapToScene(QPointF(online->width() / 2, online->height() / 2)).toPoint();
+    QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, centre);
+    Run(0.3);
+    EXPECT_TRUE(Shown("Title"));
+    EXPECT_EQ(game->GetScene().Flow().CurrentScreen(), Quarn::Vexil::Tollaro::UI::ScreenID::Title);
+    for (const char* page : {"NewOrContinue", "SelectPlayer", "Settings", "BoardPage", "QuitDialog"}) EXPECT_FALSE(Shown(page)) << page;
+    // The same finger on a live button does go through.
+    QQuickItem* pass = kit().Item(kit().Find("Title/PassAndPlayButton"));
+    QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, pass->mapToScene(QPointF(pass->width() / 2, pass->height() / 2)).toPoint());
+    Run(0.3);
+    EXPECT_TRUE(Shown("SelectPlayer"));
 }
 
 TEST_F(AppFlowTest, TheBackKeyOpensAndClosesTheQuitDialog) {

@@ -84,6 +84,15 @@ TEST_F(AuctionTest, TheSecondSeatOutbidsTheOpenerAndBuysTheSquareAtItsBid) {
     EXPECT_EQ(TextOf("BoardPage/SeatTabs/Seat0/MoneyLabel"), "$1000");
     EXPECT_TRUE(Usable("BoardPage/DoneButton")) << "the opener's turn is complete";
     ExpectSceneComplete();
+
+    // Leaving the match takes what it put into the scene along: no bid lines or log lines wait
+    // in the scene for the next match.
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
+    ASSERT_TRUE(kit().Click("Pause/LeaveButton"));
+    Run(0.5);
+    ASSERT_TRUE(Shown("Title"));
+    EXPECT_EQ(kit().ChildCount(kit().Find(w + "Log/Content")), 0);
+    EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Windows/Log/Scroll/Content")), 0);
 }
 
 } // namespace

@@ -30,6 +30,7 @@ TEST_F(BuildTest, TheBuildModeBuildsAHouseOnATappedSquareOfACompleteGroup) {
     ASSERT_TRUE(kit().Click("BoardPage/Options/Build"));
     Run(0.2);
     EXPECT_TRUE(Shown("BoardPage/Windows/Build"));
+    EXPECT_EQ(TextOf("BoardPage/Windows/Build/HintLabel"), "Tap a marked square to build there.");
     // Both squares of the group offer a house at the group's price; the others are dimmed.
     for (const std::string& sq : {first, third}) {
         EXPECT_TRUE(Shown(sq + "/BuildBadge")) << sq;
@@ -65,6 +66,9 @@ TEST_F(BuildTest, TheBackKeyLeavesAModeAndClosesTheLog) {
     Run(0.2);
     ASSERT_TRUE(Shown("BoardPage/Windows/Build"));
     ASSERT_TRUE(Shown("BoardPage/Board/Side0/1/Dim"));
+    EXPECT_EQ(TextOf("BoardPage/Windows/Build/HintLabel"), "Own every street of a colour group to build on it.")
+        << "nothing is marked, and the strip says why";
+    Snapshot("app_build_mode_nothing_to_build");
     QTest::keyClick(&shell->View(), Qt::Key_Escape);
     Run(0.2);
     EXPECT_FALSE(Shown("BoardPage/Windows/Build"));

@@ -6,7 +6,42 @@
 
 namespace {
 
-class TradeTest : public MatchFixture {};
+QRectF SceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
+
+class TradeTest : public MatchFixture {
+protected:
+    // A pane says which way its cards go; each deed in it, with its pick mark, shows whole inside
+    // the pane, and the mark leaves the deed's name alone.
+    void ExpectPaneReadable(const std::string& side, const std::string& way) {
+        SCOPED_TRACE(side);
+        kit().ForceLayout(kit().Find(side)); // as the next frame lays it out
+        EXPECT_EQ(TextOf(side + "WayLabel"), way);
+        const platform::ui::ElementId pane = kit().Find(side + "Cards/Content");
+        const QRectF view = SceneRect(kit().Item(kit().Find(side + "Cards")));
+        for (int i = 0; i < kit().ChildCount(pane); ++i) {
+            const platform::ui::ElementId deed = kit().Child(pane, i);
+            // Whole with its border and shadow, clear of the pane's edge.
+            const QRectF card = SceneRect(kit().Item(deed));
+            const double m = 0.025 * card.height();
+            EXPECT_TRUE(view.contains(card.adjusted(-m, -m, m, m))) << "deed " << i << " is cut off";
+            const QRectF title = SceneRect(kit().Item(kit().FindChild(deed, "Title")));
+            for (const char* mark : {"IncomingTrade", "OutgoingTrade"}) {
+                QQuickItem* m = kit().Item(kit().FindChild(deed, mark));
+                if (!m->isVisible()) continue;
+                EXPECT_TRUE(view.contains(SceneRect(m))) << mark << " is cut off";
+                EXPECT_FALSE(SceneRect(m).intersects(title)) << mark << " covers the deed's name";
+            }
+        }
+    }
+    // Every seat's money stays in view over the trade windows.
+    void ExpectSeatMoneyInView(const std::string& window) {
+        const QRectF w = SceneRect(kit().Item(kit().Find(window)));
+        for (int seat = 0; seat < 2; ++seat) {
+            const std::string money = "BoardPage/SeatTabs/Seat" + std::to_string(seat) + "/MoneyLabel";
+            EXPECT_FALSE(w.intersects(SceneRect(kit().Item(kit().Find(money))))) << window << " hides " << money;
+        }
+    }
+};
 
 TEST_F(TradeTest, AnOfferComposedWithAPickedDeedAndMoneyIsAcceptedAndSettled) {
     StartMatch({1, 2}); // the first seat lands on the third square and buys it
@@ -28,6 +63,12 @@ TEST_F(TradeTest, AnOfferComposedWithAPickedDeedAndMoneyIsAcceptedAndSettled) {
     const platform::ui::ElementId pane = kit().Find(offer + "Decider/Cards/Content");
     ASSERT_EQ(kit().ChildCount(pane), 1);
     EXPECT_FALSE(Shown(offer + "LeftArrow")) << "with two seats there is no other partner to pick";
+    // Put aside and opened again, the panes show their deeds whole as the first time.
+    ASSERT_TRUE(kit().Click(offer + "CancelButton"));
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Trade"));
+    Run(0.2);
+    ExpectPaneReadable(offer + "Decider/", "YOU GET THE ONES YOU TAP");
 
     // Pick the partner's deed and put money on the table.
     const platform::ui::ElementId deed = kit().Child(pane, 0);
@@ -39,6 +80,9 @@ TEST_F(TradeTest, AnOfferComposedWithAPickedDeedAndMoneyIsAcceptedAndSettled) {
     Run(0.1);
     EXPECT_EQ(kit().Value(kit().Find(offer + "SendSlider")), 100.0f);
     EXPECT_EQ(TextOf(offer + "SummaryLabel"), "-$100");
+    ExpectPaneReadable(offer + "Initiator/", "YOU GIVE THE ONES YOU TAP");
+    ExpectPaneReadable(offer + "Decider/", "YOU GET THE ONES YOU TAP");
+    ExpectSeatMoneyInView("BoardPage/Windows/TradeOffer");
     Snapshot("app_trade_offer");
     ASSERT_TRUE(kit().Click(offer + "OfferButton"));
     Run(0.3);
@@ -49,6 +93,9 @@ TEST_F(TradeTest, AnOfferComposedWithAPickedDeedAndMoneyIsAcceptedAndSettled) {
     ASSERT_TRUE(Shown("BoardPage/Windows/TradeDecision"));
     EXPECT_EQ(kit().ChildCount(kit().Find(answer + "Decider/Cards/Content")), 1);
     EXPECT_EQ(TextOf(answer + "MoneyLine/ValueLabel"), "$100");
+    ExpectPaneReadable(answer + "Initiator/", "YOU GET THESE");
+    ExpectPaneReadable(answer + "Decider/", "YOU GIVE THESE");
+    ExpectSeatMoneyInView("BoardPage/Windows/TradeDecision");
     Snapshot("app_trade_decision");
     ASSERT_TRUE(kit().Click(answer + "AcceptButton"));
     Run(4);

@@ -265,6 +265,7 @@ TEST_F(Decks, PayTheFineOrTakeAChance) {
         EXPECT_EQ(card->tileObject.Parent().Id(), mKit.Find(w + "CardHolder"));
         EXPECT_EQ(mKit.LocalScale(card->tileObject.Id()), (platform::ui::Vec3{2, 2, 2}));
         EXPECT_EQ(mKit.CanClick(mKit.Find(w + "PayFineButton")), c.mMoney >= 10);
+        EXPECT_EQ(mKit.Text(mKit.Find(w + "PayFineButton/Label")), "PAY $10") << "the button says what it costs";
         EXPECT_TRUE(mKit.CanClick(mKit.Find(w + "TakeAChanceButton")));
         EXPECT_FALSE(DoneShown());
         if (c.mPay) {

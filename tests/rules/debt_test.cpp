@@ -185,7 +185,12 @@ TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
     Game().OnDeclareBankruptcy(0, false, {});
     EXPECT_TRUE(Game().IsPostGame());
     EXPECT_TRUE(Shown("LostPage"));
-    EXPECT_EQ(Text("LostPage/Standings/Row0/PlaceLabel"), "3rd");
+    // The two still playing head the standings without a place; the person's own place below.
+    EXPECT_EQ(Text("LostPage/Standings/Row0/NameLabel"), "Player2");
+    EXPECT_EQ(Text("LostPage/Standings/Row1/NameLabel"), "Player3");
+    EXPECT_EQ(Text("LostPage/Standings/Row1/PlaceLabel"), "\u2014");
+    EXPECT_EQ(Text("LostPage/Standings/Row2/PlaceLabel"), "3rd");
+    EXPECT_FALSE(Shown("LostPage/Standings/Row3"));
     EXPECT_FALSE(Shown("LostPage/DescriptionLabel")) << "only a disconnect explains itself";
 }
 

@@ -72,6 +72,7 @@ TEST_F(Jail, AJailedPersonIsOfferedTheChoicesAtTheStartOfItsTurn) {
     EXPECT_TRUE(GetBoard().IsInJailShowing());
     EXPECT_EQ(mKit.GetColor(mKit.Find(kWindow + "/Piece")), Game().mPlayerColor[1]);
     EXPECT_TRUE(Usable("PayFineButton"));
+    EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "/PayFineButton/Label")), "PAY $100") << "the button says what it costs";
     EXPECT_TRUE(Shown("UseCardButton"));
     EXPECT_FALSE(Usable("UseCardButton")) << "no card held";
     EXPECT_FLOAT_EQ(mKit.GetColor(mKit.Find(kWindow + "/UseCardButton/Label")).a, 0.5f);

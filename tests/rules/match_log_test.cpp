@@ -82,4 +82,14 @@ TEST_F(LogWindow, NewestEntryIsFirstAndEmptyLinesStillAddAnEntry) {
     EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 2), "Label")), "Player1 rolled a 5.");
 }
 
+TEST_F(LogWindow, TheWindowKeepsTheNewestHundredLines) {
+    StartPassAndPlay(2);
+    for (int i = 1; i <= 150; ++i) Game().LogEvent(L::Roll, 0, "", i);
+    auto content = mKit.Find("BoardPage/Windows/Log/Scroll/Content");
+    ASSERT_EQ(mKit.ChildCount(content), 100);
+    EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 0), "Label")), "Player1 rolled a 150.");
+    EXPECT_EQ(mKit.Text(mKit.FindChild(mKit.Child(content, 99), "Label")), "Player1 rolled a 51.");
+    EXPECT_EQ(mLogLines.back(), "Player1 rolled a 150.") << "every line is still told";
+}
+
 } // namespace

@@ -24,6 +24,7 @@ void MatchFixture::StartApp() {
     auto dice = mDice;
     s.mMakeRandom = [dice](RandomPurpose) { return std::make_unique<SharedRandom>(dice); };
     if (mConfigure) mConfigure(s);
+    s.mSceneDiscarded = [this] { ++mScenesDiscarded; };
     mApp = std::make_unique<Application>(s);
     mApp->Start();
     mRaised.clear();

@@ -105,4 +105,5 @@ protected:
     // Every notification the board raised in this match, oldest first.
     const std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails>& Raised() const { return mRaised; }
     std::vector<Quarn::Vexil::Tollaro::Board::NotificationDetails> mRaised;
+    int mScenesDiscarded = 0; // what the platform was told of scenes gone
 };

@@ -65,6 +65,30 @@ TEST_F(Notifications, APanelPopsUpAndSettles) {
     EXPECT_EQ(mAudio.mPlayed.back(), "DialogBox");
 }
 
+TEST_F(Notifications, AfterALongIdleTheTipAndPanelsKeepTheirFramePace) {
+    // The person thought for half a minute: the sleeping driver's first tick brings game time up
+    // to now in one step, and what that tick starts still counts frames of 1/60 s.
+    const auto panel = mKit.Find("BoardPage/Notifications/PaidTax");
+    const std::string tip(Board::TipText(Board::Tips::TurnComplete));
+    mLoop.Invoke(this, "AfterThinking", 30, [&] {
+        GetBoard().ShowTip(Board::Tips::TurnComplete);
+        GetBoard().AddNotification(N::PaidTax, 0, -1, nullptr, 200);
+    });
+    mLoop.Tick(30);
+    const double shownAt = mLoop.Time();
+    ASSERT_TRUE(Showing("PaidTax"));
+    auto frames = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) mLoop.Tick(kDt);
+    };
+    frames(5);
+    EXPECT_NEAR(mKit.LocalScale(panel).x, 1.2f, 0.05f) << "the pop takes its five frames";
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), tip.substr(0, 6)) << "a letter a frame";
+    frames(tip.size() - 6);
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), tip);
+    RunUntil([&] { return !Showing("PaidTax"); }, 10);
+    EXPECT_NEAR(mLoop.Time() - shownAt, kPanelSeconds, 3 * kDt) << "and closes in its nominal time";
+}
+
 TEST_F(Notifications, EachSalaryClipEndsItsOwnNotificationAndRentWaitsBehindIt) {
     const auto clip = mKit.Find("BoardPage/VFX/Salary");
     mKit.SetClipLength(clip, 1.0);
@@ -125,11 +149,12 @@ TEST_F(Notifications, ABoughtSitePanelShowsTheDeed) {
         TollaroConstants::Skins mSkin;
         const char* mSiteText;
         const char* mStationText;
+        const char* mUtility;
         platform::ui::Vec3 mScale;
     } cases[] = {
-        {TollaroConstants::Skins::Tollaro, "Ann bought\n MAYFAIR \nfor $390", "Ann bought\n STATION \nfor $180", {1.8f, 1.8f, 1}},
+        {TollaroConstants::Skins::Tollaro, "Ann bought\n MAYFAIR \nfor $390", "Ann bought\n ASHCOMBE STATION \nfor $180", "CLEARBROOK WATER", {1.8f, 1.8f, 1}},
         {TollaroConstants::Skins::Dravik, "<size=25>Ann</size> bought\n MUMBAI \nfor `390",
-         "<size=25>Ann</size> bought\n STATION \nfor `180", {1.3f, 1.3f, 1.3f}},
+         "<size=25>Ann</size> bought\n KATPADI STATION \nfor `180", "JALDHARA WATER", {1.3f, 1.3f, 1.3f}},
     };
     for (const auto& c : cases) {
         struct Skin {
@@ -146,10 +171,13 @@ TEST_F(Notifications, ABoughtSitePanelShowsTheDeed) {
         EXPECT_EQ(Deed(39).tileObject.Parent().Id(), mKit.Find("BoardPage/Notifications/BoughtSite/CardHolder"));
         EXPECT_EQ(mKit.LocalScale(Deed(39).tileObject.Id()), c.mScale);
         TimeShown("BoughtSite");
-        // A station is named by its square's own label.
+        // A station goes by its deed's full name, not the kind its square shows.
         GetBoard().AddNotification(N::BoughtSite, 0, -1, &Deed(5), 180, "STATION BOUGHT");
         EXPECT_EQ(Text("BoughtSite/CostLabel"), c.mStationText);
         EXPECT_EQ(mKit.ChildCount(mKit.Find("BoardPage/Notifications/BoughtSite/CardHolder")), 1) << "one deed at a time";
+        TimeShown("BoughtSite");
+        GetBoard().AddNotification(N::BoughtSite, 0, -1, &Deed(28), 150, "UTILITY BOUGHT");
+        EXPECT_NE(Text("BoughtSite/CostLabel").find(std::string(" ") + c.mUtility + " "), std::string::npos) << Text("BoughtSite/CostLabel");
     }
 }
 

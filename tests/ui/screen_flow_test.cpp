@@ -75,6 +75,7 @@ TEST_F(Flow, LeavingAlternatesTheAdvertFlagAndRebuildsTheScene) {
     EXPECT_EQ(F().CurrentScreen(), ScreenID::Title);
     EXPECT_TRUE(Shown("Title"));
     EXPECT_FALSE(Shown("BoardPage"));
+    EXPECT_EQ(mScenesDiscarded, 1) << "the platform hears of the scene it may stop drawing";
     StartPassAndPlay(2);
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
     ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));

@@ -137,18 +137,36 @@ Item {
         picture: "tiles/mortgaged"
         visible: false
     }
-    GameImage {
-        objectName: "OutgoingTrade"
-        x: card.width - 34; y: 4; width: 30; height: 30
-        picture: "ui/trade_out"
-        visible: false
+    // Picked in a trade: a frame round the card and, under it, which way it goes (the trade
+    // panes leave room below each card for it).
+    Rectangle {
+        visible: outgoing.visible || incoming.visible
+        x: -3; y: -3; width: card.width + 6; height: card.height + 6
+        radius: 10
+        color: "transparent"
+        border.width: 3
+        border.color: outgoing.visible ? Theme.berry : Theme.leaf
     }
-    GameImage {
-        objectName: "IncomingTrade"
-        x: card.width - 34; y: 4; width: 30; height: 30
-        picture: "ui/trade_in"
+    component TradeMark: Rectangle {
+        property alias text: markText.text
+        property alias icon: markIcon.picture
+        x: 4; y: card.height + 5; width: card.width - 8; height: 16
+        radius: 8
         visible: false
+        Row {
+            anchors.centerIn: parent
+            spacing: 3
+            GameImage { id: markIcon; width: 12; height: 12; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                id: markText
+                anchors.verticalCenter: parent.verticalCenter
+                font.family: Theme.font; font.pixelSize: 9; font.bold: true
+                color: "white"
+            }
+        }
     }
+    TradeMark { id: outgoing; objectName: "OutgoingTrade"; color: Theme.berry; text: "YOU GIVE"; icon: "ui/trade_out" }
+    TradeMark { id: incoming; objectName: "IncomingTrade"; color: Theme.leaf; text: "YOU GET"; icon: "ui/trade_in" }
     MouseArea {
         anchors.fill: parent
         enabled: card.interactable && card.visible

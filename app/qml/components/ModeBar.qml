@@ -5,7 +5,6 @@ import QtQuick
 Item {
     id: bar
     property alias title: title.text
-    property alias hint: hint.text
     property string icon: ""
     property color tint: Theme.leaf
     x: 24; y: 1596; width: 1032; height: 300
@@ -35,8 +34,9 @@ Item {
         color: Qt.darker(bar.tint, 1.25)
         wrapMode: Text.NoWrap
     }
+    // The game says how to use the mode, or why nothing is marked.
     GameLabel {
-        id: hint
+        objectName: "HintLabel"
         x: 220; y: 130; width: 470; height: 100
         horizontalAlignment: Text.AlignLeft
         verticalAlignment: Text.AlignTop

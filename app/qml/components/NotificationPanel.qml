@@ -15,9 +15,10 @@ Item {
     property bool withCard: false
     property bool withSeat: true
     property real cardY: height - 170
-    x: 140; y: withCard ? 640 : 700
+    // Over the board, clear of the seat tabs above and of the done button below it.
+    x: 140; y: withCard ? 500 : 700
     width: 800
-    height: withCard ? 700 : 430
+    height: withCard ? 680 : 430
     visible: false
 
     Panel { anchors.fill: parent }

@@ -80,24 +80,6 @@ Page {
         DieClip { objectName: "Die1"; x: 80; y: 60; width: 120; height: 120; visible: false }
         DieClip { objectName: "Die2"; x: 220; y: 60; width: 120; height: 120; visible: false }
     }
-    Item {
-        objectName: "RollGroup"
-        x: 330; y: 880; width: 420; height: 300
-        RollButton {
-            objectName: "RollButton"
-            x: 0; y: 0; width: 420; height: 300
-            interactable: false
-        }
-    }
-    GameButton {
-        objectName: "DoneButton"
-        x: 390; y: 1190; width: 300; height: 110
-        text: "DONE"
-        tint: Theme.leaf
-        fontSize: 44
-        visible: false
-    }
-
     // --- seat tabs ---
     Item {
         objectName: "SeatTabs"
@@ -201,6 +183,96 @@ Page {
         }
     }
 
+    // --- notices: over the board, under everything a player may need to tap ---
+    Item {
+        objectName: "CardPanels"
+        x: 0; y: 0; width: 1080; height: 1920
+        // The drawn card alone, large (the game fills in no seat here).
+        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; withSeat: false; y: 600; height: 560; cardY: 310 }
+        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; withSeat: false; y: 600; height: 560; cardY: 310 }
+    }
+
+    Item {
+        objectName: "VFX"
+        x: 0; y: 0; width: 1080; height: 1920
+        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
+        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
+        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
+        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
+        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
+    }
+
+    Item {
+        objectName: "Notifications"
+        x: 0; y: 0; width: 1080; height: 1920
+        NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
+        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin"; costSize: 72; costColor: Theme.accentDeep }
+        NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid"; picture: "ui/coin"; message: "is out of debt and can roll again." }
+        NotificationPanel { objectName: "Overspeeding"; heading: "Speeding!"; picture: "tiles/gotojail"; message: "rolled three doubles in a row and goes to jail." }
+        NotificationPanel { objectName: "GoToJail"; heading: "Off to jail"; picture: "tiles/gotojail"; message: "goes straight to jail, without passing GO." }
+        NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting"; picture: "tiles/jail"; message: "drops in on the jail, just visiting." }
+        NotificationPanel { objectName: "PaidTax"; heading: "Tax"; picture: "tiles/incometax" }
+        NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid"; picture: "tiles/jail" }
+        NotificationPanel { objectName: "UseCard"; heading: "Out of jail"; picture: "tiles/chance" }
+        NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "is bankrupt and out of the match. Their squares go back to the bank." }
+        NotificationPanel { objectName: "Disconnected"; heading: "Disconnected"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "lost the connection and leaves the match." }
+        NotificationPanel { objectName: "TimedOut"; heading: "Out of time"; message: "ran out of time; the turn passes on." }
+        NotificationPanel { objectName: "KickedOut"; heading: "Removed"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "ran out of time three times and leaves the match." }
+        NotificationPanel { objectName: "LeftGame"; heading: "Left the match"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "has left the match." }
+        NotificationPanel { objectName: "SaveFailed"; heading: "Not saved"; withSeat: false; picture: "ui/cloud"; pictureTint: "#7f97ad" }
+        NotificationPanel {
+            objectName: "Traded"
+            heading: "Traded"
+            twoSeats: true
+            picture: "ui/trade"
+            pictureTint: Theme.accent
+            y: 640; height: 520
+            GameLabel { objectName: "InitiatorMoney"; x: 40; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
+            GameLabel { objectName: "DeciderMoney"; x: 420; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
+            Item {
+                objectName: "InitiatorCards"
+                x: 40; y: 300; width: 340; height: 80
+                Row {
+                    objectName: "Row"
+                    anchors.centerIn: parent
+                    spacing: 10
+                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
+                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
+                }
+            }
+            Item {
+                objectName: "DeciderCards"
+                x: 420; y: 300; width: 340; height: 80
+                Row {
+                    objectName: "Row"
+                    anchors.centerIn: parent
+                    spacing: 10
+                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
+                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
+                }
+            }
+        }
+    }
+
+    // --- the controls of the turn, never covered by a notice ---
+    Item {
+        objectName: "RollGroup"
+        x: 330; y: 880; width: 420; height: 300
+        RollButton {
+            objectName: "RollButton"
+            x: 0; y: 0; width: 420; height: 300
+            interactable: false
+        }
+    }
+    GameButton {
+        objectName: "DoneButton"
+        x: 390; y: 1190; width: 300; height: 110
+        text: "DONE"
+        tint: Theme.leaf
+        fontSize: 44
+        visible: false
+    }
+
     // Dims everything but the windows while a square is for sale.
     Rectangle {
         objectName: "ForSaleOverlay"
@@ -209,13 +281,14 @@ Page {
         visible: false
     }
 
-    // --- windows over the board ---
+    // --- windows over the board; the big ones start below the seat tabs, so every seat's
+    // money stays in view ---
     Item {
         objectName: "Windows"
         x: 0; y: 0; width: 1080; height: 1920
         Item {
             objectName: "Log"
-            x: 90; y: 470; width: 900; height: 1100
+            x: 90; y: 492; width: 900; height: 1100
             visible: false
             MouseArea { anchors.fill: parent }
             Panel { anchors.fill: parent }
@@ -388,7 +461,7 @@ Page {
         // (the game moves them, enlarged, into the seat's row; only that row shows).
         Item {
             objectName: "Deeds"
-            x: 40; y: 420; width: 1000; height: 1100
+            x: 40; y: 492; width: 1000; height: 1100
             visible: false
             MouseArea { anchors.fill: parent }
             Panel { anchors.fill: parent }
@@ -483,7 +556,7 @@ Page {
             id: auction
             objectName: "Auction"
             property real groupAlpha: 1
-            x: 40; y: 380; width: 1000; height: 1100
+            x: 40; y: 492; width: 1000; height: 1100
             visible: false
             MouseArea { anchors.fill: parent; enabled: auction.groupAlpha > 0.5 }
             Item {
@@ -604,14 +677,14 @@ Page {
             }
         }
         // The modes: the board stays visible; the strip replaces the seat options.
-        ModeBar { objectName: "Build"; title: "BUILD"; hint: "Tap a marked square to build there."; icon: "ui/build"; tint: Theme.leaf }
-        ModeBar { objectName: "Sell"; title: "SELL"; hint: "Tap a marked square to sell a building."; icon: "ui/sell"; tint: Theme.berry }
-        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; hint: "Tap one of your squares to mortgage it."; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        ModeBar { objectName: "Redeem"; title: "REDEEM"; hint: "Tap a mortgaged square to pay it off."; icon: "ui/redeem"; tint: Theme.sky }
+        ModeBar { objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
+        ModeBar { objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry }
+        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
+        ModeBar { objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
         BoardWindow {
             objectName: "Chat"
             title: "Chat"
-            y: 470; height: 1100
+            y: 492; height: 1100
             message: ""
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
@@ -643,24 +716,6 @@ Page {
             fontSize: 40
             visible: false
         }
-    }
-
-    Item {
-        objectName: "CardPanels"
-        x: 0; y: 0; width: 1080; height: 1920
-        // The drawn card alone, large (the game fills in no seat here).
-        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; withSeat: false; height: 560; cardY: 310 }
-        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; withSeat: false; height: 560; cardY: 310 }
-    }
-
-    Item {
-        objectName: "VFX"
-        x: 0; y: 0; width: 1080; height: 1920
-        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
-        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
-        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
-        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
-        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
     }
 
     Item {
@@ -702,55 +757,5 @@ Page {
         }
     }
 
-    Item {
-        objectName: "Notifications"
-        x: 0; y: 0; width: 1080; height: 1920
-        NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
-        NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin"; costSize: 72; costColor: Theme.accentDeep }
-        NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid"; picture: "ui/coin"; message: "is out of debt and can roll again." }
-        NotificationPanel { objectName: "Overspeeding"; heading: "Speeding!"; picture: "tiles/gotojail"; message: "rolled three doubles in a row and goes to jail." }
-        NotificationPanel { objectName: "GoToJail"; heading: "Off to jail"; picture: "tiles/gotojail"; message: "goes straight to jail, without passing GO." }
-        NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting"; picture: "tiles/jail"; message: "drops in on the jail, just visiting." }
-        NotificationPanel { objectName: "PaidTax"; heading: "Tax"; picture: "tiles/incometax" }
-        NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid"; picture: "tiles/jail" }
-        NotificationPanel { objectName: "UseCard"; heading: "Out of jail"; picture: "tiles/chance" }
-        NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "is bankrupt and out of the match. Their squares go back to the bank." }
-        NotificationPanel { objectName: "Disconnected"; heading: "Disconnected"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "lost the connection and leaves the match." }
-        NotificationPanel { objectName: "TimedOut"; heading: "Out of time"; message: "ran out of time; the turn passes on." }
-        NotificationPanel { objectName: "KickedOut"; heading: "Removed"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "ran out of time three times and leaves the match." }
-        NotificationPanel { objectName: "LeftGame"; heading: "Left the match"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "has left the match." }
-        NotificationPanel { objectName: "SaveFailed"; heading: "Not saved"; withSeat: false; picture: "ui/cloud"; pictureTint: "#7f97ad" }
-        NotificationPanel {
-            objectName: "Traded"
-            heading: "Traded"
-            twoSeats: true
-            picture: "ui/trade"
-            pictureTint: Theme.accent
-            height: 520
-            GameLabel { objectName: "InitiatorMoney"; x: 40; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
-            GameLabel { objectName: "DeciderMoney"; x: 420; y: 220; width: 340; height: 60; font.pixelSize: 36; font.bold: true; color: Theme.leaf }
-            Item {
-                objectName: "InitiatorCards"
-                x: 40; y: 300; width: 340; height: 80
-                Row {
-                    objectName: "Row"
-                    anchors.centerIn: parent
-                    spacing: 10
-                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
-                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
-                }
-            }
-            Item {
-                objectName: "DeciderCards"
-                x: 420; y: 300; width: 340; height: 80
-                Row {
-                    objectName: "Row"
-                    anchors.centerIn: parent
-                    spacing: 10
-                    GameLabel { objectName: "Count"; width: 60; height: 60; font.pixelSize: 40; font.bold: true }
-                    GameLabel { objectName: "Suffix"; width: 140; height: 60; font.pixelSize: 32; text: "CARDS" }
-                }
-            }
-        }
-    }
+
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import "../components"
 
-// Three help windows shown one at a time (the core picks which).
+// Three help pages shown one at a time (the core picks which and pages through them).
 Overlay {
     id: help
     Panel {
@@ -51,18 +51,33 @@ Overlay {
         art: "ui/coin"
         body: "Short of money? Sell buildings or mortgage streets. Trade with other players to finish a group. The last player with money wins."
     }
+    GameLabel {
+        objectName: "PageLabel"
+        x: 90; y: 1352; width: 900; height: 56
+        font.pixelSize: 34
+        font.bold: true
+        color: Theme.inkSoft
+    }
+    // Back and forth through the pages; the game greys the way that leads off either end.
+    GameButton {
+        objectName: "PreviousButton"
+        x: 130; y: 1420; width: 260; height: 130
+        text: "BACK"
+        tint: Theme.sky
+        fontSize: 42
+    }
     GameButton {
         objectName: "CloseButton"
-        x: 160; y: 1420; width: 360; height: 130
+        x: 410; y: 1420; width: 260; height: 130
         text: "CLOSE"
         tint: Theme.nightSoft
-        fontSize: 44
+        fontSize: 42
     }
     GameButton {
         objectName: "NextButton"
-        x: 560; y: 1420; width: 360; height: 130
+        x: 690; y: 1420; width: 260; height: 130
         text: "NEXT"
         tint: Theme.accent
-        fontSize: 44
+        fontSize: 42
     }
 }

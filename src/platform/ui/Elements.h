@@ -6,6 +6,7 @@
 #include "platform/ui/Toolkit.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,8 @@ public:
     int SiblingIndex() const { return Valid() ? mKit->SiblingIndex(mId) : -1; }
     void SetSiblingIndex(int i) const { if (Valid()) mKit->SetSiblingIndex(mId, i); }
     void SetAsFirstSibling() const { SetSiblingIndex(0); }
+    // Drawn after (above) its siblings.
+    void SetAsLastSibling() const { SetSiblingIndex(std::numeric_limits<int>::max()); }
     void Destroy() { if (Valid()) mKit->Destroy(mId); mId = kNoElement; }
 
     // Instantiates a template as the last child of this element.

@@ -1,0 +1,145 @@
+// bench_app_rss: the game app's resident memory over whole single-player matches played one after
+// another in one run, the scripted person against two computer seats, offscreen in virtual time.
+// Prints the RSS at start-up and after each match (once the scene has been rebuilt for the next).
+//   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S]
+#include "AppShell.h"
+#include "Autoplayer.h"
+
+#include "platform/Random.h"
+#include "scene/Application.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double RssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+// What the program's allocations hold now (RSS also counts what the allocator keeps after a free).
+double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+int CountItems(const QQuickItem* item) {
+    int n = 1;
+    for (const QQuickItem* c : item->childItems()) n += CountItems(c);
+    return n;
+}
+
+struct Args {
+    int matches = 20, seats = 3, turns = 400;
+    std::uint32_t seed = 1;
+};
+
+Args Parse(int argc, char** argv) {
+    Args a;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        const char* v = argv[i + 1];
+        if (k == "--matches") a.matches = std::max(1, std::atoi(v));
+        else if (k == "--seats") a.seats = std::clamp(std::atoi(v), 2, 6);
+        else if (k == "--turns") a.turns = std::max(1, std::atoi(v));
+        else if (k == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+    }
+    return a;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Args args = Parse(argc, argv);
+    // Offscreen with the software renderer unless told otherwise (QT_QPA_PLATFORM=xcb on an X
+    // display renders with OpenGL, as the game's window does).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    }
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+
+    AppShell::Options options;
+    options.silent = true;
+    options.prefsPath = dir.filePath("prefs.ini");
+    AppShell shell(options);
+    if (!shell.Load()) {
+        std::fprintf(stderr, "bench_app_rss: the scene did not load:\n%s\n", qPrintable(shell.Error()));
+        return 2;
+    }
+    auto& kit = shell.Toolkit();
+    kit.SetInputHooks({}, {}); // virtual time: the window's clock stays out of it
+    PlatformServices services = shell.Services();
+    services.mQuit = {};
+    // Each match its own dice, the same in every run.
+    auto match = std::make_shared<std::uint32_t>(args.seed);
+    services.mMakeRandom = [match] { return std::make_unique<platform::MtRandom>((*match)++); };
+    Application game(services);
+    game.Start();
+    shell.View().show();
+
+    auto tick = [&](int i) {
+        kit.EnterCore();
+        shell.Loop().Tick(1.0 / 60);
+        kit.LeaveCore();
+        if (i % 3 == 0) AppShell::ProcessEvents();
+        // A frame now and then, so the scene graph and the pictures are built as on screen.
+        if (i % 30 == 0) shell.Grab();
+    };
+    auto shown = [&](const char* path) { return kit.IsActiveInHierarchy(kit.Find(path)); };
+    for (int i = 0; i < 30; ++i) tick(i);
+    std::printf("start-up: RSS %.1f MB, heap in use %.1f MB, %d scene items\n", RssMb(), HeapMb(), CountItems(shell.View().rootObject()));
+    std::fflush(stdout);
+
+    std::vector<double> rss;
+    for (int m = 0; m < args.matches; ++m) {
+        Autoplayer person(kit, args.seats, args.turns, true);
+        const int maxTicks = 60 * 60 * 60; // an hour of game time
+        int i = 0;
+        double peak = 0;
+        for (; i < maxTicks; ++i) {
+            if (i % 6 == 0 && person.Poll() == Autoplayer::Step::Done) break;
+            tick(i);
+            if (i % 600 == 0) peak = std::max(peak, RssMb());
+        }
+        // Leave the match as a person would, from the end page or the pause page.
+        const bool decided = person.MatchOver();
+        if (!kit.Click("WonPage/ContinueButton") && !kit.Click("LostPage/ContinueButton")) {
+            kit.Click("BoardPage/Options/Menu");
+            for (int k = 0; k < 6; ++k) tick(k);
+            kit.Click("Pause/LeaveButton");
+        }
+        for (int k = 0; k < 60 && !shown("Title"); ++k) tick(k);
+        for (int k = 0; k < 30; ++k) tick(k);
+        AppShell::ProcessEvents();
+        rss.push_back(RssMb());
+        std::printf("match %2d: %s, %d turns, %.0f s of game time; RSS %.1f MB (%.1f at most while playing), heap in use %.1f MB, %d scene items\n",
+                    m + 1, decided ? (shown("Title") ? "decided" : "decided, not back at the title") : "left unfinished",
+                    person.TurnsEnded(), i / 60.0, rss.back(), peak, HeapMb(), CountItems(shell.View().rootObject()));
+        std::fflush(stdout);
+    }
+    if (rss.size() > 1) {
+        std::printf("RSS growth from match 1 to match %zu: %+.1f MB (%.2f MB a match)\n", rss.size(), rss.back() - rss.front(),
+                    (rss.back() - rss.front()) / static_cast<double>(rss.size() - 1));
+    }
+    return 0;
+}
