@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     services.mQuit = {};
     // Each match its own dice, the same in every run.
     auto match = std::make_shared<std::uint32_t>(args.seed);
-    services.mMakeRandom = [match] { return std::make_unique<platform::MtRandom>((*match)++); };
+    services.mMakeRandom = [match](RandomPurpose purpose) { return SeededSource((*match)++, purpose); };
     Application game(services);
     game.Start();
     shell.View().show();

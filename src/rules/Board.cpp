@@ -12,7 +12,7 @@
 #include "rules/TollaroConstants.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
-#include "ui/ModeHint.h"
+#include "rules/ModeHint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -146,10 +146,12 @@ TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
     EXPECT_FALSE(Shown("Help"));
 }
 
-TEST_F(AppFlowTest, TheDimmedOnlineButtonIgnoresTaps) {
-    // Online play is not wired yet: the button shows dimmed and a finger on it changes nothing.
+TEST_F(AppFlowTest, ADimmedButtonIgnoresTaps) {
+    // ONLINE answers a tap (the version gate, or word that online play is coming), so it serves
+    // here dimmed by hand: a finger on a dimmed button changes nothing.
     QQuickItem* online = kit().Item(kit().Find("Title/OnlineButton"));
     ASSERT_NE(online, nullptr);
+    kit().SetInteractable(kit().Find("Title/OnlineButton"), false);
     EXPECT_FALSE(kit().Interactable(kit().Find("Title/OnlineButton")));
     EXPECT_FALSE(kit().Click("Title/OnlineButton"));
     const QPoint centre = online->mapToScene(QPointF(online->width() / 2, online->height() / 2)).toPoint();

@@ -8,6 +8,7 @@
 #include "rules/GameManager.h"
 #include "rules/Player.h"
 #include "scene/Scene.h"
+#include "ui/BoardNotifications.h"
 #include "ui/ScreenFlow.h"
 
 #include <QQuickItem>
@@ -147,7 +148,7 @@ TEST_F(StackingTest, NoticesNeverCoverWhatAPlayerMustTapAndTheNewestWindowIsOnTo
     Snapshot("app_stacking_done_and_notice");
     // A drawn card's panel keeps clear of the done button too.
     auto& board = game->GetScene().GetBoard();
-    board.Notifications().mChance.ShowChance(board, *game->GetScene().Cards().mChanceCards.front(), {});
+    game->GetScene().Notifications().mChance.ShowChance(board, *game->GetScene().Cards().mChanceCards.front(), {});
     RunChecking(0.5, "a card panel");
     ASSERT_TRUE(Shown("BoardPage/CardPanels/Chance"));
 

@@ -1,4 +1,4 @@
-#include "ui/ModeHint.h"
+#include "rules/ModeHint.h"
 
 #include "rules/Board.h"
 #include "rules/Card.h"
