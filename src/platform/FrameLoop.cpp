@@ -1,9 +1,18 @@
 #include "platform/FrameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace platform {
+
+std::int64_t FrameLoop::ToTicks(double seconds) {
+    if (!(seconds > 0)) return 0; // also NaN
+    // Beyond about three thousand years of game time a wait is as good as never.
+    constexpr double kMax = 1e17;
+    const double ticks = seconds * kTicksPerSecond;
+    return ticks >= kMax ? static_cast<std::int64_t>(kMax) : std::llround(ticks);
+}
 
 FrameLoop::~FrameLoop() {
     for (auto& slot : mRoutines) Routine::DestroyChain(slot->mHandle);
@@ -23,7 +32,7 @@ void FrameLoop::RemoveUpdate(std::uint64_t id) {
 }
 
 void FrameLoop::Invoke(OwnerId owner, std::string name, double seconds, std::function<void()> fn) {
-    mCalls.push_back(Call{mNextId++, owner, std::move(name), mTime + std::max(0.0, seconds), std::move(fn)});
+    mCalls.push_back(Call{mNextId++, owner, std::move(name), mTicks + ToTicks(seconds), std::move(fn)});
 }
 
 bool FrameLoop::IsInvoking(OwnerId owner, std::string_view name) const {
@@ -46,7 +55,7 @@ Routine::Handle FrameLoop::Innermost(Routine::Handle h) {
 void FrameLoop::ArmWait(RoutineSlot& slot) {
     Routine::Handle inner = Innermost(slot.mHandle);
     auto& p = inner.promise();
-    if (p.mWait == Routine::WaitKind::Seconds) p.mWakeTime = mTime + std::max(0.0, p.mPendingSeconds);
+    if (p.mWait == Routine::WaitKind::Seconds) p.mWakeTick = mTicks + ToTicks(p.mPendingSeconds);
     // The end of the running frame is still ahead unless we are already in it.
     bool thisFrame = p.mWait == Routine::WaitKind::EndOfFrame && mTicking && !mInEndOfFrame;
     slot.mReadyFrame = thisFrame ? mFrame : mFrame + 1;
@@ -118,7 +127,19 @@ std::size_t FrameLoop::RunningRoutines() const {
 
 std::uint64_t FrameLoop::AddTween(OwnerId owner, std::function<bool(double)> step) {
     std::uint64_t id = mNextId++;
-    mTweens.push_back(Tween{id, owner, std::move(step), mFrame + 1});
+    mTweens.push_back(Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}});
+    return id;
+}
+
+std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, std::function<void(float)> apply,
+                                       std::function<void()> onComplete) {
+    std::uint64_t id = mNextId++;
+    Tween t{id, owner, {}, mFrame + 1, false, 0, 0, {}, {}};
+    t.mStartTick = mTicks;
+    t.mLength = ToTicks(seconds);
+    t.mApply = std::move(apply);
+    t.mOnComplete = std::move(onComplete);
+    mTweens.push_back(std::move(t));
     return id;
 }
 
@@ -159,19 +180,20 @@ void FrameLoop::Tick(double dt) {
     if (mTicking) return; // a tick from inside a tick would reorder everything
     mTicking = true;
     ++mFrame;
-    mDeltaTime = std::max(0.0, dt) * mTimeScale;
-    mTime += mDeltaTime;
+    mDeltaTicks = ToTicks(dt * mTimeScale);
+    mTicks += mDeltaTicks;
+    const double delta = DeltaTime();
 
     // 1. Per-frame updates (those added during this phase start next frame).
     for (std::size_t i = 0, n = mUpdates.size(); i < n; ++i) {
-        if (!mUpdates[i].mRemoved) mUpdates[i].mFn(mDeltaTime);
+        if (!mUpdates[i].mRemoved) mUpdates[i].mFn(delta);
     }
 
     // 2. Due delayed calls, in due order (then in the order they were made). Calls are only
     // marked during a tick, never erased, so the indices stay valid while calls add calls.
     mDueCalls.clear();
     for (std::size_t i = 0; i < mCalls.size(); ++i) {
-        if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTime) mDueCalls.push_back(i);
+        if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTicks) mDueCalls.push_back(i);
     }
     std::sort(mDueCalls.begin(), mDueCalls.end(), [&](std::size_t a, std::size_t b) {
         if (mCalls[a].mDue != mCalls[b].mDue) return mCalls[a].mDue < mCalls[b].mDue;
@@ -195,7 +217,7 @@ void FrameLoop::Tick(double dt) {
             auto& p = Innermost(s->mHandle).promise();
             bool ready = false;
             switch (p.mWait) {
-            case Routine::WaitKind::Seconds: ready = !endOfFrame && p.mWakeTime <= mTime; break;
+            case Routine::WaitKind::Seconds: ready = !endOfFrame && p.mWakeTick <= mTicks; break;
             case Routine::WaitKind::Frame: ready = !endOfFrame; break;
             case Routine::WaitKind::EndOfFrame: ready = endOfFrame; break;
             default: break;
@@ -208,7 +230,18 @@ void FrameLoop::Tick(double dt) {
     // 4. Tweens.
     for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
         if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
-        if (mTweens[i].mStep(mDeltaTime)) mTweens[i].mStopped = true;
+        Tween& t = mTweens[i];
+        if (t.mStep) {
+            if (t.mStep(delta)) mTweens[i].mStopped = true;
+            continue;
+        }
+        const std::int64_t gone = mTicks - t.mStartTick;
+        const float f = gone >= t.mLength ? 1.0f : static_cast<float>(static_cast<double>(gone) / static_cast<double>(t.mLength));
+        if (t.mApply) t.mApply(f);
+        if (f < 1.0f) continue;
+        // The completion may add tweens and move the deque's other entries, never this one.
+        mTweens[i].mStopped = true;
+        if (auto done = std::move(mTweens[i].mOnComplete)) done();
     }
 
     mInEndOfFrame = true;
@@ -229,17 +262,17 @@ bool FrameLoop::WantsFrames() const {
 }
 
 std::optional<double> FrameLoop::NextWakeIn() const {
-    double best = std::numeric_limits<double>::infinity();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (const Call& c : mCalls) {
         if (!c.mCancelled) best = std::min(best, c.mDue);
     }
     for (const auto& s : mRoutines) {
         if (s->mStopped || s->mHandle.promise().mDone) continue;
         const auto& p = Innermost(s->mHandle).promise();
-        if (p.mWait == Routine::WaitKind::Seconds) best = std::min(best, p.mWakeTime);
+        if (p.mWait == Routine::WaitKind::Seconds) best = std::min(best, p.mWakeTick);
     }
-    if (best == std::numeric_limits<double>::infinity()) return std::nullopt;
-    return std::max(0.0, best - mTime);
+    if (best == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+    return static_cast<double>(std::max<std::int64_t>(0, best - mTicks)) / kTicksPerSecond;
 }
 
 } // namespace platform

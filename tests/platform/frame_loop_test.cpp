@@ -158,6 +158,31 @@ TEST(FrameLoop, IdleLoopWantsNoFrames) {
     EXPECT_NEAR(*loop.NextWakeIn(), 2.0, 1e-9);
 }
 
+TEST(FrameLoop, WaitsFallDueOnTheFrameTheirTimeIsReached) {
+    // Sixty steps of 1/60 s add up to less than 1.0 in floating point; whole ticks do not drift.
+    struct Case {
+        double mDt;
+        double mSeconds;
+        int mFrame; // the frame the wait ends on
+    };
+    for (const Case c : {Case{1.0 / 60, 1.0, 60}, Case{1.0 / 60, 0.3, 18}, Case{1.0 / 120, 0.5, 60}, Case{1.0 / 30, 0.1, 3},
+                         Case{1.0 / 60, 0.0, 1}}) {
+        FrameLoop loop;
+        int owner = 0;
+        int callFrame = 0, routineFrame = 0, tweenFrame = 0;
+        loop.Invoke(&owner, "call", c.mSeconds, [&] { callFrame = static_cast<int>(loop.FrameCount()); });
+        loop.StartRoutine(&owner, "wait", [](FrameLoop& l, double s, int& at) -> Routine {
+            co_await WaitSeconds{s};
+            at = static_cast<int>(l.FrameCount());
+        }(loop, c.mSeconds, routineFrame));
+        loop.AddTimedTween(&owner, c.mSeconds, {}, [&] { tweenFrame = static_cast<int>(loop.FrameCount()); });
+        Frames(loop, c.mFrame + 2, c.mDt);
+        EXPECT_EQ(callFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+        EXPECT_EQ(routineFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+        EXPECT_EQ(tweenFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+    }
+}
+
 TEST(Tween, PositionScaleAndValueReachTheirTargetsAndCompleteOnce) {
     FrameLoop loop;
     sim::SimToolkit kit;
