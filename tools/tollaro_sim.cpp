@@ -14,8 +14,10 @@ namespace {
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE] [--check]\n"
+           "                   [--step]\n"
            "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
-           "           completions); exit 1 at the first breach\n";
+           "           completions); exit 1 at the first breach\n"
+           "  --step   tick every frame instead of passing over frames with nothing due (the matches are the same)\n";
 }
 
 template <class T>
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--check") {
             base.mCheck = true;
+            continue;
+        }
+        if (arg == "--step") {
+            base.mStep = true;
             continue;
         }
         if (i + 1 >= argc) {

@@ -251,6 +251,48 @@ void FrameLoop::Tick(double dt) {
     Sweep();
 }
 
+std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
+    if (mTicking) return 0;
+    const std::int64_t step = ToTicks(dt * mTimeScale);
+    if (step <= 0 || maxFrames <= 1 || std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) {
+        Tick(dt);
+        return 1;
+    }
+    // Frames from now until the first frame at or after `frame` whose time reaches `tick`.
+    const auto framesUntil = [&](std::uint64_t frame, std::int64_t tick) -> std::uint64_t {
+        std::uint64_t k = frame > mFrame ? frame - mFrame : 1;
+        if (tick > mTicks) k = std::max<std::uint64_t>(k, static_cast<std::uint64_t>((tick - mTicks + step - 1) / step));
+        return k;
+    };
+    std::uint64_t next = maxFrames;
+    for (const Call& c : mCalls) {
+        if (!c.mCancelled) next = std::min(next, framesUntil(0, c.mDue));
+    }
+    for (const auto& s : mRoutines) {
+        if (s->mStopped || s->mHandle.promise().mDone) continue;
+        const auto& p = Innermost(s->mHandle).promise();
+        if (p.mWait != Routine::WaitKind::Seconds) next = 1; // a frame wait: the next frame has work
+        else next = std::min(next, framesUntil(s->mReadyFrame, p.mWakeTick));
+    }
+    for (const Tween& t : mTweens) {
+        if (t.mStopped) continue;
+        if (t.mStep) next = 1;
+        else next = std::min(next, framesUntil(t.mStartFrame, t.mStartTick + t.mLength));
+    }
+    if (next > 1) {
+        const std::uint64_t skipped = next - 1;
+        mFrame += skipped;
+        mTicks += static_cast<std::int64_t>(skipped) * step;
+        mDeltaTicks = step;
+        for (Tween& t : mTweens) {
+            if (t.mStopped || t.mStartFrame > mFrame || !t.mApply) continue;
+            t.mApply(static_cast<float>(static_cast<double>(mTicks - t.mStartTick) / static_cast<double>(t.mLength)));
+        }
+    }
+    Tick(dt);
+    return next;
+}
+
 bool FrameLoop::WantsFrames() const {
     if (std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) return true;
     if (std::any_of(mTweens.begin(), mTweens.end(), [](const Tween& t) { return !t.mStopped; })) return true;

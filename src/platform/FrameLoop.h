@@ -40,6 +40,11 @@ public:
 
     // Advances game time by dt * TimeScale and runs one frame.
     void Tick(double dt);
+    // Runs the next frame with work to do, as repeated Tick(dt) would reach it, but at most
+    // maxFrames frames on; returns the frames gone by. The frames passed over have nothing due,
+    // so they only move the clock, and timed tweens take the values those frames left them at.
+    // With updates, frame waits or open-ended tweens pending this is Tick(dt).
+    std::uint64_t TickToNextWork(double dt, std::uint64_t maxFrames);
 
     // A sixtieth of a millisecond: frames at 30, 60, 120 and 240 Hz are whole ticks.
     static constexpr std::int64_t kTicksPerSecond = 60000;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,42 @@ TEST(FrameLoop, WaitsFallDueOnTheFrameTheirTimeIsReached) {
         EXPECT_EQ(routineFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
         EXPECT_EQ(tweenFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
     }
+}
+
+TEST(FrameLoop, PassingOverIdleFramesSeesWhatSteppingSees) {
+    // A call and a routine read a tween's value mid-way and at its end; a routine waits a frame
+    // (so that frame is stepped); the record must not tell jumping from stepping.
+    const auto run = [](bool jump) {
+        FrameLoop loop;
+        int owner = 0;
+        float value = -1;
+        std::vector<std::string> seen;
+        const auto note = [&](const char* what) {
+            seen.push_back(std::string(what) + "@" + std::to_string(loop.FrameCount()) + "=" + std::to_string(value));
+        };
+        ui::TweenValue(loop, &owner, 0, 100, 1.0, [&](float v) { value = v; }, [&] { note("done"); });
+        loop.Invoke(&owner, "mid", 0.25, [&] {
+            note("call");
+            ui::TweenValue(loop, &owner, value, 0, 0.1, [&](float v) { value = v; }, [&] { note("back"); });
+        });
+        loop.StartRoutine(&owner, "r", [](std::function<void(const char*)> n) -> Routine {
+            co_await WaitSeconds{0.6};
+            n("wait");
+            co_await WaitFrame{};
+            n("frame");
+            co_await WaitSeconds{2.0};
+            n("late");
+        }(note));
+        std::uint64_t frames = 0;
+        while (loop.HasWork() && frames < 1000) frames += jump ? loop.TickToNextWork(1.0 / 60, 1000) : (loop.Tick(1.0 / 60), 1);
+        return std::make_pair(seen, frames);
+    };
+    const auto stepped = run(false);
+    const auto jumped = run(true);
+    EXPECT_EQ(jumped.first, stepped.first);
+    EXPECT_EQ(jumped.second, stepped.second);
+    ASSERT_EQ(stepped.first.size(), 6u);
+    EXPECT_EQ(stepped.first.back(), "late@157=100.000000");
 }
 
 TEST(Tween, PositionScaleAndValueReachTheirTargetsAndCompleteOnce) {

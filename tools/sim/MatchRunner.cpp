@@ -418,6 +418,9 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "turn-limit";
             break;
         }
+        // Having pressed something, look again on the next frame; with nothing to press, nothing
+        // can change until the loop has work again, so frames without any are passed over.
+        bool pressed = true;
         if (decide()) {
         } else if (kit.CanClick(roll)) {
             kit.Click(roll);
@@ -430,8 +433,17 @@ MatchResult RunMatch(const MatchOptions& options) {
                             std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
                             std::to_string(game.mBoard->OpenWindows().size()) + ")";
             break;
+        } else {
+            pressed = false;
         }
-        loop.Tick(options.mDt);
+        if (pressed || options.mStep) {
+            loop.Tick(options.mDt);
+        } else {
+            // Never past the first frame beyond the time limit, where a stepping run stops too.
+            const std::int64_t frame = std::max<std::int64_t>(1, platform::FrameLoop::ToTicks(options.mDt));
+            const std::int64_t left = platform::FrameLoop::ToTicks(timeLimit) - loop.Ticks();
+            loop.TickToNextWork(options.mDt, static_cast<std::uint64_t>(std::max<std::int64_t>(0, left / frame)) + 1);
+        }
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
         std::string broken = CheckInvariants(game);

@@ -22,6 +22,8 @@ struct MatchOptions {
     std::string mSkin = "Tollaro";
     int mMaxTurns = 200;
     double mDt = 1.0 / 60.0;
+    // Tick every frame; otherwise frames with nothing due are passed over (same match either way).
+    bool mStep = false;
     std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
     std::string mResourceDir;       // empty: the build's resources/
     // Looks at the match before every executed action (tests check their invariants here).
