@@ -27,7 +27,10 @@ std::uint64_t FrameLoop::AddUpdate(OwnerId owner, std::function<void(double)> fn
 
 void FrameLoop::RemoveUpdate(std::uint64_t id) {
     for (Update& u : mUpdates) {
-        if (u.mId == id) u.mRemoved = true;
+        if (u.mId == id) {
+            u.mRemoved = true;
+            mSweepDue = true;
+        }
     }
 }
 
@@ -43,7 +46,10 @@ bool FrameLoop::IsInvoking(OwnerId owner, std::string_view name) const {
 
 void FrameLoop::CancelInvoke(OwnerId owner, std::string_view name) {
     for (Call& c : mCalls) {
-        if (c.mOwner == owner && c.mName == name) c.mCancelled = true;
+        if (c.mOwner == owner && c.mName == name) {
+            c.mCancelled = true;
+            mSweepDue = true;
+        }
     }
 }
 
@@ -83,7 +89,9 @@ bool FrameLoop::Step(RoutineSlot& slot) {
         break;
     }
     slot.mRunning = false;
-    return !slot.mStopped && !slot.mHandle.promise().mDone;
+    const bool alive = !slot.mStopped && !slot.mHandle.promise().mDone;
+    if (!alive) mSweepDue = true;
+    return alive;
 }
 
 RoutineHandle FrameLoop::StartRoutine(OwnerId owner, std::string name, Routine routine) {
@@ -97,13 +105,19 @@ RoutineHandle FrameLoop::StartRoutine(OwnerId owner, std::string name, Routine r
 
 void FrameLoop::StopRoutine(RoutineHandle handle) {
     for (auto& slot : mRoutines) {
-        if (slot->mId == handle.mId) slot->mStopped = true;
+        if (slot->mId == handle.mId) {
+            slot->mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
 void FrameLoop::StopRoutine(OwnerId owner, std::string_view name) {
     for (auto& slot : mRoutines) {
-        if (slot->mOwner == owner && slot->mName == name) slot->mStopped = true;
+        if (slot->mOwner == owner && slot->mName == name) {
+            slot->mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
@@ -145,32 +159,51 @@ std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, std::funct
 
 void FrameLoop::StopTween(std::uint64_t id) {
     for (Tween& t : mTweens) {
-        if (t.mId == id) t.mStopped = true;
+        if (t.mId == id) {
+            t.mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
 void FrameLoop::StopAll(OwnerId owner) {
     for (Update& u : mUpdates) {
-        if (u.mOwner == owner) u.mRemoved = true;
+        if (u.mOwner == owner) {
+            u.mRemoved = true;
+            mSweepDue = true;
+        }
     }
     for (Call& c : mCalls) {
-        if (c.mOwner == owner) c.mCancelled = true;
+        if (c.mOwner == owner) {
+            c.mCancelled = true;
+            mSweepDue = true;
+        }
     }
     for (auto& s : mRoutines) {
-        if (s->mOwner == owner) s->mStopped = true;
+        if (s->mOwner == owner) {
+            s->mStopped = true;
+            mSweepDue = true;
+        }
     }
     for (Tween& t : mTweens) {
-        if (t.mOwner == owner) t.mStopped = true;
+        if (t.mOwner == owner) {
+            t.mStopped = true;
+            mSweepDue = true;
+        }
     }
     if (!mTicking) Sweep();
 }
 
 void FrameLoop::Sweep() {
+    if (!mSweepDue) return;
+    mSweepDue = false;
     std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
     std::erase_if(mCalls, [](const Call& c) { return c.mCancelled; });
     std::erase_if(mTweens, [](const Tween& t) { return t.mStopped; });
-    std::erase_if(mRoutines, [](const std::unique_ptr<RoutineSlot>& s) {
-        bool gone = !s->mRunning && (s->mStopped || s->mHandle.promise().mDone);
+    std::erase_if(mRoutines, [this](const std::unique_ptr<RoutineSlot>& s) {
+        const bool ended = s->mStopped || s->mHandle.promise().mDone;
+        if (ended && s->mRunning) mSweepDue = true; // erased once it has stopped running
+        bool gone = !s->mRunning && ended;
         if (gone) Routine::DestroyChain(s->mHandle);
         return gone;
     });
@@ -201,7 +234,7 @@ void FrameLoop::Tick(double dt) {
     });
     for (std::size_t i : mDueCalls) {
         if (mCalls[i].mCancelled) continue;
-        mCalls[i].mCancelled = true;
+        mCalls[i].mCancelled = true; mSweepDue = true;
         auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
         if (fn) fn();
     }
@@ -232,7 +265,10 @@ void FrameLoop::Tick(double dt) {
         if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
         Tween& t = mTweens[i];
         if (t.mStep) {
-            if (t.mStep(delta)) mTweens[i].mStopped = true;
+            if (t.mStep(delta)) {
+            mTweens[i].mStopped = true;
+            mSweepDue = true;
+        }
             continue;
         }
         const std::int64_t gone = mTicks - t.mStartTick;
@@ -240,7 +276,7 @@ void FrameLoop::Tick(double dt) {
         if (t.mApply) t.mApply(f);
         if (f < 1.0f) continue;
         // The completion may add tweens and move the deque's other entries, never this one.
-        mTweens[i].mStopped = true;
+        mTweens[i].mStopped = true; mSweepDue = true;
         if (auto done = std::move(mTweens[i].mOnComplete)) done();
     }
 

@@ -149,6 +149,7 @@ private:
     std::uint64_t mNextId = 1;
     bool mTicking = false;
     bool mInEndOfFrame = false;
+    bool mSweepDue = false; // something was marked removed since the last sweep
 
     // Deques: entries added while one runs never move the running one, so it is called in place
     // (removals during a tick only mark entries; the sweep after the tick erases them).

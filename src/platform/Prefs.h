@@ -22,6 +22,13 @@ public:
     virtual void DeleteKey(const std::string& key) = 0;
     // Writes pending changes to the backing store; a no-op where there is none.
     virtual void Save() {}
+    // False where a saved match can never be continued (a headless run): the saving side then
+    // spares writing out the match text.
+    bool KeepsMatchSaves() const { return mKeepsMatchSaves; }
+    void SetKeepsMatchSaves(bool keeps) { mKeepsMatchSaves = keeps; }
+
+private:
+    bool mKeepsMatchSaves = true;
 };
 
 // In memory, for tests and the simulator.

@@ -1793,9 +1793,11 @@ void GameManager::OnSave() {
     }
     auto& prefs = mCtx.mPrefs;
     prefs.SetInt("GameSaved", 1);
-    prefs.SetString("SaveString", SaveStringText(mPlayerCount));
-    prefs.SetString("TileData", TileDataText(tiles));
-    prefs.SetString("PawnData", PawnDataText(seats));
+    if (prefs.KeepsMatchSaves()) {
+        prefs.SetString("SaveString", SaveStringText(mPlayerCount));
+        prefs.SetString("TileData", TileDataText(tiles));
+        prefs.SetString("PawnData", PawnDataText(seats));
+    }
     prefs.Save();
     if (mUIManager) mUIManager->ShowSavedBadge();
 }

@@ -276,6 +276,23 @@ TEST(SimToolkit, PathsTemplatesHierarchyAndWorldPositions) {
     EXPECT_NEAR(piece.LocalPosition().x, 0, 1e-4);
     EXPECT_NEAR(piece.LocalPosition().y, 0, 1e-4);
 
+    // World transforms read before an ancestor moves, scales, turns or changes follow it.
+    const auto at = [&](ui::Transform t, float x, float y) {
+        EXPECT_NEAR(t.Position().x, x, 1e-3);
+        EXPECT_NEAR(t.Position().y, y, 1e-3);
+    };
+    at(piece, 100, 10);
+    ui::Transform(side).SetLocalPosition({200, 0, 0});
+    at(piece, 200, 10);
+    ui::Transform(side).SetLocalScale({2, 2, 1});
+    at(piece, 200, 20);
+    EXPECT_NEAR(piece.WorldRotation(), 90, 1e-4);
+    ui::Transform(side).SetRotation(0);
+    at(piece, 220, 0);
+    EXPECT_NEAR(piece.WorldRotation(), 0, 1e-4);
+    piece.SetParent(ui::Object::Find(kit, "BoardPage/PieceLayer"), false);
+    at(piece, 0, 0);
+
     ui::Object first = side.Instantiate("TileTemplate", "11");
     first.SetAsFirstSibling();
     EXPECT_EQ(side.ChildAt(0), first);

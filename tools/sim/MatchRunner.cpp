@@ -164,9 +164,11 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     platform::FrameLoop loop;
     platform::sim::SimToolkit kit;
+    kit.SetRecordsPaths(false);
     platform::FileResources resources(options.mResourceDir.empty() ? platform::FileResources::DefaultDirectory()
                                                                    : options.mResourceDir);
     platform::MemoryPrefs prefs;
+    prefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
     platform::RecordingAudio audio;
     PlatformServices services;
     services.mLoop = &loop;
@@ -183,7 +185,7 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     std::vector<std::string> pendingLog;
     int seq = 0;
-    game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
+    if (options.mTrace) game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     std::string lastCall = "start";
     bool personAuction = false;
     // Every booking checked against the rules' amount, and every seat's money against its
