@@ -23,8 +23,8 @@
 
 namespace Quarn::Vexil::Tollaro {
 
-bool GameManager::mJailSkipDouble = false;
-bool GameManager::mTimedOut = false;
+thread_local bool GameManager::mJailSkipDouble = false;
+thread_local bool GameManager::mTimedOut = false;
 
 namespace {
 

@@ -87,8 +87,9 @@ public:
     bool mIsDrawingCard = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
-    static bool mJailSkipDouble;
-    static bool mTimedOut;
+    // One match per thread at a time (the simulator plays several side by side).
+    static thread_local bool mJailSkipDouble;
+    static thread_local bool mTimedOut;
 
     // Squares.
     std::vector<Property> mProperties;

@@ -1,5 +1,6 @@
-// Passing over idle frames must not change a match: lines and traces equal those of a run that
-// ticks every frame.
+// Neither passing over idle frames nor playing matches side by side may change a match: lines
+// and traces equal those of a run that ticks every frame, one match after another.
+#include "sim/Batch.h"
 #include "sim/MatchRunner.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,33 @@ TEST(SimTiming, JumpingOverIdleFramesPlaysTheSameMatchAsSteppingEveryFrame) {
                 EXPECT_EQ(stepped.mLine.find("\"error\""), std::string::npos) << stepped.mLine;
             }
         }
+    }
+}
+
+TEST(SimTiming, MatchesOnThreeThreadsComeOutAsOneAfterAnother) {
+    for (const char* mode : {"single", "pass-and-play"}) {
+        const auto run = [&](int jobs) {
+            sim::MatchOptions base;
+            base.mMode = mode;
+            base.mSeats = 3;
+            base.mSeed = 90;
+            base.mMaxTurns = 80;
+            base.mCheck = true;
+            std::ostringstream trace;
+            base.mTrace = &trace;
+            std::string lines;
+            int next = 0;
+            sim::RunMatches(base, 10, jobs, [&](const sim::PlayedMatch& played) {
+                EXPECT_EQ(played.mOptions.mMatch, next++);
+                lines += sim::ResultLine(played.mOptions, played.mResult) + "\n";
+            });
+            return std::make_pair(lines, trace.str());
+        };
+        const auto one = run(1);
+        const auto three = run(3);
+        EXPECT_EQ(three.first, one.first) << mode;
+        EXPECT_TRUE(three.second == one.second) << mode << ": the traces differ";
+        EXPECT_EQ(one.first.find("\"error\""), std::string::npos) << one.first;
     }
 }
 

@@ -160,7 +160,9 @@ std::string CheckInvariants(const GameManager& game) {
 
 MatchResult RunMatch(const MatchOptions& options) {
     MatchResult result;
-    TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
+    // The skin is process-wide: set only when it changes, so matches side by side only read it.
+    const auto skin = options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro;
+    if (TollaroConstants::Skin != skin) TollaroConstants::UseSkin(skin);
 
     platform::FrameLoop loop;
     platform::sim::SimToolkit kit;
