@@ -234,7 +234,8 @@ void FrameLoop::Tick(double dt) {
     });
     for (std::size_t i : mDueCalls) {
         if (mCalls[i].mCancelled) continue;
-        mCalls[i].mCancelled = true; mSweepDue = true;
+        mCalls[i].mCancelled = true;
+        mSweepDue = true;
         auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
         if (fn) fn();
     }
@@ -266,18 +267,19 @@ void FrameLoop::Tick(double dt) {
         Tween& t = mTweens[i];
         if (t.mStep) {
             if (t.mStep(delta)) {
-            mTweens[i].mStopped = true;
-            mSweepDue = true;
-        }
+                t.mStopped = true;
+                mSweepDue = true;
+            }
             continue;
         }
         const std::int64_t gone = mTicks - t.mStartTick;
         const float f = gone >= t.mLength ? 1.0f : static_cast<float>(static_cast<double>(gone) / static_cast<double>(t.mLength));
         if (t.mApply) t.mApply(f);
         if (f < 1.0f) continue;
-        // The completion may add tweens and move the deque's other entries, never this one.
-        mTweens[i].mStopped = true; mSweepDue = true;
-        if (auto done = std::move(mTweens[i].mOnComplete)) done();
+        // Adding tweens to the deque leaves this one in place, so t stays valid.
+        t.mStopped = true;
+        mSweepDue = true;
+        if (auto done = std::move(t.mOnComplete)) done();
     }
 
     mInEndOfFrame = true;
