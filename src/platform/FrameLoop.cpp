@@ -1,7 +1,6 @@
 #include "platform/FrameLoop.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace platform {
@@ -11,7 +10,11 @@ std::int64_t FrameLoop::ToTicks(double seconds) {
     // Beyond about three thousand years of game time a wait is as good as never.
     constexpr double kMax = 1e17;
     const double ticks = seconds * kTicksPerSecond;
-    return ticks >= kMax ? static_cast<std::int64_t>(kMax) : std::llround(ticks);
+    if (ticks >= kMax) return static_cast<std::int64_t>(kMax);
+    // Half away from zero, as llround, without the library call on every frame.
+    auto whole = static_cast<std::int64_t>(ticks);
+    if (ticks - static_cast<double>(whole) >= 0.5) ++whole;
+    return whole;
 }
 
 FrameLoop::~FrameLoop() {
@@ -141,7 +144,7 @@ std::size_t FrameLoop::RunningRoutines() const {
 
 std::uint64_t FrameLoop::AddTween(OwnerId owner, std::function<bool(double)> step) {
     std::uint64_t id = mNextId++;
-    mTweens.push_back(Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}});
+    mTweens.push_back(std::make_unique<Tween>(Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}}));
     return id;
 }
 
@@ -153,12 +156,13 @@ std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, std::funct
     t.mLength = ToTicks(seconds);
     t.mApply = std::move(apply);
     t.mOnComplete = std::move(onComplete);
-    mTweens.push_back(std::move(t));
+    mTweens.push_back(std::make_unique<Tween>(std::move(t)));
     return id;
 }
 
 void FrameLoop::StopTween(std::uint64_t id) {
-    for (Tween& t : mTweens) {
+    for (auto& tween : mTweens) {
+        Tween& t = *tween;
         if (t.mId == id) {
             t.mStopped = true;
             mSweepDue = true;
@@ -185,7 +189,8 @@ void FrameLoop::StopAll(OwnerId owner) {
             mSweepDue = true;
         }
     }
-    for (Tween& t : mTweens) {
+    for (auto& tween : mTweens) {
+        Tween& t = *tween;
         if (t.mOwner == owner) {
             t.mStopped = true;
             mSweepDue = true;
@@ -199,7 +204,7 @@ void FrameLoop::Sweep() {
     mSweepDue = false;
     std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
     std::erase_if(mCalls, [](const Call& c) { return c.mCancelled; });
-    std::erase_if(mTweens, [](const Tween& t) { return t.mStopped; });
+    std::erase_if(mTweens, [](const std::unique_ptr<Tween>& t) { return t->mStopped; });
     std::erase_if(mRoutines, [this](const std::unique_ptr<RoutineSlot>& s) {
         const bool ended = s->mStopped || s->mHandle.promise().mDone;
         if (ended && s->mRunning) mSweepDue = true; // erased once it has stopped running
@@ -263,8 +268,8 @@ void FrameLoop::Tick(double dt) {
 
     // 4. Tweens.
     for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
-        if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
-        Tween& t = mTweens[i];
+        Tween& t = *mTweens[i];
+        if (t.mStopped || t.mStartFrame > mFrame) continue;
         if (t.mStep) {
             if (t.mStep(delta)) {
                 t.mStopped = true;
@@ -276,7 +281,6 @@ void FrameLoop::Tick(double dt) {
         const float f = gone >= t.mLength ? 1.0f : static_cast<float>(static_cast<double>(gone) / static_cast<double>(t.mLength));
         if (t.mApply) t.mApply(f);
         if (f < 1.0f) continue;
-        // Adding tweens to the deque leaves this one in place, so t stays valid.
         t.mStopped = true;
         mSweepDue = true;
         if (auto done = std::move(t.mOnComplete)) done();
@@ -312,7 +316,8 @@ std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
         if (p.mWait != Routine::WaitKind::Seconds) next = 1; // a frame wait: the next frame has work
         else next = std::min(next, framesUntil(s->mReadyFrame, p.mWakeTick));
     }
-    for (const Tween& t : mTweens) {
+    for (const auto& tween : mTweens) {
+        const Tween& t = *tween;
         if (t.mStopped) continue;
         if (t.mStep) next = 1;
         else next = std::min(next, framesUntil(t.mStartFrame, t.mStartTick + t.mLength));
@@ -322,7 +327,8 @@ std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
         mFrame += skipped;
         mTicks += static_cast<std::int64_t>(skipped) * step;
         mDeltaTicks = step;
-        for (Tween& t : mTweens) {
+        for (auto& tween : mTweens) {
+            Tween& t = *tween;
             if (t.mStopped || t.mStartFrame > mFrame || !t.mApply) continue;
             t.mApply(static_cast<float>(static_cast<double>(mTicks - t.mStartTick) / static_cast<double>(t.mLength)));
         }
@@ -333,7 +339,7 @@ std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
 
 bool FrameLoop::WantsFrames() const {
     if (std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) return true;
-    if (std::any_of(mTweens.begin(), mTweens.end(), [](const Tween& t) { return !t.mStopped; })) return true;
+    if (std::any_of(mTweens.begin(), mTweens.end(), [](const std::unique_ptr<Tween>& t) { return !t->mStopped; })) return true;
     return std::any_of(mRoutines.begin(), mRoutines.end(), [](const std::unique_ptr<RoutineSlot>& s) {
         if (s->mStopped || s->mHandle.promise().mDone) return false;
         auto w = Innermost(s->mHandle).promise().mWait;

@@ -156,7 +156,7 @@ private:
     std::deque<Update> mUpdates;
     std::vector<Call> mCalls;
     std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
-    std::deque<Tween> mTweens;
+    std::deque<std::unique_ptr<Tween>> mTweens; // behind pointers: a sweep moves no tween
     std::vector<std::size_t> mDueCalls; // indices of the calls due this tick, kept to reuse its storage
 };
 
