@@ -1,5 +1,6 @@
 // tollaro-sim: plays matches headless in virtual time and prints one JSON line per match.
 #include "platform/Random.h"
+#include "sim/Batch.h"
 #include "sim/MatchRunner.h"
 #include "sim/Replay.h"
 
@@ -16,12 +17,15 @@ namespace {
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
+           "                   [--step] [--jobs N]\n"
            "       tollaro-sim --replay TRACE\n"
            "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
            "                  state before each; exit 1 at the first mismatch\n"
            "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
            "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
-           "           completions); exit 1 at the first breach\n";
+           "           completions); exit 1 at the first breach\n"
+           "  --step   tick every frame instead of passing over frames with nothing due (the matches are the same)\n"
+           "  --jobs   play the matches on N threads (output in match order, the same as with one)\n";
 }
 
 template <class T>
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--replay") return Replay(argv[2]);
     sim::MatchOptions base;
     int matches = 1;
+    int jobs = 1;
     bool seedGiven = false;
     std::string tracePath;
     for (int i = 1; i < argc; ++i) {
@@ -74,6 +79,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--check") {
             base.mCheck = true;
+            continue;
+        }
+        if (arg == "--step") {
+            base.mStep = true;
             continue;
         }
         if (arg == "--trace-full") {
@@ -94,6 +103,8 @@ int main(int argc, char** argv) {
             ok = ParseNumber(value, base.mSeats) && base.mSeats >= 2 && base.mSeats <= 6;
         } else if (arg == "--matches") {
             ok = ParseNumber(value, matches) && matches >= 0;
+        } else if (arg == "--jobs") {
+            ok = ParseNumber(value, jobs) && jobs >= 1 && jobs <= 256;
         } else if (arg == "--seed") {
             ok = ParseNumber(value, base.mSeed);
             seedGiven = true;
@@ -129,17 +140,14 @@ int main(int argc, char** argv) {
     }
 
     int failures = 0;
-    for (int m = 0; m < matches; ++m) {
-        sim::MatchOptions opt = base;
-        opt.mMatch = m;
-        opt.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
-        sim::MatchResult r = sim::RunMatch(opt);
-        std::cout << sim::ResultLine(opt, r) << '\n';
+    sim::RunMatches(base, matches, jobs, [&](const sim::PlayedMatch& played) {
+        const sim::MatchResult& r = played.mResult;
+        std::cout << sim::ResultLine(played.mOptions, r) << '\n';
         if (r.mEnded != "won" && r.mEnded != "lost" && r.mEnded != "turn-limit") {
-            std::cerr << "tollaro-sim: match " << m << " " << r.mEnded << ": " << r.mError << "\n";
+            std::cerr << "tollaro-sim: match " << played.mOptions.mMatch << " " << r.mEnded << ": " << r.mError << "\n";
             ++failures;
         }
-    }
+    });
     std::cout.flush();
     return failures ? 1 : 0;
 }

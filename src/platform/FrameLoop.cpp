@@ -5,6 +5,18 @@
 
 namespace platform {
 
+std::int64_t FrameLoop::ToTicks(double seconds) {
+    if (!(seconds > 0)) return 0; // also NaN
+    // Beyond about three thousand years of game time a wait is as good as never.
+    constexpr double kMax = 1e17;
+    const double ticks = seconds * kTicksPerSecond;
+    if (ticks >= kMax) return static_cast<std::int64_t>(kMax);
+    // Half away from zero, as llround, without the library call on every frame.
+    auto whole = static_cast<std::int64_t>(ticks);
+    if (ticks - static_cast<double>(whole) >= 0.5) ++whole;
+    return whole;
+}
+
 FrameLoop::~FrameLoop() {
     for (auto& slot : mRoutines) Routine::DestroyChain(slot->mHandle);
     mRoutines.clear();
@@ -18,12 +30,15 @@ std::uint64_t FrameLoop::AddUpdate(OwnerId owner, std::function<void(double)> fn
 
 void FrameLoop::RemoveUpdate(std::uint64_t id) {
     for (Update& u : mUpdates) {
-        if (u.mId == id) u.mRemoved = true;
+        if (u.mId == id) {
+            u.mRemoved = true;
+            mSweepDue = true;
+        }
     }
 }
 
 void FrameLoop::Invoke(OwnerId owner, std::string name, double seconds, std::function<void()> fn) {
-    mCalls.push_back(Call{mNextId++, owner, std::move(name), mTime + std::max(0.0, seconds), std::move(fn)});
+    mCalls.push_back(Call{mNextId++, owner, std::move(name), mTicks + ToTicks(seconds), std::move(fn)});
 }
 
 bool FrameLoop::IsInvoking(OwnerId owner, std::string_view name) const {
@@ -34,7 +49,10 @@ bool FrameLoop::IsInvoking(OwnerId owner, std::string_view name) const {
 
 void FrameLoop::CancelInvoke(OwnerId owner, std::string_view name) {
     for (Call& c : mCalls) {
-        if (c.mOwner == owner && c.mName == name) c.mCancelled = true;
+        if (c.mOwner == owner && c.mName == name) {
+            c.mCancelled = true;
+            mSweepDue = true;
+        }
     }
 }
 
@@ -46,7 +64,7 @@ Routine::Handle FrameLoop::Innermost(Routine::Handle h) {
 void FrameLoop::ArmWait(RoutineSlot& slot) {
     Routine::Handle inner = Innermost(slot.mHandle);
     auto& p = inner.promise();
-    if (p.mWait == Routine::WaitKind::Seconds) p.mWakeTime = mTime + std::max(0.0, p.mPendingSeconds);
+    if (p.mWait == Routine::WaitKind::Seconds) p.mWakeTick = mTicks + ToTicks(p.mPendingSeconds);
     // The end of the running frame is still ahead unless we are already in it.
     bool thisFrame = p.mWait == Routine::WaitKind::EndOfFrame && mTicking && !mInEndOfFrame;
     slot.mReadyFrame = thisFrame ? mFrame : mFrame + 1;
@@ -74,7 +92,9 @@ bool FrameLoop::Step(RoutineSlot& slot) {
         break;
     }
     slot.mRunning = false;
-    return !slot.mStopped && !slot.mHandle.promise().mDone;
+    const bool alive = !slot.mStopped && !slot.mHandle.promise().mDone;
+    if (!alive) mSweepDue = true;
+    return alive;
 }
 
 RoutineHandle FrameLoop::StartRoutine(OwnerId owner, std::string name, Routine routine) {
@@ -88,13 +108,19 @@ RoutineHandle FrameLoop::StartRoutine(OwnerId owner, std::string name, Routine r
 
 void FrameLoop::StopRoutine(RoutineHandle handle) {
     for (auto& slot : mRoutines) {
-        if (slot->mId == handle.mId) slot->mStopped = true;
+        if (slot->mId == handle.mId) {
+            slot->mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
 void FrameLoop::StopRoutine(OwnerId owner, std::string_view name) {
     for (auto& slot : mRoutines) {
-        if (slot->mOwner == owner && slot->mName == name) slot->mStopped = true;
+        if (slot->mOwner == owner && slot->mName == name) {
+            slot->mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
@@ -118,38 +144,71 @@ std::size_t FrameLoop::RunningRoutines() const {
 
 std::uint64_t FrameLoop::AddTween(OwnerId owner, std::function<bool(double)> step) {
     std::uint64_t id = mNextId++;
-    mTweens.push_back(Tween{id, owner, std::move(step), mFrame + 1});
+    mTweens.push_back(std::make_unique<Tween>(Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}}));
+    return id;
+}
+
+std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, std::function<void(float)> apply,
+                                       std::function<void()> onComplete) {
+    std::uint64_t id = mNextId++;
+    Tween t{id, owner, {}, mFrame + 1, false, 0, 0, {}, {}};
+    t.mStartTick = mTicks;
+    t.mLength = ToTicks(seconds);
+    t.mApply = std::move(apply);
+    t.mOnComplete = std::move(onComplete);
+    mTweens.push_back(std::make_unique<Tween>(std::move(t)));
     return id;
 }
 
 void FrameLoop::StopTween(std::uint64_t id) {
-    for (Tween& t : mTweens) {
-        if (t.mId == id) t.mStopped = true;
+    for (auto& tween : mTweens) {
+        Tween& t = *tween;
+        if (t.mId == id) {
+            t.mStopped = true;
+            mSweepDue = true;
+        }
     }
 }
 
 void FrameLoop::StopAll(OwnerId owner) {
     for (Update& u : mUpdates) {
-        if (u.mOwner == owner) u.mRemoved = true;
+        if (u.mOwner == owner) {
+            u.mRemoved = true;
+            mSweepDue = true;
+        }
     }
     for (Call& c : mCalls) {
-        if (c.mOwner == owner) c.mCancelled = true;
+        if (c.mOwner == owner) {
+            c.mCancelled = true;
+            mSweepDue = true;
+        }
     }
     for (auto& s : mRoutines) {
-        if (s->mOwner == owner) s->mStopped = true;
+        if (s->mOwner == owner) {
+            s->mStopped = true;
+            mSweepDue = true;
+        }
     }
-    for (Tween& t : mTweens) {
-        if (t.mOwner == owner) t.mStopped = true;
+    for (auto& tween : mTweens) {
+        Tween& t = *tween;
+        if (t.mOwner == owner) {
+            t.mStopped = true;
+            mSweepDue = true;
+        }
     }
     if (!mTicking) Sweep();
 }
 
 void FrameLoop::Sweep() {
+    if (!mSweepDue) return;
+    mSweepDue = false;
     std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
     std::erase_if(mCalls, [](const Call& c) { return c.mCancelled; });
-    std::erase_if(mTweens, [](const Tween& t) { return t.mStopped; });
-    std::erase_if(mRoutines, [](const std::unique_ptr<RoutineSlot>& s) {
-        bool gone = !s->mRunning && (s->mStopped || s->mHandle.promise().mDone);
+    std::erase_if(mTweens, [](const std::unique_ptr<Tween>& t) { return t->mStopped; });
+    std::erase_if(mRoutines, [this](const std::unique_ptr<RoutineSlot>& s) {
+        const bool ended = s->mStopped || s->mHandle.promise().mDone;
+        if (ended && s->mRunning) mSweepDue = true; // erased once it has stopped running
+        bool gone = !s->mRunning && ended;
         if (gone) Routine::DestroyChain(s->mHandle);
         return gone;
     });
@@ -159,19 +218,20 @@ void FrameLoop::Tick(double dt) {
     if (mTicking) return; // a tick from inside a tick would reorder everything
     mTicking = true;
     ++mFrame;
-    mDeltaTime = std::max(0.0, dt) * mTimeScale;
-    mTime += mDeltaTime;
+    mDeltaTicks = ToTicks(dt * mTimeScale);
+    mTicks += mDeltaTicks;
+    const double delta = DeltaTime();
 
     // 1. Per-frame updates (those added during this phase start next frame).
     for (std::size_t i = 0, n = mUpdates.size(); i < n; ++i) {
-        if (!mUpdates[i].mRemoved) mUpdates[i].mFn(mDeltaTime);
+        if (!mUpdates[i].mRemoved) mUpdates[i].mFn(delta);
     }
 
     // 2. Due delayed calls, in due order (then in the order they were made). Calls are only
     // marked during a tick, never erased, so the indices stay valid while calls add calls.
     mDueCalls.clear();
     for (std::size_t i = 0; i < mCalls.size(); ++i) {
-        if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTime) mDueCalls.push_back(i);
+        if (!mCalls[i].mCancelled && mCalls[i].mDue <= mTicks) mDueCalls.push_back(i);
     }
     std::sort(mDueCalls.begin(), mDueCalls.end(), [&](std::size_t a, std::size_t b) {
         if (mCalls[a].mDue != mCalls[b].mDue) return mCalls[a].mDue < mCalls[b].mDue;
@@ -180,6 +240,7 @@ void FrameLoop::Tick(double dt) {
     for (std::size_t i : mDueCalls) {
         if (mCalls[i].mCancelled) continue;
         mCalls[i].mCancelled = true;
+        mSweepDue = true;
         auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
         const std::string name = std::move(mCalls[i].mName);
         const OwnerId previousOwner = mRunningCallOwner;
@@ -202,7 +263,7 @@ void FrameLoop::Tick(double dt) {
             auto& p = Innermost(s->mHandle).promise();
             bool ready = false;
             switch (p.mWait) {
-            case Routine::WaitKind::Seconds: ready = !endOfFrame && p.mWakeTime <= mTime; break;
+            case Routine::WaitKind::Seconds: ready = !endOfFrame && p.mWakeTick <= mTicks; break;
             case Routine::WaitKind::Frame: ready = !endOfFrame; break;
             case Routine::WaitKind::EndOfFrame: ready = endOfFrame; break;
             default: break;
@@ -214,8 +275,22 @@ void FrameLoop::Tick(double dt) {
 
     // 4. Tweens.
     for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
-        if (mTweens[i].mStopped || mTweens[i].mStartFrame > mFrame) continue;
-        if (mTweens[i].mStep(mDeltaTime)) mTweens[i].mStopped = true;
+        Tween& t = *mTweens[i];
+        if (t.mStopped || t.mStartFrame > mFrame) continue;
+        if (t.mStep) {
+            if (t.mStep(delta)) {
+                t.mStopped = true;
+                mSweepDue = true;
+            }
+            continue;
+        }
+        const std::int64_t gone = mTicks - t.mStartTick;
+        const float f = gone >= t.mLength ? 1.0f : static_cast<float>(static_cast<double>(gone) / static_cast<double>(t.mLength));
+        if (t.mApply) t.mApply(f);
+        if (f < 1.0f) continue;
+        t.mStopped = true;
+        mSweepDue = true;
+        if (auto done = std::move(t.mOnComplete)) done();
     }
 
     mInEndOfFrame = true;
@@ -225,9 +300,53 @@ void FrameLoop::Tick(double dt) {
     Sweep();
 }
 
+std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
+    if (mTicking) return 0;
+    const std::int64_t step = ToTicks(dt * mTimeScale);
+    if (step <= 0 || maxFrames <= 1 || std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) {
+        Tick(dt);
+        return 1;
+    }
+    // Frames from now until the first frame at or after `frame` whose time reaches `tick`.
+    const auto framesUntil = [&](std::uint64_t frame, std::int64_t tick) -> std::uint64_t {
+        std::uint64_t k = frame > mFrame ? frame - mFrame : 1;
+        if (tick > mTicks) k = std::max<std::uint64_t>(k, static_cast<std::uint64_t>((tick - mTicks + step - 1) / step));
+        return k;
+    };
+    std::uint64_t next = maxFrames;
+    for (const Call& c : mCalls) {
+        if (!c.mCancelled) next = std::min(next, framesUntil(0, c.mDue));
+    }
+    for (const auto& s : mRoutines) {
+        if (s->mStopped || s->mHandle.promise().mDone) continue;
+        const auto& p = Innermost(s->mHandle).promise();
+        if (p.mWait != Routine::WaitKind::Seconds) next = 1; // a frame wait: the next frame has work
+        else next = std::min(next, framesUntil(s->mReadyFrame, p.mWakeTick));
+    }
+    for (const auto& tween : mTweens) {
+        const Tween& t = *tween;
+        if (t.mStopped) continue;
+        if (t.mStep) next = 1;
+        else next = std::min(next, framesUntil(t.mStartFrame, t.mStartTick + t.mLength));
+    }
+    if (next > 1) {
+        const std::uint64_t skipped = next - 1;
+        mFrame += skipped;
+        mTicks += static_cast<std::int64_t>(skipped) * step;
+        mDeltaTicks = step;
+        for (auto& tween : mTweens) {
+            Tween& t = *tween;
+            if (t.mStopped || t.mStartFrame > mFrame || !t.mApply) continue;
+            t.mApply(static_cast<float>(static_cast<double>(mTicks - t.mStartTick) / static_cast<double>(t.mLength)));
+        }
+    }
+    Tick(dt);
+    return next;
+}
+
 bool FrameLoop::WantsFrames() const {
     if (std::any_of(mUpdates.begin(), mUpdates.end(), [](const Update& u) { return !u.mRemoved; })) return true;
-    if (std::any_of(mTweens.begin(), mTweens.end(), [](const Tween& t) { return !t.mStopped; })) return true;
+    if (std::any_of(mTweens.begin(), mTweens.end(), [](const std::unique_ptr<Tween>& t) { return !t->mStopped; })) return true;
     return std::any_of(mRoutines.begin(), mRoutines.end(), [](const std::unique_ptr<RoutineSlot>& s) {
         if (s->mStopped || s->mHandle.promise().mDone) return false;
         auto w = Innermost(s->mHandle).promise().mWait;
@@ -236,17 +355,17 @@ bool FrameLoop::WantsFrames() const {
 }
 
 std::optional<double> FrameLoop::NextWakeIn() const {
-    double best = std::numeric_limits<double>::infinity();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (const Call& c : mCalls) {
         if (!c.mCancelled) best = std::min(best, c.mDue);
     }
     for (const auto& s : mRoutines) {
         if (s->mStopped || s->mHandle.promise().mDone) continue;
         const auto& p = Innermost(s->mHandle).promise();
-        if (p.mWait == Routine::WaitKind::Seconds) best = std::min(best, p.mWakeTime);
+        if (p.mWait == Routine::WaitKind::Seconds) best = std::min(best, p.mWakeTick);
     }
-    if (best == std::numeric_limits<double>::infinity()) return std::nullopt;
-    return std::max(0.0, best - mTime);
+    if (best == std::numeric_limits<std::int64_t>::max()) return std::nullopt;
+    return static_cast<double>(std::max<std::int64_t>(0, best - mTicks)) / kTicksPerSecond;
 }
 
 } // namespace platform

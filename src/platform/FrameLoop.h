@@ -2,6 +2,9 @@
 // The single-threaded frame loop with virtual time. Everything of a match runs from Tick():
 // per-frame updates, delayed named calls, timed routines, tweens.
 //
+// Game time is a whole number of ticks (kTicksPerSecond), never a sum of floating-point frame
+// times, so a wait of some seconds falls due on the same frame however the frames add up.
+//
 // Order within one Tick(dt): per-frame updates, due delayed calls, routines waiting for seconds
 // or a frame, tweens, then routines waiting for the end of the frame. Work added during a phase
 // waits for that phase of the next tick (a delayed call of 0 s runs on the next frame).
@@ -37,11 +40,21 @@ public:
 
     // Advances game time by dt * TimeScale and runs one frame.
     void Tick(double dt);
+    // Runs the next frame with work to do, as repeated Tick(dt) would reach it, but at most
+    // maxFrames frames on; returns the frames gone by. The frames passed over have nothing due,
+    // so they only move the clock, and timed tweens take the values those frames left them at.
+    // With updates, frame waits or open-ended tweens pending this is Tick(dt).
+    std::uint64_t TickToNextWork(double dt, std::uint64_t maxFrames);
 
-    double Time() const { return mTime; }             // game time in seconds
+    // A sixtieth of a millisecond: frames at 30, 60, 120 and 240 Hz are whole ticks.
+    static constexpr std::int64_t kTicksPerSecond = 60000;
+    static std::int64_t ToTicks(double seconds);
+
+    double Time() const { return static_cast<double>(mTicks) / kTicksPerSecond; } // game time in seconds
+    std::int64_t Ticks() const { return mTicks; }
     // The last tick's scaled dt: after the driver slept this is the whole idle gap, so it is no
     // measure of a frame. Durations counted in frames use kNominalFrame instead.
-    double DeltaTime() const { return mDeltaTime; }
+    double DeltaTime() const { return static_cast<double>(mDeltaTicks) / kTicksPerSecond; }
     // One frame of what the game counts in frames (a tip typed a letter a frame, a pop of five
     // frames), whatever the display's rate and however long the loop slept before.
     static constexpr double kNominalFrame = 1.0 / 60.0;
@@ -72,6 +85,10 @@ public:
     // Tweens: a step function called once per frame with the scaled dt, from the frame after it
     // was added, until it returns true (finished).
     std::uint64_t AddTween(OwnerId owner, std::function<bool(double)> step);
+    // A tween of known length: apply gets the fraction of the duration gone by (0..1] on every
+    // frame from the next one, and onComplete runs once on the frame the fraction reaches 1.
+    std::uint64_t AddTimedTween(OwnerId owner, double seconds, std::function<void(float)> apply,
+                                std::function<void()> onComplete = {});
     void StopTween(std::uint64_t id);
 
     // Stops everything the owner scheduled (updates, calls, routines, tweens).
@@ -96,7 +113,7 @@ private:
         std::uint64_t mSeq;
         OwnerId mOwner;
         std::string mName;
-        double mDue;
+        std::int64_t mDue; // ticks
         std::function<void()> mFn;
         bool mCancelled = false;
     };
@@ -112,9 +129,14 @@ private:
     struct Tween {
         std::uint64_t mId;
         OwnerId mOwner;
-        std::function<bool(double)> mStep;
+        std::function<bool(double)> mStep; // open-ended tweens
         std::uint64_t mStartFrame;
         bool mStopped = false;
+        // Timed tweens (mStep empty): the fraction is the ticks since mStartTick over mLength.
+        std::int64_t mStartTick = 0;
+        std::int64_t mLength = 0;
+        std::function<void(float)> mApply;
+        std::function<void()> mOnComplete;
     };
 
     // Resumes the innermost coroutine of a slot until it waits again or ends; returns false when
@@ -124,8 +146,8 @@ private:
     void ArmWait(RoutineSlot& slot);
     void Sweep();
 
-    double mTime = 0;
-    double mDeltaTime = 0;
+    std::int64_t mTicks = 0;
+    std::int64_t mDeltaTicks = 0;
     double mTimeScale = 1;
     std::uint64_t mFrame = 0;
     std::uint64_t mNextId = 1;
@@ -133,13 +155,14 @@ private:
     bool mInEndOfFrame = false;
     OwnerId mRunningCallOwner = nullptr;
     std::string_view mRunningCallName;
+    bool mSweepDue = false; // something was marked removed since the last sweep
 
     // Deques: entries added while one runs never move the running one, so it is called in place
     // (removals during a tick only mark entries; the sweep after the tick erases them).
     std::deque<Update> mUpdates;
     std::vector<Call> mCalls;
     std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
-    std::deque<Tween> mTweens;
+    std::deque<std::unique_ptr<Tween>> mTweens; // behind pointers: a sweep moves no tween
     std::vector<std::size_t> mDueCalls; // indices of the calls due this tick, kept to reuse its storage
 };
 

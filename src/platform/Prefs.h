@@ -23,6 +23,13 @@ public:
     // Writes pending changes to the backing store (a no-op where there is none); false when they
     // could not be written, so the caller can say so instead of trusting a store that failed.
     virtual bool Save() { return true; }
+    // False where a saved match can never be continued (a headless run): the saving side then
+    // spares writing out the match text.
+    bool KeepsMatchSaves() const { return mKeepsMatchSaves; }
+    void SetKeepsMatchSaves(bool keeps) { mKeepsMatchSaves = keeps; }
+
+private:
+    bool mKeepsMatchSaves = true;
 };
 
 // In memory, for tests and the simulator.

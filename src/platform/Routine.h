@@ -11,6 +11,7 @@
 // A routine may co_await WaitSeconds, WaitFrame, WaitEndOfFrame, or another Routine (which then
 // runs to its end before the awaiting one resumes). A routine that is never started does nothing.
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -28,7 +29,7 @@ public:
 
     struct promise_type {
         WaitKind mWait = WaitKind::None;
-        double mWakeTime = 0;       // game time for WaitKind::Seconds
+        std::int64_t mWakeTick = 0; // game time in loop ticks for WaitKind::Seconds
         double mPendingSeconds = 0; // the asked delay, turned into mWakeTime by the loop
         std::coroutine_handle<promise_type> mChild;
         bool mDone = false;

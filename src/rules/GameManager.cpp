@@ -2155,9 +2155,11 @@ void GameManager::OnSave() {
     }
     auto& prefs = mCtx.mPrefs;
     prefs.SetInt("GameSaved", 1);
-    prefs.SetString("SaveString", SaveStringText(mPlayerCount));
-    prefs.SetString("TileData", TileDataText(tiles));
-    prefs.SetString("PawnData", PawnDataText(seats));
+    if (prefs.KeepsMatchSaves()) {
+        prefs.SetString("SaveString", SaveStringText(mPlayerCount));
+        prefs.SetString("TileData", TileDataText(tiles));
+        prefs.SetString("PawnData", PawnDataText(seats));
+    }
     if (prefs.Save()) {
         mSaveFailureTold = false;
         if (mUIManager) mUIManager->ShowSavedBadge();

@@ -6,10 +6,9 @@ TollaroConstants::Skins TollaroConstants::Skin = TollaroConstants::Skins::Tollar
 std::string TollaroConstants::Currency = "$";
 
 void TollaroConstants::SetUp() {
-    switch (Skin) {
-    case Skins::Dravik: Currency = std::string(1, static_cast<char>(96)); break;
-    case Skins::Tollaro: Currency = "$"; break;
-    }
+    const std::string currency = Skin == Skins::Dravik ? std::string(1, static_cast<char>(96)) : std::string("$");
+    // Scenes on other threads may be reading it: written only when it changes.
+    if (Currency != currency) Currency = currency;
 }
 
 void TollaroConstants::UseSkin(Skins skin) {

@@ -9,9 +9,9 @@
 
 using platform::ui::Object;
 
-bool CheatController::sCheatEnabled = false;
-bool CheatController::sDoublesEnabled = false;
-int CheatController::sRoll = 2;
+thread_local bool CheatController::sCheatEnabled = false;
+thread_local bool CheatController::sDoublesEnabled = false;
+thread_local int CheatController::sRoll = 2;
 
 CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game)
     : mGame(game),

@@ -26,10 +26,10 @@ private:
     // A draw now only when the active seat's piece stands still and no other draw is on.
     bool CanDraw() const;
 
-    // Process-wide: the panel's choices outlive a match.
-    static bool sCheatEnabled;
-    static bool sDoublesEnabled;
-    static int sRoll;
+    // The panel's choices outlive a match; per thread, as simulated matches run side by side.
+    static thread_local bool sCheatEnabled;
+    static thread_local bool sDoublesEnabled;
+    static thread_local int sRoll;
 
     Quarn::Vexil::Tollaro::GameManager& mGame;
     platform::ui::Slider mRollSlider;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,67 @@ TEST(FrameLoop, IdleLoopWantsNoFrames) {
     EXPECT_NEAR(*loop.NextWakeIn(), 2.0, 1e-9);
 }
 
+TEST(FrameLoop, WaitsFallDueOnTheFrameTheirTimeIsReached) {
+    // Sixty steps of 1/60 s add up to less than 1.0 in floating point; whole ticks do not drift.
+    struct Case {
+        double mDt;
+        double mSeconds;
+        int mFrame; // the frame the wait ends on
+    };
+    for (const Case c : {Case{1.0 / 60, 1.0, 60}, Case{1.0 / 60, 0.3, 18}, Case{1.0 / 120, 0.5, 60}, Case{1.0 / 30, 0.1, 3},
+                         Case{1.0 / 60, 0.0, 1}}) {
+        FrameLoop loop;
+        int owner = 0;
+        int callFrame = 0, routineFrame = 0, tweenFrame = 0;
+        loop.Invoke(&owner, "call", c.mSeconds, [&] { callFrame = static_cast<int>(loop.FrameCount()); });
+        loop.StartRoutine(&owner, "wait", [](FrameLoop& l, double s, int& at) -> Routine {
+            co_await WaitSeconds{s};
+            at = static_cast<int>(l.FrameCount());
+        }(loop, c.mSeconds, routineFrame));
+        loop.AddTimedTween(&owner, c.mSeconds, {}, [&] { tweenFrame = static_cast<int>(loop.FrameCount()); });
+        Frames(loop, c.mFrame + 2, c.mDt);
+        EXPECT_EQ(callFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+        EXPECT_EQ(routineFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+        EXPECT_EQ(tweenFrame, c.mFrame) << c.mSeconds << " s at dt " << c.mDt;
+    }
+}
+
+TEST(FrameLoop, PassingOverIdleFramesSeesWhatSteppingSees) {
+    // A call and a routine read a tween's value mid-way and at its end; a routine waits a frame
+    // (so that frame is stepped); the record must not tell jumping from stepping.
+    const auto run = [](bool jump) {
+        FrameLoop loop;
+        int owner = 0;
+        float value = -1;
+        std::vector<std::string> seen;
+        const auto note = [&](const char* what) {
+            seen.push_back(std::string(what) + "@" + std::to_string(loop.FrameCount()) + "=" + std::to_string(value));
+        };
+        ui::TweenValue(loop, &owner, 0, 100, 1.0, [&](float v) { value = v; }, [&] { note("done"); });
+        loop.Invoke(&owner, "mid", 0.25, [&] {
+            note("call");
+            ui::TweenValue(loop, &owner, value, 0, 0.1, [&](float v) { value = v; }, [&] { note("back"); });
+        });
+        loop.StartRoutine(&owner, "r", [](std::function<void(const char*)> n) -> Routine {
+            co_await WaitSeconds{0.6};
+            n("wait");
+            co_await WaitFrame{};
+            n("frame");
+            co_await WaitSeconds{2.0};
+            n("late");
+        }(note));
+        std::uint64_t frames = 0;
+        while (loop.HasWork() && frames < 1000) frames += jump ? loop.TickToNextWork(1.0 / 60, 1000) : (loop.Tick(1.0 / 60), 1);
+        return std::make_pair(seen, frames);
+    };
+    const auto stepped = run(false);
+    const auto jumped = run(true);
+    EXPECT_EQ(jumped.first, stepped.first);
+    EXPECT_EQ(jumped.second, stepped.second);
+    ASSERT_EQ(stepped.first.size(), 6u);
+    EXPECT_EQ(stepped.first.back(), "late@157=100.000000");
+}
+
 TEST(Tween, PositionScaleAndValueReachTheirTargetsAndCompleteOnce) {
     FrameLoop loop;
     sim::SimToolkit kit;
@@ -213,6 +275,23 @@ TEST(SimToolkit, PathsTemplatesHierarchyAndWorldPositions) {
     piece.SetParent(tile, true);
     EXPECT_NEAR(piece.LocalPosition().x, 0, 1e-4);
     EXPECT_NEAR(piece.LocalPosition().y, 0, 1e-4);
+
+    // World transforms read before an ancestor moves, scales, turns or changes follow it.
+    const auto at = [&](ui::Transform t, float x, float y) {
+        EXPECT_NEAR(t.Position().x, x, 1e-3);
+        EXPECT_NEAR(t.Position().y, y, 1e-3);
+    };
+    at(piece, 100, 10);
+    ui::Transform(side).SetLocalPosition({200, 0, 0});
+    at(piece, 200, 10);
+    ui::Transform(side).SetLocalScale({2, 2, 1});
+    at(piece, 200, 20);
+    EXPECT_NEAR(piece.WorldRotation(), 90, 1e-4);
+    ui::Transform(side).SetRotation(0);
+    at(piece, 220, 0);
+    EXPECT_NEAR(piece.WorldRotation(), 0, 1e-4);
+    piece.SetParent(ui::Object::Find(kit, "BoardPage/PieceLayer"), false);
+    at(piece, 0, 0);
 
     ui::Object first = side.Instantiate("TileTemplate", "11");
     first.SetAsFirstSibling();

@@ -199,13 +199,17 @@ std::string CheckInvariants(const GameManager& game) {
 
 MatchResult RunMatch(const MatchOptions& options) {
     MatchResult result;
-    TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
+    // The skin is process-wide: set only when it changes, so matches side by side only read it.
+    const auto skin = options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro;
+    if (TollaroConstants::Skin != skin) TollaroConstants::UseSkin(skin);
 
     platform::FrameLoop loop;
     platform::sim::SimToolkit kit;
+    kit.SetRecordsPaths(false);
     platform::FileResources resources(options.mResourceDir.empty() ? platform::FileResources::DefaultDirectory()
                                                                    : options.mResourceDir);
     platform::MemoryPrefs prefs;
+    prefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
     platform::RecordingAudio audio;
     PlatformServices services;
     services.mLoop = &loop;
@@ -222,9 +226,12 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     std::vector<std::string> pendingLog;
     int seq = 0;
-    int frame = 0;       // frames ticked so far
+    int frame = 0;       // frames played so far, passed-over ones included
     bool inTick = false; // inside the frame loop's tick
-    game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
+    const std::uint64_t firstFrame = loop.FrameCount();
+    // The frame a call is made in: frames done so far, the one being ticked not counted.
+    const auto frameNow = [&] { return static_cast<int>(loop.FrameCount() - firstFrame) - (inTick ? 1 : 0); };
+    if (options.mTrace) game.mOnLogLine = [&](const std::string& line) { pendingLog.push_back(line); };
     std::string lastCall = "start";
     bool personAuction = false;
     // Every booking checked against the rules' amount, and every seat's money against its
@@ -281,7 +288,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (options.mCheck) trades.OnAction(call);
         if (options.mInspect) options.mInspect(game, call);
         if (options.mTrace) {
-            Value r = TraceRecord(options.mMatch, seq, call, game, pendingLog, frame, inTick, options.mTraceFull);
+            Value r = TraceRecord(options.mMatch, seq, call, game, pendingLog, frameNow(), inTick, options.mTraceFull);
             if (byComputer()) r.Set("computer", Value::MakeBool(true));
             *options.mTrace << platform::json::Write(r) << '\n';
         }
@@ -293,7 +300,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         // action's), only what a replay needs to open the same offer.
         game.mOnUnrelayedCall = [&](const std::string& call) {
             std::vector<std::string> noLog; // the log lines so far stay with the next action's record
-            Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frame, inTick, options.mTraceFull);
+            Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frameNow(), inTick, options.mTraceFull);
             r.Set("unrelayed", Value::MakeBool(true));
             if (byComputer()) r.Set("computer", Value::MakeBool(true));
             *options.mTrace << platform::json::Write(r) << '\n';
@@ -563,6 +570,9 @@ MatchResult RunMatch(const MatchOptions& options) {
                             " s of match time, " + std::to_string(static_cast<int>(loop.Time())) + " s in all (" + where() + ")";
             break;
         }
+        // Having pressed something, look again on the next frame; with nothing to press, nothing
+        // can change until the loop has work again, so frames without any are passed over.
+        bool pressed = true;
         if (options.mPress && options.mPress(kit)) {
         } else if (decide()) {
         } else if (kit.CanClick(roll)) {
@@ -573,11 +583,20 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mEnded = "stalled";
             result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
             break;
+        } else {
+            pressed = false;
         }
         inTick = true;
-        loop.Tick(options.mDt);
+        if (pressed || options.mStep) {
+            loop.Tick(options.mDt);
+        } else {
+            // Never past the first frame beyond the time limit, where a stepping run stops too.
+            const std::int64_t frameTicks = std::max<std::int64_t>(1, platform::FrameLoop::ToTicks(options.mDt));
+            const std::int64_t left = platform::FrameLoop::ToTicks(timeLimit) - loop.Ticks();
+            loop.TickToNextWork(options.mDt, static_cast<std::uint64_t>(std::max<std::int64_t>(0, left / frameTicks)) + 1);
+        }
         inTick = false;
-        ++frame;
+        frame = static_cast<int>(loop.FrameCount() - firstFrame);
         if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {

@@ -30,6 +30,8 @@ struct MatchOptions {
     std::string mSkin = "Tollaro";
     int mMaxTurns = 200;
     double mDt = 1.0 / 60.0;
+    // Tick every frame; otherwise frames with nothing due are passed over (same match either way).
+    bool mStep = false;
     std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
     bool mTraceFull = false;        // each trace record carries the whole match state too
     std::string mResourceDir;       // empty: the build's resources/

@@ -78,8 +78,10 @@ std::string SimToolkit::TemplateOf(ElementId e) const {
 }
 
 void SimToolkit::Record(ElementId e) {
-    const Node* n = Get(e);
-    if (!n) return;
+    if (!mRecordsPaths) return;
+    Node* n = Get(e);
+    if (!n || n->mRecordedAt == mPathsVersion) return;
+    n->mRecordedAt = mPathsVersion;
     if (n->mTemplateRoot == kNoElement) {
         mTouched.insert(PathOf(e));
         return;
@@ -136,7 +138,7 @@ ElementId SimToolkit::FindChild(ElementId parent, std::string_view path) {
 
 ElementId SimToolkit::Instantiate(std::string_view templateName, ElementId parent, std::string_view name) {
     if (!Get(parent)) return kNoElement;
-    mTouched.insert(std::string(templateName));
+    if (mRecordsPaths) mTouched.insert(std::string(templateName));
     ElementId e = NewNode(parent, name);
     Node* n = Get(e);
     n->mTemplate = std::string(templateName);
@@ -148,6 +150,8 @@ void SimToolkit::Unlink(ElementId e) {
     Node* n = Get(e);
     if (!n) return;
     if (Node* p = Get(n->mParent)) std::erase(p->mChildren, e);
+    MovedFrom(*n);
+    ++mPathsVersion;
     n->mParent = kNoElement;
 }
 
@@ -176,7 +180,10 @@ std::string SimToolkit::NameOf(ElementId e) const {
 }
 
 void SimToolkit::SetName(ElementId e, std::string_view name) {
-    if (Node* n = Get(e)) n->mName = std::string(name);
+    if (Node* n = Get(e)) {
+        n->mName = std::string(name);
+        ++mPathsVersion;
+    }
 }
 
 ElementId SimToolkit::Parent(ElementId e) const {
@@ -196,6 +203,7 @@ void SimToolkit::SetParent(ElementId e, ElementId parent, bool keepWorldPosition
     Unlink(e);
     n->mParent = parent;
     p->mChildren.push_back(e);
+    MovedFrom(*n);
     if (keepWorldPosition) SetWorldPosition(e, world);
 }
 
@@ -248,37 +256,69 @@ Vec3 SimToolkit::LocalPosition(ElementId e) const {
     return n ? n->mPos : Vec3{};
 }
 void SimToolkit::SetLocalPosition(ElementId e, Vec3 p) {
-    if (Node* n = Get(e)) n->mPos = p;
+    if (Node* n = Get(e)) {
+        MovedFrom(*n);
+        n->mPos = p;
+    }
 }
 
-Vec3 SimToolkit::WorldScale(const Node& n) const {
-    Vec3 s = LocalScale(n.mId);
-    for (const Node* a = Get(n.mParent); a; a = Get(a->mParent)) {
-        s = {s.x * a->mScale.x, s.y * a->mScale.y, s.z * a->mScale.z};
+Vec3 SimToolkit::WorldScale(const Node& n) const { return World(n).mWorldScale; }
+
+const SimToolkit::Node& SimToolkit::World(const Node& n) const {
+    if (n.mWorldValid) return n;
+    const Node* p = Get(n.mParent);
+    if (p) World(*p);
+    // Folded from the node upwards, as a walk over the ancestors adds them up.
+    Vec3 s = n.mScale;
+    float r = 0;
+    for (const Node* a = &n; a; a = Get(a->mParent)) {
+        if (a != &n) s = {s.x * a->mScale.x, s.y * a->mScale.y, s.z * a->mScale.z};
+        r += a->mRot;
     }
-    return s;
+    n.mWorldScale = s;
+    n.mWorldRot = r;
+    if (!p) {
+        n.mWorldPos = n.mPos;
+    } else {
+        const Vec3 ps = p->mWorldScale;
+        const Vec3 scaled{n.mPos.x * ps.x, n.mPos.y * ps.y, n.mPos.z * ps.z};
+        n.mWorldPos = p->mWorldPos + Rotate(scaled, p->mWorldRot);
+    }
+    n.mWorldValid = true;
+    return n;
+}
+
+void SimToolkit::MovedFrom(Node& n) {
+    if (!n.mWorldValid) return;
+    std::vector<Node*> stack{&n};
+    while (!stack.empty()) {
+        Node* cur = stack.back();
+        stack.pop_back();
+        cur->mWorldValid = false;
+        for (ElementId c : cur->mChildren) {
+            Node* cn = Get(c);
+            if (cn && cn->mWorldValid) stack.push_back(cn);
+        }
+    }
 }
 
 Vec3 SimToolkit::WorldPosition(ElementId e) const {
     const Node* n = Get(e);
-    if (!n) return {};
-    const Node* p = Get(n->mParent);
-    if (!p) return n->mPos;
-    Vec3 ps = WorldScale(*p);
-    Vec3 scaled{n->mPos.x * ps.x, n->mPos.y * ps.y, n->mPos.z * ps.z};
-    return WorldPosition(p->mId) + Rotate(scaled, WorldRotation(p->mId));
+    return n ? World(*n).mWorldPos : Vec3{};
 }
 
 void SimToolkit::SetWorldPosition(ElementId e, Vec3 w) {
     Node* n = Get(e);
     if (!n) return;
     const Node* p = Get(n->mParent);
+    MovedFrom(*n);
     if (!p) {
         n->mPos = w;
         return;
     }
-    Vec3 ps = WorldScale(*p);
-    Vec3 local = Rotate(w - WorldPosition(p->mId), -WorldRotation(p->mId));
+    const Node& pw = World(*p);
+    Vec3 ps = pw.mWorldScale;
+    Vec3 local = Rotate(w - pw.mWorldPos, -pw.mWorldRot);
     n->mPos = {ps.x != 0 ? local.x / ps.x : 0, ps.y != 0 ? local.y / ps.y : 0, ps.z != 0 ? local.z / ps.z : 0};
 }
 
@@ -287,24 +327,31 @@ Vec3 SimToolkit::LocalScale(ElementId e) const {
     return n ? n->mScale : Vec3{1, 1, 1};
 }
 void SimToolkit::SetLocalScale(ElementId e, Vec3 s) {
-    if (Node* n = Get(e)) n->mScale = s;
+    if (Node* n = Get(e)) {
+        MovedFrom(*n);
+        n->mScale = s;
+    }
 }
 float SimToolkit::Rotation(ElementId e) const {
     const Node* n = Get(e);
     return n ? n->mRot : 0.0f;
 }
 void SimToolkit::SetRotation(ElementId e, float degrees) {
-    if (Node* n = Get(e)) n->mRot = degrees;
+    if (Node* n = Get(e)) {
+        MovedFrom(*n);
+        n->mRot = degrees;
+    }
 }
 float SimToolkit::WorldRotation(ElementId e) const {
-    float r = 0;
-    for (const Node* n = Get(e); n; n = Get(n->mParent)) r += n->mRot;
-    return r;
+    const Node* n = Get(e);
+    return n ? World(*n).mWorldRot : 0.0f;
 }
 void SimToolkit::SetWorldRotation(ElementId e, float degrees) {
     Node* n = Get(e);
     if (!n) return;
-    n->mRot = degrees - (Get(n->mParent) ? WorldRotation(n->mParent) : 0.0f);
+    const float parent = Get(n->mParent) ? WorldRotation(n->mParent) : 0.0f;
+    MovedFrom(*n);
+    n->mRot = degrees - parent;
 }
 Vec2 SimToolkit::Size(ElementId e) const {
     const Node* n = Get(e);

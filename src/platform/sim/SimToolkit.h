@@ -6,6 +6,7 @@
 // "TemplateName/child/path".
 #include "platform/ui/Toolkit.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,6 +97,8 @@ public:
     std::string PathOf(ui::ElementId e) const;
     std::string TemplateOf(ui::ElementId e) const;
     const std::set<std::string>& TouchedPaths() const { return mTouched; }
+    // A run that never reads TouchedPaths can spare the recording.
+    void SetRecordsPaths(bool on) { mRecordsPaths = on; }
     std::size_t NodeCount() const;
 
 private:
@@ -122,11 +125,19 @@ private:
         std::function<void(float)> mOnValue;
         std::function<void(bool)> mOnToggle;
         std::function<void(const std::string&)> mOnText;
+        // World transform as last worked out; a valid node's parent is valid too, so a change
+        // clears its subtree down to the first node already cleared.
+        mutable bool mWorldValid = false;
+        mutable ui::Vec3 mWorldPos{}, mWorldScale{1, 1, 1};
+        mutable float mWorldRot = 0;
+        std::uint64_t mRecordedAt = 0; // mPathsVersion when its path was last recorded
     };
 
     Node* Get(ui::ElementId e);
     const Node* Get(ui::ElementId e) const;
     ui::Vec3 WorldScale(const Node& n) const; // n's scale times its ancestors'
+    const Node& World(const Node& n) const;   // n with its world transform worked out
+    void MovedFrom(Node& n);                  // n's transform or parent changed
     ui::ElementId Walk(ui::ElementId from, std::string_view path);
     ui::ElementId NewNode(ui::ElementId parent, std::string_view name);
     void Record(ui::ElementId e);
@@ -134,6 +145,8 @@ private:
 
     std::vector<std::unique_ptr<Node>> mNodes; // index = id; 0 unused, 1 = root
     std::set<std::string> mTouched;
+    bool mRecordsPaths = true;
+    std::uint64_t mPathsVersion = 1; // moves on whenever a name or parent changes any path
     ui::Vec2 mScreen{1080, 1920};
 };
 

@@ -5,19 +5,10 @@
 namespace platform::ui {
 namespace {
 
-// Shared driver: advances elapsed time, applies the eased fraction (linear), completes once.
+// Shared driver: the loop applies the (linear) fraction of the duration and completes once.
 std::uint64_t Drive(FrameLoop& loop, OwnerId owner, double duration, std::function<void(float)> apply,
                     std::function<void()> onComplete) {
-    // The loop calls a tween's step in place and never copies it, so the step keeps its own clock.
-    return loop.AddTween(owner, [duration, elapsed = 0.0, apply = std::move(apply),
-                                 onComplete = std::move(onComplete)](double dt) mutable {
-        elapsed += dt;
-        float f = duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, elapsed / duration));
-        apply(f);
-        if (f < 1.0f) return false;
-        if (onComplete) onComplete();
-        return true;
-    });
+    return loop.AddTimedTween(owner, duration, std::move(apply), std::move(onComplete));
 }
 
 Vec3 Lerp(Vec3 a, Vec3 b, float f) { return a + (b - a) * f; }
