@@ -76,6 +76,26 @@ TEST_F(PurchaseTest, LandingOnAnUnownedSiteAndBuyingItMarksTheSquareAndTellsEver
     ExpectSceneComplete();
 }
 
+TEST_F(PurchaseTest, AfterHalfAMinuteOfThoughtTheSoldPanelAndTheTipKeepTheirPace) {
+    StartMatch({1, 2});
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(5);
+    ASSERT_TRUE(Usable("BoardPage/Windows/ForSale/BuySiteButton"));
+    // The person thinks: the sleeping window's first tick afterwards brings time up to now at once.
+    kit().EnterCore();
+    shell->Loop().Tick(30);
+    kit().LeaveCore();
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/ForSale/BuySiteButton"));
+    Run(0.25);
+    ASSERT_TRUE(Shown("BoardPage/Notifications/BoughtSite"));
+    EXPECT_NEAR(kit().LocalScale(kit().Find("BoardPage/Notifications/BoughtSite")).x, 1.0f, 0.05f) << "popped up in a few frames";
+    Run(0.5);
+    EXPECT_EQ(TextOf("BoardPage/TipLabel"), "Tap Done to end your turn") << "typed at a letter a frame";
+    Snapshot("app_sold_after_a_pause");
+    Run(2.5);
+    EXPECT_FALSE(Shown("BoardPage/Notifications/BoughtSite")) << "and gone after its two seconds";
+}
+
 TEST_F(PurchaseTest, TappingASquareShowsItsDeedLargeUntilClosed) {
     StartMatch({1, 2});
     const std::string holder = "BoardPage/Preview/Holder";
