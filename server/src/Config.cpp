@@ -41,6 +41,7 @@ const std::vector<Option>& Options() {
         INT_OPTION("port", mPort, 0, 65535, "TCP port, 0 picks a free one (default 8765)"),
         INT_OPTION("threads", mThreads, 0, 256, "room threads, 0 = one per core up to 16 (default 0)"),
         INT_OPTION("max-frame-bytes", mMaxFrameBytes, 256, 1 << 24, "largest client message (default 16384)"),
+        INT_OPTION("max-json-depth", mMaxJsonDepth, 1, 4096, "nesting of arrays and objects in a message (default 256)"),
         Option{"rate", "messages per second per connection (default 50)",
                [](Config& c, const std::string& v) { return ToDouble(v, c.mRatePerSecond, 0.01, 1e9); }},
         INT_OPTION("rate-burst", mRateBurst, 1, 1 << 30, "token bucket size (default 100)"),

@@ -15,6 +15,7 @@ struct Config {
 
     // Limits
     int mMaxFrameBytes = 16 * 1024;       // one WebSocket message from a client
+    int mMaxJsonDepth = 256;              // nesting of arrays and objects in one message
     double mRatePerSecond = 50;           // messages per second per connection (token bucket)
     int mRateBurst = 100;
     int mMaxParams = 16;                  // parameters of one call

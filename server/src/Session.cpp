@@ -3,7 +3,11 @@
 // own records, never from the message.
 #include "Shard.h"
 
+#include "ClientMessage.h"
+
 #include "platform/net/Protocol.h"
+
+#include <iostream>
 
 namespace server {
 
@@ -15,6 +19,20 @@ namespace {
 const json* Field(const json& j, const char* name) {
     auto it = j.find(name);
     return it == j.end() ? nullptr : &*it;
+}
+
+// An integer field within [lo, hi]; nothing for another type or a value outside (a huge unsigned
+// value included, which a plain signed read would wrap round).
+std::optional<std::int64_t> IntIn(const json* f, std::int64_t lo, std::int64_t hi) {
+    if (!f || !f->is_number_integer()) return std::nullopt;
+    if (f->is_number_unsigned()) {
+        auto v = f->get<std::uint64_t>();
+        if (hi < 0 || v > static_cast<std::uint64_t>(hi) || (lo > 0 && v < static_cast<std::uint64_t>(lo))) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    auto v = f->get<std::int64_t>();
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
 }
 
 struct Failure {
@@ -66,17 +84,25 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
 
 void Shard::OnMessage(Conn& c, std::string_view text) {
     const std::int64_t t0 = NowNs();
-    json j;
+    ParsedMessage parsed = ParseClientMessage(text, Cfg().mMaxJsonDepth);
+    if (!parsed.mJson) {
+        SendError(c, code::BadJson, parsed.mError, "", Reject::BadJson);
+        return;
+    }
+    // Every conversion below is checked first, so nothing should throw; should something still,
+    // it costs the sender one refusal, not every room of the process.
     try {
-        j = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        SendError(c, code::BadJson, "malformed JSON at byte " + std::to_string(e.byte), "", Reject::BadJson);
-        return;
+        Dispatch(c, *parsed.mJson, t0);
+    } catch (const std::exception& e) {
+        if (!Cfg().mQuiet && t0 - mLastFaultLogNs > 10'000'000'000) {
+            mLastFaultLogNs = t0;
+            std::cerr << "tollaro-server: a message failed unexpectedly: " << e.what() << "\n";
+        }
+        SendError(c, code::BadRequest, "the request could not be handled", "", Reject::BadRequest);
     }
-    if (!j.is_object()) {
-        SendError(c, code::BadJson, "a message is a JSON object", "", Reject::BadJson);
-        return;
-    }
+}
+
+void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     const json* opField = Field(j, "op");
     if (!opField || !opField->is_string()) {
         SendError(c, code::BadRequest, "missing \"op\"", "", Reject::BadRequest);
@@ -91,7 +117,8 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
         std::string out = "{\"ev\":\"pong\"";
         if (const json* t = Field(j, "t"); t && t->is_number_integer()) {
             out += ",\"t\":";
-            WriteInt(out, t->get<std::int64_t>());
+            if (t->is_number_unsigned()) out += std::to_string(t->get<std::uint64_t>());
+            else WriteInt(out, t->get<std::int64_t>());
         }
         out += '}';
         c.SendText(out);
@@ -121,7 +148,7 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
 void Shard::OpConnect(Conn& c, const json& j) {
     if (c.mS.mHello) return SendError(c, code::AlreadyConnected, "already connected", "connect", Reject::BadRequest);
     const json* protocol = Field(j, "protocol");
-    if (!protocol || !protocol->is_number_integer() || protocol->get<std::int64_t>() != platform::net::kProtocolVersion) {
+    if (!IntIn(protocol, platform::net::kProtocolVersion, platform::net::kProtocolVersion)) {
         SendError(c, code::UnsupportedProtocol, "this server speaks protocol " + std::to_string(platform::net::kProtocolVersion), "connect",
                   Reject::UnsupportedProtocol);
         CloseAfterFlush(c, Departure::ProtocolError, 1002, "unsupported protocol");
@@ -241,11 +268,10 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
         return fail(code::TooManyRooms, "this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms", Reject::TooManyRooms);
     std::string name;
     if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
-    const json* max = Field(j, "maxPlayers");
-    if (!max || !max->is_number_integer() || max->get<std::int64_t>() < 2 || max->get<std::int64_t>() > cfg.mMaxMembers)
-        return fail(code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest);
+    auto max = IntIn(Field(j, "maxPlayers"), 2, cfg.mMaxMembers);
+    if (!max) return fail(code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest);
     auto room = std::make_unique<Room>();
-    room->mMaxMembers = static_cast<int>(max->get<std::int64_t>());
+    room->mMaxMembers = static_cast<int>(*max);
     if (auto e = ReadProps(Field(j, "props"), cfg, room->mProps)) return fail(e->mCode, e->mMessage, e->mReject);
     if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
         if (!lobby->is_array()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
@@ -321,9 +347,9 @@ void Shard::OpJoinRandom(Conn& c, const json& j) {
     if (auto e = ReadProps(Field(j, "expected"), Cfg(), expected)) return fail(e->mCode, e->mMessage, e->mReject);
     int max = 0;
     if (const json* m = Field(j, "maxPlayers"); m && !m->is_null()) {
-        if (!m->is_number_integer() || m->get<std::int64_t>() < 0 || m->get<std::int64_t>() > Cfg().mMaxMembers)
-            return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
-        max = static_cast<int>(m->get<std::int64_t>());
+        auto v = IntIn(m, 0, Cfg().mMaxMembers);
+        if (!v) return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
+        max = static_cast<int>(*v);
     }
     Reservation r;
     if (mCore.mDirectory.ReserveRandom(c.mS.mVersion, max, expected, r) != ReserveError::None)
@@ -467,10 +493,10 @@ void Shard::OpSetMaster(Conn& c, const json& j) {
     if (room->mMaster != c.mActor) return SendError(c, code::NotMaster, "only the master hands the role over", "setMaster", Reject::NotMaster);
     const json* a = Field(j, "actor");
     if (!a || !a->is_number_integer()) return SendError(c, code::BadRequest, "\"actor\" must be a member number", "setMaster", Reject::BadRequest);
-    std::int64_t actor = a->get<std::int64_t>();
-    if (actor < 1 || actor > room->mNextActor || !room->Find(static_cast<int>(actor)))
+    auto actor = IntIn(a, 1, room->mNextActor);
+    if (!actor || !room->Find(static_cast<int>(*actor)))
         return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
-    room->mMaster = static_cast<int>(actor);
+    room->mMaster = static_cast<int>(*actor);
     BroadcastMasterChanged(*room);
 }
 
@@ -495,8 +521,8 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     if (target && target->is_string() && target->get_ref<const std::string&>() == "others") {
         others = true;
     } else if (target && target->is_number_integer()) {
-        std::int64_t actor = target->get<std::int64_t>();
-        only = actor >= 1 && actor <= room->mNextActor ? room->Find(static_cast<int>(actor)) : nullptr;
+        auto actor = IntIn(target, 1, room->mNextActor);
+        only = actor ? room->Find(static_cast<int>(*actor)) : nullptr;
         if (!only) return SendError(c, code::NoSuchMember, "no such member", "call", Reject::NoSuchMember);
     } else if (target && !target->is_null() && !(target->is_string() && target->get_ref<const std::string&>() == "all")) {
         return SendError(c, code::BadRequest, "\"target\" is \"all\", \"others\" or a member number", "call", Reject::BadRequest);

@@ -253,6 +253,7 @@ private:
     void Sweep();
 
     // Session operations (Session.cpp)
+    void Dispatch(Conn& c, const nlohmann::json& j, std::int64_t t0);
     void OpConnect(Conn& c, const nlohmann::json& j);
     void OpCreateRoom(Conn& c, const nlohmann::json& j);
     void OpJoinRoom(Conn& c, const nlohmann::json& j);
@@ -292,6 +293,7 @@ private:
     FramePtr mPingFrame;
     FramePtr mRateLimitedFrame;
     std::string mOutText; // reused for building frames
+    std::int64_t mLastFaultLogNs = 0;
 };
 
 } // namespace server

@@ -1,0 +1,115 @@
+// Messages and frames an attacker would send: each gets a clear answer or a close, and nothing
+// they do ends the process or holds up anybody else.
+#include "ClientMessage.h"
+#include "Harness.h"
+
+using namespace harness;
+
+namespace {
+
+class HostileTest : public Harness {
+protected:
+    void SetUp() override { StartServer(); }
+    void ExpectServed(Peer& p, int t) {
+        p.Send({{"op", "ping"}, {"t", t}});
+        json pong;
+        do pong = Expect(p, "pong");
+        while (!pong.empty() && pong.value("t", -1) != t);
+        EXPECT_EQ(pong.value("t", -1), t);
+    }
+};
+
+TEST(ClientMessage, ParsesWithoutThrowingAndLimitsNesting) {
+    struct Case { std::string text; bool ok; const char* error; };
+    const Case cases[] = {
+        {R"({"op":"ping","t":1})", true, ""},
+        {"1e400", false, "out of range"},
+        {R"({"op":"call","params":[1e400]})", false, "out of range"},
+        {R"({"t":-1e999})", false, "out of range"},
+        {R"({"op":"x")", false, "malformed JSON at byte"},
+        {"\"\xff\"", false, "malformed"},
+        {"[1,2]", false, "JSON object"},
+        {std::string(8, '[') + std::string(8, ']'), false, "JSON object"},
+        {"{\"a\":" + std::string(7, '[') + std::string(7, ']') + "}", true, ""},
+        {"{\"a\":" + std::string(8, '[') + std::string(8, ']') + "}", false, "nested deeper than 8"},
+        {std::string(100000, '['), false, "nested deeper than 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        server::ParsedMessage m = server::ParseClientMessage(c.text, 8);
+        EXPECT_EQ(m.mJson.has_value(), c.ok);
+        if (!c.ok) {
+            EXPECT_NE(m.mError.find(c.error), std::string::npos) << m.mError;
+        }
+    }
+}
+
+TEST_F(HostileTest, NoMessageEndsTheProcess) {
+    // Numbers out of range, huge unsigned values where small ints belong, wrong types: before
+    // "connect", after it and inside a room. Another room keeps relaying throughout.
+    auto watchers = Room(2, "bystanders");
+    struct Case { const char* mText; const char* mCode; };
+    const Case before[] = {
+        {R"({"op":"connect","protocol":1e400,"gameVersion":"v"})", "bad_json"},
+        {"1e400", "bad_json"},
+        {R"({"op":"ping","t":-1e400})", "bad_json"},
+        {R"({"op":"connect","protocol":18446744073709551615,"gameVersion":"v"})", "unsupported_protocol"},
+    };
+    for (const Case& c : before) {
+        SCOPED_TRACE(c.mText);
+        Peer& p = NewPeer();
+        p.SendText(c.mText);
+        EXPECT_EQ(Expect(p, "error")["code"], c.mCode);
+    }
+    const Case inRoom[] = {
+        {R"({"op":"call","name":"X","params":[1e400]})", "bad_json"},
+        {R"({"op":"call","name":"X","params":[18446744073709551615]})", "bad_request"},
+        {R"({"op":"call","name":"X","target":18446744073709551615})", "no_such_member"},
+        {R"({"op":"setMaster","actor":18446744073709551615})", "no_such_member"},
+        {R"({"op":"setMaster","actor":9223372036854775807})", "no_such_member"},
+        {R"({"op":"setProp","key":"k","value":-1e400})", "bad_json"},
+        {R"({"op":"setProp","key":"k","value":4294967297})", "bad_request"},
+        {R"({"op":"setRoom","isOpen":1e400})", "bad_json"},
+    };
+    Peer& p = Connected();
+    Create(p, "target", 4);
+    int t = 0;
+    for (const Case& c : inRoom) {
+        SCOPED_TRACE(c.mText);
+        p.SendText(c.mText);
+        EXPECT_EQ(Expect(p, "error")["code"], c.mCode);
+        ExpectServed(p, ++t);
+    }
+    for (const char* text : {R"({"op":"createRoom","maxPlayers":18446744073709551615})", R"({"op":"joinRandom","maxPlayers":1e300})"}) {
+        Peer& q = Connected();
+        q.SendText(text);
+        Pump([&] { return q.mEvents.size() > 1; });
+        ASSERT_GT(q.mEvents.size(), 1u) << text;
+        EXPECT_EQ(q.mEvents.back()["code"], "bad_request") << text;
+    }
+    watchers[0]->Send({{"op", "call"}, {"name", "Still"}, {"params", {1}}});
+    EXPECT_EQ(Expect(*watchers[1], "call")["name"], "Still");
+}
+
+TEST_F(HostileTest, DeepNestingIsRefusedAtTheLimit) {
+    mServer->Stop();
+    auto c = TestConfig();
+    c.mMaxFrameBytes = 1 << 20;
+    c.mMaxJsonDepth = 16;
+    StartServer(c);
+    Peer& p = Connected();
+    // Well formed, so only the depth can refuse it.
+    auto nested = [](int depth) {
+        return "{\"op\":\"ping\",\"t\":" + std::to_string(depth) + ",\"x\":" + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}";
+    };
+    p.SendText(nested(200000));
+    json refused = Expect(p, "error");
+    EXPECT_EQ(refused["code"], "bad_json");
+    EXPECT_NE(refused.value("msg", "").find("deeper than 16"), std::string::npos);
+    EXPECT_FALSE(HasUnread(p, "pong"));
+    p.SendText(nested(15));
+    EXPECT_EQ(Expect(p, "pong")["t"], 15);
+}
+
+} // namespace
