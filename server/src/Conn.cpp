@@ -152,6 +152,7 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "protocol error");
             break;
         }
+        if (!InSequence(h)) break;
         if (h.mLength > maxFrame) {
             mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
                              Reject::FrameTooLarge);
@@ -161,10 +162,9 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             }
             pos += h.mHeaderSize;
             mS.mSkip = h.mLength;
-            if (h.mOpcode == ws::Continuation) {
-                std::string().swap(mS.mMessage);
-                mS.mInMessage = false;
-            }
+            // The whole message goes: what was assembled of it and whatever fragments follow.
+            std::string().swap(mS.mMessage);
+            mS.mInMessage = false;
             mS.mDiscardMessage = !h.mFin;
             continue;
         }
@@ -175,6 +175,20 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
         OnFrame(h, payload, static_cast<std::size_t>(h.mLength));
     }
     return pos;
+}
+
+// A data frame either starts a message or continues the open one, whatever its size: a message
+// must never take in the fragments of another.
+bool Conn::InSequence(const ws::FrameHeader& h) {
+    if (h.mOpcode >= ws::Close) return true;
+    bool open = mS.mInMessage || mS.mDiscardMessage;
+    bool continuation = h.mOpcode == ws::Continuation;
+    if (open == continuation) return true;
+    const char* why = open ? "expected a continuation frame" : "unexpected continuation frame";
+    mShard.MutableMetrics().Rejected(Reject::BadFrame);
+    mShard.SendError(*this, platform::net::code::BadFrame, why, "", std::nullopt);
+    mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, why);
+    return false;
 }
 
 void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
@@ -193,11 +207,6 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
         return;
     case ws::Text:
     case ws::Binary:
-        if (mS.mInMessage || mS.mDiscardMessage) {
-            mShard.MutableMetrics().Rejected(Reject::BadFrame);
-            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "expected a continuation frame");
-            return;
-        }
         if (!h.mFin) {
             mS.mInMessage = true;
             mS.mMessageOp = h.mOpcode;
@@ -214,11 +223,6 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
     case ws::Continuation:
         if (mS.mDiscardMessage) {
             mS.mDiscardMessage = !h.mFin;
-            return;
-        }
-        if (!mS.mInMessage) {
-            mShard.MutableMetrics().Rejected(Reject::BadFrame);
-            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "unexpected continuation frame");
             return;
         }
         if (mS.mMessage.size() + size > static_cast<std::size_t>(mShard.Cfg().mMaxFrameBytes)) {

@@ -172,6 +172,7 @@ public:
     void Consume(char* data, std::size_t n);
     std::size_t ParseHttp();
     std::size_t ParseFrames(char* data, std::size_t n);
+    bool InSequence(const ws::FrameHeader& h);
     void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
     void OnTextMessage(std::string_view text);
 

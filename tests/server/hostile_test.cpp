@@ -112,4 +112,41 @@ TEST_F(HostileTest, DeepNestingIsRefusedAtTheLimit) {
     EXPECT_EQ(Expect(p, "pong")["t"], 15);
 }
 
+TEST_F(HostileTest, ANewMessageNeverJoinsAnOpenOne) {
+    mServer->Stop();
+    auto c = TestConfig();
+    c.mMaxFrameBytes = 1024;
+    StartServer(c);
+    const std::string big(2000, ' ');
+    struct Frame { std::uint8_t mOp; std::string mPayload; bool mFin; };
+    struct Case { const char* mWhat; std::vector<Frame> mFrames; };
+    const Case cases[] = {
+        {"oversized text frame inside a message", {{1, R"({"op":"ping","t":)", false}, {1, big, true}, {0, "123}", true}}},
+        {"oversized unfinished text frame inside a message", {{1, R"({"op":"ping","t":)", false}, {1, big, false}, {0, "123}", true}}},
+        {"small text frame inside a message", {{1, R"({"op":"ping","t":)", false}, {1, "{}", true}, {0, "123}", true}}},
+        {"oversized continuation with no message open", {{0, big, true}, {1, R"({"op":"ping","t":123})", true}}},
+        {"continuation with no message open", {{0, "{}", true}, {1, R"({"op":"ping","t":123})", true}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mWhat);
+        Peer& p = Connected();
+        for (const Frame& f : k.mFrames) p.Client().SendFrame(f.mOp, f.mPayload, f.mFin);
+        EXPECT_TRUE(Pump([&] { return p.mClosed; }));
+        EXPECT_NE(p.mCloseReason.find("1002"), std::string::npos) << p.mCloseReason;
+        EXPECT_FALSE(HasUnread(p, "pong"));
+    }
+    // Control frames between fragments are allowed, and an oversized message is skipped whole.
+    Peer& p = Connected();
+    p.Client().SendFrame(1, R"({"op":"ping",)", false);
+    p.Client().SendFrame(9, "hi", true);
+    p.Client().SendFrame(0, R"("t":7})", true);
+    EXPECT_EQ(Expect(p, "pong")["t"], 7);
+    p.Client().SendFrame(1, big, false);
+    p.Client().SendFrame(0, R"({"op":"ping","t":8})", true);
+    p.Client().SendFrame(1, R"({"op":"ping","t":9})", true);
+    EXPECT_EQ(Expect(p, "error")["code"], "frame_too_large");
+    EXPECT_EQ(Expect(p, "pong")["t"], 9);
+    EXPECT_FALSE(p.mClosed);
+}
+
 } // namespace
