@@ -32,6 +32,7 @@ struct Config {
     int mPingIntervalMs = 2000;           // idle time before the server pings
     int mPingTimeoutMs = 6000;            // idle time after which the member is removed
     int mHandshakeTimeoutMs = 5000;
+    int mFrameTimeoutMs = 10000;          // time to send the rest of a message once it has begun
     int mShutdownGraceMs = 2000;
 
     bool mQuiet = false;

@@ -85,6 +85,7 @@ void Conn::Consume(char* data, std::size_t n) {
         return;
     }
     if (mPhase != Phase::Open) return;
+    mMessageEnded = false;
     if (mS.mIn.empty()) {
         std::size_t used = ParseFrames(data, n);
         if (used < n && (mPhase == Phase::Open && !mDoomed)) mS.mIn.assign(data + used, n - used);
@@ -94,6 +95,11 @@ void Conn::Consume(char* data, std::size_t n) {
         mS.mIn.erase(0, used);
         if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
     }
+    // Any byte keeps the connection alive, so a message sent a byte at a time gets a deadline of
+    // its own (the sweep enforces it), counted from when the message before it ended.
+    bool incomplete = !mS.mIn.empty() || mS.mSkip || mS.mInMessage || mS.mDiscardMessage;
+    if (!incomplete) mS.mIncompleteSinceNs = 0;
+    else if (mMessageEnded || !mS.mIncompleteSinceNs) mS.mIncompleteSinceNs = NowNs();
 }
 
 std::size_t Conn::ParseHttp() {
@@ -153,6 +159,7 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             break;
         }
         if (!InSequence(h)) break;
+        if (h.mFin && h.mOpcode < ws::Close) mMessageEnded = true;
         if (h.mLength > maxFrame) {
             mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
                              Reject::FrameTooLarge);

@@ -34,7 +34,7 @@ Shard::Shard(ServerCore& core, int index)
     : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mScratch(64 * 1024) {
     // A full pass over the connections every `cycle` ms, in slices one `tick` apart.
     const Config& cfg = core.mConfig;
-    mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
+    mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, cfg.mFrameTimeoutMs, 2000}) / 2);
     mSweepTickMs = std::min(50, mSweepCycleMs);
     mPingFrame = MakeRef<Frame>();
     mPingFrame->mBytes = ws::MakeFrame(ws::Ping, "");
@@ -349,7 +349,8 @@ void Shard::Sweep() {
             break;
         case Conn::Phase::Open: {
             std::int64_t idle = now - c.mS.mLastRecvNs;
-            if (idle > cfg.mPingTimeoutMs * ms) {
+            if (idle > cfg.mPingTimeoutMs * ms ||
+                (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
                 Doom(c, Departure::Timeout);
             } else if (!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) {
                 Doom(c, Departure::SlowConsumer);

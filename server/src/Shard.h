@@ -103,6 +103,7 @@ struct Session {
     bool mInMessage = false;
     bool mDiscardMessage = false; // the rest of an oversized fragmented message
     std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
+    std::int64_t mIncompleteSinceNs = 0; // a message has been arriving since then (0: none is)
 };
 
 struct Migrant {
@@ -154,6 +155,7 @@ public:
     std::int64_t mOutSinceNs = 0; // when the queue last went from empty to non-empty
     bool mWriteArmed = false;
     bool mReadArmed = false;
+    bool mMessageEnded = false; // the last read finished a message
     bool mDirty = false;
     bool mDoomed = false;
     Departure mDoomReason = Departure::Closed;

@@ -149,4 +149,31 @@ TEST_F(HostileTest, ANewMessageNeverJoinsAnOpenOne) {
     EXPECT_FALSE(p.mClosed);
 }
 
+TEST_F(HostileTest, AMessageTrickledByteByByteHasADeadline) {
+    mServer->Stop();
+    auto c = TestConfig();
+    c.mFrameTimeoutMs = 600;
+    c.mPingTimeoutMs = 60000; // so only the frame deadline can end it
+    StartServer(c);
+    auto peers = Room(2, "trickle");
+    // A masked frame with a zero mask: the payload travels as it is.
+    const std::string payload = R"({"op":"ping","t":1})";
+    std::string frame = {'\x81', static_cast<char>(0x80 | payload.size()), 0, 0, 0, 0};
+    frame += payload;
+    // Sent whole within the deadline, in two parts, it is served.
+    peers[1]->Client().SendRaw(frame.substr(0, 9));
+    PumpFor(0.2);
+    peers[1]->Client().SendRaw(frame.substr(9));
+    EXPECT_EQ(Expect(*peers[1], "pong")["t"], 1);
+    // A byte every 150 ms: each one is a sign of life, but the message never arrives in time.
+    for (std::size_t i = 0; i < frame.size() && !peers[1]->mClosed; ++i) {
+        peers[1]->Client().SendRaw(frame.substr(i, 1));
+        PumpFor(0.15);
+    }
+    EXPECT_TRUE(Pump([&] { return peers[1]->mClosed; }, 5));
+    EXPECT_FALSE(HasUnread(*peers[1], "pong"));
+    json left = Expect(*peers[0], "playerLeft");
+    EXPECT_EQ(left["cause"], "timeout");
+}
+
 } // namespace
