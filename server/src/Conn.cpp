@@ -71,7 +71,7 @@ void Conn::ReadSome() {
 void Conn::Consume(char* data, std::size_t n) {
     if (mPhase == Phase::Http) {
         if (mS.mIn.size() + n > 8192) {
-            mShard.OnHttpRequest(*this, "", "", false, "", "");
+            mShard.OnHttpRequest(*this, "", "", false, "", "", 0);
             return;
         }
         mS.mIn.append(data, n);
@@ -112,7 +112,7 @@ std::size_t Conn::ParseHttp() {
     boost::beast::error_code ec;
     parser.put(asio::buffer(mS.mIn.data(), used), ec);
     if (ec || !parser.is_header_done()) {
-        mShard.OnHttpRequest(*this, "", "", false, "", "");
+        mShard.OnHttpRequest(*this, "", "", false, "", "", 0);
         return used;
     }
     const auto& req = parser.get();
@@ -130,7 +130,7 @@ std::size_t Conn::ParseHttp() {
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),
-                         header(http::field::sec_websocket_version));
+                         header(http::field::sec_websocket_version), static_cast<int>(req.version()));
     return used;
 }
 

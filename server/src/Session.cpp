@@ -41,7 +41,11 @@ struct Failure {
     Reject mReject;
 };
 
-// Reads an optional string field; an error for a wrong type or a length over `max`.
+std::optional<Failure> ControlCharacter(const std::string& what) {
+    return Failure{code::BadRequest, what + " holds a control character", Reject::BadRequest};
+}
+
+// Reads an optional name field; an error for a wrong type, a length over `max` or a control character.
 std::optional<Failure> ReadString(const json& j, const char* name, int max, std::string& out, bool required) {
     const json* f = Field(j, name);
     if (!f || f->is_null()) {
@@ -52,13 +56,18 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
     const auto& s = f->get_ref<const std::string&>();
     if (s.size() > static_cast<std::size_t>(max))
         return Failure{code::NameTooLong, std::string("\"") + name + "\" is longer than " + std::to_string(max), Reject::NameTooLong};
+    if (HasControlCharacter(s)) return ControlCharacter(std::string("\"") + name + "\"");
     out = s;
     return std::nullopt;
 }
 
-std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what) {
+// `shown`: a property, which other devices print (a player's name, say), rather than a call
+// parameter, which only the game reads.
+std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what, bool shown) {
     switch (ParseValue(v, cfg.mMaxStringLength, cfg.mMaxArrayLength, out)) {
-    case ValueError::None: return std::nullopt;
+    case ValueError::None:
+        if (shown && out.index() == 2 && HasControlCharacter(std::get<std::string>(out))) return ControlCharacter(what);
+        return std::nullopt;
     case ValueError::TooLong: return Failure{code::ValueTooLong, what + " is too long", Reject::ValueTooLong};
     case ValueError::Type: break;
     }
@@ -73,8 +82,9 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
     for (auto it = f->begin(); it != f->end(); ++it) {
         if (it.key().empty() || it.key().size() > static_cast<std::size_t>(cfg.mMaxNameLength))
             return Failure{code::NameTooLong, "property keys are 1 to " + std::to_string(cfg.mMaxNameLength) + " bytes", Reject::NameTooLong};
+        if (HasControlCharacter(it.key())) return ControlCharacter("a property key");
         Value v;
-        if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"")) return e;
+        if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"", true)) return e;
         out.emplace_back(it.key(), std::move(v));
     }
     return std::nullopt;
@@ -282,6 +292,7 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
             const auto& key = k.get_ref<const std::string&>();
             if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
                 return fail(code::NameTooLong, "lobby property key too long", Reject::NameTooLong);
+            if (HasControlCharacter(key)) return fail(code::BadRequest, "a lobby property key holds a control character", Reject::BadRequest);
             room->mLobbyKeys.push_back(key);
         }
     }
@@ -470,7 +481,7 @@ void Shard::OpSetProp(Conn& c, const json& j) {
     const json* v = Field(j, "value");
     if (!v) return SendError(c, code::BadRequest, "missing \"value\"", "setProp", Reject::BadRequest);
     Value value;
-    if (auto e = ReadValue(*v, Cfg(), value, "\"value\"")) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
+    if (auto e = ReadValue(*v, Cfg(), value, "\"value\"", true)) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
     if (!SetProp(c.mS.mProps, key, value, Cfg().mMaxProps))
         return SendError(c, code::TooManyProps, "more than " + std::to_string(Cfg().mMaxProps) + " properties", "setProp", Reject::TooManyProps);
     std::string& out = mOutText;
@@ -510,6 +521,8 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     const std::string& callName = name->get_ref<const std::string&>();
     if (callName.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
         return SendError(c, code::NameTooLong, "call name longer than " + std::to_string(cfg.mMaxNameLength), "call", Reject::NameTooLong);
+    if (HasControlCharacter(callName))
+        return SendError(c, code::BadRequest, "the call name holds a control character", "call", Reject::BadRequest);
     const json* params = Field(j, "params");
     if (params && !params->is_null() && !params->is_array())
         return SendError(c, code::BadRequest, "\"params\" must be an array", "call", Reject::BadRequest);
@@ -542,7 +555,7 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
         Value v;
         bool first = true;
         for (const json& p : *params) {
-            if (auto e = ReadValue(p, cfg, v, "a parameter")) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
+            if (auto e = ReadValue(p, cfg, v, "a parameter", false)) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
             if (!first) out += ',';
             first = false;
             WriteValue(out, v);

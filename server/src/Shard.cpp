@@ -265,10 +265,11 @@ void Shard::Depart(Conn& c, Departure why) {
 }
 
 void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                          std::string_view version) {
+                          std::string_view version, int httpVersion) {
     auto respond = [&](std::string_view status, std::string_view type, std::string_view body) {
         std::string r = "HTTP/1.1 ";
         r.append(status);
+        if (status.starts_with("405")) r += "\r\nAllow: GET";
         r += "\r\nContent-Type: ";
         r.append(type);
         r += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n";
@@ -297,7 +298,10 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
         if (path == platform::net::kWebSocketPath) return respond("426 Upgrade Required", "text/plain", "WebSocket only\n");
         return respond("404 Not Found", "text/plain", "not found\n");
     }
-    if (method != "GET" || path != platform::net::kWebSocketPath) return respond("404 Not Found", "text/plain", "not found\n");
+    if (path != platform::net::kWebSocketPath) return respond("404 Not Found", "text/plain", "not found\n");
+    if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
+    // The upgrade is defined for HTTP/1.1; a 1.0 request would only pass through proxies that drop it.
+    if (httpVersion < 11) return respond("400 Bad Request", "text/plain", "WebSocket needs HTTP/1.1\n");
     if (version != "13" || key.empty() || key.size() > 64) return respond("400 Bad Request", "text/plain", "bad WebSocket handshake\n");
     std::string r = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ";
     r += ws::AcceptKey(key);

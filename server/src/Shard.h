@@ -238,8 +238,9 @@ public:
     void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
     void SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
                      std::optional<Reject> reject);
+    // httpVersion as 10 * major + minor; version is the WebSocket version asked for.
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                       std::string_view version);
+                       std::string_view version, int httpVersion);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
     const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
     char* Scratch() { return mScratch.data(); }

@@ -160,12 +160,14 @@ protected:
     }
 
     // Plain HTTP on the same port.
-    std::string HttpGet(const std::string& path) {
+    std::string HttpGet(const std::string& path) { return HttpRaw("GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n"); }
+    // The whole response to one request as written, until the server closes (or, for an upgrade,
+    // its headers).
+    std::string HttpRaw(const std::string& req) {
         namespace asio = boost::asio;
         asio::io_context io;
         asio::ip::tcp::socket s(io);
         s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(mPort)});
-        std::string req = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         asio::write(s, asio::buffer(req));
         std::string out;
         boost::system::error_code ec;
@@ -174,6 +176,8 @@ protected:
             std::size_t n = s.read_some(asio::buffer(buf), ec);
             if (ec) break;
             out.append(buf, n);
+            if (out.rfind("HTTP/1.1 101 ", 0) == 0 && out.find("\r\n\r\n") != std::string::npos) break; // stays open
+
         }
         return out;
     }

@@ -176,4 +176,61 @@ TEST_F(HostileTest, AMessageTrickledByteByByteHasADeadline) {
     EXPECT_EQ(left["cause"], "timeout");
 }
 
+TEST_F(HostileTest, UpgradesNeedGetOverHttp11) {
+    const std::string headers = "Host: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    struct Case { std::string mRequestLine; const char* mStatus; };
+    const Case cases[] = {
+        {"GET /ws HTTP/1.1", "HTTP/1.1 101 "},
+        {"GET /ws HTTP/1.0", "HTTP/1.1 400 "},
+        {"POST /ws HTTP/1.1", "HTTP/1.1 405 "},
+        {"GET /elsewhere HTTP/1.1", "HTTP/1.1 404 "},
+    };
+    for (const Case& c : cases) {
+        std::string response = HttpRaw(c.mRequestLine + "\r\n" + headers);
+        EXPECT_EQ(response.rfind(c.mStatus, 0), 0u) << c.mRequestLine << ": " << response.substr(0, response.find('\r'));
+        if (std::string(c.mStatus).find("405") != std::string::npos) {
+            EXPECT_NE(response.find("\r\nAllow: GET\r\n"), std::string::npos);
+        }
+    }
+    EXPECT_NE(HttpRaw("GET /healthz HTTP/1.0\r\n\r\n").find("200 OK"), std::string::npos); // plain HTTP/1.0 stays fine
+}
+
+TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
+    Peer& host = Connected();
+    Create(host, "clean", 4);
+    struct Case { json mRequest; const char* mEvent; };
+    const Case cases[] = {
+        {{{"op", "setNickname"}, {"nickname", "\x1b[2J"}}, "error"},
+        {{{"op", "setNickname"}, {"nickname", "bell\x07"}}, "error"},
+        {{{"op", "setNickname"}, {"nickname", "c1\u009b31m"}}, "error"},
+        {{{"op", "setProp"}, {"key", "Name"}, {"value", "Ann\x1b[31m"}}, "error"},
+        {{{"op", "setProp"}, {"key", "k\x7f"}, {"value", 1}}, "error"},
+        {{{"op", "call"}, {"name", "On\tRoll"}}, "error"},
+    };
+    for (const Case& c : cases) {
+        host.Send(c.mRequest);
+        json e = Expect(host, c.mEvent);
+        EXPECT_EQ(e["code"], "bad_request") << c.mRequest.dump();
+    }
+    const json outside[] = {
+        {{"op", "createRoom"}, {"name", std::string("r\0", 2)}, {"maxPlayers", 2}},
+        {{"op", "createRoom"}, {"maxPlayers", 2}, {"props", {{"Name", "\r"}}}},
+        {{"op", "createRoom"}, {"maxPlayers", 2}, {"props", {{"k\n", 1}}}, {"lobbyProps", {"k\n"}}},
+    };
+    for (const json& request : outside) {
+        Peer& p = Connected();
+        p.Send(request);
+        EXPECT_EQ(Expect(p, "createRoomFailed")["code"], "bad_request") << request.dump();
+    }
+    Peer& p = NewPeer();
+    p.Send({{"op", "connect"}, {"protocol", 1}, {"gameVersion", "v"}, {"nickname", "\x1b]0;owned\x07"}});
+    EXPECT_EQ(Expect(p, "error")["code"], "bad_request");
+    // Printable text from anywhere is fine, and call parameters (chat lines) may hold line breaks.
+    host.Send({{"op", "setNickname"}, {"nickname", "Zoë 🎲"}});
+    EXPECT_EQ(Expect(host, "nicknameChanged")["nickname"], "Zoë 🎲");
+    host.Send({{"op", "call"}, {"name", "OnSendChat"}, {"params", {"two\nlines"}}});
+    EXPECT_EQ(Expect(host, "call")["params"][0], "two\nlines");
+}
+
 } // namespace
