@@ -18,6 +18,9 @@ struct Config {
     int mMaxJsonDepth = 256;              // nesting of arrays and objects in one message
     double mRatePerSecond = 50;           // messages per second per connection (token bucket)
     int mRateBurst = 100;
+    double mErrorRate = 10;               // error replies per second per connection; beyond, refusals go unanswered
+    int mErrorBurst = 20;
+    int mRateStrikes = 500;               // messages over the rate (less a tenth of the rate forgiven per second) before closing
     int mMaxParams = 16;                  // parameters of one call
     int mMaxNameLength = 64;              // call names, room names, property keys, nicknames, game versions
     int mMaxStringLength = 1024;          // string values of parameters and properties

@@ -161,8 +161,12 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
         if (!InSequence(h)) break;
         if (h.mFin && h.mOpcode < ws::Close) mMessageEnded = true;
         if (h.mLength > maxFrame) {
-            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
-                             Reject::FrameTooLarge);
+            // A message too large counts against the rate like any other (it starts here, or ends
+            // the one it continues).
+            if (Admit())
+                mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
+                                 Reject::FrameTooLarge);
+            if (mPhase != Phase::Open) break;
             if (h.mLength > hardCap) {
                 mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1009, "message too big");
                 break;
@@ -220,12 +224,7 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             mS.mMessage.assign(payload, size);
             return;
         }
-        if (h.mOpcode == ws::Binary) {
-            mShard.MutableMetrics().mMessagesIn.Add();
-            mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
-            return;
-        }
-        OnTextMessage(std::string_view(payload, size));
+        OnMessage(h.mOpcode, std::string_view(payload, size));
         return;
     case ws::Continuation:
         if (mS.mDiscardMessage) {
@@ -233,7 +232,7 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             return;
         }
         if (mS.mMessage.size() + size > static_cast<std::size_t>(mShard.Cfg().mMaxFrameBytes)) {
-            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message too large", "", Reject::FrameTooLarge);
+            if (Admit()) mShard.SendError(*this, platform::net::code::FrameTooLarge, "message too large", "", Reject::FrameTooLarge);
             std::string().swap(mS.mMessage);
             mS.mInMessage = false;
             mS.mDiscardMessage = !h.mFin;
@@ -244,26 +243,40 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             std::string message;
             message.swap(mS.mMessage);
             mS.mInMessage = false;
-            if (mS.mMessageOp == ws::Binary) {
-                mShard.MutableMetrics().mMessagesIn.Add();
-                mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
-                return;
-            }
-            OnTextMessage(message);
+            OnMessage(mS.mMessageOp, message);
         }
         return;
     }
 }
 
-void Conn::OnTextMessage(std::string_view text) {
-    mShard.MutableMetrics().mMessagesIn.Add();
-    const Config& cfg = mShard.Cfg();
-    if (!mS.mBucket.Take(NowNs(), cfg.mRatePerSecond, cfg.mRateBurst)) {
-        mShard.MutableMetrics().Rejected(Reject::RateLimited);
-        Send(mShard.RateLimitedFrame());
+void Conn::OnMessage(ws::Opcode op, std::string_view data) {
+    if (!Admit()) return;
+    if (op == ws::Binary) {
+        mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
         return;
     }
-    mShard.OnMessage(*this, text);
+    mShard.OnMessage(*this, data);
+}
+
+bool Conn::Admit() {
+    mShard.MutableMetrics().mMessagesIn.Add();
+    const Config& cfg = mShard.Cfg();
+    const std::int64_t now = NowNs();
+    if (mS.mBucket.Take(now, cfg.mRatePerSecond, cfg.mRateBurst)) return true;
+    mShard.MutableMetrics().Rejected(Reject::RateLimited);
+    // A tenth of the rate is forgiven; a sender that stays far enough over it is shut out.
+    if (!mS.mStrikes.Take(now, cfg.mRatePerSecond / 10, cfg.mRateStrikes)) {
+        mShard.SendError(*this, platform::net::code::RateLimited, "kept sending over the message rate", "", std::nullopt);
+        mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1008, "message rate");
+        return false;
+    }
+    if (MayAnswerRefusal(now)) Send(mShard.RateLimitedFrame());
+    return false;
+}
+
+bool Conn::MayAnswerRefusal(std::int64_t now) {
+    const Config& cfg = mShard.Cfg();
+    return mS.mReplies.Take(now, cfg.mErrorRate, cfg.mErrorBurst);
 }
 
 void Conn::Send(const FramePtr& frame) {

@@ -229,6 +229,7 @@ void Shard::BeginFailure(std::string& out, std::string_view event, std::string_v
 void Shard::SendError(Conn& c, std::string_view errorCode, std::string_view message, std::string_view op,
                       std::optional<Reject> counted) {
     if (counted) mMetrics.Rejected(*counted);
+    if (!c.MayAnswerRefusal(NowNs())) return;
     std::string out;
     BeginFailure(out, "error", errorCode, message);
     if (!op.empty()) {

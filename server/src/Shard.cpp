@@ -101,8 +101,10 @@ void Shard::Adopt(Socket socket, std::string address, bool holdsAddress, std::op
     s.mAddress = std::move(address);
     s.mHoldsAddress = holdsAddress;
     s.mLastRecvNs = NowNs();
-    s.mBucket.mTokens = mCore.mConfig.mRateBurst;
-    s.mBucket.mLastNs = s.mLastRecvNs;
+    const Config& cfg = mCore.mConfig;
+    s.mBucket.Fill(s.mLastRecvNs, cfg.mRateBurst);
+    s.mReplies.Fill(s.mLastRecvNs, cfg.mErrorBurst);
+    s.mStrikes.Fill(s.mLastRecvNs, cfg.mRateStrikes);
     auto c = MakeRef<Conn>(*this, std::move(socket), std::move(s), Conn::Phase::Http);
     c->mRejectOnUpgrade = reject;
     mMetrics.mAccepted.Add();

@@ -74,6 +74,10 @@ using FramePtr = Ref<Frame>;
 struct TokenBucket {
     double mTokens = 0;
     std::int64_t mLastNs = 0;
+    void Fill(std::int64_t now, double tokens) {
+        mTokens = tokens;
+        mLastNs = now;
+    }
     bool Take(std::int64_t now, double rate, double burst) {
         mTokens = std::min(burst, mTokens + static_cast<double>(now - mLastNs) * 1e-9 * rate);
         mLastNs = now;
@@ -93,7 +97,9 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
-    TokenBucket mBucket;
+    TokenBucket mBucket;      // messages
+    TokenBucket mReplies;     // error replies
+    TokenBucket mStrikes;     // messages over the rate that are still forgiven
     std::int64_t mLastRecvNs = 0;
     std::int64_t mLastPingNs = 0;
     // Reader state
@@ -176,9 +182,13 @@ public:
     std::size_t ParseFrames(char* data, std::size_t n);
     bool InSequence(const ws::FrameHeader& h);
     void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
-    void OnTextMessage(std::string_view text);
+    void OnMessage(ws::Opcode op, std::string_view data); // a whole data message
+    bool Admit();                                         // within the message rate; refuses it otherwise
 
     void Send(const FramePtr& frame);
+    // Refusals are answered at a bounded rate: a flooder must not be able to make the server write
+    // one error for every message it sends.
+    bool MayAnswerRefusal(std::int64_t now);
     void SendText(std::string_view json); // one frame of its own
     void WriteNow();
     void OnWritable(const boost::system::error_code& ec);

@@ -233,4 +233,33 @@ TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
     EXPECT_EQ(Expect(host, "call")["params"][0], "two\nlines");
 }
 
+TEST_F(HostileTest, RefusalsAreAnsweredAtABoundedRateAndAFlooderIsClosed) {
+    // Default limits: 50 messages a second, 10 error replies a second, 500 strikes.
+    struct Case { const char* mWhat; std::function<void(Peer&)> mSend; };
+    const Case cases[] = {
+        {"malformed JSON", [](Peer& p) { p.SendText("x"); }},
+        {"binary frames", [](Peer& p) { p.Client().SendFrame(2, "\x01"); }},
+        {"oversized frames", [](Peer& p) { p.Client().SendFrame(1, std::string(20000, ' ')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        Peer& p = Connected();
+        for (int i = 0; i < 3000 && !p.mClosed; ++i) {
+            c.mSend(p);
+            if (i % 100 == 0) PumpFor(0.001);
+        }
+        EXPECT_TRUE(Pump([&] { return p.mClosed; }));
+        EXPECT_NE(p.mCloseReason.find("1008"), std::string::npos) << p.mCloseReason;
+        int errors = 0;
+        for (const json& e : p.mEvents) errors += e.value("ev", "") == "error";
+        EXPECT_LE(errors, 60) << "one reply per refused message";
+    }
+    // A client that is briefly over the rate is answered and stays.
+    Peer& p = Connected();
+    for (int i = 0; i < 150; ++i) p.Send({{"op", "ping"}});
+    EXPECT_EQ(Expect(p, "error")["code"], "rate_limited");
+    PumpFor(0.5);
+    ExpectServed(p, 1);
+}
+
 } // namespace
