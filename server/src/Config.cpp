@@ -64,6 +64,7 @@ const std::vector<Option>& Options() {
         INT_OPTION("ping-timeout-ms", mPingTimeoutMs, 20, 1 << 30, "idle time before a member is removed (default 6000)"),
         INT_OPTION("handshake-timeout-ms", mHandshakeTimeoutMs, 10, 1 << 30, "time to send the HTTP request (default 5000)"),
         INT_OPTION("frame-timeout-ms", mFrameTimeoutMs, 10, 1 << 30, "time to send the rest of a message once begun (default 10000)"),
+        INT_OPTION("accept-backoff-ms", mAcceptBackoffMs, 1, 60000, "wait before accepting again when out of descriptors (default 100)"),
         INT_OPTION("shutdown-grace-ms", mShutdownGraceMs, 0, 1 << 30, "time to flush goodbyes on SIGINT/SIGTERM (default 2000)"),
         Option{"quiet", "no log lines but errors (0 or 1)",
                [](Config& c, const std::string& v) { c.mQuiet = v == "1" || v == "true"; return v == "0" || v == "1" || v == "true" || v == "false"; }},

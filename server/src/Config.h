@@ -37,6 +37,7 @@ struct Config {
     int mHandshakeTimeoutMs = 5000;
     int mFrameTimeoutMs = 10000;          // time to send the rest of a message once it has begun
     int mShutdownGraceMs = 2000;
+    int mAcceptBackoffMs = 100;           // wait before accepting again when out of descriptors
 
     bool mQuiet = false;
 };

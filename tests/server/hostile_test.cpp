@@ -3,6 +3,11 @@
 #include "ClientMessage.h"
 #include "Harness.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace harness;
 
 namespace {
@@ -260,6 +265,41 @@ TEST_F(HostileTest, RefusalsAreAnsweredAtABoundedRateAndAFlooderIsClosed) {
     EXPECT_EQ(Expect(p, "error")["code"], "rate_limited");
     PumpFor(0.5);
     ExpectServed(p, 1);
+}
+
+TEST_F(HostileTest, OutOfDescriptorsTheAcceptorWaitsAndCarriesOn) {
+    // Fill this process's descriptor table (the server runs in it) under a lowered limit, with one
+    // connection waiting in the listen queue that the server cannot take. The member already in
+    // is served throughout.
+    auto peers = Room(2, "already-in");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d)) highest = std::max(highest, std::atoi(e->d_name));
+        closedir(d);
+    }
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 64);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fillers.push_back(fd);
+    ASSERT_FALSE(fillers.empty());
+    close(fillers.back());
+    fillers.pop_back();
+    mPeers.push_back(std::make_unique<Peer>(mIo, mPort)); // takes the one free descriptor
+    Peer& waiting = *mPeers.back();
+    PumpFor(0.5);
+    peers[0]->Send({{"op", "call"}, {"name", "During"}});
+    EXPECT_EQ(Expect(*peers[1], "call")["name"], "During");
+    PumpFor(0.5);
+    for (int fd : fillers) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(Pump([&] { return waiting.mOpen; })) << "the waiting connection was never taken";
+    double backoffs = Metric("tollaro_accept_backoffs_total");
+    EXPECT_GT(backoffs, 0);
+    EXPECT_LE(backoffs, 30) << "about one attempt per 100 ms, not a spin";
 }
 
 } // namespace
