@@ -31,7 +31,8 @@ struct Config {
     int mMaxConnectionsPerAddress = 64;
     int mMaxConnections = 100000;
     int mSendQueueBytes = 256 * 1024;     // beyond this a connection is dropped as a slow consumer
-    int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unsent frame is this old
+    int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unread frame is this old
+    int mSocketSendBuffer = 64 * 1024;    // the kernel's send buffer per socket (0: the kernel's own sizing)
     int mPingIntervalMs = 2000;           // idle time before the server pings
     int mPingTimeoutMs = 6000;            // idle time after which the member is removed
     int mHandshakeTimeoutMs = 5000;

@@ -319,6 +319,7 @@ void Conn::WriteNow() {
             return;
         }
         mShard.MutableMetrics().mWrites.Add();
+        mS.mWrittenTotal += written;
         std::int64_t now = 0;
         std::size_t frames = 0;
         mOutBytes -= written;

@@ -6,7 +6,11 @@
 
 #include <iostream>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 
 namespace server {
 
@@ -96,6 +100,9 @@ void Shard::Adopt(Socket socket, std::string address, bool holdsAddress, std::op
     boost::system::error_code ec;
     socket.non_blocking(true, ec);
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    // A bounded kernel buffer, so what a slow reader leaves unread reaches our queue and its limits
+    // soon, instead of megabytes waiting in the kernel first.
+    if (mCore.mConfig.mSocketSendBuffer > 0) socket.set_option(asio::socket_base::send_buffer_size(mCore.mConfig.mSocketSendBuffer), ec);
     Session s;
     s.mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
     s.mAddress = std::move(address);
@@ -358,7 +365,8 @@ void Shard::Sweep() {
             if (idle > cfg.mPingTimeoutMs * ms ||
                 (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
                 Doom(c, Departure::Timeout);
-            } else if (!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) {
+            } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
+                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && KernelBacklogTooOld(c, now))) {
                 Doom(c, Departure::SlowConsumer);
             } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
                 c.mS.mLastPingNs = now;
@@ -379,6 +387,37 @@ void Shard::Sweep() {
         }
     }
     ArmSweep();
+}
+
+// The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading
+// is first of all a socket whose unacknowledged bytes stop going down. Counted with what waits in
+// our own queue against the byte limit, and aged by when those bytes were written.
+bool Shard::KernelBacklogTooOld(Conn& c, std::int64_t now) {
+#ifdef SIOCOUTQ
+    const Config& cfg = mCore.mConfig;
+    Session& s = c.mS;
+    int held = 0;
+    if (::ioctl(c.mSocket.native_handle(), SIOCOUTQ, &held) != 0) return false;
+    if (held <= 0) {
+        s.mKernelIdleAt = s.mWrittenTotal;
+        std::vector<std::pair<std::uint64_t, std::int64_t>>().swap(s.mWriteMarks);
+        return false;
+    }
+    if (static_cast<std::uint64_t>(held) + c.mOutBytes > static_cast<std::uint64_t>(cfg.mSendQueueBytes)) return true;
+    std::uint64_t acked = s.mWrittenTotal - std::min<std::uint64_t>(s.mWrittenTotal, static_cast<std::uint64_t>(held));
+    // The first byte not acknowledged was written before the first mark past it.
+    auto& marks = s.mWriteMarks;
+    std::size_t gone = 0;
+    while (gone < marks.size() && marks[gone].first <= acked) ++gone;
+    marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (!marks.empty() && now - marks.front().second > static_cast<std::int64_t>(cfg.mSendQueueMaxAgeMs) * 1'000'000) return true;
+    if (marks.empty() || marks.back().first < s.mWrittenTotal) marks.emplace_back(s.mWrittenTotal, now);
+    return false;
+#else
+    (void)c;
+    (void)now;
+    return false;
+#endif
 }
 
 void Shard::BeginShutdown() {

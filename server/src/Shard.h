@@ -110,6 +110,10 @@ struct Session {
     bool mDiscardMessage = false; // the rest of an oversized fragmented message
     std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
     std::int64_t mIncompleteSinceNs = 0; // a message has been arriving since then (0: none is)
+    // Output the kernel took: what the peer has not acknowledged yet is still unread by it.
+    std::uint64_t mWrittenTotal = 0;
+    std::uint64_t mKernelIdleAt = 0; // mWrittenTotal when the kernel was last seen holding nothing
+    std::vector<std::pair<std::uint64_t, std::int64_t>> mWriteMarks; // (mWrittenTotal, when), one per sweep
 };
 
 struct Migrant {
@@ -265,6 +269,7 @@ private:
     void Flush();
     void ArmSweep();
     void Sweep();
+    bool KernelBacklogTooOld(Conn& c, std::int64_t now);
 
     // Session operations (Session.cpp)
     void Dispatch(Conn& c, const nlohmann::json& j, std::int64_t t0);

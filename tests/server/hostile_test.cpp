@@ -302,4 +302,68 @@ TEST_F(HostileTest, OutOfDescriptorsTheAcceptorWaitsAndCarriesOn) {
     EXPECT_LE(backoffs, 30) << "about one attempt per 100 ms, not a spin";
 }
 
+// What a member that stops reading has not read, the kernel's buffers included, counts against the
+// send-queue limits.
+class SlowReaderTest : public Harness {
+protected:
+    void SetUp() override {
+        auto c = TestConfig();
+        c.mSendQueueBytes = 64 * 1024;
+        c.mSendQueueMaxAgeMs = 1000;
+        c.mMaxFrameBytes = 64 * 1024;
+        c.mMaxStringLength = 16 * 1024;
+        c.mRatePerSecond = 100000;
+        c.mRateBurst = 100000;
+        c.mPingTimeoutMs = 60000; // only the send queue may drop the reader
+        StartServer(c);
+        mHost = &Connected();
+        Create(*mHost, "reader", 2);
+        mReader = &Connected("TollaroSkin_v1.0_RC", "", 4096);
+        JoinByName(*mReader, "reader");
+        Expect(*mHost, "playerEntered");
+    }
+    // Sends calls of `bytes` to the reader, `perSecond` of them, each one on the wire before the
+    // next, until the server drops the reader (or `limit` calls); how many were sent.
+    int SendUntilDropped(std::size_t bytes, int perSecond, int limit) {
+        const std::string pad(bytes, 'z');
+        int sent = 0;
+        while (sent < limit && !HasUnread(*mHost, "playerLeft")) {
+            mHost->Send({{"op", "call"}, {"name", "Fill"}, {"params", {pad}}, {"target", "others"}});
+            ++sent;
+            Pump([&] { return mHost->Client().QueuedBytes() == 0; });
+            PumpFor(1.0 / perSecond);
+        }
+        Pump([&] { return HasUnread(*mHost, "playerLeft"); }, 3);
+        return sent;
+    }
+    Peer* mHost = nullptr;
+    Peer* mReader = nullptr;
+};
+
+TEST_F(SlowReaderTest, DroppedWithinTheByteLimitAfterReadingFast) {
+    // Reading 4 MB at full speed first lets the kernel grow its buffers for this socket.
+    const std::string pad(8 * 1024, 'z');
+    auto received = [&] {
+        int calls = 0;
+        for (const json& e : mReader->mEvents) calls += e.value("ev", "") == "call";
+        return calls;
+    };
+    for (int round = 1; round <= 128; ++round) {
+        for (int i = 0; i < 4; ++i) mHost->Send({{"op", "call"}, {"name", "Warm"}, {"params", {pad}}, {"target", "others"}});
+        ASSERT_TRUE(Pump([&] { return received() == round * 4; }));
+    }
+    mReader->Client().PauseReading(true);
+    int sent = SendUntilDropped(8 * 1024, 1000, 1000);
+    EXPECT_EQ(Expect(*mHost, "playerLeft")["cause"], "slow_consumer");
+    EXPECT_LT(sent * 8 * 1024, 1024 * 1024) << "sent " << sent << " calls of 8 KiB before the reader was dropped";
+}
+
+TEST_F(SlowReaderTest, DroppedWithinTheAgeLimitWhenTheKernelStillTakesItAll) {
+    mReader->Client().PauseReading(true);
+    // 4 KiB a second: the kernel's buffers would take that for many seconds.
+    int sent = SendUntilDropped(200, 20, 200);
+    EXPECT_EQ(Expect(*mHost, "playerLeft")["cause"], "slow_consumer");
+    EXPECT_LT(sent, 200) << "not dropped in 10 s with a 1 s age limit";
+}
+
 } // namespace
