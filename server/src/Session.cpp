@@ -135,8 +135,8 @@ void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
         return;
     }
     if (op == "connect") return OpConnect(c, j);
-    static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "leaveRoom", "setRoom", "setNickname",
-                                  "setProp", "setMaster"};
+    static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "joinOrCreateRoom", "leaveRoom", "setRoom",
+                                  "setNickname", "setProp", "setMaster"};
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || op == k;
     if (!isKnown) {
@@ -148,6 +148,7 @@ void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     if (op == "createRoom") return OpCreateRoom(c, j);
     if (op == "joinRoom") return OpJoinRoom(c, j);
     if (op == "joinRandom") return OpJoinRandom(c, j);
+    if (op == "joinOrCreateRoom") return OpJoinOrCreate(c, j);
     if (op == "leaveRoom") return OpLeaveRoom(c);
     if (op == "setRoom") return OpSetRoom(c, j);
     if (op == "setNickname") return OpSetNickname(c, j);
@@ -269,6 +270,47 @@ void Shard::BroadcastMasterChanged(Room& room) {
     Broadcast(room, MakeTextFrame(out));
 }
 
+namespace {
+
+// The fields "createRoom" and "joinOrCreateRoom" share.
+std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& spec) {
+    auto max = IntIn(Field(j, "maxPlayers"), 2, cfg.mMaxMembers);
+    if (!max) return Failure{code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest};
+    spec.mMaxMembers = static_cast<int>(*max);
+    if (auto e = ReadProps(Field(j, "props"), cfg, spec.mProps)) return e;
+    if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
+        Failure notKeys{code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest};
+        if (!lobby->is_array()) return notKeys;
+        if (lobby->size() > static_cast<std::size_t>(cfg.mMaxProps))
+            return Failure{code::TooManyProps, "too many lobby properties", Reject::TooManyProps};
+        for (const json& k : *lobby) {
+            if (!k.is_string()) return notKeys;
+            const auto& key = k.get_ref<const std::string&>();
+            if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
+                return Failure{code::NameTooLong, "lobby property key too long", Reject::NameTooLong};
+            if (HasControlCharacter(key)) return ControlCharacter("a lobby property key");
+            spec.mLobbyKeys.push_back(key);
+        }
+    }
+    for (const char* flag : {"isOpen", "isVisible"}) {
+        const json* f = Field(j, flag);
+        if (f && !f->is_null() && !f->is_boolean())
+            return Failure{code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest};
+        bool value = !f || f->is_null() || f->get<bool>();
+        (flag[2] == 'O' ? spec.mOpen : spec.mVisible) = value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Props RoomSpec::LobbyProps() const {
+    Props out;
+    for (const auto& key : mLobbyKeys)
+        if (const Value* v = FindProp(mProps, key)) out.emplace_back(key, *v);
+    return out;
+}
+
 void Shard::OpCreateRoom(Conn& c, const json& j) {
     const Config& cfg = Cfg();
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
@@ -279,48 +321,35 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
         return fail(code::TooManyRooms, "this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms", Reject::TooManyRooms);
     std::string name;
     if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
-    auto max = IntIn(Field(j, "maxPlayers"), 2, cfg.mMaxMembers);
-    if (!max) return fail(code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest);
-    auto room = std::make_unique<Room>();
-    room->mMaxMembers = static_cast<int>(*max);
-    if (auto e = ReadProps(Field(j, "props"), cfg, room->mProps)) return fail(e->mCode, e->mMessage, e->mReject);
-    if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
-        if (!lobby->is_array()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
-        if (lobby->size() > static_cast<std::size_t>(cfg.mMaxProps))
-            return fail(code::TooManyProps, "too many lobby properties", Reject::TooManyProps);
-        for (const json& k : *lobby) {
-            if (!k.is_string()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
-            const auto& key = k.get_ref<const std::string&>();
-            if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
-                return fail(code::NameTooLong, "lobby property key too long", Reject::NameTooLong);
-            if (HasControlCharacter(key)) return fail(code::BadRequest, "a lobby property key holds a control character", Reject::BadRequest);
-            room->mLobbyKeys.push_back(key);
-        }
-    }
-    for (const char* flag : {"isOpen", "isVisible"}) {
-        const json* f = Field(j, flag);
-        if (f && !f->is_null() && !f->is_boolean()) return fail(code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest);
-        bool value = !f || f->is_null() || f->get<bool>();
-        (flag[2] == 'O' ? room->mOpen : room->mVisible) = value;
-    }
+    RoomSpec spec;
+    if (auto e = ReadRoomSpec(j, cfg, spec)) return fail(e->mCode, e->mMessage, e->mReject);
     if (name.empty()) name = mCore.mDirectory.UniqueName(c.mS.mVersion);
-    room->mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
-    room->mVersion = c.mS.mVersion;
-    room->mName = name;
 
     DirectoryEntry entry;
-    entry.mRoomId = room->mId;
+    entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
     entry.mShard = mIndex;
-    entry.mVersion = room->mVersion;
-    entry.mName = room->mName;
-    entry.mMaxMembers = room->mMaxMembers;
+    entry.mVersion = c.mS.mVersion;
+    entry.mName = name;
+    entry.mMaxMembers = spec.mMaxMembers;
     entry.mCount = 1;
-    entry.mOpen = room->mOpen;
-    entry.mVisible = room->mVisible;
-    for (const auto& key : room->mLobbyKeys)
-        if (const Value* v = FindProp(room->mProps, key)) entry.mLobbyProps.emplace_back(key, *v);
-    if (!mCore.mDirectory.Create(std::move(entry))) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
+    entry.mOpen = spec.mOpen;
+    entry.mVisible = spec.mVisible;
+    entry.mLobbyProps = spec.LobbyProps();
+    if (!mCore.mDirectory.Create(entry)) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
+    OpenRoom(c, spec, entry.mRoomId, std::move(name));
+}
 
+// A room the directory already lists, with `c` as its creator, member 1 and master.
+void Shard::OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name) {
+    auto room = std::make_unique<Room>();
+    room->mId = id;
+    room->mVersion = c.mS.mVersion;
+    room->mName = std::move(name);
+    room->mMaxMembers = spec.mMaxMembers;
+    room->mProps = spec.mProps;
+    room->mLobbyKeys = spec.mLobbyKeys;
+    room->mOpen = spec.mOpen;
+    room->mVisible = spec.mVisible;
     ++c.mS.mRoomsCreated;
     Room& r = *room;
     mRooms.emplace(r.mId, std::move(room));
@@ -334,6 +363,47 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
     c.SendText(mOutText);
 }
 
+// Join the fullest open room of the kind the request describes, or open one: done by the
+// directory under one lock, so joiners that ask at the same time end in the same room.
+void Shard::OpJoinOrCreate(Conn& c, const json& j) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        SendFailure(c, "joinOrCreateRoomFailed", errorCode, message, reject);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    RoomSpec spec;
+    if (auto e = ReadRoomSpec(j, Cfg(), spec)) return fail(e->mCode, e->mMessage, e->mReject);
+    spec.mOpen = spec.mVisible = true; // a room others could not find would defeat the request
+    c.mS.mJoinOrCreate = std::move(spec);
+    c.mS.mJoinAttempts = 0;
+    JoinOrCreateNow(c);
+}
+
+void Shard::JoinOrCreateNow(Conn& c) {
+    const Config& cfg = Cfg();
+    const RoomSpec& spec = *c.mS.mJoinOrCreate;
+    ++c.mS.mJoinAttempts;
+    DirectoryEntry entry;
+    entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
+    entry.mShard = mIndex;
+    entry.mVersion = c.mS.mVersion;
+    entry.mMaxMembers = spec.mMaxMembers;
+    entry.mLobbyProps = spec.LobbyProps();
+    Reservation r;
+    switch (mCore.mDirectory.ReserveOrCreate(entry, c.mS.mRoomsCreated < cfg.mMaxRoomsPerConnection, r)) {
+    case JoinOrCreate::Joined: return JoinOrMove(c, r, JoinMode::OrCreate);
+    case JoinOrCreate::Created: {
+        RoomSpec made = std::move(*c.mS.mJoinOrCreate);
+        c.mS.mJoinOrCreate.reset();
+        return OpenRoom(c, made, entry.mRoomId, std::move(entry.mName));
+    }
+    case JoinOrCreate::NoRoom: break;
+    }
+    c.mS.mJoinOrCreate.reset();
+    SendFailure(c, "joinOrCreateRoomFailed", code::TooManyRooms,
+                "no open room of this kind, and this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms",
+                Reject::TooManyRooms);
+}
+
 void Shard::OpJoinRoom(Conn& c, const json& j) {
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
         SendFailure(c, "joinRoomFailed", errorCode, message, reject);
@@ -343,7 +413,7 @@ void Shard::OpJoinRoom(Conn& c, const json& j) {
     if (auto e = ReadString(j, "name", Cfg().mMaxNameLength, name, true)) return fail(e->mCode, e->mMessage, e->mReject);
     Reservation r;
     switch (mCore.mDirectory.ReserveByName(c.mS.mVersion, name, r)) {
-    case ReserveError::None: return JoinOrMove(c, r, false);
+    case ReserveError::None: return JoinOrMove(c, r, JoinMode::ByName);
     case ReserveError::Full: return fail(code::RoomFull, "the room is full", std::nullopt);
     case ReserveError::Closed: return fail(code::RoomClosed, "the room is closed", std::nullopt);
     default: return fail(code::NotFound, "no room of that name", std::nullopt);
@@ -366,29 +436,36 @@ void Shard::OpJoinRandom(Conn& c, const json& j) {
     Reservation r;
     if (mCore.mDirectory.ReserveRandom(c.mS.mVersion, max, expected, r) != ReserveError::None)
         return fail(code::NoMatch, "no open room matches", std::nullopt);
-    JoinOrMove(c, r, true);
+    JoinOrMove(c, r, JoinMode::Random);
 }
 
-void Shard::JoinOrMove(Conn& c, const Reservation& r, bool random) {
-    if (r.mShard == mIndex) return CompleteJoin(c, r.mRoomId, random);
+void Shard::JoinOrMove(Conn& c, const Reservation& r, JoinMode mode) {
+    if (r.mShard == mIndex) return CompleteJoin(c, r.mRoomId, mode);
     c.mMoveTo = std::make_pair(r.mShard, r.mRoomId);
-    c.mMoveRandom = random;
+    c.mMoveMode = mode;
 }
 
-void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, bool random) {
+void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode) {
     auto it = mRooms.find(roomId);
     Room* room = it == mRooms.end() ? nullptr : it->second.get();
+    const bool byName = mode == JoinMode::ByName;
     std::string_view failure;
-    if (!room) failure = random ? code::NoMatch : code::NotFound;
-    else if (!room->mOpen) failure = random ? code::NoMatch : code::RoomClosed;
-    else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = random ? code::NoMatch : code::RoomFull;
+    if (!room) failure = byName ? code::NotFound : code::NoMatch;
+    else if (!room->mOpen) failure = byName ? code::RoomClosed : code::NoMatch;
+    else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = byName ? code::RoomFull : code::NoMatch;
     else if (c.mRoom) failure = code::AlreadyInRoom;
     if (!failure.empty()) {
         mCore.mDirectory.Release(roomId);
-        SendFailure(c, random ? "joinRandomFailed" : "joinRoomFailed", failure, "the room changed before the join reached it",
-                    std::nullopt);
+        // The room went or closed while the seat was on its way: a join-or-create looks again
+        // (from here, where the connection now lives), a few times before it gives up.
+        if (mode == JoinMode::OrCreate && c.mS.mJoinOrCreate && !c.mRoom && c.mS.mJoinAttempts < kJoinAttempts)
+            return JoinOrCreateNow(c);
+        c.mS.mJoinOrCreate.reset();
+        const char* event = byName ? "joinRoomFailed" : mode == JoinMode::Random ? "joinRandomFailed" : "joinOrCreateRoomFailed";
+        SendFailure(c, event, failure, "the room changed before the join reached it", std::nullopt);
         return;
     }
+    c.mS.mJoinOrCreate.reset();
     c.mActor = room->mNextActor++;
     c.mRoom = room;
     room->mMembers.push_back({&c, c.mActor});
@@ -413,9 +490,9 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     c.mRoom = nullptr;
     c.mActor = 0;
     mMetrics.mMembers.Sub();
-    mCore.mDirectory.Release(room->mId);
+    ChangeDirectory(Directory::Change::Kind::Release, room->mId);
     if (members.empty()) {
-        mCore.mDirectory.Remove(room->mId);
+        ChangeDirectory(Directory::Change::Kind::Remove, room->mId);
         mRooms.erase(room->mId);
         mMetrics.mRooms.Sub();
         return;

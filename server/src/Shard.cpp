@@ -150,7 +150,7 @@ void Shard::AdoptMigrant(Migrant m) {
         Doom(*c, Departure::Shutdown);
         return;
     }
-    CompleteJoin(*c, m.mRoomId, m.mRandom);
+    CompleteJoin(*c, m.mRoomId, m.mMode);
     // Requests the client sent after its join were read on the old thread; play them here, in order.
     if (!c->mS.mIn.empty() && !c->Stopped()) {
         std::string pending;
@@ -169,7 +169,7 @@ void Shard::Migrate(Conn& c) {
     c.mMoveTo.reset();
     Migrant m;
     m.mRoomId = roomId;
-    m.mRandom = c.mMoveRandom;
+    m.mMode = c.mMoveMode;
     boost::system::error_code ec;
     m.mV6 = c.mSocket.local_endpoint(ec).address().is_v6();
     for (std::size_t i = c.mOutHead; i < c.mOut.size(); ++i) {
@@ -218,13 +218,23 @@ void Shard::Doom(Conn& c, Departure why) {
 
 // Departures wait for here so that no room's member list changes under a broadcast; writes wait
 // for here so that everything queued for one socket in this turn of the loop goes out in one write.
+// Departures go a batch at a time (a close and a broadcast each, and the directory's lock once per
+// batch): when thousands leave at once, the calls read meanwhile are relayed between batches.
 void Shard::Flush() {
     mFlushPosted = false;
-    for (std::size_t i = 0; i < mReap.size(); ++i) {
-        Ref<Conn> c = mReap[i];
+    const std::size_t end = std::min(mReap.size(), mReapHead + kDeparturesPerTurn);
+    mDeferDirectory = true;
+    for (; mReapHead < end; ++mReapHead) {
+        Ref<Conn> c = mReap[mReapHead];
         Depart(*c, c->mDoomReason);
     }
-    mReap.clear();
+    mDeferDirectory = false;
+    mCore.mDirectory.Apply(mDirectoryChanges);
+    mDirectoryChanges.clear();
+    if (mReapHead == mReap.size()) {
+        mReap.clear();
+        mReapHead = 0;
+    }
     std::vector<Ref<Conn>> dirty;
     dirty.swap(mDirty);
     for (auto& c : dirty) {
@@ -233,6 +243,13 @@ void Shard::Flush() {
     }
     dirty.clear();
     if (mDirty.empty() && dirty.capacity() > mDirty.capacity()) mDirty.swap(dirty);
+    if (mReapHead < mReap.size()) ScheduleFlush();
+}
+
+void Shard::ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId) {
+    if (mDeferDirectory) return mDirectoryChanges.push_back({kind, roomId});
+    if (kind == Directory::Change::Kind::Release) mCore.mDirectory.Release(roomId);
+    else mCore.mDirectory.Remove(roomId);
 }
 
 void Shard::CloseAfterFlush(Conn& c, Departure why, std::uint16_t wsCode, std::string_view reason) {

@@ -87,6 +87,19 @@ struct TokenBucket {
     }
 };
 
+// How a member came to a room; a join that fails on the way says so in its own failure event.
+enum class JoinMode { ByName, Random, OrCreate };
+
+// What a room is made with: by "createRoom", or by "joinOrCreateRoom" when no room of its kind is open.
+struct RoomSpec {
+    int mMaxMembers = 0;
+    Props mProps;
+    std::vector<std::string> mLobbyKeys;
+    bool mOpen = true;
+    bool mVisible = true;
+    Props LobbyProps() const; // the properties random joins filter on
+};
+
 // Everything of a connection that is not its socket or its output: what moves between threads.
 struct Session {
     std::uint64_t mId = 0;
@@ -97,6 +110,8 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
+    std::optional<RoomSpec> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
+    int mJoinAttempts = 0;
     TokenBucket mBucket;      // messages
     TokenBucket mReplies;     // error replies
     TokenBucket mStrikes;     // messages over the rate that are still forgiven
@@ -125,7 +140,7 @@ struct Migrant {
         mSession = std::move(o.mSession);
         mOutput = std::move(o.mOutput);
         mRoomId = o.mRoomId;
-        mRandom = o.mRandom;
+        mMode = o.mMode;
         return *this;
     }
     ~Migrant(); // closes a socket that never reached its thread
@@ -134,7 +149,7 @@ struct Migrant {
     Session mSession;
     std::vector<std::string> mOutput; // unsent frames, the first one possibly partly written
     std::uint64_t mRoomId = 0;
-    bool mRandom = false;
+    JoinMode mMode = JoinMode::ByName;
 };
 
 class Conn {
@@ -172,7 +187,7 @@ public:
 
     // A join that needs the room's thread; set by the handler, carried out after the read.
     std::optional<std::pair<int, std::uint64_t>> mMoveTo; // shard, room
-    bool mMoveRandom = false;
+    JoinMode mMoveMode = JoinMode::ByName;
 
     std::size_t mIndex = 0; // in Shard::mConns
 
@@ -267,6 +282,7 @@ private:
     void Depart(Conn& c, Departure why);
     void ScheduleFlush();
     void Flush();
+    void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
     bool KernelBacklogTooOld(Conn& c, std::int64_t now);
@@ -283,8 +299,12 @@ private:
     void OpSetProp(Conn& c, const nlohmann::json& j);
     void OpSetMaster(Conn& c, const nlohmann::json& j);
     void OpCall(Conn& c, const nlohmann::json& j, std::int64_t t0);
-    void JoinOrMove(Conn& c, const Reservation& r, bool random);
-    void CompleteJoin(Conn& c, std::uint64_t roomId, bool random);
+    void OpJoinOrCreate(Conn& c, const nlohmann::json& j);
+    void JoinOrCreateNow(Conn& c);
+    void OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name);
+    static constexpr int kJoinAttempts = 4;
+    void JoinOrMove(Conn& c, const Reservation& r, JoinMode mode);
+    void CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode);
     void RemoveMember(Conn& c, Departure why);
     void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
     void WriteMember(std::string& out, const Conn& c);
@@ -305,6 +325,10 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;
     std::vector<Ref<Conn>> mDirty;
     std::vector<Ref<Conn>> mReap;
+    std::size_t mReapHead = 0; // departures before it are done
+    static constexpr std::size_t kDeparturesPerTurn = 64;
+    bool mDeferDirectory = false;
+    std::vector<Directory::Change> mDirectoryChanges;
     bool mFlushPosted = false;
     bool mShuttingDown = false;
     std::int64_t mShutdownDeadlineNs = 0;
