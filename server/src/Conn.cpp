@@ -280,7 +280,7 @@ bool Conn::MayAnswerRefusal(std::int64_t now) {
 }
 
 void Conn::Send(const FramePtr& frame) {
-    if (mPhase == Phase::Gone || mDoomed) return;
+    if (mPhase == Phase::Gone || mPhase == Phase::Closing || mDoomed) return;
     if (OutputEmpty()) {
         mOut.clear();
         mOutHead = 0;
@@ -350,7 +350,7 @@ void Conn::WriteNow() {
     mOut.clear();
     mOutHead = 0;
     if (mOut.capacity() > 64) std::vector<FramePtr>().swap(mOut);
-    if (mPhase == Phase::Closing) mShard.Depart(*this, mCloseReason);
+    if (mPhase == Phase::Closing) mShard.Doom(*this, mCloseReason);
 }
 
 void Conn::OnWritable(const boost::system::error_code& ec) {

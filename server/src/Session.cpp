@@ -505,10 +505,12 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     out += DepartureLabel(why);
     out += "\"}";
     Broadcast(*room, MakeTextFrame(out));
+    mDepartureFrames += members.size();
     if (room->mMaster == actor) {
         // The next member in join order after the one that left, wrapping round.
         room->mMaster = members[index % members.size()].mActor;
         BroadcastMasterChanged(*room);
+        mDepartureFrames += members.size();
     }
 }
 

@@ -35,7 +35,7 @@ void AddressLimiter::Release(const std::string& address) {
 }
 
 Shard::Shard(ServerCore& core, int index)
-    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mScratch(64 * 1024) {
+    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mDepartTimer(mIo.get_executor()), mScratch(64 * 1024) {
     // A full pass over the connections every `cycle` ms, in slices one `tick` apart.
     const Config& cfg = core.mConfig;
     mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, cfg.mFrameTimeoutMs, 2000}) / 2);
@@ -52,6 +52,7 @@ Shard::~Shard() {
     // while the io_context still exists.
     boost::system::error_code ec;
     mSweepTimer.cancel();
+    mDepartTimer.cancel();
     for (auto& c : mConns) {
         c->mPhase = Conn::Phase::Gone;
         c->mRoom = nullptr;
@@ -213,20 +214,24 @@ void Shard::Doom(Conn& c, Departure why) {
     c.mDoomed = true;
     c.mDoomReason = why;
     mReap.emplace_back(&c);
-    ScheduleFlush();
+    if (mDeparting) return;
+    mDeparting = true;
+    asio::post(mIo, [this] { DepartSome(); });
 }
 
-// Departures wait for here so that no room's member list changes under a broadcast; writes wait
-// for here so that everything queued for one socket in this turn of the loop goes out in one write.
-// Departures go a batch at a time (a close and a broadcast each, and the directory's lock once per
-// batch): when thousands leave at once, the calls read meanwhile are relayed between batches.
-void Shard::Flush() {
-    mFlushPosted = false;
-    const std::size_t end = std::min(mReap.size(), mReapHead + kDeparturesPerTurn);
+// Departures wait for here so that no room's member list changes under a broadcast. Each one
+// sends frames to the members that stay, and every frame is a write on loopback-fast links that
+// costs about as much as relaying a call; when thousands leave at once they go a small slice every
+// millisecond, so the calls read meanwhile are relayed without waiting behind them (and the
+// directory's lock is taken once a slice). At shutdown they all go at once.
+void Shard::DepartSome() {
+    const std::int64_t start = NowNs();
     mDeferDirectory = true;
-    for (; mReapHead < end; ++mReapHead) {
-        Ref<Conn> c = mReap[mReapHead];
+    mDepartureFrames = 0;
+    while (mReapHead < mReap.size()) {
+        Ref<Conn> c = mReap[mReapHead++];
         Depart(*c, c->mDoomReason);
+        if (!mShuttingDown && (mDepartureFrames >= kDepartureSliceFrames || NowNs() - start > kDepartureSliceNs)) break;
     }
     mDeferDirectory = false;
     mCore.mDirectory.Apply(mDirectoryChanges);
@@ -234,7 +239,19 @@ void Shard::Flush() {
     if (mReapHead == mReap.size()) {
         mReap.clear();
         mReapHead = 0;
+        mDeparting = false;
+        return;
     }
+    mDepartTimer.expires_after(std::chrono::milliseconds(1));
+    mDepartTimer.async_wait([this](const boost::system::error_code& ec) {
+        if (!ec) DepartSome();
+    });
+}
+
+// Writes wait for here so that everything queued for one socket in this turn of the loop goes out
+// in one write.
+void Shard::Flush() {
+    mFlushPosted = false;
     std::vector<Ref<Conn>> dirty;
     dirty.swap(mDirty);
     for (auto& c : dirty) {
@@ -243,7 +260,6 @@ void Shard::Flush() {
     }
     dirty.clear();
     if (mDirty.empty() && dirty.capacity() > mDirty.capacity()) mDirty.swap(dirty);
-    if (mReapHead < mReap.size()) ScheduleFlush();
 }
 
 void Shard::ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId) {
@@ -252,10 +268,11 @@ void Shard::ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId) 
     else mCore.mDirectory.Remove(roomId);
 }
 
+// The close frame goes last; the member leaves its room when the departure's turn comes, like
+// every other departure (nothing more is sent to it meanwhile).
 void Shard::CloseAfterFlush(Conn& c, Departure why, std::uint16_t wsCode, std::string_view reason) {
     if (c.mPhase != Conn::Phase::Open && c.mPhase != Conn::Phase::Http) return;
     if (c.mPhase == Conn::Phase::Open) {
-        RemoveMember(c, why);
         auto f = MakeRef<Frame>();
         f->mBytes = ws::MakeCloseFrame(wsCode, reason);
         c.Send(f);
@@ -273,9 +290,12 @@ void Shard::Depart(Conn& c, Departure why) {
     c.mUpgraded = false;
     RemoveMember(c, why);
     c.mPhase = Conn::Phase::Gone;
+    // Out of this thread's reactor here (pending waits are cancelled); the kernel's part of the
+    // close happens on the closer's thread.
     boost::system::error_code ec;
-    c.mSocket.shutdown(Socket::shutdown_both, ec);
-    c.mSocket.close(ec);
+    int fd = c.mSocket.is_open() ? c.mSocket.release(ec) : -1;
+    if (ec) c.mSocket.close(ec);
+    else mCore.mCloser.Close(fd);
     c.mOut.clear();
     c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
     if (c.mS.mHoldsAddress) {

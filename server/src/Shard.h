@@ -7,6 +7,7 @@
 #include "Directory.h"
 #include "Metrics.h"
 #include "Ref.h"
+#include "SocketCloser.h"
 #include "Values.h"
 #include "WebSocket.h"
 
@@ -58,6 +59,7 @@ struct ServerCore {
     Config mConfig;
     Directory mDirectory;
     AddressLimiter mAddresses;
+    SocketCloser mCloser; // outlives the shards, which hand it their departures' sockets
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
@@ -282,6 +284,7 @@ private:
     void Depart(Conn& c, Departure why);
     void ScheduleFlush();
     void Flush();
+    void DepartSome();
     void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
@@ -326,7 +329,13 @@ private:
     std::vector<Ref<Conn>> mDirty;
     std::vector<Ref<Conn>> mReap;
     std::size_t mReapHead = 0; // departures before it are done
-    static constexpr std::size_t kDeparturesPerTurn = 64;
+    bool mDeparting = false;   // a slice of departures is due
+    // A slice of departures: this much time, or this many frames sent to the members that stay
+    // (each one a write in the next flush), whichever comes first; one slice a millisecond.
+    static constexpr std::int64_t kDepartureSliceNs = 150'000;
+    static constexpr std::size_t kDepartureSliceFrames = 12;
+    std::size_t mDepartureFrames = 0; // sent to members by departures in the current slice
+    Timer mDepartTimer;
     bool mDeferDirectory = false;
     std::vector<Directory::Change> mDirectoryChanges;
     bool mFlushPosted = false;
