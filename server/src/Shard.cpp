@@ -70,7 +70,16 @@ Shard::~Shard() {
 void Shard::Run() {
     auto guard = asio::make_work_guard(mIo);
     ArmSweep();
-    mIo.run();
+    // Input is checked where it is read, so nothing should throw out of a handler; should
+    // something still (memory running out, say), the thread goes on with the rest of its rooms.
+    for (;;) {
+        try {
+            mIo.run();
+            return;
+        } catch (const std::exception& e) {
+            if (!mCore.mConfig.mQuiet) std::cerr << "tollaro-server: thread " << mIndex << ": " << e.what() << "\n";
+        }
+    }
 }
 
 FramePtr Shard::MakeTextFrame(std::string_view json, std::int64_t t0) {
@@ -220,10 +229,10 @@ void Shard::Doom(Conn& c, Departure why) {
 }
 
 // Departures wait for here so that no room's member list changes under a broadcast. Each one
-// sends frames to the members that stay, and every frame is a write on loopback-fast links that
-// costs about as much as relaying a call; when thousands leave at once they go a small slice every
-// millisecond, so the calls read meanwhile are relayed without waiting behind them (and the
-// directory's lock is taken once a slice). At shutdown they all go at once.
+// sends frames to the members that stay, and each of those is a write that costs about as much as
+// relaying a call; when thousands leave at once they go a small slice every millisecond, so the
+// calls read meanwhile are relayed without waiting behind them (and the directory's lock is taken
+// once a slice). At shutdown they all go at once.
 void Shard::DepartSome() {
     const std::int64_t start = NowNs();
     mDeferDirectory = true;

@@ -30,6 +30,7 @@ struct LeaveWorker {
 };
 
 std::atomic<int> gJoined{0}, gUnexpected{0}, gLeftEvents{0};
+std::atomic<std::int64_t> gLastLeftUs{0}; // when the last departure event arrived
 std::atomic<bool> gSending{false}, gStop{false};
 std::atomic<std::int64_t> gLeaveAtUs{0};
 std::vector<std::atomic<bool>>* gRoomReady = nullptr;
@@ -61,6 +62,9 @@ void OnText(LeaveWorker& w, Member& m, const Options& o, std::string_view text) 
         ++gJoined;
     } else if (has("\"ev\":\"playerLeft\"")) {
         ++gLeftEvents;
+        std::int64_t now = NowUs(), last = gLastLeftUs;
+        while (now > last && !gLastLeftUs.compare_exchange_weak(last, now)) {
+        }
     } else if (has("Failed\"") || has("\"ev\":\"error\"")) {
         ++gUnexpected;
     }
@@ -188,7 +192,8 @@ int RunLeave(const Options& o) {
             std::printf("leave %-10s second %+3lld: deliveries=%zu p50=%.3f p99=%.3f max=%.3f ms\n", o.mLabel.c_str(),
                         static_cast<long long>(second), v.size(), Percentile(v, 0.5), Percentile(v, 0.99), v.back() / 1000.0);
         }
-        std::printf("leave %s end: departures seen=%d unexpected=%d\n", o.mLabel.c_str(), gLeftEvents.load(), gUnexpected.load());
+        std::printf("leave %s end: departures seen=%d, the last %.0f ms after the leave; unexpected=%d\n", o.mLabel.c_str(), gLeftEvents.load(),
+                    static_cast<double>(gLastLeftUs - leaveAt) / 1000.0, gUnexpected.load());
         std::fflush(stdout);
     }
     gStop = true;
