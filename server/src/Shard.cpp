@@ -412,7 +412,7 @@ void Shard::Sweep() {
                 (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
                 Doom(c, Departure::Timeout);
             } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
-                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && KernelBacklogTooOld(c, now))) {
+                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
                 Doom(c, Departure::SlowConsumer);
             } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
                 c.mS.mLastPingNs = now;
@@ -438,7 +438,7 @@ void Shard::Sweep() {
 // The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading
 // is first of all a socket whose unacknowledged bytes stop going down. Counted with what waits in
 // our own queue against the byte limit, and aged by when those bytes were written.
-bool Shard::KernelBacklogTooOld(Conn& c, std::int64_t now) {
+bool Shard::PeerFallsBehind(Conn& c, std::int64_t now) {
 #ifdef SIOCOUTQ
     const Config& cfg = mCore.mConfig;
     Session& s = c.mS;

@@ -288,7 +288,7 @@ private:
     void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
-    bool KernelBacklogTooOld(Conn& c, std::int64_t now);
+    bool PeerFallsBehind(Conn& c, std::int64_t now);
 
     // Session operations (Session.cpp)
     void Dispatch(Conn& c, const nlohmann::json& j, std::int64_t t0);

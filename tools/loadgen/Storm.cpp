@@ -138,16 +138,18 @@ int RunStorm(const Options& o) {
     ServerUnderTest server;
     if (!Prepare(o, total, server)) return 1;
     gProbeName = "probe-" + std::to_string(getpid());
-    Workers workers(o.mThreads);
+    // The probe's two members have a thread of their own, so what is measured is the server's
+    // delay, not that of a client thread busy with the storm.
+    Workers workers(o.mThreads + 1);
     std::vector<std::unique_ptr<StormWorker>> state;
     for (int i = 0; i < workers.Count(); ++i) state.push_back(std::make_unique<StormWorker>());
-    // The probe's two members on workers of their own where there are enough.
     int k = 0;
     auto add = [&](Role role, int index) {
         auto c = std::make_unique<StormClient>();
         c->mRole = role;
         c->mIndex = index;
-        state[static_cast<std::size_t>(k++ % workers.Count())]->mClients.push_back(std::move(c));
+        int worker = role == Role::Probe ? 0 : 1 + k++ % o.mThreads;
+        state[static_cast<std::size_t>(worker)]->mClients.push_back(std::move(c));
     };
     add(Role::Probe, 0);
     add(Role::Probe, 1);
