@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench loadgen backendload test-server test-sanitize fuzz fuzz-merge clean
+.PHONY: run test deps build build-werror server sim bench loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -39,6 +39,21 @@ backendload: build
 	$(BUILD)/tools/backendload/tollaro-backendload --spawn $(BUILD)/server/tollaro-server \
 	  --db sqlite:$(BUILD)/backendload.sqlite --accounts 1000000
 	$(BUILD)/tools/backendload/tollaro-backendload --spawn $(BUILD)/server/tollaro-server --postgres --accounts 1000000
+
+# The join storm, matchmaking (both forms) and a mass departure on this build's server.
+loadgen-scenarios: build
+	$(BUILD)/tools/loadgen/tollaro-loadgen --scenario storm --spawn $(BUILD)/server/tollaro-server --server-args "--threads 4"
+	$(BUILD)/tools/loadgen/tollaro-loadgen --scenario matchmake --join two-step --spawn $(BUILD)/server/tollaro-server --server-args "--threads 4"
+	$(BUILD)/tools/loadgen/tollaro-loadgen --scenario matchmake --join atomic --spawn $(BUILD)/server/tollaro-server --server-args "--threads 4"
+	$(BUILD)/tools/loadgen/tollaro-loadgen --scenario leave --rooms 2500 --leavers 2000 --duration 10 --spawn $(BUILD)/server/tollaro-server \
+	  --server-args "--threads 4"
+
+# The same scenarios, repeated, against another server binary side by side:
+#   make loadgen-compare BASE=/tmp/main/build/server/tollaro-server
+loadgen-compare: build
+	@test -x "$(BASE)" || { echo "BASE=path to the tollaro-server to compare with"; exit 2; }
+	python3 tools/loadgen/compare.py --loadgen $(BUILD)/tools/loadgen/tollaro-loadgen --baseline $(BASE) \
+	  --candidate $(BUILD)/server/tollaro-server
 
 test-server: build-werror
 	ctest --test-dir $(BUILD) -R '^(server|net|backend)$$' --output-on-failure

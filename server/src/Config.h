@@ -17,8 +17,12 @@ struct Config {
 
     // Limits
     int mMaxFrameBytes = 16 * 1024;       // one WebSocket message from a client
+    int mMaxJsonDepth = 256;              // nesting of arrays and objects in one message
     double mRatePerSecond = 50;           // messages per second per connection (token bucket)
     int mRateBurst = 100;
+    double mErrorRate = 10;               // error replies per second per connection; beyond, refusals go unanswered
+    int mErrorBurst = 20;
+    int mRateStrikes = 500;               // messages over the rate (less a tenth of the rate forgiven per second) before closing
     int mMaxParams = 16;                  // parameters of one call
     int mMaxNameLength = 64;              // call names, room names, property keys, nicknames, game versions
     int mMaxStringLength = 1024;          // string values of parameters and properties
@@ -29,11 +33,14 @@ struct Config {
     int mMaxConnectionsPerAddress = 64;
     int mMaxConnections = 100000;
     int mSendQueueBytes = 256 * 1024;     // beyond this a connection is dropped as a slow consumer
-    int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unsent frame is this old
+    int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unread frame is this old
+    int mSocketSendBuffer = 64 * 1024;    // the kernel's send buffer per socket (0: the kernel's own sizing)
     int mPingIntervalMs = 2000;           // idle time before the server pings
     int mPingTimeoutMs = 6000;            // idle time after which the member is removed
     int mHandshakeTimeoutMs = 5000;
+    int mFrameTimeoutMs = 10000;          // time to send the rest of a message once it has begun
     int mShutdownGraceMs = 2000;
+    int mAcceptBackoffMs = 100;           // wait before accepting again when out of descriptors
 
     // Documents served over HTTP (empty: not served), each checked at start and re-read on change.
     std::string mRedirectFile;            // GET /v1/redirect

@@ -71,7 +71,7 @@ void Conn::ReadSome() {
 void Conn::Consume(char* data, std::size_t n) {
     if (mPhase == Phase::Http) {
         if (mS.mIn.size() + n > 8192) {
-            mShard.OnHttpRequest(*this, "", "", false, "", "");
+            mShard.OnHttpRequest(*this, "", "", false, "", "", 0);
             return;
         }
         mS.mIn.append(data, n);
@@ -85,6 +85,7 @@ void Conn::Consume(char* data, std::size_t n) {
         return;
     }
     if (mPhase != Phase::Open) return;
+    mMessageEnded = false;
     if (mS.mIn.empty()) {
         std::size_t used = ParseFrames(data, n);
         if (used < n && (mPhase == Phase::Open && !mDoomed)) mS.mIn.assign(data + used, n - used);
@@ -94,6 +95,11 @@ void Conn::Consume(char* data, std::size_t n) {
         mS.mIn.erase(0, used);
         if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
     }
+    // Any byte keeps the connection alive, so a message sent a byte at a time gets a deadline of
+    // its own (the sweep enforces it), counted from when the message before it ended.
+    bool incomplete = !mS.mIn.empty() || mS.mSkip || mS.mInMessage || mS.mDiscardMessage;
+    if (!incomplete) mS.mIncompleteSinceNs = 0;
+    else if (mMessageEnded || !mS.mIncompleteSinceNs) mS.mIncompleteSinceNs = NowNs();
 }
 
 std::size_t Conn::ParseHttp() {
@@ -106,7 +112,7 @@ std::size_t Conn::ParseHttp() {
     boost::beast::error_code ec;
     parser.put(asio::buffer(mS.mIn.data(), used), ec);
     if (ec || !parser.is_header_done()) {
-        mShard.OnHttpRequest(*this, "", "", false, "", "");
+        mShard.OnHttpRequest(*this, "", "", false, "", "", 0);
         return used;
     }
     const auto& req = parser.get();
@@ -125,7 +131,7 @@ std::size_t Conn::ParseHttp() {
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),
-                         header(http::field::sec_websocket_version));
+                         header(http::field::sec_websocket_version), static_cast<int>(req.version()));
     return used;
 }
 
@@ -153,19 +159,24 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "protocol error");
             break;
         }
+        if (!InSequence(h)) break;
+        if (h.mFin && h.mOpcode < ws::Close) mMessageEnded = true;
         if (h.mLength > maxFrame) {
-            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
-                             Reject::FrameTooLarge);
+            // A message too large counts against the rate like any other (it starts here, or ends
+            // the one it continues).
+            if (Admit())
+                mShard.SendError(*this, platform::net::code::FrameTooLarge, "message exceeds " + std::to_string(maxFrame) + " bytes", "",
+                                 Reject::FrameTooLarge);
+            if (mPhase != Phase::Open) break;
             if (h.mLength > hardCap) {
                 mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1009, "message too big");
                 break;
             }
             pos += h.mHeaderSize;
             mS.mSkip = h.mLength;
-            if (h.mOpcode == ws::Continuation) {
-                std::string().swap(mS.mMessage);
-                mS.mInMessage = false;
-            }
+            // The whole message goes: what was assembled of it and whatever fragments follow.
+            std::string().swap(mS.mMessage);
+            mS.mInMessage = false;
             mS.mDiscardMessage = !h.mFin;
             continue;
         }
@@ -176,6 +187,20 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
         OnFrame(h, payload, static_cast<std::size_t>(h.mLength));
     }
     return pos;
+}
+
+// A data frame either starts a message or continues the open one, whatever its size: a message
+// must never take in the fragments of another.
+bool Conn::InSequence(const ws::FrameHeader& h) {
+    if (h.mOpcode >= ws::Close) return true;
+    bool open = mS.mInMessage || mS.mDiscardMessage;
+    bool continuation = h.mOpcode == ws::Continuation;
+    if (open == continuation) return true;
+    const char* why = open ? "expected a continuation frame" : "unexpected continuation frame";
+    mShard.MutableMetrics().Rejected(Reject::BadFrame);
+    mShard.SendError(*this, platform::net::code::BadFrame, why, "", std::nullopt);
+    mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, why);
+    return false;
 }
 
 void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
@@ -194,36 +219,21 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
         return;
     case ws::Text:
     case ws::Binary:
-        if (mS.mInMessage || mS.mDiscardMessage) {
-            mShard.MutableMetrics().Rejected(Reject::BadFrame);
-            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "expected a continuation frame");
-            return;
-        }
         if (!h.mFin) {
             mS.mInMessage = true;
             mS.mMessageOp = h.mOpcode;
             mS.mMessage.assign(payload, size);
             return;
         }
-        if (h.mOpcode == ws::Binary) {
-            mShard.MutableMetrics().mMessagesIn.Add();
-            mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
-            return;
-        }
-        OnTextMessage(std::string_view(payload, size));
+        OnMessage(h.mOpcode, std::string_view(payload, size));
         return;
     case ws::Continuation:
         if (mS.mDiscardMessage) {
             mS.mDiscardMessage = !h.mFin;
             return;
         }
-        if (!mS.mInMessage) {
-            mShard.MutableMetrics().Rejected(Reject::BadFrame);
-            mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1002, "unexpected continuation frame");
-            return;
-        }
         if (mS.mMessage.size() + size > static_cast<std::size_t>(mShard.Cfg().mMaxFrameBytes)) {
-            mShard.SendError(*this, platform::net::code::FrameTooLarge, "message too large", "", Reject::FrameTooLarge);
+            if (Admit()) mShard.SendError(*this, platform::net::code::FrameTooLarge, "message too large", "", Reject::FrameTooLarge);
             std::string().swap(mS.mMessage);
             mS.mInMessage = false;
             mS.mDiscardMessage = !h.mFin;
@@ -234,30 +244,44 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             std::string message;
             message.swap(mS.mMessage);
             mS.mInMessage = false;
-            if (mS.mMessageOp == ws::Binary) {
-                mShard.MutableMetrics().mMessagesIn.Add();
-                mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
-                return;
-            }
-            OnTextMessage(message);
+            OnMessage(mS.mMessageOp, message);
         }
         return;
     }
 }
 
-void Conn::OnTextMessage(std::string_view text) {
-    mShard.MutableMetrics().mMessagesIn.Add();
-    const Config& cfg = mShard.Cfg();
-    if (!mS.mBucket.Take(NowNs(), cfg.mRatePerSecond, cfg.mRateBurst)) {
-        mShard.MutableMetrics().Rejected(Reject::RateLimited);
-        Send(mShard.RateLimitedFrame());
+void Conn::OnMessage(ws::Opcode op, std::string_view data) {
+    if (!Admit()) return;
+    if (op == ws::Binary) {
+        mShard.SendError(*this, platform::net::code::BinaryUnsupported, "messages are JSON text frames", "", Reject::BinaryUnsupported);
         return;
     }
-    mShard.OnMessage(*this, text);
+    mShard.OnMessage(*this, data);
+}
+
+bool Conn::Admit() {
+    mShard.MutableMetrics().mMessagesIn.Add();
+    const Config& cfg = mShard.Cfg();
+    const std::int64_t now = NowNs();
+    if (mS.mBucket.Take(now, cfg.mRatePerSecond, cfg.mRateBurst)) return true;
+    mShard.MutableMetrics().Rejected(Reject::RateLimited);
+    // A tenth of the rate is forgiven; a sender that stays far enough over it is shut out.
+    if (!mS.mStrikes.Take(now, cfg.mRatePerSecond / 10, cfg.mRateStrikes)) {
+        mShard.SendError(*this, platform::net::code::RateLimited, "kept sending over the message rate", "", std::nullopt);
+        mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1008, "message rate");
+        return false;
+    }
+    if (MayAnswerRefusal(now)) Send(mShard.RateLimitedFrame());
+    return false;
+}
+
+bool Conn::MayAnswerRefusal(std::int64_t now) {
+    const Config& cfg = mShard.Cfg();
+    return mS.mReplies.Take(now, cfg.mErrorRate, cfg.mErrorBurst);
 }
 
 void Conn::Send(const FramePtr& frame) {
-    if (mPhase == Phase::Gone || mDoomed) return;
+    if (mPhase == Phase::Gone || mPhase == Phase::Closing || mDoomed) return;
     if (OutputEmpty()) {
         mOut.clear();
         mOutHead = 0;
@@ -296,6 +320,7 @@ void Conn::WriteNow() {
             return;
         }
         mShard.MutableMetrics().mWrites.Add();
+        mS.mWrittenTotal += written;
         std::int64_t now = 0;
         std::size_t frames = 0;
         mOutBytes -= written;
@@ -326,7 +351,7 @@ void Conn::WriteNow() {
     mOut.clear();
     mOutHead = 0;
     if (mOut.capacity() > 64) std::vector<FramePtr>().swap(mOut);
-    if (mPhase == Phase::Closing) mShard.Depart(*this, mCloseReason);
+    if (mPhase == Phase::Closing) mShard.Doom(*this, mCloseReason);
 }
 
 void Conn::OnWritable(const boost::system::error_code& ec) {

@@ -42,6 +42,8 @@ std::string RenderMetrics(const std::vector<const ShardMetrics*>& shards, std::u
     simple("tollaro_calls_relayed_total", "counter", "Remote calls relayed.", sum(&ShardMetrics::mCallsRelayed));
     simple("tollaro_call_deliveries_total", "counter", "Copies of remote calls delivered.", sum(&ShardMetrics::mCallDeliveries));
     simple("tollaro_writes_total", "counter", "Gather writes to sockets.", sum(&ShardMetrics::mWrites));
+    simple("tollaro_accept_backoffs_total", "counter", "Waits before accepting again, out of descriptors or memory.",
+           sum(&ShardMetrics::mAcceptBackoffs));
 
     // A counter with one line per label value, each summed over the threads.
     auto labelled = [&](const char* name, const char* help, const char* label, auto field, int count, auto labelOf) {

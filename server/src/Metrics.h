@@ -40,6 +40,7 @@ struct ShardMetrics {
     Counter mCallsRelayed;
     Counter mCallDeliveries;
     Counter mWrites;            // gather writes (syscalls)
+    Counter mAcceptBackoffs;    // waits before accepting again, out of descriptors or memory
     std::array<Counter, static_cast<int>(Reject::Count)> mRejected;
     std::array<Counter, static_cast<int>(Departure::Count)> mDepartures;
     std::array<Counter, kLatencyBuckets.size() + 1> mLatency; // last one: +Inf

@@ -6,6 +6,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
+#include <cerrno>
 #include <iostream>
 #include <thread>
 
@@ -22,8 +23,34 @@ struct Server::Impl {
         mAcceptor->async_accept(target.GetIo(), [this, &target](const boost::system::error_code& ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !mAcceptor->is_open()) return;
             if (!ec) Hand(target, std::move(socket));
-            // Out of descriptors and the like: try again rather than stop accepting for good.
-            Accept();
+            else if (OutOfResources(ec)) return BackOff(ec);
+            Accept(); // a connection that went before it was taken, and the like
+        });
+    }
+
+    static bool OutOfResources(const boost::system::error_code& ec) {
+        return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+               ec.value() == ENFILE;
+    }
+
+    // The waiting connection stays in the listen queue, so accepting again at once would fail again
+    // at once, a whole core spent on a thread that also relays: wait, count it, say so now and then.
+    void BackOff(const boost::system::error_code& ec) {
+        const Config& cfg = mCore.mConfig;
+        ShardMetrics& metrics = mCore.mShards[0]->MutableMetrics();
+        metrics.mAcceptBackoffs.Add();
+        ++mBackoffsUnlogged;
+        std::int64_t now = NowNs();
+        if (!cfg.mQuiet && now - mLastBackoffLogNs >= kBackoffLogIntervalNs) {
+            std::cerr << "tollaro-server: cannot accept: " << ec.message() << " (" << mBackoffsUnlogged
+                      << (mBackoffsUnlogged == 1 ? " time" : " times") << " since the last report); trying again every "
+                      << cfg.mAcceptBackoffMs << " ms\n";
+            mLastBackoffLogNs = now;
+            mBackoffsUnlogged = 0;
+        }
+        mBackoffTimer->expires_after(std::chrono::milliseconds(cfg.mAcceptBackoffMs));
+        mBackoffTimer->async_wait([this](const boost::system::error_code& e) {
+            if (!e && mAcceptor && mAcceptor->is_open()) Accept();
         });
     }
 
@@ -43,6 +70,10 @@ struct Server::Impl {
     ServerCore mCore;
     std::unique_ptr<backend::BackendService> mBackend;
     std::unique_ptr<Acceptor> mAcceptor;
+    std::unique_ptr<Timer> mBackoffTimer;
+    static constexpr std::int64_t kBackoffLogIntervalNs = 10'000'000'000;
+    std::int64_t mLastBackoffLogNs = -kBackoffLogIntervalNs;
+    std::uint64_t mBackoffsUnlogged = 0;
     std::vector<std::thread> mThreads;
     std::size_t mNext = 0;
     std::uint16_t mPort = 0;
@@ -86,6 +117,7 @@ bool Server::Start(std::string& error) {
         return false;
     }
     mImpl->mPort = acceptor->local_endpoint().port();
+    mImpl->mBackoffTimer = std::make_unique<Timer>(mImpl->mCore.mShards[0]->GetIo().get_executor());
     cfg.mThreads = threads;
     asio::post(mImpl->mCore.mShards[0]->GetIo(), [impl = mImpl.get()] { impl->Accept(); });
     for (auto& shard : mImpl->mCore.mShards) mImpl->mThreads.emplace_back([s = shard.get()] { s->Run(); });
@@ -107,11 +139,13 @@ void Server::Stop() {
     asio::post(shard0.GetIo(), [impl = mImpl.get()] {
         boost::system::error_code ec;
         impl->mAcceptor->close(ec);
+        impl->mBackoffTimer->cancel();
     });
     for (auto& shard : mImpl->mCore.mShards) asio::post(shard->GetIo(), [s = shard.get()] { s->BeginShutdown(); });
     for (auto& t : mImpl->mThreads) t.join();
     mImpl->mThreads.clear();
     mImpl->mAcceptor.reset();
+    mImpl->mBackoffTimer.reset();
     // Shards go before the core's directory: their rooms are listed there.
     mImpl->mCore.mShards.clear();
     // No room thread hands it anything now.

@@ -3,7 +3,11 @@
 // own records, never from the message.
 #include "Shard.h"
 
+#include "ClientMessage.h"
+
 #include "platform/net/Protocol.h"
+
+#include <iostream>
 
 namespace server {
 
@@ -17,13 +21,31 @@ const json* Field(const json& j, const char* name) {
     return it == j.end() ? nullptr : &*it;
 }
 
+// An integer field within [lo, hi]; nothing for another type or a value outside (a huge unsigned
+// value included, which a plain signed read would wrap round).
+std::optional<std::int64_t> IntIn(const json* f, std::int64_t lo, std::int64_t hi) {
+    if (!f || !f->is_number_integer()) return std::nullopt;
+    if (f->is_number_unsigned()) {
+        auto v = f->get<std::uint64_t>();
+        if (hi < 0 || v > static_cast<std::uint64_t>(hi) || (lo > 0 && v < static_cast<std::uint64_t>(lo))) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    auto v = f->get<std::int64_t>();
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
 struct Failure {
     std::string_view mCode;
     std::string mMessage;
     Reject mReject;
 };
 
-// Reads an optional string field; an error for a wrong type or a length over `max`.
+std::optional<Failure> ControlCharacter(const std::string& what) {
+    return Failure{code::BadRequest, what + " holds a control character", Reject::BadRequest};
+}
+
+// Reads an optional name field; an error for a wrong type, a length over `max` or a control character.
 std::optional<Failure> ReadString(const json& j, const char* name, int max, std::string& out, bool required) {
     const json* f = Field(j, name);
     if (!f || f->is_null()) {
@@ -34,13 +56,18 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
     const auto& s = f->get_ref<const std::string&>();
     if (s.size() > static_cast<std::size_t>(max))
         return Failure{code::NameTooLong, std::string("\"") + name + "\" is longer than " + std::to_string(max), Reject::NameTooLong};
+    if (HasControlCharacter(s)) return ControlCharacter(std::string("\"") + name + "\"");
     out = s;
     return std::nullopt;
 }
 
-std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what) {
+// `shown`: a property, which other devices print (a player's name, say), rather than a call
+// parameter, which only the game reads.
+std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what, bool shown) {
     switch (ParseValue(v, cfg.mMaxStringLength, cfg.mMaxArrayLength, out)) {
-    case ValueError::None: return std::nullopt;
+    case ValueError::None:
+        if (shown && out.index() == 2 && HasControlCharacter(std::get<std::string>(out))) return ControlCharacter(what);
+        return std::nullopt;
     case ValueError::TooLong: return Failure{code::ValueTooLong, what + " is too long", Reject::ValueTooLong};
     case ValueError::Type: break;
     }
@@ -55,8 +82,9 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
     for (auto it = f->begin(); it != f->end(); ++it) {
         if (it.key().empty() || it.key().size() > static_cast<std::size_t>(cfg.mMaxNameLength))
             return Failure{code::NameTooLong, "property keys are 1 to " + std::to_string(cfg.mMaxNameLength) + " bytes", Reject::NameTooLong};
+        if (HasControlCharacter(it.key())) return ControlCharacter("a property key");
         Value v;
-        if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"")) return e;
+        if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"", true)) return e;
         out.emplace_back(it.key(), std::move(v));
     }
     return std::nullopt;
@@ -66,17 +94,25 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
 
 void Shard::OnMessage(Conn& c, std::string_view text) {
     const std::int64_t t0 = NowNs();
-    json j;
+    ParsedMessage parsed = ParseClientMessage(text, Cfg().mMaxJsonDepth);
+    if (!parsed.mJson) {
+        SendError(c, code::BadJson, parsed.mError, "", Reject::BadJson);
+        return;
+    }
+    // Every conversion below is checked first, so nothing should throw; should something still,
+    // it costs the sender one refusal, not every room of the process.
     try {
-        j = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        SendError(c, code::BadJson, "malformed JSON at byte " + std::to_string(e.byte), "", Reject::BadJson);
-        return;
+        Dispatch(c, *parsed.mJson, t0);
+    } catch (const std::exception& e) {
+        if (!Cfg().mQuiet && t0 - mLastFaultLogNs > 10'000'000'000) {
+            mLastFaultLogNs = t0;
+            std::cerr << "tollaro-server: a message failed unexpectedly: " << e.what() << "\n";
+        }
+        SendError(c, code::BadRequest, "the request could not be handled", "", Reject::BadRequest);
     }
-    if (!j.is_object()) {
-        SendError(c, code::BadJson, "a message is a JSON object", "", Reject::BadJson);
-        return;
-    }
+}
+
+void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     const json* opField = Field(j, "op");
     if (!opField || !opField->is_string()) {
         SendError(c, code::BadRequest, "missing \"op\"", "", Reject::BadRequest);
@@ -91,15 +127,16 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
         std::string out = "{\"ev\":\"pong\"";
         if (const json* t = Field(j, "t"); t && t->is_number_integer()) {
             out += ",\"t\":";
-            WriteInt(out, t->get<std::int64_t>());
+            if (t->is_number_unsigned()) out += std::to_string(t->get<std::uint64_t>());
+            else WriteInt(out, t->get<std::int64_t>());
         }
         out += '}';
         c.SendText(out);
         return;
     }
     if (op == "connect") return OpConnect(c, j);
-    static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "leaveRoom", "setRoom", "setNickname",
-                                  "setProp", "setMaster"};
+    static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "joinOrCreateRoom", "leaveRoom", "setRoom",
+                                  "setNickname", "setProp", "setMaster"};
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || op == k;
     if (!isKnown) {
@@ -111,6 +148,7 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
     if (op == "createRoom") return OpCreateRoom(c, j);
     if (op == "joinRoom") return OpJoinRoom(c, j);
     if (op == "joinRandom") return OpJoinRandom(c, j);
+    if (op == "joinOrCreateRoom") return OpJoinOrCreate(c, j);
     if (op == "leaveRoom") return OpLeaveRoom(c);
     if (op == "setRoom") return OpSetRoom(c, j);
     if (op == "setNickname") return OpSetNickname(c, j);
@@ -121,7 +159,7 @@ void Shard::OnMessage(Conn& c, std::string_view text) {
 void Shard::OpConnect(Conn& c, const json& j) {
     if (c.mS.mHello) return SendError(c, code::AlreadyConnected, "already connected", "connect", Reject::BadRequest);
     const json* protocol = Field(j, "protocol");
-    if (!protocol || !protocol->is_number_integer() || protocol->get<std::int64_t>() != platform::net::kProtocolVersion) {
+    if (!IntIn(protocol, platform::net::kProtocolVersion, platform::net::kProtocolVersion)) {
         SendError(c, code::UnsupportedProtocol, "this server speaks protocol " + std::to_string(platform::net::kProtocolVersion), "connect",
                   Reject::UnsupportedProtocol);
         CloseAfterFlush(c, Departure::ProtocolError, 1002, "unsupported protocol");
@@ -192,6 +230,7 @@ void Shard::BeginFailure(std::string& out, std::string_view event, std::string_v
 void Shard::SendError(Conn& c, std::string_view errorCode, std::string_view message, std::string_view op,
                       std::optional<Reject> counted) {
     if (counted) mMetrics.Rejected(*counted);
+    if (!c.MayAnswerRefusal(NowNs())) return;
     std::string out;
     BeginFailure(out, "error", errorCode, message);
     if (!op.empty()) {
@@ -231,6 +270,47 @@ void Shard::BroadcastMasterChanged(Room& room) {
     Broadcast(room, MakeTextFrame(out));
 }
 
+namespace {
+
+// The fields "createRoom" and "joinOrCreateRoom" share.
+std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& spec) {
+    auto max = IntIn(Field(j, "maxPlayers"), 2, cfg.mMaxMembers);
+    if (!max) return Failure{code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest};
+    spec.mMaxMembers = static_cast<int>(*max);
+    if (auto e = ReadProps(Field(j, "props"), cfg, spec.mProps)) return e;
+    if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
+        Failure notKeys{code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest};
+        if (!lobby->is_array()) return notKeys;
+        if (lobby->size() > static_cast<std::size_t>(cfg.mMaxProps))
+            return Failure{code::TooManyProps, "too many lobby properties", Reject::TooManyProps};
+        for (const json& k : *lobby) {
+            if (!k.is_string()) return notKeys;
+            const auto& key = k.get_ref<const std::string&>();
+            if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
+                return Failure{code::NameTooLong, "lobby property key too long", Reject::NameTooLong};
+            if (HasControlCharacter(key)) return ControlCharacter("a lobby property key");
+            spec.mLobbyKeys.push_back(key);
+        }
+    }
+    for (const char* flag : {"isOpen", "isVisible"}) {
+        const json* f = Field(j, flag);
+        if (f && !f->is_null() && !f->is_boolean())
+            return Failure{code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest};
+        bool value = !f || f->is_null() || f->get<bool>();
+        (flag[2] == 'O' ? spec.mOpen : spec.mVisible) = value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Props RoomSpec::LobbyProps() const {
+    Props out;
+    for (const auto& key : mLobbyKeys)
+        if (const Value* v = FindProp(mProps, key)) out.emplace_back(key, *v);
+    return out;
+}
+
 void Shard::OpCreateRoom(Conn& c, const json& j) {
     const Config& cfg = Cfg();
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
@@ -241,48 +321,35 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
         return fail(code::TooManyRooms, "this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms", Reject::TooManyRooms);
     std::string name;
     if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
-    const json* max = Field(j, "maxPlayers");
-    if (!max || !max->is_number_integer() || max->get<std::int64_t>() < 2 || max->get<std::int64_t>() > cfg.mMaxMembers)
-        return fail(code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest);
-    auto room = std::make_unique<Room>();
-    room->mMaxMembers = static_cast<int>(max->get<std::int64_t>());
-    if (auto e = ReadProps(Field(j, "props"), cfg, room->mProps)) return fail(e->mCode, e->mMessage, e->mReject);
-    if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
-        if (!lobby->is_array()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
-        if (lobby->size() > static_cast<std::size_t>(cfg.mMaxProps))
-            return fail(code::TooManyProps, "too many lobby properties", Reject::TooManyProps);
-        for (const json& k : *lobby) {
-            if (!k.is_string()) return fail(code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest);
-            const auto& key = k.get_ref<const std::string&>();
-            if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
-                return fail(code::NameTooLong, "lobby property key too long", Reject::NameTooLong);
-            room->mLobbyKeys.push_back(key);
-        }
-    }
-    for (const char* flag : {"isOpen", "isVisible"}) {
-        const json* f = Field(j, flag);
-        if (f && !f->is_null() && !f->is_boolean()) return fail(code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest);
-        bool value = !f || f->is_null() || f->get<bool>();
-        (flag[2] == 'O' ? room->mOpen : room->mVisible) = value;
-    }
+    RoomSpec spec;
+    if (auto e = ReadRoomSpec(j, cfg, spec)) return fail(e->mCode, e->mMessage, e->mReject);
     if (name.empty()) name = mCore.mDirectory.UniqueName(c.mS.mVersion);
-    room->mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
-    room->mVersion = c.mS.mVersion;
-    room->mName = name;
 
     DirectoryEntry entry;
-    entry.mRoomId = room->mId;
+    entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
     entry.mShard = mIndex;
-    entry.mVersion = room->mVersion;
-    entry.mName = room->mName;
-    entry.mMaxMembers = room->mMaxMembers;
+    entry.mVersion = c.mS.mVersion;
+    entry.mName = name;
+    entry.mMaxMembers = spec.mMaxMembers;
     entry.mCount = 1;
-    entry.mOpen = room->mOpen;
-    entry.mVisible = room->mVisible;
-    for (const auto& key : room->mLobbyKeys)
-        if (const Value* v = FindProp(room->mProps, key)) entry.mLobbyProps.emplace_back(key, *v);
-    if (!mCore.mDirectory.Create(std::move(entry))) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
+    entry.mOpen = spec.mOpen;
+    entry.mVisible = spec.mVisible;
+    entry.mLobbyProps = spec.LobbyProps();
+    if (!mCore.mDirectory.Create(entry)) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
+    OpenRoom(c, spec, entry.mRoomId, std::move(name));
+}
 
+// A room the directory already lists, with `c` as its creator, member 1 and master.
+void Shard::OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name) {
+    auto room = std::make_unique<Room>();
+    room->mId = id;
+    room->mVersion = c.mS.mVersion;
+    room->mName = std::move(name);
+    room->mMaxMembers = spec.mMaxMembers;
+    room->mProps = spec.mProps;
+    room->mLobbyKeys = spec.mLobbyKeys;
+    room->mOpen = spec.mOpen;
+    room->mVisible = spec.mVisible;
     ++c.mS.mRoomsCreated;
     Room& r = *room;
     mRooms.emplace(r.mId, std::move(room));
@@ -296,6 +363,47 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
     c.SendText(mOutText);
 }
 
+// Join the fullest open room of the kind the request describes, or open one: done by the
+// directory under one lock, so joiners that ask at the same time end in the same room.
+void Shard::OpJoinOrCreate(Conn& c, const json& j) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        SendFailure(c, "joinOrCreateRoomFailed", errorCode, message, reject);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    RoomSpec spec;
+    if (auto e = ReadRoomSpec(j, Cfg(), spec)) return fail(e->mCode, e->mMessage, e->mReject);
+    spec.mOpen = spec.mVisible = true; // a room others could not find would defeat the request
+    c.mS.mJoinOrCreate = std::move(spec);
+    c.mS.mJoinAttempts = 0;
+    JoinOrCreateNow(c);
+}
+
+void Shard::JoinOrCreateNow(Conn& c) {
+    const Config& cfg = Cfg();
+    const RoomSpec& spec = *c.mS.mJoinOrCreate;
+    ++c.mS.mJoinAttempts;
+    DirectoryEntry entry;
+    entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
+    entry.mShard = mIndex;
+    entry.mVersion = c.mS.mVersion;
+    entry.mMaxMembers = spec.mMaxMembers;
+    entry.mLobbyProps = spec.LobbyProps();
+    Reservation r;
+    switch (mCore.mDirectory.ReserveOrCreate(entry, c.mS.mRoomsCreated < cfg.mMaxRoomsPerConnection, r)) {
+    case JoinOrCreate::Joined: return JoinOrMove(c, r, JoinMode::OrCreate);
+    case JoinOrCreate::Created: {
+        RoomSpec made = std::move(*c.mS.mJoinOrCreate);
+        c.mS.mJoinOrCreate.reset();
+        return OpenRoom(c, made, entry.mRoomId, std::move(entry.mName));
+    }
+    case JoinOrCreate::NoRoom: break;
+    }
+    c.mS.mJoinOrCreate.reset();
+    SendFailure(c, "joinOrCreateRoomFailed", code::TooManyRooms,
+                "no open room of this kind, and this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms",
+                Reject::TooManyRooms);
+}
+
 void Shard::OpJoinRoom(Conn& c, const json& j) {
     auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
         SendFailure(c, "joinRoomFailed", errorCode, message, reject);
@@ -305,7 +413,7 @@ void Shard::OpJoinRoom(Conn& c, const json& j) {
     if (auto e = ReadString(j, "name", Cfg().mMaxNameLength, name, true)) return fail(e->mCode, e->mMessage, e->mReject);
     Reservation r;
     switch (mCore.mDirectory.ReserveByName(c.mS.mVersion, name, r)) {
-    case ReserveError::None: return JoinOrMove(c, r, false);
+    case ReserveError::None: return JoinOrMove(c, r, JoinMode::ByName);
     case ReserveError::Full: return fail(code::RoomFull, "the room is full", std::nullopt);
     case ReserveError::Closed: return fail(code::RoomClosed, "the room is closed", std::nullopt);
     default: return fail(code::NotFound, "no room of that name", std::nullopt);
@@ -321,36 +429,43 @@ void Shard::OpJoinRandom(Conn& c, const json& j) {
     if (auto e = ReadProps(Field(j, "expected"), Cfg(), expected)) return fail(e->mCode, e->mMessage, e->mReject);
     int max = 0;
     if (const json* m = Field(j, "maxPlayers"); m && !m->is_null()) {
-        if (!m->is_number_integer() || m->get<std::int64_t>() < 0 || m->get<std::int64_t>() > Cfg().mMaxMembers)
-            return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
-        max = static_cast<int>(m->get<std::int64_t>());
+        auto v = IntIn(m, 0, Cfg().mMaxMembers);
+        if (!v) return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
+        max = static_cast<int>(*v);
     }
     Reservation r;
     if (mCore.mDirectory.ReserveRandom(c.mS.mVersion, max, expected, r) != ReserveError::None)
         return fail(code::NoMatch, "no open room matches", std::nullopt);
-    JoinOrMove(c, r, true);
+    JoinOrMove(c, r, JoinMode::Random);
 }
 
-void Shard::JoinOrMove(Conn& c, const Reservation& r, bool random) {
-    if (r.mShard == mIndex) return CompleteJoin(c, r.mRoomId, random);
+void Shard::JoinOrMove(Conn& c, const Reservation& r, JoinMode mode) {
+    if (r.mShard == mIndex) return CompleteJoin(c, r.mRoomId, mode);
     c.mMoveTo = std::make_pair(r.mShard, r.mRoomId);
-    c.mMoveRandom = random;
+    c.mMoveMode = mode;
 }
 
-void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, bool random) {
+void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode) {
     auto it = mRooms.find(roomId);
     Room* room = it == mRooms.end() ? nullptr : it->second.get();
+    const bool byName = mode == JoinMode::ByName;
     std::string_view failure;
-    if (!room) failure = random ? code::NoMatch : code::NotFound;
-    else if (!room->mOpen) failure = random ? code::NoMatch : code::RoomClosed;
-    else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = random ? code::NoMatch : code::RoomFull;
+    if (!room) failure = byName ? code::NotFound : code::NoMatch;
+    else if (!room->mOpen) failure = byName ? code::RoomClosed : code::NoMatch;
+    else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = byName ? code::RoomFull : code::NoMatch;
     else if (c.mRoom) failure = code::AlreadyInRoom;
     if (!failure.empty()) {
         mCore.mDirectory.Release(roomId);
-        SendFailure(c, random ? "joinRandomFailed" : "joinRoomFailed", failure, "the room changed before the join reached it",
-                    std::nullopt);
+        // The room went or closed while the seat was on its way: a join-or-create looks again
+        // (from here, where the connection now lives), a few times before it gives up.
+        if (mode == JoinMode::OrCreate && c.mS.mJoinOrCreate && !c.mRoom && c.mS.mJoinAttempts < kJoinAttempts)
+            return JoinOrCreateNow(c);
+        c.mS.mJoinOrCreate.reset();
+        const char* event = byName ? "joinRoomFailed" : mode == JoinMode::Random ? "joinRandomFailed" : "joinOrCreateRoomFailed";
+        SendFailure(c, event, failure, "the room changed before the join reached it", std::nullopt);
         return;
     }
+    c.mS.mJoinOrCreate.reset();
     c.mActor = room->mNextActor++;
     c.mRoom = room;
     room->mMembers.push_back({&c, c.mActor});
@@ -375,9 +490,9 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     c.mRoom = nullptr;
     c.mActor = 0;
     mMetrics.mMembers.Sub();
-    mCore.mDirectory.Release(room->mId);
+    ChangeDirectory(Directory::Change::Kind::Release, room->mId);
     if (members.empty()) {
-        mCore.mDirectory.Remove(room->mId);
+        ChangeDirectory(Directory::Change::Kind::Remove, room->mId);
         mRooms.erase(room->mId);
         mMetrics.mRooms.Sub();
         return;
@@ -390,10 +505,12 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     out += DepartureLabel(why);
     out += "\"}";
     Broadcast(*room, MakeTextFrame(out));
+    mDepartureFrames += members.size();
     if (room->mMaster == actor) {
         // The next member in join order after the one that left, wrapping round.
         room->mMaster = members[index % members.size()].mActor;
         BroadcastMasterChanged(*room);
+        mDepartureFrames += members.size();
     }
 }
 
@@ -444,7 +561,7 @@ void Shard::OpSetProp(Conn& c, const json& j) {
     const json* v = Field(j, "value");
     if (!v) return SendError(c, code::BadRequest, "missing \"value\"", "setProp", Reject::BadRequest);
     Value value;
-    if (auto e = ReadValue(*v, Cfg(), value, "\"value\"")) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
+    if (auto e = ReadValue(*v, Cfg(), value, "\"value\"", true)) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
     if (!SetProp(c.mS.mProps, key, value, Cfg().mMaxProps))
         return SendError(c, code::TooManyProps, "more than " + std::to_string(Cfg().mMaxProps) + " properties", "setProp", Reject::TooManyProps);
     std::string& out = mOutText;
@@ -467,10 +584,10 @@ void Shard::OpSetMaster(Conn& c, const json& j) {
     if (room->mMaster != c.mActor) return SendError(c, code::NotMaster, "only the master hands the role over", "setMaster", Reject::NotMaster);
     const json* a = Field(j, "actor");
     if (!a || !a->is_number_integer()) return SendError(c, code::BadRequest, "\"actor\" must be a member number", "setMaster", Reject::BadRequest);
-    std::int64_t actor = a->get<std::int64_t>();
-    if (actor < 1 || actor > room->mNextActor || !room->Find(static_cast<int>(actor)))
+    auto actor = IntIn(a, 1, room->mNextActor);
+    if (!actor || !room->Find(static_cast<int>(*actor)))
         return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
-    room->mMaster = static_cast<int>(actor);
+    room->mMaster = static_cast<int>(*actor);
     BroadcastMasterChanged(*room);
 }
 
@@ -484,6 +601,8 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     const std::string& callName = name->get_ref<const std::string&>();
     if (callName.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
         return SendError(c, code::NameTooLong, "call name longer than " + std::to_string(cfg.mMaxNameLength), "call", Reject::NameTooLong);
+    if (HasControlCharacter(callName))
+        return SendError(c, code::BadRequest, "the call name holds a control character", "call", Reject::BadRequest);
     const json* params = Field(j, "params");
     if (params && !params->is_null() && !params->is_array())
         return SendError(c, code::BadRequest, "\"params\" must be an array", "call", Reject::BadRequest);
@@ -495,8 +614,8 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     if (target && target->is_string() && target->get_ref<const std::string&>() == "others") {
         others = true;
     } else if (target && target->is_number_integer()) {
-        std::int64_t actor = target->get<std::int64_t>();
-        only = actor >= 1 && actor <= room->mNextActor ? room->Find(static_cast<int>(actor)) : nullptr;
+        auto actor = IntIn(target, 1, room->mNextActor);
+        only = actor ? room->Find(static_cast<int>(*actor)) : nullptr;
         if (!only) return SendError(c, code::NoSuchMember, "no such member", "call", Reject::NoSuchMember);
     } else if (target && !target->is_null() && !(target->is_string() && target->get_ref<const std::string&>() == "all")) {
         return SendError(c, code::BadRequest, "\"target\" is \"all\", \"others\" or a member number", "call", Reject::BadRequest);
@@ -516,7 +635,7 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
         Value v;
         bool first = true;
         for (const json& p : *params) {
-            if (auto e = ReadValue(p, cfg, v, "a parameter")) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
+            if (auto e = ReadValue(p, cfg, v, "a parameter", false)) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
             if (!first) out += ',';
             first = false;
             WriteValue(out, v);

@@ -7,7 +7,11 @@
 
 #include <iostream>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 
 namespace server {
 
@@ -32,10 +36,10 @@ void AddressLimiter::Release(const std::string& address) {
 }
 
 Shard::Shard(ServerCore& core, int index)
-    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mScratch(64 * 1024) {
+    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mDepartTimer(mIo.get_executor()), mScratch(64 * 1024) {
     // A full pass over the connections every `cycle` ms, in slices one `tick` apart.
     const Config& cfg = core.mConfig;
-    mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, 2000}) / 2);
+    mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, cfg.mFrameTimeoutMs, 2000}) / 2);
     mSweepTickMs = std::min(50, mSweepCycleMs);
     mPingFrame = MakeRef<Frame>();
     mPingFrame->mBytes = ws::MakeFrame(ws::Ping, "");
@@ -49,6 +53,7 @@ Shard::~Shard() {
     // while the io_context still exists.
     boost::system::error_code ec;
     mSweepTimer.cancel();
+    mDepartTimer.cancel();
     for (auto& c : mConns) {
         c->mPhase = Conn::Phase::Gone;
         c->mRoom = nullptr;
@@ -66,7 +71,16 @@ Shard::~Shard() {
 void Shard::Run() {
     auto guard = asio::make_work_guard(mIo);
     ArmSweep();
-    mIo.run();
+    // Input is checked where it is read, so nothing should throw out of a handler; should
+    // something still (memory running out, say), the thread goes on with the rest of its rooms.
+    for (;;) {
+        try {
+            mIo.run();
+            return;
+        } catch (const std::exception& e) {
+            if (!mCore.mConfig.mQuiet) std::cerr << "tollaro-server: thread " << mIndex << ": " << e.what() << "\n";
+        }
+    }
 }
 
 FramePtr Shard::MakeTextFrame(std::string_view json, std::int64_t t0) {
@@ -97,13 +111,18 @@ void Shard::Adopt(Socket socket, std::string address, bool holdsAddress, std::op
     boost::system::error_code ec;
     socket.non_blocking(true, ec);
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
+    // A bounded kernel buffer, so what a slow reader leaves unread reaches our queue and its limits
+    // soon, instead of megabytes waiting in the kernel first.
+    if (mCore.mConfig.mSocketSendBuffer > 0) socket.set_option(asio::socket_base::send_buffer_size(mCore.mConfig.mSocketSendBuffer), ec);
     Session s;
     s.mId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
     s.mAddress = std::move(address);
     s.mHoldsAddress = holdsAddress;
     s.mLastRecvNs = NowNs();
-    s.mBucket.mTokens = mCore.mConfig.mRateBurst;
-    s.mBucket.mLastNs = s.mLastRecvNs;
+    const Config& cfg = mCore.mConfig;
+    s.mBucket.Fill(s.mLastRecvNs, cfg.mRateBurst);
+    s.mReplies.Fill(s.mLastRecvNs, cfg.mErrorBurst);
+    s.mStrikes.Fill(s.mLastRecvNs, cfg.mRateStrikes);
     auto c = MakeRef<Conn>(*this, std::move(socket), std::move(s), Conn::Phase::Http);
     c->mRejectOnUpgrade = reject;
     mMetrics.mAccepted.Add();
@@ -142,7 +161,7 @@ void Shard::AdoptMigrant(Migrant m) {
         Doom(*c, Departure::Shutdown);
         return;
     }
-    CompleteJoin(*c, m.mRoomId, m.mRandom);
+    CompleteJoin(*c, m.mRoomId, m.mMode);
     // Requests the client sent after its join were read on the old thread; play them here, in order.
     if (!c->mS.mIn.empty() && !c->Stopped()) {
         std::string pending;
@@ -161,7 +180,7 @@ void Shard::Migrate(Conn& c) {
     c.mMoveTo.reset();
     Migrant m;
     m.mRoomId = roomId;
-    m.mRandom = c.mMoveRandom;
+    m.mMode = c.mMoveMode;
     boost::system::error_code ec;
     m.mV6 = c.mSocket.local_endpoint(ec).address().is_v6();
     for (std::size_t i = c.mOutHead; i < c.mOut.size(); ++i) {
@@ -205,18 +224,44 @@ void Shard::Doom(Conn& c, Departure why) {
     c.mDoomed = true;
     c.mDoomReason = why;
     mReap.emplace_back(&c);
-    ScheduleFlush();
+    if (mDeparting) return;
+    mDeparting = true;
+    asio::post(mIo, [this] { DepartSome(); });
 }
 
-// Departures wait for here so that no room's member list changes under a broadcast; writes wait
-// for here so that everything queued for one socket in this turn of the loop goes out in one write.
+// Departures wait for here so that no room's member list changes under a broadcast. Each one
+// sends frames to the members that stay, and each of those is a write that costs about as much as
+// relaying a call; when thousands leave at once they go a small slice every millisecond, so the
+// calls read meanwhile are relayed without waiting behind them (and the directory's lock is taken
+// once a slice). At shutdown they all go at once.
+void Shard::DepartSome() {
+    const std::int64_t start = NowNs();
+    mDeferDirectory = true;
+    mDepartureFrames = 0;
+    while (mReapHead < mReap.size()) {
+        Ref<Conn> c = mReap[mReapHead++];
+        Depart(*c, c->mDoomReason);
+        if (!mShuttingDown && (mDepartureFrames >= kDepartureSliceFrames || NowNs() - start > kDepartureSliceNs)) break;
+    }
+    mDeferDirectory = false;
+    mCore.mDirectory.Apply(mDirectoryChanges);
+    mDirectoryChanges.clear();
+    if (mReapHead == mReap.size()) {
+        mReap.clear();
+        mReapHead = 0;
+        mDeparting = false;
+        return;
+    }
+    mDepartTimer.expires_after(std::chrono::milliseconds(1));
+    mDepartTimer.async_wait([this](const boost::system::error_code& ec) {
+        if (!ec) DepartSome();
+    });
+}
+
+// Writes wait for here so that everything queued for one socket in this turn of the loop goes out
+// in one write.
 void Shard::Flush() {
     mFlushPosted = false;
-    for (std::size_t i = 0; i < mReap.size(); ++i) {
-        Ref<Conn> c = mReap[i];
-        Depart(*c, c->mDoomReason);
-    }
-    mReap.clear();
     std::vector<Ref<Conn>> dirty;
     dirty.swap(mDirty);
     for (auto& c : dirty) {
@@ -227,10 +272,17 @@ void Shard::Flush() {
     if (mDirty.empty() && dirty.capacity() > mDirty.capacity()) mDirty.swap(dirty);
 }
 
+void Shard::ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId) {
+    if (mDeferDirectory) return mDirectoryChanges.push_back({kind, roomId});
+    if (kind == Directory::Change::Kind::Release) mCore.mDirectory.Release(roomId);
+    else mCore.mDirectory.Remove(roomId);
+}
+
+// The close frame goes last; the member leaves its room when the departure's turn comes, like
+// every other departure (nothing more is sent to it meanwhile).
 void Shard::CloseAfterFlush(Conn& c, Departure why, std::uint16_t wsCode, std::string_view reason) {
     if (c.mPhase != Conn::Phase::Open && c.mPhase != Conn::Phase::Http) return;
     if (c.mPhase == Conn::Phase::Open) {
-        RemoveMember(c, why);
         auto f = MakeRef<Frame>();
         f->mBytes = ws::MakeCloseFrame(wsCode, reason);
         c.Send(f);
@@ -248,9 +300,12 @@ void Shard::Depart(Conn& c, Departure why) {
     c.mUpgraded = false;
     RemoveMember(c, why);
     c.mPhase = Conn::Phase::Gone;
+    // Out of this thread's reactor here (pending waits are cancelled); the kernel's part of the
+    // close happens on the closer's thread.
     boost::system::error_code ec;
-    c.mSocket.shutdown(Socket::shutdown_both, ec);
-    c.mSocket.close(ec);
+    int fd = c.mSocket.is_open() ? c.mSocket.release(ec) : -1;
+    if (ec) c.mSocket.close(ec);
+    else mCore.mCloser.Close(fd);
     c.mOut.clear();
     c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
     if (c.mS.mHoldsAddress) {
@@ -266,10 +321,11 @@ void Shard::Depart(Conn& c, Departure why) {
 }
 
 void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                          std::string_view version) {
+                          std::string_view version, int httpVersion) {
     auto respond = [&](std::string_view status, std::string_view type, std::string_view body) {
         std::string r = "HTTP/1.1 ";
         r.append(status);
+        if (status.starts_with("405")) r += "\r\nAllow: GET";
         r += "\r\nContent-Type: ";
         r.append(type);
         r += "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n";
@@ -311,7 +367,10 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
         if (path == platform::net::kWebSocketPath) return respond("426 Upgrade Required", "text/plain", "WebSocket only\n");
         return respond("404 Not Found", "text/plain", "not found\n");
     }
-    if (method != "GET" || path != platform::net::kWebSocketPath) return respond("404 Not Found", "text/plain", "not found\n");
+    if (path != platform::net::kWebSocketPath) return respond("404 Not Found", "text/plain", "not found\n");
+    if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
+    // The upgrade is defined for HTTP/1.1; a 1.0 request would only pass through proxies that drop it.
+    if (httpVersion < 11) return respond("400 Bad Request", "text/plain", "WebSocket needs HTTP/1.1\n");
     if (version != "13" || key.empty() || key.size() > 64) return respond("400 Bad Request", "text/plain", "bad WebSocket handshake\n");
     std::string r = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: ";
     r += ws::AcceptKey(key);
@@ -363,9 +422,11 @@ void Shard::Sweep() {
             break;
         case Conn::Phase::Open: {
             std::int64_t idle = now - c.mS.mLastRecvNs;
-            if (idle > cfg.mPingTimeoutMs * ms) {
+            if (idle > cfg.mPingTimeoutMs * ms ||
+                (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
                 Doom(c, Departure::Timeout);
-            } else if (!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) {
+            } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
+                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
                 Doom(c, Departure::SlowConsumer);
             } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
                 c.mS.mLastPingNs = now;
@@ -386,6 +447,37 @@ void Shard::Sweep() {
         }
     }
     ArmSweep();
+}
+
+// The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading
+// is first of all a socket whose unacknowledged bytes stop going down. Counted with what waits in
+// our own queue against the byte limit, and aged by when those bytes were written.
+bool Shard::PeerFallsBehind(Conn& c, std::int64_t now) {
+#ifdef SIOCOUTQ
+    const Config& cfg = mCore.mConfig;
+    Session& s = c.mS;
+    int held = 0;
+    if (::ioctl(c.mSocket.native_handle(), SIOCOUTQ, &held) != 0) return false;
+    if (held <= 0) {
+        s.mKernelIdleAt = s.mWrittenTotal;
+        std::vector<std::pair<std::uint64_t, std::int64_t>>().swap(s.mWriteMarks);
+        return false;
+    }
+    if (static_cast<std::uint64_t>(held) + c.mOutBytes > static_cast<std::uint64_t>(cfg.mSendQueueBytes)) return true;
+    std::uint64_t acked = s.mWrittenTotal - std::min<std::uint64_t>(s.mWrittenTotal, static_cast<std::uint64_t>(held));
+    // The first byte not acknowledged was written before the first mark past it.
+    auto& marks = s.mWriteMarks;
+    std::size_t gone = 0;
+    while (gone < marks.size() && marks[gone].first <= acked) ++gone;
+    marks.erase(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (!marks.empty() && now - marks.front().second > static_cast<std::int64_t>(cfg.mSendQueueMaxAgeMs) * 1'000'000) return true;
+    if (marks.empty() || marks.back().first < s.mWrittenTotal) marks.emplace_back(s.mWrittenTotal, now);
+    return false;
+#else
+    (void)c;
+    (void)now;
+    return false;
+#endif
 }
 
 void Shard::BeginShutdown() {

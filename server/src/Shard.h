@@ -8,6 +8,7 @@
 #include "HttpDocs.h"
 #include "Metrics.h"
 #include "Ref.h"
+#include "SocketCloser.h"
 #include "Values.h"
 #include "WebSocket.h"
 
@@ -64,6 +65,7 @@ struct ServerCore {
     Directory mDirectory;
     HttpDocs mDocs;
     AddressLimiter mAddresses;
+    SocketCloser mCloser; // outlives the shards, which hand it their departures' sockets
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
@@ -81,6 +83,10 @@ using FramePtr = Ref<Frame>;
 struct TokenBucket {
     double mTokens = 0;
     std::int64_t mLastNs = 0;
+    void Fill(std::int64_t now, double tokens) {
+        mTokens = tokens;
+        mLastNs = now;
+    }
     bool Take(std::int64_t now, double rate, double burst) {
         mTokens = std::min(burst, mTokens + static_cast<double>(now - mLastNs) * 1e-9 * rate);
         mLastNs = now;
@@ -88,6 +94,19 @@ struct TokenBucket {
         mTokens -= 1;
         return true;
     }
+};
+
+// How a member came to a room; a join that fails on the way says so in its own failure event.
+enum class JoinMode { ByName, Random, OrCreate };
+
+// What a room is made with: by "createRoom", or by "joinOrCreateRoom" when no room of its kind is open.
+struct RoomSpec {
+    int mMaxMembers = 0;
+    Props mProps;
+    std::vector<std::string> mLobbyKeys;
+    bool mOpen = true;
+    bool mVisible = true;
+    Props LobbyProps() const; // the properties random joins filter on
 };
 
 // Everything of a connection that is not its socket or its output: what moves between threads.
@@ -100,7 +119,11 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
-    TokenBucket mBucket;
+    std::optional<RoomSpec> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
+    int mJoinAttempts = 0;
+    TokenBucket mBucket;      // messages
+    TokenBucket mReplies;     // error replies
+    TokenBucket mStrikes;     // messages over the rate that are still forgiven
     std::int64_t mLastRecvNs = 0;
     std::int64_t mLastPingNs = 0;
     // Reader state
@@ -110,6 +133,11 @@ struct Session {
     bool mInMessage = false;
     bool mDiscardMessage = false; // the rest of an oversized fragmented message
     std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
+    std::int64_t mIncompleteSinceNs = 0; // a message has been arriving since then (0: none is)
+    // Output the kernel took: what the peer has not acknowledged yet is still unread by it.
+    std::uint64_t mWrittenTotal = 0;
+    std::uint64_t mKernelIdleAt = 0; // mWrittenTotal when the kernel was last seen holding nothing
+    std::vector<std::pair<std::uint64_t, std::int64_t>> mWriteMarks; // (mWrittenTotal, when), one per sweep
 };
 
 struct Migrant {
@@ -121,7 +149,7 @@ struct Migrant {
         mSession = std::move(o.mSession);
         mOutput = std::move(o.mOutput);
         mRoomId = o.mRoomId;
-        mRandom = o.mRandom;
+        mMode = o.mMode;
         return *this;
     }
     ~Migrant(); // closes a socket that never reached its thread
@@ -130,7 +158,7 @@ struct Migrant {
     Session mSession;
     std::vector<std::string> mOutput; // unsent frames, the first one possibly partly written
     std::uint64_t mRoomId = 0;
-    bool mRandom = false;
+    JoinMode mMode = JoinMode::ByName;
 };
 
 class Conn {
@@ -162,13 +190,14 @@ public:
     std::int64_t mOutSinceNs = 0; // when the queue last went from empty to non-empty
     bool mWriteArmed = false;
     bool mReadArmed = false;
+    bool mMessageEnded = false; // the last read finished a message
     bool mDirty = false;
     bool mDoomed = false;
     Departure mDoomReason = Departure::Closed;
 
     // A join that needs the room's thread; set by the handler, carried out after the read.
     std::optional<std::pair<int, std::uint64_t>> mMoveTo; // shard, room
-    bool mMoveRandom = false;
+    JoinMode mMoveMode = JoinMode::ByName;
 
     std::size_t mIndex = 0; // in Shard::mConns
 
@@ -180,10 +209,15 @@ public:
     void Consume(char* data, std::size_t n);
     std::size_t ParseHttp();
     std::size_t ParseFrames(char* data, std::size_t n);
+    bool InSequence(const ws::FrameHeader& h);
     void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
-    void OnTextMessage(std::string_view text);
+    void OnMessage(ws::Opcode op, std::string_view data); // a whole data message
+    bool Admit();                                         // within the message rate; refuses it otherwise
 
     void Send(const FramePtr& frame);
+    // Refusals are answered at a bounded rate: a flooder must not be able to make the server write
+    // one error for every message it sends.
+    bool MayAnswerRefusal(std::int64_t now);
     void SendText(std::string_view json); // one frame of its own
     void WriteNow();
     void OnWritable(const boost::system::error_code& ec);
@@ -243,8 +277,9 @@ public:
     void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
     void SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
                      std::optional<Reject> reject);
+    // httpVersion as 10 * major + minor; version is the WebSocket version asked for.
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                       std::string_view version);
+                       std::string_view version, int httpVersion);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
     const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
     char* Scratch() { return mScratch.data(); }
@@ -257,11 +292,15 @@ private:
     void Depart(Conn& c, Departure why);
     void ScheduleFlush();
     void Flush();
+    void DepartSome();
+    void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
     void HandToBackend(Conn& c); // ShardBackend.cpp
+    bool PeerFallsBehind(Conn& c, std::int64_t now);
 
     // Session operations (Session.cpp)
+    void Dispatch(Conn& c, const nlohmann::json& j, std::int64_t t0);
     void OpConnect(Conn& c, const nlohmann::json& j);
     void OpCreateRoom(Conn& c, const nlohmann::json& j);
     void OpJoinRoom(Conn& c, const nlohmann::json& j);
@@ -272,8 +311,12 @@ private:
     void OpSetProp(Conn& c, const nlohmann::json& j);
     void OpSetMaster(Conn& c, const nlohmann::json& j);
     void OpCall(Conn& c, const nlohmann::json& j, std::int64_t t0);
-    void JoinOrMove(Conn& c, const Reservation& r, bool random);
-    void CompleteJoin(Conn& c, std::uint64_t roomId, bool random);
+    void OpJoinOrCreate(Conn& c, const nlohmann::json& j);
+    void JoinOrCreateNow(Conn& c);
+    void OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name);
+    static constexpr int kJoinAttempts = 4;
+    void JoinOrMove(Conn& c, const Reservation& r, JoinMode mode);
+    void CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode);
     void RemoveMember(Conn& c, Departure why);
     void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
     void WriteMember(std::string& out, const Conn& c);
@@ -294,6 +337,16 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;
     std::vector<Ref<Conn>> mDirty;
     std::vector<Ref<Conn>> mReap;
+    std::size_t mReapHead = 0; // departures before it are done
+    bool mDeparting = false;   // a slice of departures is due
+    // A slice of departures: this much time, or this many frames sent to the members that stay
+    // (each one a write in the next flush), whichever comes first; one slice a millisecond.
+    static constexpr std::int64_t kDepartureSliceNs = 150'000;
+    static constexpr std::size_t kDepartureSliceFrames = 12;
+    std::size_t mDepartureFrames = 0; // sent to members by departures in the current slice
+    Timer mDepartTimer;
+    bool mDeferDirectory = false;
+    std::vector<Directory::Change> mDirectoryChanges;
     bool mFlushPosted = false;
     bool mShuttingDown = false;
     std::int64_t mShutdownDeadlineNs = 0;
@@ -301,6 +354,7 @@ private:
     FramePtr mPingFrame;
     FramePtr mRateLimitedFrame;
     std::string mOutText; // reused for building frames
+    std::int64_t mLastFaultLogNs = 0;
 };
 
 } // namespace server

@@ -168,6 +168,11 @@ public:
     // An open, visible room whose lobby properties include every expected one with an equal
     // value and whose seat count is maxPlayers (0: any).
     virtual void JoinRandomRoom(const RoomProps& expected, int maxPlayers) = 0;
+    // Matchmaking in one step: a seat in the fullest open room of the kind `options` describes
+    // (game version, seat count and the lobby properties with their values), or, when there is
+    // none, that room created (OnCreatedRoom, then OnJoinedRoom). Devices asking at the same time
+    // meet in one room. A failure comes as OnCreateRoomFailed.
+    virtual void JoinOrCreateRoom(const RoomOptions& options) = 0;
     // An empty name lets the service pick a unique one.
     virtual void CreateRoom(const std::string& name, const RoomOptions& options) = 0;
     virtual void JoinRoom(const std::string& name) = 0;

@@ -22,6 +22,8 @@ TEST(RoomCodec, RequestsCarryEveryField) {
          {{"op", "createRoom"}, {"name", ""}, {"maxPlayers", 4}, {"props", {{"playercount", 4}}}, {"lobbyProps", {"playercount"}},
           {"isOpen", true}, {"isVisible", true}}},
         {EncodeJoinRandom({{"playercount", 4}}, 4), {{"op", "joinRandom"}, {"expected", {{"playercount", 4}}}, {"maxPlayers", 4}}},
+        {EncodeJoinOrCreateRoom(o),
+         {{"op", "joinOrCreateRoom"}, {"maxPlayers", 4}, {"props", {{"playercount", 4}}}, {"lobbyProps", {"playercount"}}}},
         {EncodeSetRoom(false, std::nullopt), {{"op", "setRoom"}, {"isOpen", false}}},
         {EncodeSetProp("PictureID", std::string("7")), {{"op", "setProp"}, {"key", "PictureID"}, {"value", "7"}}},
         {EncodeCall("OnLoadTrade", {0, std::string(""), 150, 1, std::string("6 8"), 0}, CallTarget::All()),

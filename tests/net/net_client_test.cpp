@@ -107,6 +107,43 @@ TEST_F(NetClientTest, TwoDevicesMeetPublishAndPlayTheSameCalls) {
     EXPECT_NE(std::find(a.mRecorder.mCalls.begin(), a.mRecorder.mCalls.end(), "SharePlayerInfo,Ann,Guest,3,1@2"), a.mRecorder.mCalls.end());
 }
 
+TEST_F(NetClientTest, DevicesJoiningAtOnceMeetInFullRooms) {
+    RoomOptions o;
+    o.mMaxPlayers = 3;
+    o.mCustomProps = {{"playercount", 3}};
+    o.mLobbyProps = {"playercount"};
+    for (int i = 0; i < 9; ++i) {
+        Device& d = NewDevice();
+        d.mService->Connect("TollaroSkin_v1.0_RC");
+    }
+    ASSERT_TRUE(Pump([&] {
+        for (auto& d : mDevices)
+            if (!d->mRecorder.Has("connected")) return false;
+        return true;
+    }));
+    for (auto& d : mDevices) d->mService->JoinOrCreateRoom(o);
+    ASSERT_TRUE(Pump([&] {
+        for (auto& d : mDevices)
+            if (!d->mService->IsInRoom() || d->mService->GetMembers().size() != 3) return false;
+        return true;
+    })) << "every room full";
+    int created = 0, masters = 0;
+    for (auto& d : mDevices) {
+        created += d->mRecorder.Has("created");
+        masters += d->mService->IsMasterClient();
+        EXPECT_EQ(d->mService->CurrentRoom()->mCustomProps.at("playercount"), RoomValue(3));
+    }
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(masters, 3); // each creator is its room's master
+
+    Device& late = NewDevice();
+    late.mService->Connect("TollaroSkin_v1.0_RC");
+    ASSERT_TRUE(Pump([&] { return late.mRecorder.Has("connected"); }));
+    late.mService->JoinOrCreateRoom(o);
+    ASSERT_TRUE(Pump([&] { return late.mService->IsInRoom(); }));
+    EXPECT_TRUE(late.mRecorder.Has("created")); // every room of the kind was full
+}
+
 TEST_F(NetClientTest, DepartureMovesTheMasterAndHandOverWorks) {
     Device& a = NewDevice();
     Device& b = NewDevice();

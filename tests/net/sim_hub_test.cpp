@@ -62,6 +62,30 @@ TEST_F(SimHubTest, MatchmakingByPropertyAndSeatCount) {
     }
 }
 
+TEST_F(SimHubTest, JoinOrCreateFillsOneRoomPerKind) {
+    RoomOptions four;
+    four.mMaxPlayers = 4;
+    four.mCustomProps = {{"playercount", 4}};
+    four.mLobbyProps = {"playercount"};
+    RoomOptions two = four;
+    two.mMaxPlayers = 2;
+    two.mCustomProps = {{"playercount", 2}};
+    std::vector<Dev*> devs;
+    for (int i = 0; i < 12; ++i) devs.push_back(&Connected());
+    for (int i = 0; i < 12; ++i) devs[static_cast<std::size_t>(i)]->mService->JoinOrCreateRoom(i % 3 == 0 ? two : four);
+    Settle();
+    std::map<std::string, int> sizes;
+    int created = 0;
+    for (Dev* d : devs) {
+        ASSERT_TRUE(d->mService->IsInRoom());
+        sizes[d->mService->CurrentRoom()->mName] = d->mService->CurrentRoom()->mMemberCount;
+        created += d->mRecorder.Has("created");
+    }
+    EXPECT_EQ(sizes.size(), 4u); // two rooms of each kind, all full
+    EXPECT_EQ(created, 4);
+    for (const auto& [name, size] : sizes) EXPECT_TRUE(size == 2 || size == 4) << name;
+}
+
 TEST_F(SimHubTest, PrivateRoomsByName) {
     Dev& a = Connected();
     Create(a, "9173", 2);

@@ -34,7 +34,7 @@ inline server::Config TestConfig() {
 
 class Peer {
 public:
-    Peer(boost::asio::io_context& io, int port) {
+    Peer(boost::asio::io_context& io, int port, int receiveBuffer = 0) {
         netclient::WsClient::Callbacks cb;
         cb.mOnOpen = [this] { mOpen = true; };
         cb.mOnText = [this](std::string_view text) {
@@ -47,6 +47,7 @@ public:
             mCloseReason = why;
         };
         mClient = std::make_unique<netclient::WsClient>(io, std::move(cb));
+        if (receiveBuffer > 0) mClient->SetReceiveBuffer(receiveBuffer);
         mClient->Open("127.0.0.1", port);
     }
     void Send(const json& j) { mClient->Send(j.dump()); }
@@ -103,8 +104,8 @@ protected:
         }
     }
 
-    Peer& NewPeer() {
-        mPeers.push_back(std::make_unique<Peer>(mIo, mPort));
+    Peer& NewPeer(int receiveBuffer = 0) {
+        mPeers.push_back(std::make_unique<Peer>(mIo, mPort, receiveBuffer));
         Peer& p = *mPeers.back();
         EXPECT_TRUE(Pump([&] { return p.mOpen || p.mClosed; })) << "handshake";
         return p;
@@ -128,8 +129,8 @@ protected:
     // Whether an event named `ev` has arrived and not been read yet.
     bool HasUnread(Peer& p, const std::string& ev) { return p.FindUnread(ev) >= 0; }
 
-    Peer& Connected(const std::string& version = "TollaroSkin_v1.0_RC", const std::string& nickname = "") {
-        Peer& p = NewPeer();
+    Peer& Connected(const std::string& version = "TollaroSkin_v1.0_RC", const std::string& nickname = "", int receiveBuffer = 0) {
+        Peer& p = NewPeer(receiveBuffer);
         json hello = {{"op", "connect"}, {"protocol", 1}, {"gameVersion", version}};
         if (!nickname.empty()) hello["nickname"] = nickname;
         p.Send(hello);
@@ -160,12 +161,14 @@ protected:
     }
 
     // Plain HTTP on the same port.
-    std::string HttpGet(const std::string& path) {
+    std::string HttpGet(const std::string& path) { return HttpRaw("GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n"); }
+    // The whole response to one request as written, until the server closes (or, for an upgrade,
+    // its headers).
+    std::string HttpRaw(const std::string& req) {
         namespace asio = boost::asio;
         asio::io_context io;
         asio::ip::tcp::socket s(io);
         s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(mPort)});
-        std::string req = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
         asio::write(s, asio::buffer(req));
         std::string out;
         boost::system::error_code ec;
@@ -174,6 +177,8 @@ protected:
             std::size_t n = s.read_some(asio::buffer(buf), ec);
             if (ec) break;
             out.append(buf, n);
+            if (out.rfind("HTTP/1.1 101 ", 0) == 0 && out.find("\r\n\r\n") != std::string::npos) break; // stays open
+
         }
         return out;
     }

@@ -38,6 +38,7 @@ struct WsClient::State : std::enable_shared_from_this<WsClient::State> {
     bool mWriting = false;
     bool mPaused = false;
     bool mReading = false;
+    int mReceiveBuffer = 0;
     std::vector<std::string> mQueue;   // frames not yet handed to a write
     std::vector<std::string> mWriting2; // frames being written
     std::size_t mQueuedBytes = 0;
@@ -210,6 +211,11 @@ void WsClient::Open(const std::string& host, int port, const std::string& path) 
                           "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
                           server::ws::Base64(std::string_view(reinterpret_cast<const char*>(key), sizeof key)) +
                           "\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (s->mReceiveBuffer > 0) {
+        boost::system::error_code ignored;
+        s->mSocket.open(endpoint.protocol(), ignored);
+        s->mSocket.set_option(asio::socket_base::receive_buffer_size(s->mReceiveBuffer), ignored);
+    }
     s->mSocket.async_connect(endpoint, [s, request = std::move(request)](const boost::system::error_code& e) mutable {
         if (s->mClosed) return;
         if (e) return s->Fail("connect failed: " + e.message());
@@ -222,6 +228,8 @@ void WsClient::Open(const std::string& host, int port, const std::string& path) 
         });
     });
 }
+
+void WsClient::SetReceiveBuffer(int bytes) { mState->mReceiveBuffer = bytes; }
 
 void WsClient::Send(std::string_view text) { mState->Queue(mState->Frame(0x1, text, true, true)); }
 

@@ -27,6 +27,8 @@ public:
     WsClient& operator=(const WsClient&) = delete;
 
     void Open(const std::string& host, int port, const std::string& path = std::string(platform::net::kWebSocketPath));
+    // Before Open: a fixed kernel receive buffer (no autotuning), to play a device with little memory.
+    void SetReceiveBuffer(int bytes);
     void Send(std::string_view text); // queued until the handshake is done
     // For tests of the server's frame checks: any frame, masked or not, final or not.
     void SendFrame(std::uint8_t opcode, std::string_view payload, bool fin = true, bool masked = true);

@@ -80,6 +80,16 @@ void NetRoomService::JoinRandomRoom(const RoomProps& expected, int maxPlayers) {
     Send(EncodeJoinRandom(expected, maxPlayers));
 }
 
+void NetRoomService::JoinOrCreateRoom(const RoomOptions& options) {
+    if (!IsConnected() || IsInRoom()) {
+        Local([this] { if (mListener) mListener->OnCreateRoomFailed(RoomError::NotConnected, "not connected or already in a room"); });
+        return;
+    }
+    if (mOffline) return EnterLocalRoom("", options);
+    mState = ConnectionState::Joining;
+    Send(EncodeJoinOrCreateRoom(options));
+}
+
 void NetRoomService::CreateRoom(const std::string& name, const RoomOptions& options) {
     if (!IsConnected() || IsInRoom()) {
         Local([this] { if (mListener) mListener->OnCreateRoomFailed(RoomError::NotConnected, "not connected or already in a room"); });
@@ -281,12 +291,14 @@ void NetRoomService::Apply(const ServerEvent& e) {
         if (l) l->OnLeftRoom();
         break;
     case K::CreateRoomFailed:
+    case K::JoinOrCreateRoomFailed:
     case K::JoinRoomFailed:
     case K::JoinRandomFailed: {
         if (mState == ConnectionState::Joining) mState = ConnectionState::InLobby;
         RoomError err = ErrorFromCode(e.mCode);
         if (!l) break;
-        if (e.mKind == K::CreateRoomFailed) l->OnCreateRoomFailed(err, e.mMessage);
+        // A join-or-create never fails to join without failing to create.
+        if (e.mKind == K::CreateRoomFailed || e.mKind == K::JoinOrCreateRoomFailed) l->OnCreateRoomFailed(err, e.mMessage);
         else if (e.mKind == K::JoinRoomFailed) l->OnJoinRoomFailed(err, e.mMessage);
         else l->OnJoinRandomFailed(err, e.mMessage);
         break;

@@ -30,6 +30,7 @@ public:
     ConnectionState State() const override { return mState; }
     void JoinLobby() override;
     void JoinRandomRoom(const RoomProps& expected, int maxPlayers) override;
+    void JoinOrCreateRoom(const RoomOptions& options) override;
     void CreateRoom(const std::string& name, const RoomOptions& options) override;
     void JoinRoom(const std::string& name) override;
     void LeaveRoom() override;

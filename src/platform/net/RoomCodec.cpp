@@ -112,6 +112,9 @@ std::string EncodeCreateRoom(const std::string& name, const RoomOptions& o) {
     return Dump({{"op", "createRoom"}, {"name", name}, {"maxPlayers", o.mMaxPlayers}, {"props", ToJson(o.mCustomProps)},
                  {"lobbyProps", o.mLobbyProps}, {"isOpen", o.mIsOpen}, {"isVisible", o.mIsVisible}});
 }
+std::string EncodeJoinOrCreateRoom(const RoomOptions& o) {
+    return Dump({{"op", "joinOrCreateRoom"}, {"maxPlayers", o.mMaxPlayers}, {"props", ToJson(o.mCustomProps)}, {"lobbyProps", o.mLobbyProps}});
+}
 std::string EncodeJoinRoom(const std::string& name) { return Dump({{"op", "joinRoom"}, {"name", name}}); }
 std::string EncodeLeaveRoom() { return R"({"op":"leaveRoom"})"; }
 std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible) {
@@ -159,7 +162,7 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         {"joinRoomFailed", K::JoinRoomFailed}, {"joinRandomFailed", K::JoinRandomFailed}, {"playerEntered", K::PlayerEntered},
         {"playerLeft", K::PlayerLeft}, {"masterChanged", K::MasterChanged}, {"propChanged", K::PropChanged},
         {"nicknameChanged", K::NicknameChanged}, {"roomChanged", K::RoomChanged}, {"call", K::Call}, {"pong", K::Pong},
-        {"error", K::Error}, {"disconnected", K::Disconnected}};
+        {"error", K::Error}, {"disconnected", K::Disconnected}, {"joinOrCreateRoomFailed", K::JoinOrCreateRoomFailed}};
     bool known = false;
     for (const auto& [name, kind] : kinds) {
         if (ev == name) {

@@ -14,6 +14,7 @@ std::string EncodeConnect(const std::string& gameVersion, const std::string& nic
 std::string EncodeJoinLobby();
 std::string EncodeJoinRandom(const RoomProps& expected, int maxPlayers);
 std::string EncodeCreateRoom(const std::string& name, const RoomOptions& options);
+std::string EncodeJoinOrCreateRoom(const RoomOptions& options);
 std::string EncodeJoinRoom(const std::string& name);
 std::string EncodeLeaveRoom();
 std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible);
@@ -25,7 +26,8 @@ std::string EncodeCall(const std::string& name, const CallParams& params, CallTa
 struct ServerEvent {
     enum class Kind {
         Connected, JoinedLobby, CreatedRoom, JoinedRoom, LeftRoom, CreateRoomFailed, JoinRoomFailed, JoinRandomFailed,
-        PlayerEntered, PlayerLeft, MasterChanged, PropChanged, NicknameChanged, RoomChanged, Call, Pong, Error, Disconnected
+        PlayerEntered, PlayerLeft, MasterChanged, PropChanged, NicknameChanged, RoomChanged, Call, Pong, Error, Disconnected,
+        JoinOrCreateRoomFailed
     };
     Kind mKind = Kind::Error;
     std::uint64_t mSeq = 0;

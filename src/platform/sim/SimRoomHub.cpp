@@ -237,6 +237,31 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
     if (!d.mHello) return Deliver(d, Fail("error", net::code::NotConnected, "send \"connect\" first"));
     Room* room = d.mRoom;
     if (op == "joinLobby") return Deliver(d, R"({"ev":"joinedLobby"})");
+    if (op == "joinOrCreateRoom") {
+        if (room) return Deliver(d, Fail("joinOrCreateRoomFailed", net::code::AlreadyInRoom, "leave the room first"));
+        int max = j.value("maxPlayers", 0);
+        if (max < 2 || max > mMaxMembers) return Deliver(d, Fail("joinOrCreateRoomFailed", net::code::BadRequest, "maxPlayers must be 2..6"));
+        // The kind: seat count and the lobby properties with their values.
+        auto lobbyOf = [](const json& props, const json& keys) {
+            std::map<std::string, json> out;
+            if (keys.is_array())
+                for (const auto& k : keys)
+                    if (k.is_string() && props.is_object() && props.contains(k.get<std::string>())) out[k] = props[k.get<std::string>()];
+            return out;
+        };
+        const json props = j.contains("props") && j["props"].is_object() ? j["props"] : json::object();
+        const json keys = j.contains("lobbyProps") ? j["lobbyProps"] : json::array();
+        auto kind = lobbyOf(props, keys);
+        Room* fullest = nullptr;
+        for (auto& [key, r] : mRooms) {
+            if (key.first != d.mVersion || !r->mOpen || !r->mVisible || r->mMaxMembers != max) continue;
+            if (static_cast<int>(r->mMembers.size()) >= r->mMaxMembers || lobbyOf(r->mProps, r->mLobbyKeys) != kind) continue;
+            if (!fullest || r->mMembers.size() > fullest->mMembers.size()) fullest = r.get();
+        }
+        if (fullest) return Join(d, *fullest);
+        j = {{"op", "createRoom"}, {"maxPlayers", max}, {"props", props}, {"lobbyProps", keys}};
+        op = "createRoom";
+    }
     if (op == "createRoom") {
         if (room) return Deliver(d, Fail("createRoomFailed", net::code::AlreadyInRoom, "leave the room first"));
         int max = j.value("maxPlayers", 0);
