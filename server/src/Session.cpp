@@ -140,7 +140,10 @@ void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || op == k;
     if (!isKnown) {
-        std::string shown = op.size() > 32 ? op.substr(0, 32) + "..." : op;
+        // Cut at a character boundary: half a UTF-8 character would make the error frame invalid text.
+        std::size_t cut = std::min<std::size_t>(op.size(), 32);
+        while (cut > 0 && cut < op.size() && (static_cast<unsigned char>(op[cut]) & 0xC0) == 0x80) --cut;
+        std::string shown = cut < op.size() ? op.substr(0, cut) + "..." : op;
         return SendError(c, code::UnknownOp, "unknown op \"" + shown + "\"", "", Reject::UnknownOp);
     }
     if (!c.mS.mHello) return SendError(c, code::NotConnected, "send \"connect\" first", op, Reject::NotConnected);

@@ -49,26 +49,6 @@ inline std::string ClientFrame(server::ws::Opcode op, std::string_view payload, 
     return out;
 }
 
-// Faults of the relay found by these targets and not fixed yet (findings/README.md). An input
-// that reaches one is counted here instead of ending the run, so the run goes on to find others;
-// the counts are printed at exit and read 0 once the faults are fixed.
-enum class KnownFault { NumberOverflow, CutUtf8, Count };
-
-inline int& KnownFaultCount(KnownFault f) {
-    static int counts[static_cast<int>(KnownFault::Count)] = {};
-    static const bool registered = [] {
-        std::atexit([] {
-            const char* names[] = {"a number too large for a double ends the process",
-                                   "an unknown op is cut inside a UTF-8 character"};
-            for (int i = 0; i < static_cast<int>(KnownFault::Count); ++i)
-                if (counts[i] > 0) std::fprintf(stderr, "inputs that reached the relay's known fault (%s): %d\n", names[i], counts[i]);
-        });
-        return true;
-    }();
-    (void)registered;
-    return counts[static_cast<int>(f)];
-}
-
 class Relay {
 public:
     struct Client {
@@ -198,11 +178,6 @@ private:
             const std::string_view payload(c.mIn.data() + pos + h.mHeaderSize, static_cast<std::size_t>(h.mLength));
             if (h.mOpcode == server::ws::Text) {
                 const nlohmann::json j = nlohmann::json::parse(payload, nullptr, false);
-                if (j.is_discarded() && payload.starts_with(R"({"ev":"error","code":"unknown_op")")) {
-                    ++KnownFaultCount(KnownFault::CutUtf8);
-                    pos += h.mHeaderSize + static_cast<std::size_t>(h.mLength);
-                    continue;
-                }
                 FUZZ_CHECK(!j.is_discarded(), std::string(payload).c_str());
                 FUZZ_CHECK(j.is_object() && j.contains("ev") && j["ev"].is_string(), std::string(payload).c_str());
             } else if (h.mOpcode == server::ws::Close) {
@@ -217,17 +192,10 @@ private:
     std::vector<Client> mClients;
 };
 
-// Runs one input against a fresh relay, stopping (and refusing to keep) an input that reached
-// the number-overflow fault: its exception would otherwise end the process.
+// Runs one input against a fresh relay; nothing an input holds may end the process.
 template <class Body>
 int RunInput(Body&& body) {
-    try {
-        body();
-    } catch (const nlohmann::json::out_of_range& e) {
-        if (e.id != 406) throw;
-        ++KnownFaultCount(KnownFault::NumberOverflow);
-        return -1;
-    }
+    body();
     return 0;
 }
 
