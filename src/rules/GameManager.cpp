@@ -14,8 +14,10 @@
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
 #include "rules/TradeController.h"
+#include "scene/LocalPlayerProfile.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "ui/GuestPictures.h"
 #include "ui/UIManager.h"
 
 #include <algorithm>
@@ -2034,6 +2036,13 @@ void GameManager::OnContinue() {
     } else if (person.mIsInJail) {
         InJailActivity();
     }
+}
+
+void GameManager::SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
+                                   const std::string& photo) {
+    mCtx.mDebugger.LogPlain("Name: " + name + "; LoginMode: " + loginMode + "; Photo: " + photo);
+    mPlayerProfile = {name, loginMode, id, photo.empty() ? GuestPictures::DefaultAvatar() : photo};
+    if (mLocalProfile) mLocalProfile->SetLocalPlayerProfile(name, loginMode, id, photo);
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -14,9 +14,29 @@
 #include "ui/ScreenFlow.h"
 #include "ui/UIManager.h"
 
+#include <random>
+
+namespace {
+// The identifier is the account's only key, so it comes from the system's random source, never
+// from the game's seeded one.
+std::string MakeDeviceId(platform::Prefs& prefs) {
+    std::string id = prefs.GetString("DeviceId", "");
+    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    id.clear();
+    for (int i = 0; i < 32; ++i) id += kHex[source() % 16];
+    prefs.SetString("DeviceId", id);
+    prefs.Save();
+    return id;
+}
+} // namespace
+
 Application::Application(PlatformServices services) : mServices(std::move(services)) {
     mDebugger = std::make_unique<Debugger>(mServices.mLogSink);
     mAudio = std::make_unique<AudioManager>(*mServices.mAudio, *mServices.mPrefs);
+    mProfile = std::make_unique<LocalPlayerProfile>(*mDebugger);
+    mDeviceId = MakeDeviceId(*mServices.mPrefs);
     Quarn::Vexil::Tollaro::TollaroConstants::SetUp();
     mDebugger->SetUp();
 

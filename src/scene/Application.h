@@ -3,6 +3,7 @@
 // the match Scene is created by it and discarded whole, then rebuilt, when a match is left.
 #include "platform/Ads.h"
 #include "platform/Audio.h"
+#include "platform/Backend.h"
 #include "platform/FrameLoop.h"
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
@@ -10,7 +11,9 @@
 #include "platform/Random.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
+#include "platform/SocialNetwork.h"
 #include "platform/ui/Toolkit.h"
+#include "scene/LocalPlayerProfile.h"
 #include "services/ServiceSettings.h"
 
 #include <functional>
@@ -45,6 +48,10 @@ struct PlatformServices {
     // Null: read over mHttp from mServiceSettings.SettingsUrl().
     platform::RemoteSettings* mRemoteSettings = nullptr;
     ServiceSettings mServiceSettings;
+    // Our backend for the player's account; null: none, and every login fails and is logged.
+    platform::Backend* mBackend = nullptr;
+    // The social network's client; null: this build offers no social login.
+    platform::SocialNetwork* mSocialNetwork = nullptr;
 };
 
 class Application {
@@ -67,6 +74,10 @@ public:
     AdHelper& GetAdHelper() { return *mAdHelper; }
     GameRedirectSystem& GetRedirect() { return *mRedirect; }
     const PlatformServices& Services() const { return mServices; }
+    LocalPlayerProfile& Profile() { return *mProfile; }
+    // This installation's identifier on our backend: made once, at random, and kept in the
+    // preferences.
+    const std::string& DeviceId() const { return mDeviceId; }
 
 private:
     void BuildScene();
@@ -76,6 +87,8 @@ private:
     PlatformServices mServices;
     std::unique_ptr<Debugger> mDebugger;
     std::unique_ptr<AudioManager> mAudio;
+    std::unique_ptr<LocalPlayerProfile> mProfile;
+    std::string mDeviceId;
     // Stand-ins for what the program did not hand over.
     std::unique_ptr<platform::Http> mOfflineHttp;
     std::unique_ptr<platform::OsBridge> mNoOsBridge;

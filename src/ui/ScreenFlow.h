@@ -13,6 +13,9 @@ namespace Quarn::Vexil::Tollaro {
 class GameManager;
 }
 class SelectPlayerController;
+class LocalPlayerProfile;
+class PlayFabManager;
+class ProfileHandler;
 
 class ScreenFlow {
 public:
@@ -20,8 +23,23 @@ public:
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
 
-    // Start-up: every page reset, the title page with the stored profile.
+    // Start-up: every page reset, the title page with the stored profile (and the backend login),
+    // or the profile-create page when no profile is stored yet.
     void SetUp();
+    // The profile pages' controllers; set before SetUp.
+    void SetProfile(ProfileHandler* handler, PlayFabManager* playFab, LocalPlayerProfile* local) {
+        mProfileHandler = handler;
+        mPlayFab = playFab;
+        mLocalProfile = local;
+    }
+    // Profile pages: the first-run page's button, the title page's edit button, the done step.
+    void OnSetupProfile();
+    void OnEditProfile();
+    void OnProfileSetupComplete(const std::string& mode, const std::string& id, const std::string& name,
+                                const std::string& photo);
+    // The notice that this build offers no social login.
+    void OnSocialUnavailable();
+    void HideSocialUnavailable();
 
     // Title page.
     void StartSingleplayer();
@@ -76,6 +94,9 @@ private:
     void SetScreen(ScreenID id);
     void ShowOnly(platform::ui::Object page);
     void LoadProfile();
+    void ShowProfile(const std::string& name, const std::string& picture);
+    void SaveProfileDetails(const std::string& mode, const std::string& id, const std::string& name);
+    void OpenProfilePage();
     void ShowHelpPage(ScreenID id, platform::ui::Object shown, platform::ui::Object hidden);
     void HideHelpPage(ScreenID back, platform::ui::Object page);
     void CentreLogButton();
@@ -94,4 +115,9 @@ private:
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;
     platform::ui::Transform mLogButton;
+    ProfileHandler* mProfileHandler = nullptr;
+    PlayFabManager* mPlayFab = nullptr;
+    LocalPlayerProfile* mLocalProfile = nullptr;
+    platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;
+    platform::ui::Button mEditProfileButton, mProfileBackButton;
 };

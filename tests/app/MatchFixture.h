@@ -31,6 +31,8 @@ protected:
         kit().SetInputHooks({}, {});
         PlatformServices services = shell->Services();
         services.mQuit = {};
+        // Matches start from the title page; the first-start profile page has tests of its own.
+        if (presetProfile) services.mPrefs->SetString("ProfileSetup", "True");
         services.mMakeRandom = [dice, fallbackSeed] { return std::make_unique<platform::ScriptedRandom>(dice, fallbackSeed); };
         game = std::make_unique<Application>(services);
         game->Start();
@@ -60,6 +62,7 @@ protected:
         shell.reset();
     }
 
+    bool presetProfile = true;
     platform::qt::QtToolkit& kit() { return shell->Toolkit(); }
     void Run(double seconds) {
         const int frames = static_cast<int>(seconds * 60);

@@ -193,6 +193,8 @@ MatchResult RunMatch(const MatchOptions& options) {
     platform::FileResources resources(options.mResourceDir.empty() ? platform::FileResources::DefaultDirectory()
                                                                    : options.mResourceDir);
     platform::MemoryPrefs prefs;
+    // Straight to the title page, past the first-start profile page.
+    prefs.SetString("ProfileSetup", "True");
     platform::RecordingAudio audio;
     PlatformServices services;
     services.mLoop = &loop;
