@@ -56,6 +56,8 @@ AppShell::~AppShell() {
     if (mBackKey) mView->removeEventFilter(mBackKey.get());
     mBackKey.reset();
     mAds.reset();
+    mBackend.reset();
+    mBackendTransport.reset();
     mHttp.reset();
     mDriver.reset();
     mToolkit.reset();
@@ -80,6 +82,10 @@ bool AppShell::Load() {
     // Answers from the network reach the game as input does, so a sleeping frame driver wakes.
     auto deliver = [this](const std::function<void()>& fn) { mToolkit->RunAsInput(fn); };
     mHttp = std::make_unique<platform::qt::QtHttp>(mArt, deliver);
+    if (!mOptions.serverAddress.isEmpty()) {
+        mBackendTransport = std::make_unique<platform::qt::QtHttpTransport>(deliver);
+        mBackend = std::make_unique<platform::net::BackendHttp>(mLoop, *mBackendTransport, mOptions.serverAddress.toStdString());
+    }
     if (mOptions.adsEnabled) {
         QQuickItem* stage = mView->rootObject();
         ServiceSettings where;
@@ -118,6 +124,7 @@ PlatformServices AppShell::Services() {
         return std::make_unique<platform::MtRandom>(seed ? *seed : platform::MtRandom::ClockSeed());
     };
     s.mHttp = mHttp.get();
+    s.mBackend = mBackend.get();
     s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;
     s.mAds = mAds.get();
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();

@@ -9,9 +9,11 @@
 #include "platform/QtAudio.h"
 #include "platform/QtFrameDriver.h"
 #include "platform/QtHttp.h"
+#include "platform/QtHttpTransport.h"
 #include "platform/QtPrefs.h"
 #include "platform/QtResources.h"
 #include "platform/QtToolkit.h"
+#include "platform/net/BackendHttp.h"
 #include "scene/Application.h"
 
 #include <QImage>
@@ -84,6 +86,9 @@ private:
     platform::qt::QtResources mResources;
     std::unique_ptr<platform::qt::QtAudio> mAudio;
     std::unique_ptr<platform::qt::QtHttp> mHttp;
+    // Our backend on the makers' server (none without a server address).
+    std::unique_ptr<platform::qt::QtHttpTransport> mBackendTransport;
+    std::unique_ptr<platform::net::BackendHttp> mBackend;
     platform::qt::DesktopOsBridge mDesktop;
     std::unique_ptr<platform::qt::HouseAds> mAds;
     double mArtScale = 0;
