@@ -1,6 +1,7 @@
 #include "scene/Application.h"
 
 #include "platform/HttpRemoteSettings.h"
+#include "platform/net/HttpSocialNetwork.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/RecordingOsBridge.h"
 #include "rules/GameManager.h"
@@ -59,6 +60,12 @@ Application::Application(PlatformServices services) : mServices(std::move(servic
         mOwnRemoteSettings = std::make_unique<platform::HttpRemoteSettings>(*mServices.mHttp, settings.SettingsUrl(),
                                                                             settings.mTimeoutSeconds, settings.mMaxDocumentBytes);
         mServices.mRemoteSettings = mOwnRemoteSettings.get();
+    }
+    if (!mServices.mSocialNetwork && !settings.mSocialGraphEndpoint.empty() && !settings.mSocialAppId.empty()) {
+        mOwnSocialNetwork = std::make_unique<platform::net::HttpSocialNetwork>(*mServices.mLoop, *mServices.mHttp,
+                                                                               settings.mSocialGraphEndpoint, settings.mSocialAppId,
+                                                                               settings.mTimeoutSeconds);
+        mServices.mSocialNetwork = mOwnSocialNetwork.get();
     }
     mAdHelper = std::make_unique<AdHelper>(*mServices.mLoop, *mServices.mAds, *mDebugger, settings);
     mRedirect = std::make_unique<GameRedirectSystem>(*mServices.mLoop, *mServices.mToolkit, *mServices.mHttp, *mServices.mOsBridge,

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<platform::OsBridge> mNoOsBridge;
     std::unique_ptr<platform::Ads> mNoAds;
     std::unique_ptr<platform::RemoteSettings> mOwnRemoteSettings;
+    std::unique_ptr<platform::SocialNetwork> mOwnSocialNetwork;
     std::unique_ptr<AdHelper> mAdHelper;
     std::unique_ptr<GameRedirectSystem> mRedirect;
     std::unique_ptr<VersionHandler> mVersionHandler;

@@ -2,6 +2,7 @@
 
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
+#include "platform/net/BackendHttp.h"
 #include "rules/GameManager.h"
 #include "services/AdHelper.h"
 #include "services/AudioManager.h"
@@ -205,7 +206,26 @@ void ScreenFlow::LoadProfile() {
         mCtx.mDebugger.Log("Facebook Mode", Debugger::UI);
         mGame.SetPlayerProfile(name, mode, id, GuestPictures::DefaultAvatar());
         ShowProfile(name, GuestPictures::DefaultAvatar());
-        mEditProfileButton.SetInteractable(true);
+        const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
+        if (graph.empty()) {
+            mEditProfileButton.SetInteractable(true);
+            return;
+        }
+        platform::HttpRequest request;
+        request.mUrl = graph + "/" + platform::net::BackendHttp::Escape(id) + "/picture?width=500&height=500";
+        request.mTimeoutSeconds = mCtx.mServiceSettings.mTimeoutSeconds;
+        request.mMaxBytes = 2 * 1024 * 1024;
+        mSocialPictureRequest = mCtx.mHttp.GetPicture(request, [this, name, mode, id](const platform::HttpPicture& picture) {
+            mSocialPictureRequest = 0;
+            if (picture.mOk) {
+                mGame.SetPlayerProfile(name, mode, id, picture.mPicture);
+                ShowProfile(name, picture.mPicture);
+            } else {
+                mCtx.mDebugger.LogPlain(picture.mError);
+                mCtx.mDebugger.LogPlain("Failed loading image: " + id);
+            }
+            mEditProfileButton.SetInteractable(true);
+        });
         return;
     }
     if (mode == "Guest") {

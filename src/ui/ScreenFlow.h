@@ -2,6 +2,7 @@
 // Which full-screen page is showing, and every move between pages: the title with the local
 // profile, the mode starts, the seat count, settings and help, the quit dialog, the match with its
 // pause page, leaving a match (the scene rebuild) and the device's back key.
+#include "platform/Http.h"
 #include "platform/ui/Elements.h"
 #include "scene/SceneContext.h"
 #include "ui/UI.h"
@@ -22,6 +23,11 @@ public:
     using ScreenID = Quarn::Vexil::Tollaro::UI::ScreenID;
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
+    ~ScreenFlow() {
+        if (mSocialPictureRequest) mCtx.mHttp.Cancel(mSocialPictureRequest);
+    }
+    ScreenFlow(const ScreenFlow&) = delete;
+    ScreenFlow& operator=(const ScreenFlow&) = delete;
 
     // Start-up: every page reset, the title page with the stored profile (and the backend login),
     // or the profile-create page when no profile is stored yet.
@@ -116,6 +122,7 @@ private:
     platform::ui::Button mContinueButton, mChatButton;
     platform::ui::Transform mLogButton;
     ProfileHandler* mProfileHandler = nullptr;
+    platform::HttpRequestId mSocialPictureRequest = 0;
     PlayFabManager* mPlayFab = nullptr;
     LocalPlayerProfile* mLocalProfile = nullptr;
     platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;

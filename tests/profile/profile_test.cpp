@@ -62,6 +62,7 @@ protected:
             s.mBackend = mBackend.get();
             if (mWithSocial) s.mSocialNetwork = &mSocial;
             s.mServiceSettings.mSocialGraphEndpoint = "https://graph.test";
+            s.mServiceSettings.mSocialAppId = mAppId;
             s.mLogSink = [this](std::string_view line) { mLog.emplace_back(line); };
         };
     }
@@ -90,6 +91,7 @@ protected:
     std::unique_ptr<platform::sim::MemoryBackend> mBackend;
     ScriptedSocial mSocial;
     bool mWithSocial = false;
+    std::string mAppId;
     std::vector<std::string> mLog;
 };
 
@@ -293,6 +295,54 @@ TEST_F(Profile, TheSocialPathTakesTheFirstWordFallsBackToTheDefaultAvatarAndLogs
     ASSERT_TRUE(mKit.Click("Profile/DoneButton"));
     EXPECT_EQ(mPrefs.GetString("LocalPlayer_Mode"), "Guest");
     EXPECT_EQ(mPrefs.GetString("LocalPlayer_ID"), "17");
+}
+
+TEST_F(Profile, TheSocialNetworkOverHttpIsUsedWhenItsSettingsAreGiven) {
+    mAppId = "tollaro app";
+    mHttp.ReplyText("https://graph.test/me?fields=name,picture.width(200).height(200)&app_id=tollaro%20app",
+                    R"({"id":"55","name":"Jo  Anne Smith","picture":{"data":{"url":"https://pics.test/jo.png"}}})");
+    mHttp.ReplyPicture("https://pics.test/jo.png", "remote/9", 200, 200);
+    StartApp();
+    ASSERT_TRUE(mKit.Click("ProfileCreate/SetupButton"));
+    ASSERT_TRUE(mKit.Click("Profile/LoginButton"));
+    EXPECT_FALSE(Shown("SocialNotice"));
+    Tick(2);
+    EXPECT_EQ(mKit.Text(mKit.Find("Profile/NameField")), "Jo");
+    EXPECT_EQ(mKit.Picture(mKit.Find("Profile/SelectedPicture")), "remote/9");
+    EXPECT_TRUE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
+    // A graph error gives no callback: the page stays as it was.
+    mHttp.ReplyError("https://graph.test/me?fields=name,picture.width(200).height(200)&app_id=tollaro%20app", "HTTP 500", 500);
+    ASSERT_TRUE(mKit.Click("Profile/LogoutButton"));
+    ASSERT_TRUE(mKit.Click("Profile/LoginButton"));
+    Tick(2);
+    EXPECT_TRUE(Shown("Profile/LoginButton"));
+    EXPECT_FALSE(mApp->GetScene().Profile().IsFacebookLogin());
+}
+
+TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
+    mPrefs.SetString("ProfileSetup", "True");
+    mPrefs.SetString("LocalPlayer_Mode", "Facebook");
+    mPrefs.SetString("LocalPlayer_Name", "Maria");
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works);
+        mApp.reset();
+        const std::string id = works ? "90210" : "1 2";
+        mPrefs.SetString("LocalPlayer_ID", id);
+        const std::string url = "https://graph.test/" + std::string(works ? "90210" : "1%202") + "/picture?width=500&height=500";
+        if (works) {
+            mHttp.ReplyPicture(url, "remote/3", 500, 500);
+        } else {
+            mHttp.ReplyError(url, "HTTP 404", 404);
+        }
+        StartApp();
+        EXPECT_EQ(mKit.Picture(mKit.Find("Title/ProfilePicture")), "guests/default");
+        EXPECT_FALSE(mKit.CanClick(mKit.Find("Title/EditProfileButton")));
+        Tick(1);
+        EXPECT_EQ(mKit.Picture(mKit.Find("Title/ProfilePicture")), works ? "remote/3" : "guests/default");
+        EXPECT_EQ(Game().mPlayerProfile.mPicture, works ? "remote/3" : "guests/default");
+        EXPECT_EQ(Logged("Failed loading image: " + id), !works);
+        EXPECT_TRUE(mKit.CanClick(mKit.Find("Title/EditProfileButton")));
+    }
 }
 
 } // namespace
