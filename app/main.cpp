@@ -276,6 +276,11 @@ int main(int argc, char** argv) {
     auto& driver = shell.Driver();
     // The device's back key (Escape on a desktop).
     shell.SetBackHandler([&game] { game.GetScene().Flow().OnBack(); });
+    // Coming back from (or going to) another app: the profile page must not stay waiting for a
+    // social login that was abandoned there.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&game, &shell](Qt::ApplicationState) {
+        shell.Toolkit().RunAsInput([&game] { game.OnApplicationFocus(); });
+    });
 
     driver.Arm();
 

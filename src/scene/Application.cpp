@@ -12,6 +12,7 @@
 #include "services/Debugger.h"
 #include "services/GameRedirectSystem.h"
 #include "services/VersionHandler.h"
+#include "ui/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 #include "ui/UIManager.h"
 
@@ -113,6 +114,10 @@ void Application::RebuildScene() {
         mScene.reset();
         BuildScene();
     });
+}
+
+void Application::OnApplicationFocus() {
+    if (mScene) mScene->Profile().OnApplicationFocus();
 }
 
 void Application::Quit() {

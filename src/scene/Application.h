@@ -67,6 +67,8 @@ public:
     // caller (a button of the old scene) has returned first.
     void RebuildScene();
     void Quit();
+    // The program gained or lost the person's focus.
+    void OnApplicationFocus();
 
     Scene& GetScene() { return *mScene; }
     AudioManager& GetAudio() { return *mAudio; }

@@ -310,13 +310,17 @@ TEST_F(Profile, TheSocialNetworkOverHttpIsUsedWhenItsSettingsAreGiven) {
     EXPECT_EQ(mKit.Text(mKit.Find("Profile/NameField")), "Jo");
     EXPECT_EQ(mKit.Picture(mKit.Find("Profile/SelectedPicture")), "remote/9");
     EXPECT_TRUE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
-    // A graph error gives no callback: the page stays as it was.
+    // A graph error gives no callback: the page stays as it was, and the done button comes back
+    // with the next change of focus.
     mHttp.ReplyError("https://graph.test/me?fields=name,picture.width(200).height(200)&app_id=tollaro%20app", "HTTP 500", 500);
     ASSERT_TRUE(mKit.Click("Profile/LogoutButton"));
     ASSERT_TRUE(mKit.Click("Profile/LoginButton"));
     Tick(2);
     EXPECT_TRUE(Shown("Profile/LoginButton"));
     EXPECT_FALSE(mApp->GetScene().Profile().IsFacebookLogin());
+    EXPECT_FALSE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
+    mApp->OnApplicationFocus();
+    EXPECT_TRUE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
 }
 
 TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
