@@ -2,7 +2,7 @@
 
 #include "platform/net/BackendHttp.h"
 #include "services/Debugger.h"
-#include "ui/GuestPictures.h"
+#include "rules/GuestPictures.h"
 
 #include <utility>
 

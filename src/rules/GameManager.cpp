@@ -14,10 +14,10 @@
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
 #include "rules/TradeController.h"
-#include "scene/LocalPlayerProfile.h"
+#include "services/LocalPlayerProfile.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
-#include "ui/GuestPictures.h"
+#include "rules/GuestPictures.h"
 #include "ui/UIManager.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "services/Debugger.h"
 #include "services/GameRedirectSystem.h"
 #include "services/VersionHandler.h"
-#include "ui/ProfileHandler.h"
+#include "online/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 #include "ui/UIManager.h"
 

@@ -13,7 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/SocialNetwork.h"
 #include "platform/ui/Toolkit.h"
-#include "scene/LocalPlayerProfile.h"
+#include "services/LocalPlayerProfile.h"
 #include "services/ServiceSettings.h"
 
 #include <functional>

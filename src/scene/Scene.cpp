@@ -15,7 +15,7 @@
 #include "services/CheatController.h"
 #include "services/ServiceSettings.h"
 #include "ui/PlayerCardsController.h"
-#include "ui/ProfileHandler.h"
+#include "online/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
@@ -54,7 +54,13 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
                                                const std::string& photo) { mFlow->OnProfileSetupComplete(mode, id, name, photo); };
     mProfile->mOnNoInternet = [this] { mFlow->OnNoInternet(); };
     mProfile->mOnSocialUnavailable = [this] { mFlow->OnSocialUnavailable(); };
-    mFlow->SetProfile(mProfile.get(), mPlayFab.get(), &app.Profile());
+    mFlow->SetLocalProfile(&app.Profile());
+    mFlow->mSetUpProfilePage = [this] { mProfile->SetUp(); };
+    mFlow->mLoadProfilePage = [this](const std::string& name, const std::string& photo, const std::string& id,
+                                     const std::string& mode) { mProfile->LoadProfile(name, photo, id, mode); };
+    mFlow->mBackendLogin = [this](const std::string& name, const std::string& mode, const std::string& id) {
+        mPlayFab->Login(name, mode, id);
+    };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };

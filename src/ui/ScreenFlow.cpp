@@ -9,10 +9,8 @@
 #include "services/Debugger.h"
 #include "services/GameRedirectSystem.h"
 #include "services/ServiceSettings.h"
-#include "online/PlayFabManager.h"
-#include "scene/LocalPlayerProfile.h"
-#include "ui/GuestPictures.h"
-#include "ui/ProfileHandler.h"
+#include "services/LocalPlayerProfile.h"
+#include "rules/GuestPictures.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -128,7 +126,7 @@ void ScreenFlow::SetUp() {
     mNoInternet.SetActive(false);
     mTitleMessage.SetText("");
     mSocialNotice.SetActive(false);
-    if (mProfileHandler) mProfileHandler->SetUp();
+    if (mSetUpProfilePage) mSetUpProfilePage();
     if (mCtx.mPrefs.GetString("ProfileSetup", "") != "True") {
         SetScreen(ScreenID::ProfileCreate);
         ShowOnly(mProfileCreate);
@@ -145,7 +143,7 @@ void ScreenFlow::SetUp() {
         LoadProfile();
     }
     const auto& profile = mGame.mPlayerProfile;
-    if (mPlayFab) mPlayFab->Login(profile.mName, profile.mMode, profile.mID);
+    if (mBackendLogin) mBackendLogin(profile.mName, profile.mMode, profile.mID);
 }
 
 void ScreenFlow::ShowProfile(const std::string& name, const std::string& picture) {
@@ -168,7 +166,7 @@ void ScreenFlow::OnEditProfile() {
     mCtx.mAudio.PlayButtonTap();
     OpenProfilePage();
     const auto& profile = mGame.mPlayerProfile;
-    if (mProfileHandler) mProfileHandler->LoadProfile(profile.mName, profile.mPicture, profile.mID, profile.mMode);
+    if (mLoadProfilePage) mLoadProfilePage(profile.mName, profile.mPicture, profile.mID, profile.mMode);
 }
 
 void ScreenFlow::OnProfileSetupComplete(const std::string& mode, const std::string& id, const std::string& name,

@@ -15,8 +15,6 @@ class GameManager;
 }
 class SelectPlayerController;
 class LocalPlayerProfile;
-class PlayFabManager;
-class ProfileHandler;
 
 class ScreenFlow {
 public:
@@ -32,12 +30,13 @@ public:
     // Start-up: every page reset, the title page with the stored profile (and the backend login),
     // or the profile-create page when no profile is stored yet.
     void SetUp();
-    // The profile pages' controllers; set before SetUp.
-    void SetProfile(ProfileHandler* handler, PlayFabManager* playFab, LocalPlayerProfile* local) {
-        mProfileHandler = handler;
-        mPlayFab = playFab;
-        mLocalProfile = local;
-    }
+    // The run-long profile; set before SetUp.
+    void SetLocalProfile(LocalPlayerProfile* local) { mLocalProfile = local; }
+    // Set by the scene: the profile page's picker set-up and its load (name, picture, id, mode),
+    // and the login to our backend (name, mode, id).
+    std::function<void()> mSetUpProfilePage;
+    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> mLoadProfilePage;
+    std::function<void(const std::string&, const std::string&, const std::string&)> mBackendLogin;
     // Profile pages: the first-run page's button, the title page's edit button, the done step.
     void OnSetupProfile();
     void OnEditProfile();
@@ -121,9 +120,7 @@ private:
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;
     platform::ui::Transform mLogButton;
-    ProfileHandler* mProfileHandler = nullptr;
     platform::HttpRequestId mSocialPictureRequest = 0;
-    PlayFabManager* mPlayFab = nullptr;
     LocalPlayerProfile* mLocalProfile = nullptr;
     platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;
     platform::ui::Button mEditProfileButton, mProfileBackButton;

@@ -6,8 +6,8 @@
 #include "online/PlayFabManager.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/MemoryBackend.h"
-#include "scene/LocalPlayerProfile.h"
-#include "ui/ProfileHandler.h"
+#include "services/LocalPlayerProfile.h"
+#include "online/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ui/ProfileController.h"
+#include "online/ProfileController.h"
 
 ProfileController::ProfileController(platform::ui::Object entry, int id, std::function<void(int)> onClick)
     : mEntry(entry),

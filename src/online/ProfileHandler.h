@@ -5,7 +5,7 @@
 #include "platform/Http.h"
 #include "platform/ui/Elements.h"
 #include "scene/SceneContext.h"
-#include "ui/ProfileController.h"
+#include "online/ProfileController.h"
 
 #include <functional>
 #include <memory>

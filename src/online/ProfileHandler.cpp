@@ -1,10 +1,10 @@
-#include "ui/ProfileHandler.h"
+#include "online/ProfileHandler.h"
 
 #include "online/FacebookManager.h"
 #include "online/PlayFabManager.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
-#include "ui/GuestPictures.h"
+#include "rules/GuestPictures.h"
 
 using platform::ui::Object;
 

@@ -1,4 +1,4 @@
-#include "ui/GuestPictures.h"
+#include "rules/GuestPictures.h"
 
 #include <charconv>
 

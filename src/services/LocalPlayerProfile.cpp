@@ -1,4 +1,4 @@
-#include "scene/LocalPlayerProfile.h"
+#include "services/LocalPlayerProfile.h"
 
 #include "services/Debugger.h"
 
