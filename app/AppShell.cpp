@@ -129,6 +129,9 @@ PlatformServices AppShell::Services() {
     s.mAds = mAds.get();
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();
     if (!mOptions.storeHost.isEmpty()) s.mServiceSettings.mStoreHost = mOptions.storeHost.toStdString();
+    if (!mOptions.titleId.isEmpty()) s.mServiceSettings.mBackendTitleId = mOptions.titleId.toStdString();
+    s.mServiceSettings.mSocialGraphEndpoint = mOptions.socialGraph.toStdString();
+    s.mServiceSettings.mSocialAppId = mOptions.socialAppId.toStdString();
     s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
     return s;
 }

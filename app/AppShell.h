@@ -37,6 +37,8 @@ public:
         // The makers' server (redirect, settings, advert list); empty: none, nothing is fetched.
         QString serverAddress = QStringLiteral("http://127.0.0.1:8765");
         QString storeHost;          // the app store's web host; empty: the game's default
+        QString titleId;            // our backend's title identifier; empty: the game's default
+        QString socialGraph, socialAppId; // social login's settings; empty: none
         bool adsEnabled = true;     // our house adverts; off: none at all
         platform::qt::HouseAdsTiming adTiming;
         platform::OsBridge* osBridge = nullptr; // null: the desktop's (tests record instead)

@@ -110,8 +110,14 @@ TEST_F(Profile, AFirstStartMakesAProfileThatIsStoredTrimmedAndShownAfterARestart
         EXPECT_FALSE(Shown("Title"));
         EXPECT_EQ(mApp->GetScene().Flow().CurrentScreen(), ScreenFlow::ScreenID::ProfileCreate);
         EXPECT_EQ(mBackend->Calls(), 0) << "nothing happens before the profile is made";
+        // The back key leaves neither first-start page.
+        mApp->GetScene().Flow().BackButtonHandler();
+        EXPECT_TRUE(Shown("ProfileCreate"));
         ASSERT_TRUE(mKit.Click("ProfileCreate/SetupButton"));
         EXPECT_FALSE(Shown("Profile/BackButton"));
+        mApp->GetScene().Flow().BackButtonHandler();
+        EXPECT_TRUE(Shown("Profile"));
+        EXPECT_EQ(mApp->GetScene().Flow().CurrentScreen(), ScreenFlow::ScreenID::ProfileEdit);
         // Ten pictures offered; 5..9 and 15..19 hidden.
         for (int i = 0; i < 20; ++i) {
             const bool hidden = (i >= 5 && i <= 9) || i >= 15;
