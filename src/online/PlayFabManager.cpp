@@ -30,7 +30,6 @@ auto PlayFabManager::Guard(Fn fn) {
     return [this, alive = std::weak_ptr<int>(mAlive), run = mRun, fn = std::move(fn)](auto&&... args) {
         if (alive.expired() || run != mRun) return;
         fn(std::forward<decltype(args)>(args)...);
-        if (mOnChainStep) mOnChainStep();
     };
 }
 

@@ -38,8 +38,6 @@ public:
 
     const std::array<FakePlayerData, kFakePlayers>& FakePlayers() const { return mFakePlayersData; }
     const std::string& MyPlayFabID() const { return mMyPlayFabID; }
-    // Called after each step of the chain ends, well or badly (for tests and the log).
-    std::function<void()> mOnChainStep;
 
 private:
     void ResetFakePlayers();

@@ -28,6 +28,8 @@ ProfileHandler::ProfileHandler(SceneContext& ctx, PlayFabManager& playFab, Faceb
     mLogoutButton = Object::Find(kit, "Profile/LogoutButton");
     mAttachedToFB = Object::Find(kit, "Profile/SocialMarker");
     mDoneButton = Object::Find(kit, "Profile/DoneButton");
+    // The picker entries of the scene before this one.
+    while (mProfilePictureList.ChildCount() > 0) mProfilePictureList.ChildAt(0).Destroy();
     mLoginButton.OnClick([this] { OnFacebookLogin(); });
     mLogoutButton.OnClick([this] { OnFacebookLogout(); });
     mDoneButton.OnClick([this] { OnDoneComplete(); });

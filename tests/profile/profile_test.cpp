@@ -171,6 +171,10 @@ TEST_F(Profile, EditingLoadsTheProfileAndAnIdThatIsNoPictureShowsTheDefaultAvata
     mApp->RebuildScene();
     Tick(0.1);
     EXPECT_EQ(mKit.Picture(mKit.Find("Title/ProfilePicture")), "guests/4");
+    EXPECT_EQ(mKit.ChildCount(mKit.Find("Profile/Pictures/List")), 20) << "the old scene's entries are gone";
+    ASSERT_TRUE(mKit.Click("Title/EditProfileButton"));
+    ASSERT_TRUE(mKit.Click("Profile/Pictures/List/Entry1"));
+    EXPECT_EQ(mKit.Picture(mKit.Find("Profile/SelectedPicture")), "guests/1");
 }
 
 TEST_F(Profile, TheBackendChainFillsTheFakePlayersAroundThePlayer) {
