@@ -145,6 +145,6 @@ void PlayFabManager::FetchPicture(int index) {
             return;
         }
         mFakePlayersData[slot].mPhoto = picture.mPicture;
-        Log("Fetched Facebook Profile");
+        Log("Fetched social picture");
     }));
 }

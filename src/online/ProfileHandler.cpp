@@ -116,11 +116,11 @@ void ProfileHandler::OnFacebookLoginSuccessful(bool isSuccess, const std::string
                                                const std::string& photoURL) {
     if (!isSuccess) {
         mDoneButton.SetInteractable(true);
-        mCtx.mDebugger.LogPlain("FacebookLogin Unsuccessful");
+        mCtx.mDebugger.LogPlain("Social login unsuccessful");
         mIsFacebookLogin = false;
         return;
     }
-    mCtx.mDebugger.LogPlain("FacebookLogin Successfully");
+    mCtx.mDebugger.LogPlain("Social login successful");
     mIsFacebookLogin = true;
     mName = name;
     mID = fbid;
@@ -164,7 +164,7 @@ void ProfileHandler::OnDoneComplete() {
     mCtx.mAudio.PlayButtonTap();
     std::string mode, name;
     if (mIsFacebookLogin) {
-        mCtx.mDebugger.LogPlain("isFacebookLogin");
+        mCtx.mDebugger.LogPlain("isSocialLogin");
         mode = "Facebook";
         name = mName;
     } else {

@@ -201,7 +201,7 @@ void ScreenFlow::LoadProfile() {
     if (name.empty()) name = "Guest";
     if (mode == "Facebook") {
         // The social picture is read again when social login comes; until then the default avatar.
-        mCtx.mDebugger.Log("Facebook Mode", Debugger::UI);
+        mCtx.mDebugger.Log("Social Mode", Debugger::UI);
         mGame.SetPlayerProfile(name, mode, id, GuestPictures::DefaultAvatar());
         ShowProfile(name, GuestPictures::DefaultAvatar());
         const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;

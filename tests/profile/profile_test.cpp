@@ -281,7 +281,7 @@ TEST_F(Profile, TheSocialPathTakesTheFirstWordFallsBackToTheDefaultAvatarAndLogs
     EXPECT_EQ(mSocial.mCalls, (std::vector<std::string>{"Init", "ActivateApp", "LogIn public_profile email",
                                                         "Graph /me?fields=name,picture.width(200).height(200)"}));
     EXPECT_EQ(mLoop.TimeScale(), 1.0) << "the game runs again once the social client is gone";
-    EXPECT_TRUE(Logged("FacebookLogin Successfully"));
+    EXPECT_TRUE(Logged("Social login successful"));
     EXPECT_TRUE(Logged("Failed loading image"));
     EXPECT_EQ(mKit.Text(mKit.Find("Profile/NameField")), "Maria");
     EXPECT_EQ(mKit.Picture(mKit.Find("Profile/SelectedPicture")), "guests/default");
