@@ -58,6 +58,8 @@ AppShell::~AppShell() {
     if (mBackKey) mView->removeEventFilter(mBackKey.get());
     mBackKey.reset();
     mAds.reset();
+    mBackend.reset();
+    mBackendTransport.reset();
     mHttp.reset();
     mDriver.reset();
     mToolkit.reset();
@@ -82,6 +84,10 @@ bool AppShell::Load() {
     // Answers from the network reach the game as input does, so a sleeping frame driver wakes.
     auto deliver = [this](const std::function<void()>& fn) { mToolkit->RunAsInput(fn); };
     mHttp = std::make_unique<platform::qt::QtHttp>(mArt, deliver);
+    if (!mOptions.serverAddress.isEmpty()) {
+        mBackendTransport = std::make_unique<platform::qt::QtHttpTransport>(deliver);
+        mBackend = std::make_unique<platform::net::BackendHttp>(mLoop, *mBackendTransport, mOptions.serverAddress.toStdString());
+    }
     if (mOptions.adsEnabled) {
         QQuickItem* stage = mView->rootObject();
         ServiceSettings where;
@@ -120,10 +126,14 @@ PlatformServices AppShell::Services() {
         return SeededSource(seed ? *seed : platform::MtRandom::ClockSeed(), purpose);
     };
     s.mHttp = mHttp.get();
+    s.mBackend = mBackend.get();
     s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;
     s.mAds = mAds.get();
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();
     if (!mOptions.storeHost.isEmpty()) s.mServiceSettings.mStoreHost = mOptions.storeHost.toStdString();
+    if (!mOptions.titleId.isEmpty()) s.mServiceSettings.mBackendTitleId = mOptions.titleId.toStdString();
+    s.mServiceSettings.mSocialGraphEndpoint = mOptions.socialGraph.toStdString();
+    s.mServiceSettings.mSocialAppId = mOptions.socialAppId.toStdString();
     s.mQuit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
     // The scene graph keeps what it drew the last match with (vertex buffers of its batches,
     // pipelines); once the old items are deleted, that goes too, or every match adds to it.

@@ -9,9 +9,11 @@
 #include "platform/QtAudio.h"
 #include "platform/QtFrameDriver.h"
 #include "platform/QtHttp.h"
+#include "platform/QtHttpTransport.h"
 #include "platform/QtPrefs.h"
 #include "platform/QtResources.h"
 #include "platform/QtToolkit.h"
+#include "platform/net/BackendHttp.h"
 #include "scene/Application.h"
 
 #include <QImage>
@@ -35,6 +37,8 @@ public:
         // The makers' server (redirect, settings, advert list); empty: none, nothing is fetched.
         QString serverAddress = QStringLiteral("http://127.0.0.1:8765");
         QString storeHost;          // the app store's web host; empty: the game's default
+        QString titleId;            // our backend's title identifier; empty: the game's default
+        QString socialGraph, socialAppId; // social login's settings; empty: none
         bool adsEnabled = true;     // our house adverts; off: none at all
         platform::qt::HouseAdsTiming adTiming;
         platform::OsBridge* osBridge = nullptr; // null: the desktop's (tests record instead)
@@ -84,6 +88,9 @@ private:
     platform::qt::QtResources mResources;
     std::unique_ptr<platform::qt::QtAudio> mAudio;
     std::unique_ptr<platform::qt::QtHttp> mHttp;
+    // Our backend on the makers' server (none without a server address).
+    std::unique_ptr<platform::qt::QtHttpTransport> mBackendTransport;
+    std::unique_ptr<platform::net::BackendHttp> mBackend;
     platform::qt::DesktopOsBridge mDesktop;
     std::unique_ptr<platform::qt::HouseAds> mAds;
     double mArtScale = 0;

@@ -66,6 +66,8 @@ bool Autoplayer::Shown(const char* path) {
 Autoplayer::Step Autoplayer::Poll() {
     switch (mStage) {
     case Stage::Title:
+        // A first start: make a guest profile as it comes.
+        if (mKit.Click("ProfileCreate/SetupButton") || mKit.Click("Profile/DoneButton")) return Step::Acted;
         if (mSingle) {
             // A saved match may be waiting: start a new one.
             if (mKit.Click(kNewGame)) {

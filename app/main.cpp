@@ -16,6 +16,10 @@
 //   --server URL          the makers' server for the redirect, the remote settings and the
 //                         advert list (http://127.0.0.1:8765; none under --headless-check)
 //   --store-host URL      the app store's web host for store pages
+//   --title-id ID         our backend's title identifier
+//   --social-graph URL, --social-app-id ID
+//                         social login's graph endpoint and our application id there (both
+//                         needed; without them the social login button says it is not available)
 //   --no-ads              no adverts at all
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
@@ -56,6 +60,7 @@ struct Args {
     std::optional<std::uint32_t> seed;
     std::optional<QString> server;
     QString storeHost;
+    QString titleId, socialGraph, socialAppId;
     bool noAds = false;
 };
 
@@ -86,6 +91,9 @@ Args Parse(int argc, char** argv) {
         else if (s == "--idle-seconds") a.idleSeconds = std::atof(next());
         else if (s == "--server") a.server = QString::fromLocal8Bit(next());
         else if (s == "--store-host") a.storeHost = QString::fromLocal8Bit(next());
+        else if (s == "--title-id") a.titleId = QString::fromLocal8Bit(next());
+        else if (s == "--social-graph") a.socialGraph = QString::fromLocal8Bit(next());
+        else if (s == "--social-app-id") a.socialAppId = QString::fromLocal8Bit(next());
         else if (s == "--no-ads") a.noAds = true;
     }
     return a;
@@ -244,6 +252,9 @@ int main(int argc, char** argv) {
     if (args.server) options.serverAddress = *args.server;
     else if (args.headless) options.serverAddress.clear();
     options.storeHost = args.storeHost;
+    options.titleId = args.titleId;
+    options.socialGraph = args.socialGraph;
+    options.socialAppId = args.socialAppId;
     options.adsEnabled = !args.noAds;
     const bool trace = !qEnvironmentVariableIsEmpty("TOLLARO_TRACE_STARTUP");
     auto mark = [&](const char* what) {
@@ -276,6 +287,11 @@ int main(int argc, char** argv) {
     auto& driver = shell.Driver();
     // The device's back key (Escape on a desktop).
     shell.SetBackHandler([&game] { game.GetScene().Flow().OnBack(); });
+    // Coming back from (or going to) another app: the profile page must not stay waiting for a
+    // social login that was abandoned there.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&game, &shell](Qt::ApplicationState) {
+        shell.Toolkit().RunAsInput([&game] { game.OnApplicationFocus(); });
+    });
 
     driver.Arm();
 

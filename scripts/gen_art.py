@@ -367,8 +367,8 @@ def guests():
         style = i % 5
         parts = [f'<circle cx="60" cy="60" r="58" fill="{bg}"/>',
                  f'<circle cx="60" cy="60" r="54" fill="#ffffff" opacity="0.12"/>',
-                 # shoulders
-                 f'<path d="M16 112 Q20 82 60 80 Q100 82 104 112 Q84 120 60 120 Q36 120 16 112 Z" '
+                 # shoulders, cut by the frame's own circle (Qt's SVG renderer ignores clip paths)
+                 f'<path d="M18 100 Q22 82 60 80 Q98 82 102 100 A58 58 0 0 1 18 100 Z" '
                  f'fill="{rnd.choice(["#1f2a33", "#ffffff", "#264653", "#6d597a", "#e76f51"])}"/>',
                  f'<rect x="52" y="66" width="16" height="18" rx="6" fill="{skin}"/>',
                  f'<ellipse cx="60" cy="50" rx="23" ry="26" fill="{skin}"/>']
@@ -391,13 +391,11 @@ def guests():
                          '<circle cx="69" cy="52" r="8" fill="none" stroke="#1f2a33" stroke-width="2.5"/>'
                          '<path d="M59 52 H61" stroke="#1f2a33" stroke-width="2.5"/>')
         parts.append('<circle cx="60" cy="60" r="57" fill="none" stroke="#ffffff" stroke-width="4"/>')
-        write(f"guests/{i}", 120, 120, '<clipPath id="c"><circle cx="60" cy="60" r="58"/></clipPath>'
-              '<g clip-path="url(#c)">' + "".join(parts[:-1]) + '</g>' + parts[-1])
+        write(f"guests/{i}", 120, 120, "".join(parts))
     write("guests/default", 120, 120,
           '<circle cx="60" cy="60" r="58" fill="#8a949c"/>'
-          '<clipPath id="c"><circle cx="60" cy="60" r="58"/></clipPath><g clip-path="url(#c)">'
-          '<path d="M16 116 Q20 82 60 80 Q100 82 104 116 Z" fill="#d5dbe0"/>'
-          '<circle cx="60" cy="48" r="24" fill="#d5dbe0"/></g>'
+          '<path d="M20 102 Q24 82 60 80 Q96 82 100 102 A58 58 0 0 1 20 102 Z" fill="#d5dbe0"/>'
+          '<circle cx="60" cy="48" r="24" fill="#d5dbe0"/>'
           '<circle cx="60" cy="60" r="57" fill="none" stroke="#ffffff" stroke-width="4"/>')
 
 # --- house adverts ---------------------------------------------------------------------------

@@ -22,6 +22,8 @@ Rectangle {
         clip: true
 
         TitlePage { objectName: "Title"; visible: true }
+        ProfileCreatePage { objectName: "ProfileCreate" }
+        ProfilePage { objectName: "Profile" }
         NewOrContinuePage { objectName: "NewOrContinue" }
         SelectPlayerPage { objectName: "SelectPlayer" }
         SettingsPage { objectName: "Settings" }
@@ -33,6 +35,7 @@ Rectangle {
         QuitDialog { objectName: "QuitDialog" }
         UpdateNotice { objectName: "UpdateNotice" }
         NoInternetNotice { objectName: "NoInternetNotice" }
+        SocialNotice { objectName: "SocialNotice" }
         RedirectDialog { objectName: "RedirectDialog" }
         LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }
     }

@@ -16,8 +16,10 @@
 #include "rules/TimeController.h"
 #include "rules/TollaroConstants.h"
 #include "rules/TradeController.h"
+#include "services/LocalPlayerProfile.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "rules/GuestPictures.h"
 
 #include <algorithm>
 #include <charconv>
@@ -2223,6 +2225,13 @@ void GameManager::OnContinue() {
     } else if (person.mIsInJail) {
         InJailActivity();
     }
+}
+
+void GameManager::SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
+                                   const std::string& photo) {
+    mCtx.mDebugger.LogPlain("Name: " + name + "; LoginMode: " + loginMode + "; Photo: " + photo);
+    mPlayerProfile = {name, loginMode, id, photo.empty() ? GuestPictures::DefaultAvatar() : photo};
+    if (mLocalProfile) mLocalProfile->SetLocalPlayerProfile(name, loginMode, id, photo);
 }
 
 } // namespace Quarn::Vexil::Tollaro

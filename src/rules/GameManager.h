@@ -23,6 +23,7 @@
 #include <vector>
 
 class AuctionHouse;
+class LocalPlayerProfile;
 class TradeController;
 
 namespace Quarn::Vexil::Tollaro {
@@ -79,6 +80,11 @@ public:
     bool IsFakeMultiplayer = false;
     bool mIsContinuingGame = false;
     PlayerProfile mPlayerProfile;
+    // Stores the local person's profile, the default avatar standing in for a missing picture,
+    // and hands it on unchanged to the run-long holder.
+    void SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
+                          const std::string& photo);
+    LocalPlayerProfile* mLocalProfile = nullptr;
     std::vector<int> mKOOrder;
     bool mIsKickedOut = false;
 

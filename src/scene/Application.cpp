@@ -1,6 +1,7 @@
 #include "scene/Application.h"
 
 #include "platform/HttpRemoteSettings.h"
+#include "platform/net/HttpSocialNetwork.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/RecordingOsBridge.h"
 #include "rules/GameManager.h"
@@ -11,12 +12,33 @@
 #include "services/Debugger.h"
 #include "services/GameRedirectSystem.h"
 #include "services/VersionHandler.h"
+#include "online/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 #include "ui/UIManager.h"
+
+#include <random>
+
+namespace {
+// The identifier is the account's only key, so it comes from the system's random source, never
+// from the game's seeded one.
+std::string MakeDeviceId(platform::Prefs& prefs) {
+    std::string id = prefs.GetString("DeviceId", "");
+    if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    id.clear();
+    for (int i = 0; i < 32; ++i) id += kHex[source() % 16];
+    prefs.SetString("DeviceId", id);
+    prefs.Save();
+    return id;
+}
+} // namespace
 
 Application::Application(PlatformServices services) : mServices(std::move(services)) {
     mDebugger = std::make_unique<Debugger>(mServices.mLogSink);
     mAudio = std::make_unique<AudioManager>(*mServices.mAudio, *mServices.mPrefs);
+    mProfile = std::make_unique<LocalPlayerProfile>(*mDebugger);
+    mDeviceId = MakeDeviceId(*mServices.mPrefs);
     Quarn::Vexil::Tollaro::TollaroConstants::SetUp();
     mDebugger->SetUp();
 
@@ -39,6 +61,12 @@ Application::Application(PlatformServices services) : mServices(std::move(servic
         mOwnRemoteSettings = std::make_unique<platform::HttpRemoteSettings>(*mServices.mHttp, settings.SettingsUrl(),
                                                                             settings.mTimeoutSeconds, settings.mMaxDocumentBytes);
         mServices.mRemoteSettings = mOwnRemoteSettings.get();
+    }
+    if (!mServices.mSocialNetwork && !settings.mSocialGraphEndpoint.empty() && !settings.mSocialAppId.empty()) {
+        mOwnSocialNetwork = std::make_unique<platform::net::HttpSocialNetwork>(*mServices.mLoop, *mServices.mHttp,
+                                                                               settings.mSocialGraphEndpoint, settings.mSocialAppId,
+                                                                               settings.mTimeoutSeconds);
+        mServices.mSocialNetwork = mOwnSocialNetwork.get();
     }
     mAdHelper = std::make_unique<AdHelper>(*mServices.mLoop, *mServices.mAds, *mDebugger, settings);
     mRedirect = std::make_unique<GameRedirectSystem>(*mServices.mLoop, *mServices.mToolkit, *mServices.mHttp, *mServices.mOsBridge,
@@ -87,6 +115,10 @@ void Application::RebuildScene() {
         if (mServices.mSceneDiscarded) mServices.mSceneDiscarded();
         BuildScene();
     });
+}
+
+void Application::OnApplicationFocus() {
+    if (mScene) mScene->Profile().OnApplicationFocus();
 }
 
 void Application::Quit() {

@@ -3,6 +3,7 @@
 // the match Scene is created by it and discarded whole, then rebuilt, when a match is left.
 #include "platform/Ads.h"
 #include "platform/Audio.h"
+#include "platform/Backend.h"
 #include "platform/FrameLoop.h"
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
@@ -10,7 +11,9 @@
 #include "platform/Random.h"
 #include "platform/RemoteSettings.h"
 #include "platform/Resources.h"
+#include "platform/SocialNetwork.h"
 #include "platform/ui/Toolkit.h"
+#include "services/LocalPlayerProfile.h"
 #include "services/ServiceSettings.h"
 #include "services/SceneContext.h"
 
@@ -49,6 +52,10 @@ struct PlatformServices {
     // Told when a match's scene has been discarded: the platform may let go of what it kept for
     // drawing it (the next match builds its own).
     std::function<void()> mSceneDiscarded;
+    // Our backend for the player's account; null: none, and every login fails and is logged.
+    platform::Backend* mBackend = nullptr;
+    // The social network's client; null: this build offers no social login.
+    platform::SocialNetwork* mSocialNetwork = nullptr;
 };
 
 class Application {
@@ -64,6 +71,8 @@ public:
     // caller (a button of the old scene) has returned first.
     void RebuildScene();
     void Quit();
+    // The program gained or lost the person's focus.
+    void OnApplicationFocus();
 
     Scene& GetScene() { return *mScene; }
     AudioManager& GetAudio() { return *mAudio; }
@@ -71,6 +80,10 @@ public:
     AdHelper& GetAdHelper() { return *mAdHelper; }
     GameRedirectSystem& GetRedirect() { return *mRedirect; }
     const PlatformServices& Services() const { return mServices; }
+    LocalPlayerProfile& Profile() { return *mProfile; }
+    // This installation's identifier on our backend: made once, at random, and kept in the
+    // preferences.
+    const std::string& DeviceId() const { return mDeviceId; }
 
 private:
     void BuildScene();
@@ -80,11 +93,14 @@ private:
     PlatformServices mServices;
     std::unique_ptr<Debugger> mDebugger;
     std::unique_ptr<AudioManager> mAudio;
+    std::unique_ptr<LocalPlayerProfile> mProfile;
+    std::string mDeviceId;
     // Stand-ins for what the program did not hand over.
     std::unique_ptr<platform::Http> mOfflineHttp;
     std::unique_ptr<platform::OsBridge> mNoOsBridge;
     std::unique_ptr<platform::Ads> mNoAds;
     std::unique_ptr<platform::RemoteSettings> mOwnRemoteSettings;
+    std::unique_ptr<platform::SocialNetwork> mOwnSocialNetwork;
     std::unique_ptr<AdHelper> mAdHelper;
     std::unique_ptr<GameRedirectSystem> mRedirect;
     std::unique_ptr<VersionHandler> mVersionHandler;

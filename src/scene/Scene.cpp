@@ -1,6 +1,8 @@
 #include "scene/Scene.h"
 
 #include "ai/AI.h"
+#include "online/FacebookManager.h"
+#include "online/PlayFabManager.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
@@ -12,7 +14,9 @@
 #include "scene/Application.h"
 #include "ui/BoardNotifications.h"
 #include "ui/CheatController.h"
+#include "services/ServiceSettings.h"
 #include "ui/PlayerCardsController.h"
+#include "online/ProfileHandler.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
@@ -42,6 +46,25 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mUI = mUIManager.get();
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
+    mGame->mLocalProfile = &app.Profile();
+    const ServiceSettings& settings = mCtx.mServiceSettings;
+    mPlayFab = std::make_unique<PlayFabManager>(app.Services().mBackend, mCtx.mHttp, mCtx.mDebugger,
+                                                std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed()),
+                                                settings.mBackendTitleId, app.DeviceId(), settings.mSocialGraphEndpoint);
+    mFacebook = std::make_unique<FacebookManager>(app.Services().mSocialNetwork, mCtx.mDebugger,
+                                                  [this](float scale) { mCtx.mLoop.SetTimeScale(scale); });
+    mProfile = std::make_unique<ProfileHandler>(mCtx, *mPlayFab, *mFacebook);
+    mProfile->mOnProfileSetupComplete = [this](const std::string& mode, const std::string& id, const std::string& name,
+                                               const std::string& photo) { mFlow->OnProfileSetupComplete(mode, id, name, photo); };
+    mProfile->mOnNoInternet = [this] { mFlow->OnNoInternet(); };
+    mProfile->mOnSocialUnavailable = [this] { mFlow->OnSocialUnavailable(); };
+    mFlow->SetLocalProfile(&app.Profile());
+    mFlow->mSetUpProfilePage = [this] { mProfile->SetUp(); };
+    mFlow->mLoadProfilePage = [this](const std::string& name, const std::string& photo, const std::string& id,
+                                     const std::string& mode) { mProfile->LoadProfile(name, photo, id, mode); };
+    mFlow->mBackendLogin = [this](const std::string& name, const std::string& mode, const std::string& id) {
+        mPlayFab->Login(name, mode, id);
+    };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
@@ -61,6 +84,10 @@ Scene::~Scene() {
     mAI.reset();
     mGame->mOnNotLatestBuild = nullptr;
     mFlow.reset();
+    mProfile.reset();
+    mFacebook.reset();
+    mPlayFab.reset();
+    mGame->mLocalProfile = nullptr;
     mCheats.reset();
     mSelectPlayer.reset();
     mGame->mAuctionHouse = nullptr;

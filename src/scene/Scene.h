@@ -23,6 +23,9 @@ class PlayerCardsController;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
+class FacebookManager;
+class PlayFabManager;
+class ProfileHandler;
 
 class Scene {
 public:
@@ -45,6 +48,9 @@ public:
     ScreenFlow& Flow() { return *mFlow; }
     SceneContext& Context() { return mCtx; }
     Quarn::Vexil::Tollaro::AI& Computer() { return *mAI; }
+    PlayFabManager& PlayFab() { return *mPlayFab; }
+    FacebookManager& Facebook() { return *mFacebook; }
+    ProfileHandler& Profile() { return *mProfile; }
 
 private:
     SceneContext mCtx;
@@ -63,4 +69,7 @@ private:
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
     std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;
+    std::unique_ptr<PlayFabManager> mPlayFab;
+    std::unique_ptr<FacebookManager> mFacebook;
+    std::unique_ptr<ProfileHandler> mProfile;
 };

@@ -29,6 +29,7 @@ enum class RandomPurpose : std::uint32_t {
     ComputerDecisions = 3,
     ComputerBids = 4,
     Autoplayer = 5, // the simulator's stand-in for a person
+    Profile = 6,    // the profile page's picks (a guest picture after a social logout); no match reads it
 };
 
 // A source for one purpose of a match played from `seed`.

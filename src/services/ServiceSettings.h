@@ -22,6 +22,13 @@ struct ServiceSettings {
     std::string mVideoGameId = "1000001"; // the video network's 7-digit game identifier
     bool mAdsTestMode = false;
 
+    // Our backend's title identifier (the server accepts any unless it was given one).
+    std::string mBackendTitleId = "TL01";
+    // Social login: the provider's graph endpoint and our application id there; social login is
+    // offered only when both are set.
+    std::string mSocialGraphEndpoint;
+    std::string mSocialAppId;
+
     std::string RedirectUrl() const;
     std::string SettingsUrl() const;
     std::string AdsUrl() const;

@@ -2,12 +2,15 @@
 
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
+#include "platform/net/BackendHttp.h"
 #include "rules/GameManager.h"
 #include "services/AdHelper.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
 #include "services/GameRedirectSystem.h"
 #include "services/ServiceSettings.h"
+#include "services/LocalPlayerProfile.h"
+#include "rules/GuestPictures.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -44,6 +47,11 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     mContinueButton = Object::Find(kit, "NewOrContinue/ContinueButton");
     mChatButton = Object::Find(kit, "BoardPage/Options/Chat");
     mLogButton = Object::Find(kit, "BoardPage/Options/Log");
+    mProfileCreate = Object::Find(kit, "ProfileCreate");
+    mProfilePage = Object::Find(kit, "Profile");
+    mSocialNotice = Object::Find(kit, "SocialNotice");
+    mEditProfileButton = Object::Find(kit, "Title/EditProfileButton");
+    mProfileBackButton = Object::Find(kit, "Profile/BackButton");
 
     auto bind = [&kit](const char* path, std::function<void()> fn) { Button(Object::Find(kit, path)).OnClick(std::move(fn)); };
     bind("Title/SinglePlayerButton", [this] { StartSingleplayer(); });
@@ -53,6 +61,10 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("UpdateNotice/CloseButton", [this] { HideLatestBuildMessage(); });
     bind("NoInternetNotice/CloseButton", [this] { HideNoInternet(); });
     bind("Title/SettingsButton", [this] { OnSettingsMenu(); });
+    bind("Title/EditProfileButton", [this] { OnEditProfile(); });
+    bind("ProfileCreate/SetupButton", [this] { OnSetupProfile(); });
+    bind("Profile/BackButton", [this] { BackButtonHandler(); });
+    bind("SocialNotice/CloseButton", [this] { HideSocialUnavailable(); });
     bind("Title/HelpButton", [this] {
         OnSettingsMenu();
         OpenHelpWindow();
@@ -105,7 +117,7 @@ void ScreenFlow::SetScreen(ScreenID id) {
 
 void ScreenFlow::ShowOnly(Object page) {
     for (Object* p : {&mTitle, &mNewOrContinue, &mSelectPage, &mSettings, &mHelp, &mPause, &mQuitDialog, &mBoardPage,
-                      &mWonPage, &mLostPage}) {
+                      &mWonPage, &mLostPage, &mProfileCreate, &mProfilePage}) {
         p->SetActive(*p == page);
     }
 }
@@ -117,29 +129,117 @@ void ScreenFlow::SetUp() {
     mUpdateNotice.SetActive(false);
     mNoInternet.SetActive(false);
     mTitleMessage.SetText("");
-    LoadProfile();
+    mSocialNotice.SetActive(false);
+    if (mSetUpProfilePage) mSetUpProfilePage();
+    if (mCtx.mPrefs.GetString("ProfileSetup", "") != "True") {
+        SetScreen(ScreenID::ProfileCreate);
+        ShowOnly(mProfileCreate);
+        return;
+    }
+    mEditProfileButton.SetInteractable(false);
+    if (mLocalProfile && mLocalProfile->IsProfileLoaded() && !mLocalProfile->Photo().empty() &&
+        mLocalProfile->Photo() != GuestPictures::DefaultAvatar()) {
+        mGame.SetPlayerProfile(mLocalProfile->Name(), mLocalProfile->LoginMode(), mLocalProfile->ProfileID(),
+                               mLocalProfile->Photo());
+        ShowProfile(mLocalProfile->Name(), mLocalProfile->Photo());
+        mEditProfileButton.SetInteractable(true);
+    } else {
+        LoadProfile();
+    }
+    const auto& profile = mGame.mPlayerProfile;
+    if (mBackendLogin) mBackendLogin(profile.mName, profile.mMode, profile.mID);
+}
+
+void ScreenFlow::ShowProfile(const std::string& name, const std::string& picture) {
+    mProfileLabel.SetText(name);
+    mProfilePicture.SetPicture(picture);
+}
+
+void ScreenFlow::OpenProfilePage() {
+    SetScreen(ScreenID::ProfileEdit);
+    ShowOnly(mProfilePage);
+    mProfileBackButton.SetActive(mCtx.mPrefs.GetString("ProfileSetup", "") == "True");
+}
+
+void ScreenFlow::OnSetupProfile() {
+    mCtx.mAudio.PlayButtonTap();
+    OpenProfilePage();
+}
+
+void ScreenFlow::OnEditProfile() {
+    mCtx.mAudio.PlayButtonTap();
+    OpenProfilePage();
+    const auto& profile = mGame.mPlayerProfile;
+    if (mLoadProfilePage) mLoadProfilePage(profile.mName, profile.mPicture, profile.mID, profile.mMode);
+}
+
+void ScreenFlow::OnProfileSetupComplete(const std::string& mode, const std::string& id, const std::string& name,
+                                        const std::string& photo) {
+    mCtx.mPrefs.SetString("ProfileSetup", "True");
+    SetScreen(ScreenID::Title);
+    mGame.SetPlayerProfile(name, mode, id, photo);
+    ShowProfile(name, mGame.mPlayerProfile.mPicture);
+    SaveProfileDetails(mode, id, name);
+    if (!mCtx.mPrefs.Save()) mCtx.mDebugger.LogPlain("the profile could not be stored; it lasts until the game closes");
+    mEditProfileButton.SetInteractable(true);
+    ShowOnly(mTitle);
+}
+
+void ScreenFlow::SaveProfileDetails(const std::string& mode, const std::string& id, const std::string& name) {
+    mCtx.mPrefs.SetString("LocalPlayer_Mode", mode);
+    mCtx.mPrefs.SetString("LocalPlayer_ID", id);
+    mCtx.mPrefs.SetString("LocalPlayer_Name", name);
+}
+
+void ScreenFlow::OnSocialUnavailable() { mSocialNotice.SetActive(true); }
+void ScreenFlow::HideSocialUnavailable() {
+    mCtx.mAudio.PlayButtonTap();
+    mSocialNotice.SetActive(false);
 }
 
 void ScreenFlow::LoadProfile() {
-    // Profiles are created and edited with online play; until then a stored profile is shown, and
-    // anyone else plays as a guest.
     const auto& prefs = mCtx.mPrefs;
     const std::string mode = prefs.GetString("LocalPlayer_Mode", "");
     const std::string id = prefs.GetString("LocalPlayer_ID", "");
     std::string name = prefs.GetString("LocalPlayer_Name", "");
-    std::string picture = "guests/default";
+    if (name.empty()) name = "Guest";
+    if (mode == "Facebook") {
+        // The social picture is read again when social login comes; until then the default avatar.
+        mCtx.mDebugger.Log("Social Mode", Debugger::UI);
+        mGame.SetPlayerProfile(name, mode, id, GuestPictures::DefaultAvatar());
+        ShowProfile(name, GuestPictures::DefaultAvatar());
+        const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
+        if (graph.empty()) {
+            mEditProfileButton.SetInteractable(true);
+            return;
+        }
+        platform::HttpRequest request;
+        request.mUrl = graph + "/" + platform::net::BackendHttp::Escape(id) + "/picture?width=500&height=500";
+        request.mTimeoutSeconds = mCtx.mServiceSettings.mTimeoutSeconds;
+        request.mMaxBytes = 2 * 1024 * 1024;
+        mSocialPictureRequest = mCtx.mHttp.GetPicture(request, [this, name, mode, id](const platform::HttpPicture& picture) {
+            mSocialPictureRequest = 0;
+            if (picture.mOk) {
+                mGame.SetPlayerProfile(name, mode, id, picture.mPicture);
+                ShowProfile(name, picture.mPicture);
+            } else {
+                mCtx.mDebugger.LogPlain(picture.mError);
+                mCtx.mDebugger.LogPlain("Failed loading image: " + id);
+            }
+            mEditProfileButton.SetInteractable(true);
+        });
+        return;
+    }
     if (mode == "Guest") {
         mCtx.mDebugger.Log("Guest Mode: " + id, Debugger::UI);
-        int index = -1;
-        auto [ptr, ec] = std::from_chars(id.data(), id.data() + id.size(), index);
-        if (ec == std::errc() && ptr == id.data() + id.size() && index >= 0 && index < 20) {
-            picture = "guests/" + std::to_string(index);
-        }
+        mGame.SetPlayerProfile(name, mode, id, GuestPictures::PictureOf(id));
+        ShowProfile(name, mGame.mPlayerProfile.mPicture);
+        mEditProfileButton.SetInteractable(true);
+        return;
     }
-    if (name.empty()) name = "Guest";
-    mGame.mPlayerProfile = {name, mode.empty() ? "Guest" : mode, id, picture};
-    mProfileLabel.SetText(name);
-    mProfilePicture.SetPicture(picture);
+    // No usable profile stored: the match still needs a name for the person's seat.
+    mGame.mPlayerProfile = {name, "Guest", id, GuestPictures::DefaultAvatar()};
+    ShowProfile(name, GuestPictures::DefaultAvatar());
 }
 
 void ScreenFlow::StartSingleplayer() {
@@ -379,6 +479,14 @@ void ScreenFlow::BackButtonHandler() {
     case ScreenID::Help2: CloseHelp2Window(); break;
     case ScreenID::NoInternet: HideNoInternet(); break;
     case ScreenID::UpdateGame: HideLatestBuildMessage(); break;
+    case ScreenID::ProfileEdit:
+        if (mSocialNotice.IsActive()) {
+            HideSocialUnavailable();
+        } else if (mCtx.mPrefs.GetString("ProfileSetup", "") == "True") {
+            SetScreen(ScreenID::Title);
+            ShowOnly(mTitle);
+        }
+        break;
     default: break;
     }
 }

@@ -2,6 +2,7 @@
 // Which full-screen page is showing, and every move between pages: the title with the local
 // profile, the mode starts, the seat count, settings and help, the quit dialog, the match with its
 // pause page, leaving a match (the scene rebuild) and the device's back key.
+#include "platform/Http.h"
 #include "platform/ui/Elements.h"
 #include "services/SceneContext.h"
 #include "ui/UI.h"
@@ -15,18 +16,40 @@ class GameManager;
 class UIManager;
 }
 class SelectPlayerController;
+class LocalPlayerProfile;
 
 class ScreenFlow {
 public:
     using ScreenID = Quarn::Vexil::Tollaro::UI::ScreenID;
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
+    ~ScreenFlow() {
+        if (mSocialPictureRequest) mCtx.mHttp.Cancel(mSocialPictureRequest);
+    }
+    ScreenFlow(const ScreenFlow&) = delete;
+    ScreenFlow& operator=(const ScreenFlow&) = delete;
 
     // The seat tabs' controller, for the version check and the video advert; set by the scene.
     Quarn::Vexil::Tollaro::UIManager* mUI = nullptr;
 
-    // Start-up: every page reset, the title page with the stored profile.
+    // Start-up: every page reset, the title page with the stored profile (and the backend login),
+    // or the profile-create page when no profile is stored yet.
     void SetUp();
+    // The run-long profile; set before SetUp.
+    void SetLocalProfile(LocalPlayerProfile* local) { mLocalProfile = local; }
+    // Set by the scene: the profile page's picker set-up and its load (name, picture, id, mode),
+    // and the login to our backend (name, mode, id).
+    std::function<void()> mSetUpProfilePage;
+    std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)> mLoadProfilePage;
+    std::function<void(const std::string&, const std::string&, const std::string&)> mBackendLogin;
+    // Profile pages: the first-run page's button, the title page's edit button, the done step.
+    void OnSetupProfile();
+    void OnEditProfile();
+    void OnProfileSetupComplete(const std::string& mode, const std::string& id, const std::string& name,
+                                const std::string& photo);
+    // The notice that this build offers no social login.
+    void OnSocialUnavailable();
+    void HideSocialUnavailable();
 
     // Title page.
     void StartSingleplayer();
@@ -85,6 +108,9 @@ private:
     void SetScreen(ScreenID id);
     void ShowOnly(platform::ui::Object page);
     void LoadProfile();
+    void ShowProfile(const std::string& name, const std::string& picture);
+    void SaveProfileDetails(const std::string& mode, const std::string& id, const std::string& name);
+    void OpenProfilePage();
     void ShowHelpPage(ScreenID id, int page);
     void HideHelpPage(ScreenID back);
     bool IsHelpShowing() const { return mCurrent == ScreenID::Help || mCurrent == ScreenID::Help2; }
@@ -108,4 +134,8 @@ private:
     platform::ui::Image mProfilePicture;
     platform::ui::Button mContinueButton, mChatButton;
     platform::ui::Transform mLogButton;
+    platform::HttpRequestId mSocialPictureRequest = 0;
+    LocalPlayerProfile* mLocalProfile = nullptr;
+    platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;
+    platform::ui::Button mEditProfileButton, mProfileBackButton;
 };

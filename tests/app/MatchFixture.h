@@ -31,6 +31,9 @@ protected:
         kit().SetInputHooks({}, {});
         PlatformServices services = shell->Services();
         services.mQuit = {};
+        services.mLogSink = [this](std::string_view line) { logLines.emplace_back(line); };
+        // Matches start from the title page; the first-start profile page has tests of its own.
+        if (presetProfile) services.mPrefs->SetString("ProfileSetup", "True");
         services.mMakeRandom = [dice, fallbackSeed](RandomPurpose) { return std::make_unique<platform::ScriptedRandom>(dice, fallbackSeed); };
         game = std::make_unique<Application>(services);
         game->Start();
@@ -60,6 +63,14 @@ protected:
         shell.reset();
     }
 
+    bool presetProfile = true;
+    std::vector<std::string> logLines;
+    bool Logged(const std::string& line) const {
+        for (const auto& l : logLines) {
+            if (l.find(line) != std::string::npos) return true;
+        }
+        return false;
+    }
     platform::qt::QtToolkit& kit() { return shell->Toolkit(); }
     void Run(double seconds) {
         const int frames = static_cast<int>(seconds * 60);

@@ -10,7 +10,10 @@
 MatchFixture::MatchFixture()
     : mFiles(platform::FileResources::DefaultDirectory()),
       mResources(&mFiles),
-      mDice(std::make_shared<platform::ScriptedRandom>(std::vector<int>{}, 7)) {}
+      mDice(std::make_shared<platform::ScriptedRandom>(std::vector<int>{}, 7)) {
+    // Matches start from the title page: the first-start profile page has tests of its own.
+    mPrefs.SetString("ProfileSetup", "True");
+}
 
 MatchFixture::~MatchFixture() { mApp.reset(); }
 

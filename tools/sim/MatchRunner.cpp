@@ -210,6 +210,8 @@ MatchResult RunMatch(const MatchOptions& options) {
                                                                    : options.mResourceDir);
     platform::MemoryPrefs prefs;
     prefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
+    // Straight to the title page, past the first-start profile page.
+    prefs.SetString("ProfileSetup", "True");
     platform::RecordingAudio audio;
     PlatformServices services;
     services.mLoop = &loop;

@@ -137,6 +137,7 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
     platform::sim::SimToolkit kit;
     platform::FileResources resources(platform::FileResources::DefaultDirectory());
     platform::MemoryPrefs prefs;
+    prefs.SetString("ProfileSetup", "True"); // straight to the title page, as the traced match went
     platform::RecordingAudio audio;
     PlatformServices services;
     services.mLoop = &loop;

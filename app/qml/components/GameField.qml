@@ -1,11 +1,14 @@
 import QtQuick
 
-// A text field element: `text` is what the person typed (numbers here), `interactable` switches it.
+// A text field element: `text` is what the person typed (digits only unless `numeric` is off),
+// `interactable` switches it.
 Item {
     id: root
     property alias text: input.text
     property bool interactable: true
     property real fontSize: 40
+    property bool numeric: true
+    property string placeholder: ""
     width: 260
     height: 96
 
@@ -28,8 +31,18 @@ Item {
         font.pixelSize: root.fontSize
         font.bold: true
         color: Theme.ink
-        inputMethodHints: Qt.ImhDigitsOnly
-        validator: IntValidator { bottom: 0; top: 99999999 }
+        inputMethodHints: root.numeric ? Qt.ImhDigitsOnly : Qt.ImhNone
+        validator: root.numeric ? digits : null
+        maximumLength: root.numeric ? 32767 : 24
         clip: true
+    }
+    IntValidator { id: digits; bottom: 0; top: 99999999 }
+    Text {
+        anchors.centerIn: parent
+        visible: input.text === "" && !input.activeFocus
+        text: root.placeholder
+        font.family: Theme.font
+        font.pixelSize: root.fontSize
+        color: Qt.rgba(0, 0, 0, 0.3)
     }
 }

@@ -9,6 +9,13 @@ Page {
         x: 40; y: 44; width: 120; height: 120
         picture: "guests/default"
     }
+    GameButton {
+        objectName: "EditProfileButton"
+        x: 40; y: 170; width: 120; height: 56
+        text: "EDIT"
+        tint: Theme.nightSoft
+        fontSize: 26
+    }
     GameLabel {
         objectName: "ProfileLabel"
         x: 180; y: 64; width: 520; height: 80

@@ -1,0 +1,120 @@
+// The first start and the next one against a real tollaro-server with its backend on loopback:
+// the profile-create page, the profile page, the stored profile, and at the next start the login
+// to our backend and the profile on the title page. Screenshots land beside the test binary.
+#include "MatchFixture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#ifdef TOLLARO_SERVER_BINARY
+
+namespace {
+
+class ProfileOnServer : public MatchFixture {
+protected:
+    void SetUp() override {
+        presetProfile = false;
+        mServer.setProgram(QStringLiteral(TOLLARO_SERVER_BINARY));
+        mServer.setArguments({"--port", "0", "--threads", "1", "--quiet", "1", "--backend", "on", "--data-dir",
+                              dir.filePath("server-data")});
+        mServer.start();
+        ASSERT_TRUE(mServer.waitForStarted(10000));
+        QByteArray line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.contains('\n') && t.elapsed() < 10000) {
+            mServer.waitForReadyRead(100);
+            line += mServer.readAllStandardOutput();
+        }
+        const int colon = line.lastIndexOf(':', line.indexOf(" threads"));
+        ASSERT_GT(colon, 0) << line.toStdString();
+        mPort = line.mid(colon + 1, line.indexOf(' ', colon) - colon - 1).toInt();
+        ASSERT_GT(mPort, 0) << line.toStdString();
+    }
+    void TearDown() override {
+        MatchFixture::TearDown();
+        mServer.terminate();
+        mServer.waitForFinished(5000);
+    }
+    AppShell::Options ShellOptions() override {
+        AppShell::Options options;
+        options.adsEnabled = false;
+        options.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(mPort);
+        return options;
+    }
+    bool RunUntil(const std::function<bool()>& pred, int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > ms) return false;
+            Run(0.05);
+            QTest::qWait(5);
+        }
+        return true;
+    }
+    void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name); }
+    void Restart() {
+        game.reset();
+        shell.reset();
+        logLines.clear();
+        StartApp({1, 2});
+    }
+
+    QProcess mServer;
+    int mPort = 0;
+};
+
+TEST_F(ProfileOnServer, FirstStartMakesTheProfileAndTheNextStartLogsInAndShowsIt) {
+    StartApp({1, 2});
+    ASSERT_TRUE(Shown("ProfileCreate"));
+    EXPECT_FALSE(Shown("Title"));
+    Shot("profile_create.png");
+
+    ASSERT_TRUE(kit().Click("ProfileCreate/SetupButton"));
+    Run(0.3);
+    ASSERT_TRUE(Shown("Profile"));
+    EXPECT_FALSE(Shown("Profile/BackButton")) << "a first profile cannot be left unmade";
+    EXPECT_FALSE(Shown("Profile/Pictures/List/Entry7")) << "hidden in the picker";
+    ASSERT_TRUE(kit().Click("Profile/Pictures/List/Entry12"));
+    kit().SetText(kit().Find("Profile/NameField"), "  Robin  ");
+    Run(0.3);
+    EXPECT_EQ(kit().Picture(kit().Find("Profile/SelectedPicture")), "guests/12");
+    Shot("profile_page.png");
+
+    // This build has no social login: a notice says so and nothing else changes.
+    ASSERT_TRUE(kit().Click("Profile/LoginButton"));
+    Run(0.2);
+    EXPECT_TRUE(Shown("SocialNotice"));
+    Shot("profile_social_notice.png");
+    ASSERT_TRUE(kit().Click("SocialNotice/CloseButton"));
+    EXPECT_EQ(kit().Picture(kit().Find("Profile/SelectedPicture")), "guests/12");
+
+    ASSERT_TRUE(kit().Click("Profile/DoneButton"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("Title"));
+    EXPECT_EQ(TextOf("Title/ProfileLabel"), "Robin");
+    EXPECT_EQ(shell->Prefs().GetString("ProfileSetup"), "True");
+    EXPECT_EQ(shell->Prefs().GetString("LocalPlayer_Mode"), "Guest");
+    EXPECT_EQ(shell->Prefs().GetString("LocalPlayer_ID"), "12");
+    EXPECT_EQ(shell->Prefs().GetString("LocalPlayer_Name"), "Robin");
+    // The done step logs in as well.
+    EXPECT_TRUE(RunUntil([&] { return Logged("GetLeaderboardAroundCurrentUserSuccess count : "); })) << "the backend chain did not finish";
+
+    Restart();
+    EXPECT_FALSE(Shown("ProfileCreate"));
+    ASSERT_TRUE(Shown("Title"));
+    EXPECT_EQ(TextOf("Title/ProfileLabel"), "Robin");
+    EXPECT_EQ(kit().Picture(kit().Find("Title/ProfilePicture")), "guests/12");
+    ASSERT_TRUE(RunUntil([&] { return Logged("GetLeaderboardAroundCurrentUserSuccess count : 1"); }))
+        << "the start-up login to our backend did not reach the leaderboard";
+    EXPECT_TRUE(Logged("Data pushed successfully"));
+    EXPECT_TRUE(Logged("SubmitScoreSuccess"));
+    EXPECT_FALSE(Logged("Backend login failed"));
+    Run(0.3);
+    Shot("profile_title.png");
+}
+
+} // namespace
+
+#endif
