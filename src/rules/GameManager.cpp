@@ -43,6 +43,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Older compilers deduce an aggregate's template arguments only with a guide.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace
 
