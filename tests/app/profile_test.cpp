@@ -1,10 +1,10 @@
 // The first start and the next one against a real tollaro-server with its backend on loopback:
 // the profile-create page, the profile page, the stored profile, and at the next start the login
 // to our backend and the profile on the title page. Screenshots land beside the test binary.
+#include "LocalServer.h"
 #include "MatchFixture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTest>
 
 #ifdef TOLLARO_SERVER_BINARY
@@ -15,32 +15,16 @@ class ProfileOnServer : public MatchFixture {
 protected:
     void SetUp() override {
         presetProfile = false;
-        mServer.setProgram(QStringLiteral(TOLLARO_SERVER_BINARY));
-        mServer.setArguments({"--port", "0", "--threads", "1", "--quiet", "1", "--backend", "on", "--data-dir",
-                              dir.filePath("server-data")});
-        mServer.start();
-        ASSERT_TRUE(mServer.waitForStarted(10000));
-        QByteArray line;
-        QElapsedTimer t;
-        t.start();
-        while (!line.contains('\n') && t.elapsed() < 10000) {
-            mServer.waitForReadyRead(100);
-            line += mServer.readAllStandardOutput();
-        }
-        const int colon = line.lastIndexOf(':', line.indexOf(" threads"));
-        ASSERT_GT(colon, 0) << line.toStdString();
-        mPort = line.mid(colon + 1, line.indexOf(' ', colon) - colon - 1).toInt();
-        ASSERT_GT(mPort, 0) << line.toStdString();
+        ASSERT_TRUE(mServer.Start({"--backend", "on", "--data-dir", dir.filePath("server-data")})) << mServer.Error();
     }
     void TearDown() override {
         MatchFixture::TearDown();
-        mServer.terminate();
-        mServer.waitForFinished(5000);
+        mServer.Stop();
     }
     AppShell::Options ShellOptions() override {
         AppShell::Options options;
         options.adsEnabled = false;
-        options.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(mPort);
+        options.serverAddress = mServer.Address();
         return options;
     }
     bool RunUntil(const std::function<bool()>& pred, int ms = 10000) {
@@ -61,8 +45,7 @@ protected:
         StartApp({1, 2});
     }
 
-    QProcess mServer;
-    int mPort = 0;
+    LocalServer mServer;
 };
 
 TEST_F(ProfileOnServer, FirstStartMakesTheProfileAndTheNextStartLogsInAndShowsIt) {

@@ -2,6 +2,7 @@
 // version and its own advert list: the redirect dialog, the update notice, the refused online
 // entry, and the house banner beside (never over) the controls of the title and board pages.
 // Screenshots of each land beside the test binary.
+#include "LocalServer.h"
 #include "MatchFixture.h"
 
 #include "platform/sim/RecordingOsBridge.h"
@@ -10,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QQuickItem>
 #include <QTest>
 
@@ -29,32 +29,17 @@ protected:
             "message": "Tollaro has moved to a new home. Get the new app to keep your games going."})");
         Write("settings.json", R"({"GameVersion": "1.4", "GameVersion_ReSkin1": "1.1"})");
         Write("ads.json", R"({"ads": [{"kind": "banner", "title": "Served by our server", "text": "House adverts from /v1/ads.", "art": "ads/online"}]})");
-        mServer.setProgram(QStringLiteral(TOLLARO_SERVER_BINARY));
-        mServer.setArguments({"--port", "0", "--threads", "1", "--quiet", "1", "--redirect-file", dir.filePath("redirect.json"),
-                              "--settings-file", dir.filePath("settings.json"), "--ads-file", dir.filePath("ads.json")});
-        mServer.start();
-        ASSERT_TRUE(mServer.waitForStarted(10000));
-        QByteArray line;
-        QElapsedTimer t;
-        t.start();
-        while (!line.contains('\n') && t.elapsed() < 10000) {
-            mServer.waitForReadyRead(100);
-            line += mServer.readAllStandardOutput();
-        }
-        const int colon = line.lastIndexOf(':', line.indexOf(" threads"));
-        ASSERT_GT(colon, 0) << line.toStdString();
-        mPort = line.mid(colon + 1, line.indexOf(' ', colon) - colon - 1).toInt();
-        ASSERT_GT(mPort, 0) << line.toStdString();
+        ASSERT_TRUE(mServer.Start({"--redirect-file", dir.filePath("redirect.json"), "--settings-file", dir.filePath("settings.json"), "--ads-file",
+                                  dir.filePath("ads.json")})) << mServer.Error();
         StartApp({1, 2, 3, 4});
     }
     void TearDown() override {
         MatchFixture::TearDown();
-        mServer.terminate();
-        mServer.waitForFinished(5000);
+        mServer.Stop();
     }
     AppShell::Options ShellOptions() override {
         AppShell::Options options;
-        options.serverAddress = QStringLiteral("http://127.0.0.1:%1").arg(mPort);
+        options.serverAddress = mServer.Address();
         options.osBridge = &mOs;
         return options;
     }
@@ -101,8 +86,7 @@ protected:
     }
     ScreenFlow& Flow() { return game->GetScene().Flow(); }
 
-    QProcess mServer;
-    int mPort = 0;
+    LocalServer mServer;
     platform::sim::RecordingOsBridge mOs;
 };
 
