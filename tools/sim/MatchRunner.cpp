@@ -1,6 +1,7 @@
 #include "sim/MatchRunner.h"
 
 #include "sim/Audit.h"
+#include "sim/HeadlessPlatform.h"
 
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
@@ -203,24 +204,12 @@ MatchResult RunMatch(const MatchOptions& options) {
     const auto skin = options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro;
     if (TollaroConstants::Skin != skin) TollaroConstants::UseSkin(skin);
 
-    platform::FrameLoop loop;
-    platform::sim::SimToolkit kit;
+    HeadlessPlatform headless(options.mResourceDir);
+    platform::FrameLoop& loop = headless.mLoop;
+    platform::sim::SimToolkit& kit = headless.mKit;
     kit.SetRecordsPaths(false);
-    platform::FileResources resources(options.mResourceDir.empty() ? platform::FileResources::DefaultDirectory()
-                                                                   : options.mResourceDir);
-    platform::MemoryPrefs prefs;
-    prefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
-    // Straight to the title page, past the first-start profile page.
-    prefs.SetString("ProfileSetup", "True");
-    platform::RecordingAudio audio;
-    PlatformServices services;
-    services.mLoop = &loop;
-    services.mToolkit = &kit;
-    services.mResources = &resources;
-    services.mPrefs = &prefs;
-    services.mAudio = &audio;
-    const std::uint32_t seed = options.mSeed;
-    services.mMakeRandom = [seed](RandomPurpose purpose) { return SeededSource(seed, purpose); };
+    headless.mPrefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
+    PlatformServices services = headless.Services(options.mSeed);
 
     Application app(services);
     app.Start();
@@ -341,7 +330,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     const std::array<platform::ui::ElementId, 3> buy = {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()};
     // The autoplayer's coin (pay or take a chance, partner changes, settlements left open): its
     // own stream of the match seed, so a seed still fixes the whole match.
-    const std::unique_ptr<platform::Random> coinSource = SeededSource(seed, RandomPurpose::Autoplayer);
+    const std::unique_ptr<platform::Random> coinSource = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     platform::Random& coin = *coinSource;
     const auto optionButton = [&](const char* name) { return kit.Find(std::string("BoardPage/Options/") + name); };
     const auto buildButton = optionButton("Build");

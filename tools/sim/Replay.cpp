@@ -1,5 +1,6 @@
 #include "sim/Replay.h"
 
+#include "sim/HeadlessPlatform.h"
 #include "sim/MatchRunner.h"
 
 #include "match/CallText.h"
@@ -133,21 +134,11 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
     };
 
     TollaroConstants::UseSkin(options.mSkin == "Dravik" ? TollaroConstants::Skins::Dravik : TollaroConstants::Skins::Tollaro);
-    platform::FrameLoop loop;
-    platform::sim::SimToolkit kit;
-    platform::FileResources resources(platform::FileResources::DefaultDirectory());
-    platform::MemoryPrefs prefs;
-    prefs.SetString("ProfileSetup", "True"); // straight to the title page, as the traced match went
-    platform::RecordingAudio audio;
-    PlatformServices services;
-    services.mLoop = &loop;
-    services.mToolkit = &kit;
-    services.mResources = &resources;
-    services.mPrefs = &prefs;
-    services.mAudio = &audio;
+    HeadlessPlatform headless;
+    platform::FrameLoop& loop = headless.mLoop;
+    platform::sim::SimToolkit& kit = headless.mKit;
     // The decks are shuffled at the set-up from the match seed; the Begin record's state checks it.
-    const std::uint32_t seedValue = options.mSeed;
-    services.mMakeRandom = [seedValue](RandomPurpose purpose) { return SeededSource(seedValue, purpose); };
+    PlatformServices services = headless.Services(options.mSeed);
     Application app(services);
     app.Start();
     GameManager& game = app.GetScene().Game();
