@@ -2085,21 +2085,21 @@ std::string GameManager::LogLine(Game::LogType logType, const std::string& N, co
     if (chance >= 0 && chance < 16) {
         switch (chance) {
         case 0: return B + " had to advance to GO.";
-        case 1: return B + (tollaro ? " took a trip to MARYLEBONE STATION." : " took a trip to HOWRAH STATION.");
+        case 1: return B + (tollaro ? " took a trip to MILLBROOK STATION." : " took a trip to HOWRAH STATION.");
         case 2: return B + " got paid " + C + "50 by the bank.";
         case 3: return B + " got assessed for STREET REPAIRS for a total of " + C + A + ".";
         case 4: return B + " had to make GENERAL REPAIRS for " + C + A + ".";
-        case 5: return B + (tollaro ? " had to advance to TRAFALGAR SQUARE." : " had to advance to JAIPUR.");
+        case 5: return B + (tollaro ? " had to advance to CRIMSON SQUARE." : " had to advance to JAIPUR.");
         case 6: return B + " won a crossword competition \nwith a prize of " + C + A + ".";
         case 7: return B + " had to go back three places.";
         case 8: return B + " got sent to JAIL.";
         case 9: return B + " got fined " + C + A + " for SPEEDING.";
         case 10: return B + " got a GET OUT OF JAIL FREE card.";
         case 11: return B + " had to pay school fees of " + C + A + ".";
-        case 12: return B + (tollaro ? " had advance to MAYFAIR." : " had advance to MUMBAI.");
+        case 12: return B + (tollaro ? " had advance to COBALT RISE." : " had advance to MUMBAI.");
         case 13: return B + " received " + C + A + " on a building loan maturity.";
         case 14: return B + " fined for " + C + A + " for drunk in charge.";
-        default: return B + (tollaro ? " had to advance to PALL MALL." : " had to advance to LUDHIANA.");
+        default: return B + (tollaro ? " had to advance to PEONY MEWS." : " had to advance to LUDHIANA.");
         }
     }
     if (chest >= 0 && chest < 16) {
@@ -2118,7 +2118,7 @@ std::string GameManager::LogLine(Game::LogType logType, const std::string& N, co
         case 11: return B + " got a GET OUT OF JAIL FREE card.";
         case 12: return B + " received an Income Tax refund of " + C + A + ".";
         case 13: return B + " got sent to JAIL.";
-        case 14: return B + (tollaro ? " had to go back to OLD KENT ROAD." : " had to go back to GUWAHATI.");
+        case 14: return B + (tollaro ? " had to go back to BRAMBLE ROAD." : " had to go back to GUWAHATI.");
         default: return B + " received " + C + A + " on Annuity Maturity.";
         }
     }

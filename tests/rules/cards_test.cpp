@@ -51,21 +51,21 @@ struct CardCase {
 // Chance from tile 36 (three squares before Go), Community Chest from tile 32.
 const CardCase kCards[] = {
     {T::Chance, 0, 36, 0, 200, "<b>Player1 had to advance to GO.", true},
-    {T::Chance, 1, 36, 15, 200, "<b>Player1 took a trip to MARYLEBONE STATION.", true},
+    {T::Chance, 1, 36, 15, 200, "<b>Player1 took a trip to MILLBROOK STATION.", true},
     {T::Chance, 2, 36, 36, 50, "<b>Player1 got paid $50 by the bank.", false},
     {T::Chance, 3, 36, 36, 0, "<b>Player1 got assessed for STREET REPAIRS for a total of $0.", false},
     {T::Chance, 4, 36, 36, 0, "<b>Player1 had to make GENERAL REPAIRS for $0.", false},
-    {T::Chance, 5, 36, 24, 200, "<b>Player1 had to advance to TRAFALGAR SQUARE.", true},
+    {T::Chance, 5, 36, 24, 200, "<b>Player1 had to advance to CRIMSON SQUARE.", true},
     {T::Chance, 6, 36, 36, 100, "<b>Player1 won a crossword competition \nwith a prize of $100.", false},
     {T::Chance, 7, 36, 33, 0, "<b>Player1 had to go back three places.", true},
     {T::Chance, 8, 36, 10, 0, "<b>Player1 got sent to JAIL.", true},
     {T::Chance, 9, 36, 36, -15, "<b>Player1 got fined $15 for SPEEDING.", false},
     {T::Chance, 10, 36, 36, 0, "<b>Player1 got a GET OUT OF JAIL FREE card.", false},
     {T::Chance, 11, 36, 36, -150, "<b>Player1 had to pay school fees of $150.", false},
-    {T::Chance, 12, 36, 39, 0, "<b>Player1 had advance to MAYFAIR.", true},
+    {T::Chance, 12, 36, 39, 0, "<b>Player1 had advance to COBALT RISE.", true},
     {T::Chance, 13, 36, 36, 150, "<b>Player1 received $150 on a building loan maturity.", false},
     {T::Chance, 14, 36, 36, -20, "<b>Player1 fined for $20 for drunk in charge.", false},
-    {T::Chance, 15, 36, 11, 200, "<b>Player1 had to advance to PALL MALL.", true},
+    {T::Chance, 15, 36, 11, 200, "<b>Player1 had to advance to PEONY MEWS.", true},
     {T::CommunityChest, 0, 32, 32, 200, "<b>Player1 received $200 because of a Bank error.", false},
     {T::CommunityChest, 1, 32, 32, 10, "<b>Player1 received $10 for Birthday celebrations from each player.", false},
     {T::CommunityChest, 2, 32, 32, 0, nullptr, true}, // logged on landing; the choice follows
@@ -80,7 +80,7 @@ const CardCase kCards[] = {
     {T::CommunityChest, 11, 32, 32, 0, "<b>Player1 got a GET OUT OF JAIL FREE card.", false},
     {T::CommunityChest, 12, 32, 32, 20, "<b>Player1 received an Income Tax refund of $20.", false},
     {T::CommunityChest, 13, 32, 10, 0, "<b>Player1 got sent to JAIL.", true},
-    {T::CommunityChest, 14, 32, 1, 0, "<b>Player1 had to go back to OLD KENT ROAD.", true},
+    {T::CommunityChest, 14, 32, 1, 0, "<b>Player1 had to go back to BRAMBLE ROAD.", true},
     {T::CommunityChest, 15, 32, 32, 100, "<b>Player1 received $100 on Annuity Maturity.", false},
 };
 

@@ -16,7 +16,7 @@ using namespace Quarn::Vexil::Tollaro;
 namespace {
 
 // The Brown group of the shipped board (construction 40) and its first station.
-constexpr int kOldKent = 1;
+constexpr int kBramble = 1;
 constexpr int kTanners = 3;
 constexpr int kStation = 5;
 
@@ -24,7 +24,7 @@ class Construction : public MatchFixture {
 protected:
     void SetUp() override {
         StartPassAndPlay(2);
-        Own(0, kOldKent);
+        Own(0, kBramble);
         Own(0, kTanners);
     }
     bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
@@ -47,12 +47,12 @@ TEST_F(Construction, TheBuildModeHighlightsTheGroupAndATapBuildsOneHouse) {
     EXPECT_TRUE(Shown("BoardPage/Windows/Build"));
     EXPECT_EQ(GetBoard().OpenWindows().back(), GetBoard().mBuildWindow);
     EXPECT_FALSE(mKit.IsActive(PieceOf(0).pieceObject.Id())) << "pieces step aside in a mode";
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
-    EXPECT_TRUE(TileAt(kOldKent).mBuildBadge.IsActive());
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble, kTanners}));
+    EXPECT_TRUE(TileAt(kBramble).mBuildBadge.IsActive());
 
-    ASSERT_TRUE(Tap(kOldKent));
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 1);
-    EXPECT_TRUE(TileAt(kOldKent).mHouses_[0].IsActive());
+    ASSERT_TRUE(Tap(kBramble));
+    EXPECT_EQ(TileAt(kBramble).mHouses, 1);
+    EXPECT_TRUE(TileAt(kBramble).mHouses_[0].IsActive());
     EXPECT_EQ(Money(), 1000 - 40);
     EXPECT_EQ(mCalls.back(), "OnBuildHousesAndHotel,1,40,40,1,False,0");
     EXPECT_NE(mLogLines.back().find("has built a house on"), std::string::npos) << mLogLines.back();
@@ -84,20 +84,20 @@ TEST_F(Construction, PiecesComeBackHoweverAModeIsLeft) {
 }
 
 TEST_F(Construction, TheFourthHouseAndThenTheHotelEachCostOneHouse) {
-    Build(kOldKent, 3);
+    Build(kBramble, 3);
     Build(kTanners, 4);
     ASSERT_TRUE(Enter("Build"));
-    ASSERT_TRUE(Tap(kOldKent));
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 4);
+    ASSERT_TRUE(Tap(kBramble));
+    EXPECT_EQ(TileAt(kBramble).mHouses, 4);
     EXPECT_EQ(Money(), 960);
     // With both at four, the hotel goes where the count is lowest: both squares.
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
-    EXPECT_EQ(TileAt(kOldKent).mBuildBadgePicture.Picture(), "ui/hotel");
-    ASSERT_TRUE(Tap(kOldKent));
-    EXPECT_TRUE(TileAt(kOldKent).mHasHotel);
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 4) << "a hotel stands on its four houses";
-    EXPECT_TRUE(TileAt(kOldKent).mHotel.IsActive());
-    EXPECT_FALSE(TileAt(kOldKent).mHouses_[0].IsActive());
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble, kTanners}));
+    EXPECT_EQ(TileAt(kBramble).mBuildBadgePicture.Picture(), "ui/hotel");
+    ASSERT_TRUE(Tap(kBramble));
+    EXPECT_TRUE(TileAt(kBramble).mHasHotel);
+    EXPECT_EQ(TileAt(kBramble).mHouses, 4) << "a hotel stands on its four houses";
+    EXPECT_TRUE(TileAt(kBramble).mHotel.IsActive());
+    EXPECT_FALSE(TileAt(kBramble).mHouses_[0].IsActive());
     EXPECT_EQ(Money(), 920);
     EXPECT_EQ(mCalls.back(), "OnBuildHousesAndHotel,1,0,40,0,True,0");
     EXPECT_NE(mLogLines.back().find("has built a hotel on"), std::string::npos);
@@ -113,14 +113,14 @@ TEST_F(Construction, BuildingAndRedeemingNeedTheMoneyAndNoMore) {
                  {"redeem with exactly the price", true, 0}, {"redeem one short", true, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);
-        Deed(kOldKent).SetCardState(Game::CardState::InPlay);
-        Build(kOldKent, 0);
-        if (c.mRedeem) Deed(kOldKent).SetCardState(Game::CardState::InMortgage);
-        const int price = c.mRedeem ? Prop(kOldKent).mRedeemValue : Prop(kOldKent).mConstruction;
+        Deed(kBramble).SetCardState(Game::CardState::InPlay);
+        Build(kBramble, 0);
+        if (c.mRedeem) Deed(kBramble).SetCardState(Game::CardState::InMortgage);
+        const int price = c.mRedeem ? Prop(kBramble).mRedeemValue : Prop(kBramble).mConstruction;
         Seat(0).mMoney = price - c.mShortBy;
         ASSERT_TRUE(Enter(c.mRedeem ? "Redeem" : "Build"));
-        ASSERT_TRUE(Tap(kOldKent));
-        const bool done = c.mRedeem ? Deed(kOldKent).IsCardInPlay() : TileAt(kOldKent).mHouses == 1;
+        ASSERT_TRUE(Tap(kBramble));
+        const bool done = c.mRedeem ? Deed(kBramble).IsCardInPlay() : TileAt(kBramble).mHouses == 1;
         EXPECT_EQ(done, c.mShortBy == 0);
         EXPECT_EQ(Money(), c.mShortBy == 0 ? 0 : price - c.mShortBy);
         EXPECT_EQ(Shown("BoardPage/Windows/InsufficientFunds"), c.mShortBy != 0);
@@ -136,36 +136,36 @@ TEST_F(Construction, BuildingAndRedeemingNeedTheMoneyAndNoMore) {
 }
 
 TEST_F(Construction, SellingAHotelPaysHalfAndLeavesFourHousesThenSellingStaysEven) {
-    Build(kOldKent, 4, true);
+    Build(kBramble, 4, true);
     Build(kTanners, 4);
     ASSERT_TRUE(Enter("Sell"));
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent}));
-    EXPECT_TRUE(TileAt(kOldKent).mSellBadge.IsActive());
-    ASSERT_TRUE(Tap(kOldKent));
-    EXPECT_FALSE(TileAt(kOldKent).mHasHotel);
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 4);
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble}));
+    EXPECT_TRUE(TileAt(kBramble).mSellBadge.IsActive());
+    ASSERT_TRUE(Tap(kBramble));
+    EXPECT_FALSE(TileAt(kBramble).mHasHotel);
+    EXPECT_EQ(TileAt(kBramble).mHouses, 4);
     EXPECT_EQ(Money(), 1000 + 20);
     EXPECT_EQ(mCalls.back(), "OnSellHousesAndHotel,1,0,20,0,True,0");
     EXPECT_NE(mLogLines.back().find("sold a Hotel at"), std::string::npos);
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners}));
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble, kTanners}));
     ASSERT_TRUE(Tap(kTanners));
     EXPECT_EQ(TileAt(kTanners).mHouses, 3);
     EXPECT_EQ(Money(), 1040);
     EXPECT_EQ(mCalls.back(), "OnSellHousesAndHotel,3,20,0,1,False,0");
     EXPECT_NE(mLogLines.back().find(" sold a house at "), std::string::npos) << mLogLines.back();
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent}));
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble}));
 }
 
 TEST_F(Construction, MortgagingPaysTheMortgageValueAndRedeemingCostsTheRedeemValue) {
     Own(0, kStation);
     ASSERT_TRUE(Enter("Mortgage"));
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners, kStation}));
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble, kTanners, kStation}));
     ASSERT_TRUE(Tap(kStation));
     EXPECT_TRUE(Deed(kStation).IsCardInMortgage());
     EXPECT_TRUE(TileAt(kStation).mMortgaged.IsActive());
     EXPECT_EQ(Money(), 1000 + Prop(kStation).mMortgageValue);
     EXPECT_EQ(mCalls.back(), "OnMortgageCard,5,0");
-    EXPECT_EQ(Undimmed(), (std::vector<int>{kOldKent, kTanners})) << "the station leaves the highlighting at once";
+    EXPECT_EQ(Undimmed(), (std::vector<int>{kBramble, kTanners})) << "the station leaves the highlighting at once";
 
     ASSERT_TRUE(Enter("Redeem"));
     EXPECT_FALSE(Shown("BoardPage/Windows/Mortgage")) << "one mode at a time";
@@ -185,7 +185,7 @@ TEST_F(Construction, ATapWithoutAModePreviewsTheDeedAndDuringAnAuctionDoesNothin
     Cards().ClosePreview();
     Game().SetIngameMode(Game::IngameMode::Auction);
     const auto calls = mCalls.size();
-    ASSERT_TRUE(Tap(kOldKent));
+    ASSERT_TRUE(Tap(kBramble));
     EXPECT_EQ(mKit.ChildCount(GetBoard().PreviewHolder().Id()), 0);
     EXPECT_EQ(mCalls.size(), calls);
     Enter("Build");
@@ -200,14 +200,14 @@ TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
         const char* mWhat;
         std::function<void(JobQueueComplete)> mRun;
     } cases[] = {
-        {"a house on a square of another seat", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 1, d); }},
+        {"a house on a square of another seat", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 1, d); }},
         {"a house on a station", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kStation), 5, 40, 40, 1, false, 0, d); }},
         {"a fifth house", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kTanners), 3, 40, 40, 1, false, 0, d); }},
-        {"a seat out of range", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 9, d); }},
-        {"a house sold from a bare square", [&](JobQueueComplete d) { g.OnSellHousesAndHotel(TileAt(kOldKent), 1, 20, 0, 1, false, 0, d); }},
+        {"a seat out of range", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 9, d); }},
+        {"a house sold from a bare square", [&](JobQueueComplete d) { g.OnSellHousesAndHotel(TileAt(kBramble), 1, 20, 0, 1, false, 0, d); }},
         {"a mortgage of a built square", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(kTanners), 0, d); }},
         {"a mortgage of a square without a deed", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(0), 0, d); }},
-        {"a redemption of a deed in play", [&](JobQueueComplete d) { g.OnRedeemCard(TileAt(kOldKent), 0, d); }},
+        {"a redemption of a deed in play", [&](JobQueueComplete d) { g.OnRedeemCard(TileAt(kBramble), 0, d); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);
@@ -215,24 +215,24 @@ TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
         c.mRun(done.Callback());
         done.ExpectOnce();
         EXPECT_EQ(Money(), 1000);
-        EXPECT_EQ(TileAt(kOldKent).mHouses, 0);
+        EXPECT_EQ(TileAt(kBramble).mHouses, 0);
         EXPECT_EQ(TileAt(kTanners).mHouses, 4);
         EXPECT_TRUE(Deed(kTanners).IsCardInPlay());
     }
     Completion built("a house that fits");
-    g.OnBuildHousesAndHotel(TileAt(kOldKent), 1, 40, 40, 1, false, 0, built.Callback());
+    g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 0, built.Callback());
     built.ExpectOnce();
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 1);
+    EXPECT_EQ(TileAt(kBramble).mHouses, 1);
 }
 
 // Relayed calls come from other devices: what is built or sold, and for how much, is the board's
 // and the rules' whatever the call says.
 TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCallSays) {
     auto& g = Game();
-    const int c = Prop(kOldKent).mConstruction;
+    const int c = Prop(kBramble).mConstruction;
     struct Case {
         const char* mWhat;
-        int mOldKent, mTanners; // houses before
+        int mBramble, mTanners; // houses before
         bool mSell;
         int mHouseCost, mHotelCost, mHouses;
         bool mHotel;
@@ -251,28 +251,28 @@ TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCal
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mWhat);
         Seat(0).mMoney = 1000;
-        Build(kOldKent, k.mOldKent);
+        Build(kBramble, k.mBramble);
         Build(kTanners, k.mTanners);
         Completion done(k.mWhat);
         if (k.mSell) {
-            g.OnSellHousesAndHotel(TileAt(kOldKent), kOldKent, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+            g.OnSellHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
         } else {
-            g.OnBuildHousesAndHotel(TileAt(kOldKent), kOldKent, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+            g.OnBuildHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
         }
         done.ExpectOnce();
         EXPECT_EQ(Money(), k.mMoney);
-        EXPECT_EQ(TileAt(kOldKent).mHouses, k.mHousesAfter);
-        EXPECT_EQ(TileAt(kOldKent).mHasHotel, k.mHotelAfter);
+        EXPECT_EQ(TileAt(kBramble).mHouses, k.mHousesAfter);
+        EXPECT_EQ(TileAt(kBramble).mHasHotel, k.mHotelAfter);
     }
     // A group the seat does not hold whole takes no house, and no money moves; nor does a sale
     // or a mortgage from a group tied up in an offer, nor a redemption the seat cannot pay.
-    Build(kOldKent, 0);
+    Build(kBramble, 0);
     Build(kTanners, 0);
     Seat(0).mMoney = 1000;
     std::erase(Seat(0).mOwnedCards, &Deed(kTanners));
     Own(1, kTanners);
-    g.OnBuildHousesAndHotel(TileAt(kOldKent), kOldKent, c, c, 1, false, 0, {});
-    EXPECT_EQ(TileAt(kOldKent).mHouses, 0) << "an incomplete group";
+    g.OnBuildHousesAndHotel(TileAt(kBramble), kBramble, c, c, 1, false, 0, {});
+    EXPECT_EQ(TileAt(kBramble).mHouses, 0) << "an incomplete group";
     Own(0, kStation);
     Deed(kStation).mIsInTrade = true;
     g.OnMortgageCard(TileAt(kStation), 0, {});

@@ -45,7 +45,7 @@ TEST_F(Deeds, FacesPrintTheirPrices) {
         bool mShown;
     } cases[] = {
         {39, "CityCardTemplate",
-         {{"Title", "MAYFAIR"}, {"Rent0", "$40"}, {"Rent5", "$1680"}, {"Footer0", "Construction $180 each"},
+         {{"Title", "COBALT RISE"}, {"Rent0", "$40"}, {"Rent5", "$1680"}, {"Footer0", "Construction $180 each"},
           {"Footer1", "$180 plus 4 houses"}, {"Footer2", "Mortgage $195"}},
          true},
         {5, "StationCardTemplate", {{"Title", "ASHCOMBE STATION"}, {"Rent0", "$20"}, {"Rent3", "$170"}, {"Footer0", "Mortgage - $90"}}, true},
@@ -111,7 +111,7 @@ TEST_F(Deeds, PreviewShowsTheDeedLargeAndClosesBackOutOfSight) {
     EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
     EXPECT_TRUE(deed.mPreviewBackdrop.IsActive());
     EXPECT_FALSE(deed.outGoingTrade.IsActive());
-    EXPECT_EQ(Text(deed, "Title"), "TRAFALGAR SQUARE");
+    EXPECT_EQ(Text(deed, "Title"), "CRIMSON SQUARE");
     ASSERT_TRUE(mKit.Click("BoardPage/Preview/CloseButton"));
     EXPECT_EQ(deed.tileObject.Parent(), GetBoard().HiddenHolder());
     EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
@@ -139,12 +139,12 @@ TEST_F(Deeds, MortgageStateShowsOnTheFaceAndBooksTheMoney) {
     EXPECT_TRUE(deed.IsCardInMortgage());
     EXPECT_TRUE(deed.tileMortgageIndicator.IsActive());
     EXPECT_EQ(Seat(0).mMoney, 1195);
-    EXPECT_EQ(mLogLines.back(), "Player1 mortgaged MAYFAIR for $195.");
+    EXPECT_EQ(mLogLines.back(), "Player1 mortgaged COBALT RISE for $195.");
     Cards().RedeemCard(deed, 0);
     EXPECT_TRUE(deed.IsCardInPlay());
     EXPECT_FALSE(deed.tileMortgageIndicator.IsActive());
     EXPECT_EQ(Seat(0).mMoney, 1195 - 214);
-    EXPECT_EQ(mLogLines.back(), "Player1 redeemed MAYFAIR for $214.");
+    EXPECT_EQ(mLogLines.back(), "Player1 redeemed COBALT RISE for $214.");
     EXPECT_EQ(Cards().GetMortgageCost(39), 195);
     EXPECT_EQ(Cards().GetConstructionCost(39), 180);
 }

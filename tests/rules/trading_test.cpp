@@ -109,7 +109,7 @@ TEST_F(Trading, AnAcceptedTradeMovesTheDeedsAndTheMoney) {
     EXPECT_FALSE(Deed(1).IsCardInTrade());
     EXPECT_FALSE(Seat(0).mIsInTrade);
     EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
-    EXPECT_EQ(mLogLines.back(), "Player2 is the new owner of OLD KENT ROAD.");
+    EXPECT_EQ(mLogLines.back(), "Player2 is the new owner of BRAMBLE ROAD.");
     const auto& raised = Raised();
     EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TradeAccepted; }));
 }

@@ -13,7 +13,7 @@ namespace {
 
 class ModeHints : public MatchFixture {};
 
-constexpr int kOldKent = 1, kTanners = 3, kStation = 5;
+constexpr int kBramble = 1, kTanners = 3, kStation = 5;
 
 TEST_F(ModeHints, TheStripSaysWhyNoSquareIsMarked) {
     using M = Game::IngameMode;
@@ -25,17 +25,17 @@ TEST_F(ModeHints, TheStripSaysWhyNoSquareIsMarked) {
         std::vector<std::pair<int, int>> mBuilt; // square, houses (5: a hotel)
         const char* mHint;
     } cases[] = {
-        {"build with no group", M::Build, {kOldKent}, {}, {}, "Own every street of a colour group to build on it."},
-        {"build on a group with a mortgage", M::Build, {kOldKent, kTanners}, {kTanners}, {},
+        {"build with no group", M::Build, {kBramble}, {}, {}, "Own every street of a colour group to build on it."},
+        {"build on a group with a mortgage", M::Build, {kBramble, kTanners}, {kTanners}, {},
          "Redeem your colour group's mortgaged streets to build on it."},
-        {"build on hotels", M::Build, {kOldKent, kTanners}, {}, {{kOldKent, kHotel}, {kTanners, kHotel}},
+        {"build on hotels", M::Build, {kBramble, kTanners}, {}, {{kBramble, kHotel}, {kTanners, kHotel}},
          "Every street of your colour groups has a hotel."},
-        {"build on a bare group", M::Build, {kOldKent, kTanners}, {}, {}, "Tap a marked square to build there."},
-        {"sell with nothing built", M::Sell, {kOldKent}, {}, {}, "You have no houses or hotels to sell."},
-        {"sell a house", M::Sell, {kOldKent, kTanners}, {}, {{kOldKent, 1}}, "Tap a marked square to sell a building."},
+        {"build on a bare group", M::Build, {kBramble, kTanners}, {}, {}, "Tap a marked square to build there."},
+        {"sell with nothing built", M::Sell, {kBramble}, {}, {}, "You have no houses or hotels to sell."},
+        {"sell a house", M::Sell, {kBramble, kTanners}, {}, {{kBramble, 1}}, "Tap a marked square to sell a building."},
         {"mortgage with no squares", M::Mortgage, {}, {}, {}, "You own no squares to mortgage."},
         {"mortgage when all are", M::Mortgage, {kStation}, {kStation}, {}, "Every square you own is mortgaged already."},
-        {"mortgage a built group", M::Mortgage, {kOldKent, kTanners}, {}, {{kOldKent, 1}},
+        {"mortgage a built group", M::Mortgage, {kBramble, kTanners}, {}, {{kBramble, 1}},
          "Sell the buildings of a colour group before mortgaging its streets."},
         {"redeem with nothing mortgaged", M::Redeem, {kStation}, {}, {}, "None of your squares is mortgaged."},
         {"redeem a mortgage", M::Redeem, {kStation}, {kStation}, {}, "Tap a mortgaged square to pay it off."},

@@ -152,7 +152,7 @@ TEST_F(Notifications, ABoughtSitePanelShowsTheDeed) {
         const char* mUtility;
         platform::ui::Vec3 mScale;
     } cases[] = {
-        {TollaroConstants::Skins::Tollaro, "Ann bought\n MAYFAIR \nfor $390", "Ann bought\n ASHCOMBE STATION \nfor $180", "CLEARBROOK WATER", {1.8f, 1.8f, 1}},
+        {TollaroConstants::Skins::Tollaro, "Ann bought\n COBALT RISE \nfor $390", "Ann bought\n ASHCOMBE STATION \nfor $180", "CLEARBROOK WATER", {1.8f, 1.8f, 1}},
         {TollaroConstants::Skins::Dravik, "<size=25>Ann</size> bought\n MUMBAI \nfor `390",
          "<size=25>Ann</size> bought\n KATPADI STATION \nfor `180", "JALDHARA WATER", {1.3f, 1.3f, 1.3f}},
     };
