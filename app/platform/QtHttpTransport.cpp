@@ -1,5 +1,7 @@
 #include "QtHttpTransport.h"
 
+#include "platform/WebAddress.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -31,7 +33,7 @@ void QtHttpTransport::Hand(const std::function<void()>& fn) const {
 
 void QtHttpTransport::Send(platform::net::HttpRequest request, std::function<void(platform::net::HttpResponse)> done) {
     const QUrl url(QString::fromStdString(request.mUrl), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!platform::IsWebUrl(request.mUrl) || !url.isValid()) {
         QTimer::singleShot(0, this, [this, text = request.mUrl, done = std::move(done)] {
             platform::net::HttpResponse r;
             r.mError = "not an http(s) address: " + text;

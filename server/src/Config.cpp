@@ -198,8 +198,7 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
 std::string Usage() {
     std::ostringstream out;
     out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port;\n"
-           "  /v1/redirect, /v1/settings and /v1/ads from the files given below)\n\n";
-    out << "tollaro-server: the room relay (WebSocket on /ws, /healthz and /metrics on the same port)\n"
+           "  /v1/redirect, /v1/settings and /v1/ads from the files given below)\n"
            "and, with --backend, the accounts API under /v1/ (server/BACKEND.md)\n\n";
     for (const Option& o : Options()) {
         std::string flag = std::string("--") + o.mFlag + " V";

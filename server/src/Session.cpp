@@ -4,6 +4,7 @@
 #include "Shard.h"
 
 #include "ClientMessage.h"
+#include "backend/Validation.h"
 
 #include "platform/net/Protocol.h"
 
@@ -56,7 +57,7 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
     const auto& s = f->get_ref<const std::string&>();
     if (s.size() > static_cast<std::size_t>(max))
         return Failure{code::NameTooLong, std::string("\"") + name + "\" is longer than " + std::to_string(max), Reject::NameTooLong};
-    if (HasControlCharacter(s)) return ControlCharacter(std::string("\"") + name + "\"");
+    if (backend::HasControl(s)) return ControlCharacter(std::string("\"") + name + "\"");
     out = s;
     return std::nullopt;
 }
@@ -66,7 +67,7 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
 std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what, bool shown) {
     switch (ParseValue(v, cfg.mMaxStringLength, cfg.mMaxArrayLength, out)) {
     case ValueError::None:
-        if (shown && out.index() == 2 && HasControlCharacter(std::get<std::string>(out))) return ControlCharacter(what);
+        if (shown && out.index() == 2 && backend::HasControl(std::get<std::string>(out))) return ControlCharacter(what);
         return std::nullopt;
     case ValueError::TooLong: return Failure{code::ValueTooLong, what + " is too long", Reject::ValueTooLong};
     case ValueError::Type: break;
@@ -82,7 +83,7 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
     for (auto it = f->begin(); it != f->end(); ++it) {
         if (it.key().empty() || it.key().size() > static_cast<std::size_t>(cfg.mMaxNameLength))
             return Failure{code::NameTooLong, "property keys are 1 to " + std::to_string(cfg.mMaxNameLength) + " bytes", Reject::NameTooLong};
-        if (HasControlCharacter(it.key())) return ControlCharacter("a property key");
+        if (backend::HasControl(it.key())) return ControlCharacter("a property key");
         Value v;
         if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"", true)) return e;
         out.emplace_back(it.key(), std::move(v));
@@ -291,7 +292,7 @@ std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& 
             const auto& key = k.get_ref<const std::string&>();
             if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
                 return Failure{code::NameTooLong, "lobby property key too long", Reject::NameTooLong};
-            if (HasControlCharacter(key)) return ControlCharacter("a lobby property key");
+            if (backend::HasControl(key)) return ControlCharacter("a lobby property key");
             spec.mLobbyKeys.push_back(key);
         }
     }
@@ -604,7 +605,7 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     const std::string& callName = name->get_ref<const std::string&>();
     if (callName.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
         return SendError(c, code::NameTooLong, "call name longer than " + std::to_string(cfg.mMaxNameLength), "call", Reject::NameTooLong);
-    if (HasControlCharacter(callName))
+    if (backend::HasControl(callName))
         return SendError(c, code::BadRequest, "the call name holds a control character", "call", Reject::BadRequest);
     const json* params = Field(j, "params");
     if (params && !params->is_null() && !params->is_array())

@@ -111,16 +111,6 @@ void WriteProps(std::string& out, const Props& props) {
     out += '}';
 }
 
-bool HasControlCharacter(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        // U+0080..U+009F are C2 80..C2 9F in UTF-8.
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return true;
-    }
-    return false;
-}
-
 bool SetProp(Props& props, std::string_view key, Value value, int maxProps) {
     for (auto& [k, v] : props) {
         if (k == key) {

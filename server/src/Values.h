@@ -24,9 +24,6 @@ void WriteInt(std::string& out, std::int64_t v);
 void WriteValue(std::string& out, const Value& v);
 void WriteProps(std::string& out, const Props& props);
 
-// C0 controls, DEL and the C1 controls (U+0080..U+009F): what would let a name move another
-// device's cursor, clear its terminal or change its colours when shown.
-bool HasControlCharacter(std::string_view text);
 
 // Adds or replaces; false when the key is new and the table already holds `maxProps` keys.
 bool SetProp(Props& props, std::string_view key, Value value, int maxProps);

@@ -38,8 +38,7 @@ ProfileHandler::ProfileHandler(SceneContext& ctx, PlayFabManager& playFab, Faceb
 void ProfileHandler::SetUp() {
     mIsFacebookLogin = false;
     if (mProfileControllers.empty()) {
-        mCount = GuestPictures::kCount;
-        for (int i = 0; i < mCount; ++i) {
+        for (int i = 0; i < GuestPictures::kCount; ++i) {
             Object entry = mProfilePictureList.Instantiate("ProfileEntryTemplate", "Entry" + std::to_string(i));
             mProfileControllers.emplace_back(entry, i, [this](int id) {
                 mCtx.mAudio.PlayButtonTap();
@@ -175,7 +174,6 @@ void ProfileHandler::OnDoneComplete() {
         name = trimmed.empty() ? "Guest" : trimmed;
         mode = "Guest";
     }
-    mLoginMode = mode;
     mName = name;
     if (mOnProfileSetupComplete) mOnProfileSetupComplete(mode, mID, name, mPhotoSprite);
     mPlayFab.Login(name, mode, mID);

@@ -21,7 +21,6 @@ public:
 
     // The picker: one entry per guest picture, the hidden ones hidden, picture 0 chosen.
     void SetUp();
-    void Init() { SetUp(); }
     void LoadProfile(const std::string& name, const std::string& photo, const std::string& id, const std::string& mode);
     void OnSelectProfilePicture(int id);
     void OnFacebookLogin();
@@ -59,9 +58,8 @@ private:
     platform::ui::Object mAttachedToFB;
     platform::ui::Button mGuestPicturesScroll;
     bool mIsFacebookLogin = false;
-    std::string mLoginMode, mName, mID;
+    std::string mName, mID;
     std::string mPhotoSprite;
-    int mCount = 0;
     platform::HttpRequestId mPhotoRequest = 0;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -719,7 +719,6 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
         } else {
             tile->OnUtilityBought(owner);
         }
-        tile->mCard->SetOwner(owner);
     }
     tile->DimTileText();
     GetPlayer(buyer).BoughtTile(*tile);
@@ -1671,7 +1670,6 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
             Player& receiver = GetPlayer(to);
             if (!Listed(receiver.mOwnedCards, c)) receiver.mOwnedCards.push_back(c);
             c->mTile->OnSiteBought(static_cast<Game::Owner>(to));
-            c->SetOwner(static_cast<Game::Owner>(to));
             LogEvent(Game::LogType::TradedCard, to, c->mProperty ? c->mProperty->mName : std::string(), 0);
             if (c->IsCardInMortgage()) mortgaged.push_back(c);
         }

@@ -70,7 +70,7 @@ bool Player::HoldsGroupComplete(int group) const {
 }
 
 bool Player::Holds(const Card& card) const {
-    return card.mTile && card.GetOwner() == mOwner && card.mTile->mTileOwner == mOwner &&
+    return card.mTile && card.GetOwner() == mOwner &&
            std::find(mOwnedCards.begin(), mOwnedCards.end(), &card) != mOwnedCards.end();
 }
 
@@ -158,7 +158,6 @@ void Player::OnBankrupt() {
         if (Tile* t = c->mTile) {
             t->mHouses = 0;
             t->mHasHotel = false;
-            t->mTileOwner = Game::Owner::Banker;
             t->ClearBuildings();
         }
         c->SetCardState(Game::CardState::InPlay);

@@ -217,7 +217,6 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     std::vector<std::string> pendingLog;
     int seq = 0;
-    int frame = 0;       // frames played so far, passed-over ones included
     bool inTick = false; // inside the frame loop's tick
     const std::uint64_t firstFrame = loop.FrameCount();
     // The frame a call is made in: frames done so far, the one being ticked not counted.
@@ -314,7 +313,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         // What a replay rebuilds the match from, and the state it must find after the set-up.
         // The set-up's log lines stay with the first action's record, where they have always been.
         std::vector<std::string> noLog;
-        Value begin = TraceRecord(options.mMatch, -1, "Begin", game, noLog, frame, false, options.mTraceFull);
+        Value begin = TraceRecord(options.mMatch, -1, "Begin", game, noLog, frameNow(), false, options.mTraceFull);
         begin.Set("seed", Num(options.mSeed));
         begin.Set("mode", Value::MakeString(options.mMode));
         begin.Set("seats", Num(options.mSeats));
@@ -587,7 +586,6 @@ MatchResult RunMatch(const MatchOptions& options) {
             loop.TickToNextWork(options.mDt, static_cast<std::uint64_t>(std::max<std::int64_t>(0, left / frameTicks)) + 1);
         }
         inTick = false;
-        frame = static_cast<int>(loop.FrameCount() - firstFrame);
         if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
@@ -603,7 +601,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
     if (options.mTrace) {
-        *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frame, false, options.mTraceFull))
+        *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frameNow(), false, options.mTraceFull))
                         << '\n';
     }
     game.mOnAction = nullptr;

@@ -10,7 +10,9 @@ namespace server::backend {
 
 bool IsValidUtf8(std::string_view text);
 std::size_t CodePoints(std::string_view utf8);     // of valid UTF-8
-bool HasControl(std::string_view utf8);            // U+0000..U+001F, U+007F..U+009F
+// U+0000..U+001F, U+007F..U+009F: what would let a name move another device's cursor, clear its
+// terminal or change its colours when shown.
+bool HasControl(std::string_view utf8);
 std::string_view TrimSpaces(std::string_view text); // ASCII white space at both ends
 bool IsKey(std::string_view key);                  // 1+ of A-Z a-z 0-9 _ . -
 bool IsTitleId(std::string_view id);               // 1..32 letters and digits
