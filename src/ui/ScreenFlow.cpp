@@ -432,7 +432,7 @@ void ScreenFlow::OnLeaveGame() {
     mCtx.mPrefs.SetInt("AdFlag", video ? 0 : 1);
     mCtx.mPrefs.Save();
     if (video) {
-        if (mUI) mUI->ShowVideoAd();
+        mCtx.mAdHelper.ShowVideoPlacement();
     } else if (mCtx.mAdHelper.IsInstance()) {
         mCtx.mAdHelper.ShowInterstitial();
     }
@@ -450,7 +450,7 @@ void ScreenFlow::BackButtonHandler() {
     switch (mCurrent) {
     case ScreenID::Title:
         SetScreen(ScreenID::Exit);
-        if (mUI) mUI->ShowVideoAd();
+        mCtx.mAdHelper.ShowVideoPlacement();
         mQuitDialog.SetActive(true);
         break;
     case ScreenID::NewOrContinue:

@@ -29,7 +29,7 @@ public:
     ScreenFlow(const ScreenFlow&) = delete;
     ScreenFlow& operator=(const ScreenFlow&) = delete;
 
-    // The seat tabs' controller, for the version check and the video advert; set by the scene.
+    // The seat tabs' controller, for the version check; set by the scene.
     Quarn::Vexil::Tollaro::UIManager* mUI = nullptr;
 
     // Start-up: every page reset, the title page with the stored profile (and the backend login),

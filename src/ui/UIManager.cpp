@@ -252,6 +252,4 @@ bool UIManager::IsLatestVersion() const {
     return true;
 }
 
-void UIManager::ShowVideoAd() { mCtx.mAdHelper.ShowVideoPlacement(); }
-
 } // namespace Quarn::Vexil::Tollaro

@@ -44,8 +44,6 @@ public:
     // The game's built-in version against the remote "GameVersion" setting of the skin; false
     // when the remote names another version. The one check for start-up and the online modes.
     bool IsLatestVersion() const;
-    // The video network's "video" placement when it is ready (the title's back key, leaving a match).
-    void ShowVideoAd();
     static std::string BuiltInVersion();
     static std::string RemoteVersionKey();
     static std::string GetStandings(int placing);

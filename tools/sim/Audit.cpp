@@ -1,5 +1,6 @@
 #include "sim/Audit.h"
 
+#include "match/CallText.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/Card.h"
@@ -357,46 +358,29 @@ std::string CompletionAudit::FaultAtEnd() {
     return "the match ended with completions that never ran: " + list;
 }
 
-namespace {
-
-std::vector<std::string> Split(const std::string& text, char by) {
-    std::vector<std::string> out(1);
-    for (char ch : text) {
-        if (ch == by) {
-            out.emplace_back();
-        } else {
-            out.back() += ch;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 void TradeAudit::OnAction(const std::string& call) {
     if (call.rfind("OnAcceptTrade,", 0) != 0) return;
-    // OnAcceptTrade,<requested deeds>,<money sent>,<initiator>,<offered deeds>,<money asked>,<decider>
-    const std::vector<std::string> f = Split(call, ',');
-    if (f.size() != 7) return;
+    const Parsed<GameAction> action = ParseCallText(call);
+    const auto* accept = action.Ok() ? std::get_if<Calls::OnAcceptTrade>(&*action.mValue) : nullptr;
+    if (!accept) return;
     Pending p;
     p.mCall = call;
-    p.mInitiator = std::atoi(f[3].c_str());
-    p.mDecider = std::atoi(f[6].c_str());
-    if (p.mInitiator < 0 || p.mInitiator >= mGame.mPlayerCount || p.mDecider < 0 || p.mDecider >= mGame.mPlayerCount) return;
+    p.mInitiator = accept->mInitiatorID;
+    p.mDecider = accept->mDeciderID;
+    if (p.mInitiator >= mGame.mPlayerCount || p.mDecider >= mGame.mPlayerCount) return;
     p.mInitiatorMoney = mGame.GetPlayer(p.mInitiator).mMoney;
     p.mDeciderMoney = mGame.GetPlayer(p.mDecider).mMoney;
-    auto note = [&](const std::string& list, int receiver) {
-        if (list.empty()) return;
-        for (const std::string& piece : Split(list, ' ')) {
-            const Tile* t = TileAt(mGame, std::atoi(piece.c_str()));
+    auto note = [&](const CardList& list, int receiver) {
+        for (int id : list) {
+            const Tile* t = TileAt(mGame, id);
             if (!t || !t->mCard) continue;
             p.mTiles.push_back(t->GetID());
             p.mReceivers.push_back(receiver);
             p.mOwners.push_back(static_cast<int>(t->mTileOwner));
         }
     };
-    note(f[1], p.mInitiator);
-    note(f[4], p.mDecider);
+    note(accept->mIncoming, p.mInitiator);
+    note(accept->mOutgoing, p.mDecider);
     mPending = std::move(p);
 }
 
