@@ -29,6 +29,7 @@ class TradeController;
 namespace Quarn::Vexil::Tollaro {
 class ComputerPolicy;
 class SeatTabs;
+class OnlinePages;
 
 class Card;
 class CardManager;
@@ -396,6 +397,26 @@ public:
     std::function<void(const std::string& callText)> mOnUnrelayedCall;
     // Turn starts so far in this match.
     int TurnsStarted() const { return mTurnsStarted; }
+
+    // Online set-up, called from the pages (the room side is the online layer's, reached through
+    // mRoom). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
+    OnlinePages* mOnlinePages = nullptr;
+    int mRoomCode = 0;
+    bool mIsCreateMode = false;
+    bool IsConnectedToInternet() const;
+    void FindOnlineMatch(int count);
+    void OnCreateRoom();
+    void OnCreatPrivateRoom(int count);
+    void OnCreatorJoinRoom();
+    void OnJoinPrivateRoom();
+    void OnJoinPrivateRoom(int roomCode);
+    void OnExceededTimeToFindPlayers();
+    // Leaves the room service (matchmaking left, a private-room page backed out of).
+    void DisconnectFromRoom();
+    // The room has filled or a forced start is under way: matchmaking can no longer be left.
+    bool IsMatchReady() const;
+    // Members in the room now; -1 when this device is in no room.
+    int RoomMemberCount() const;
 
     SceneContext& Context() { return mCtx; }
     // The match as one value, as it stands now (the digest in traces and replays is its digest).

@@ -83,7 +83,7 @@ void Application::BuildScene() {
     SceneContext ctx{*mServices.mLoop, *mServices.mToolkit, *mServices.mResources, *mServices.mPrefs,
                      *mAudio,          *mDebugger,          mServices.mMakeRandom,  *mServices.mHttp,
                      *mServices.mOsBridge, *mServices.mRemoteSettings, *mAdHelper, *mRedirect,
-                     mServices.mServiceSettings};
+                     mServices.mServiceSettings, mServices.mRooms};
     mScene = std::make_unique<Scene>(std::move(ctx), *this);
     mAudio->SetUp(mServices.mToolkit);
     mScene->Flow().SetUp();

@@ -10,6 +10,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/RemoteSettings.h"
+#include "platform/RoomService.h"
 #include "platform/Resources.h"
 #include "platform/SocialNetwork.h"
 #include "platform/ui/Toolkit.h"
@@ -56,6 +57,8 @@ struct PlatformServices {
     platform::Backend* mBackend = nullptr;
     // The social network's client; null: this build offers no social login.
     platform::SocialNetwork* mSocialNetwork = nullptr;
+    // The realtime room service of online play; null: online play is not offered.
+    platform::RoomService* mRooms = nullptr;
 };
 
 class Application {

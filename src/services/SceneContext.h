@@ -19,6 +19,7 @@ namespace platform {
 class Http;
 class OsBridge;
 class RemoteSettings;
+class RoomService;
 } // namespace platform
 
 // What a random source of a match is for. Each purpose draws from its own stream of the match
@@ -52,4 +53,6 @@ struct SceneContext {
     AdHelper& mAdHelper;
     GameRedirectSystem& mRedirect;
     const ServiceSettings& mServiceSettings;
+    // The realtime room service of online play; null when this run offers none.
+    platform::RoomService* mRooms = nullptr;
 };
