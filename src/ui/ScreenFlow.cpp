@@ -599,6 +599,8 @@ void ScreenFlow::LeaveMMQueue() {
 }
 
 int ScreenFlow::SlotOfSeat(int localID, int localSeat) {
+    // The local seat has its own slot; a seat out of range (a bad message) has none.
+    if (localID == localSeat || localID < 0 || localID >= Game::kSeats) return -1;
     const int away = localID < localSeat ? localSeat - localID : localID;
     return away - 1;
 }
