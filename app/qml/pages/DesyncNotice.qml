@@ -4,7 +4,7 @@ import "../components"
 // A short word over the board when this device's match no longer agrees with the room's; it
 // covers only its own strip, so the match can go on beneath it.
 Item {
-    x: 90; y: 150; width: 900; height: 230
+    x: 90; y: 200; width: 900; height: 230
     visible: false
     Panel {
         anchors.fill: parent
