@@ -626,8 +626,12 @@ void ScreenFlow::OnlineMatchFound() {
     mTitleMessage.SetText("");
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
-    // The page outlives scenes: an earlier local match may have put the chat away.
+    // The page outlives scenes: an earlier local match may have put the chat away and moved the
+    // log button to the middle; the two sit side by side again.
     mChatButton.SetActive(true);
+    const auto log = mLogButton.LocalPosition();
+    const auto chat = platform::ui::Transform(mChatButton).LocalPosition();
+    if (log.x == 0 && chat.x != 0) mLogButton.SetLocalPosition({-chat.x, log.y, log.z});
 }
 
 void ScreenFlow::OnCreateOrJoinRoom() {

@@ -349,6 +349,13 @@ TEST_F(OnlinePagesTest, NoticesOverTheRoomPages) {
 }
 
 TEST_F(OnlinePagesTest, TheMatchStartingHidesTheRoomPagesAndShowsTheBoard) {
+    // A local match first: it puts the chat away and centres the log button.
+    mKit.SetLocalPosition(mKit.Find("BoardPage/Options/Chat"), {150, -850, 0});
+    StartPassAndPlay(2);
+    ASSERT_FALSE(Shown("BoardPage/Options/Chat"));
+    ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
+    ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));
+    Tick(0.2);
     StartMatchmaking(2);
     Back();
     ASSERT_TRUE(Shown("MatchMaker/LeaveDialog"));
@@ -358,6 +365,8 @@ TEST_F(OnlinePagesTest, TheMatchStartingHidesTheRoomPagesAndShowsTheBoard) {
     EXPECT_FALSE(Shown("MatchMaker"));
     EXPECT_FALSE(Shown("MatchMaker/LeaveDialog"));
     EXPECT_FALSE(MM().IsFindingMatch());
+    EXPECT_TRUE(Shown("BoardPage/Options/Chat")) << "an online match has its chat";
+    EXPECT_EQ(mKit.LocalPosition(mKit.Find("BoardPage/Options/Log")).x, -150);
 }
 
 } // namespace
