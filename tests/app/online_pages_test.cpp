@@ -267,6 +267,8 @@ protected:
             },
             180);
         EXPECT_GE(mA.person->TurnsEnded() + mB.person->TurnsEnded(), 2) << "both played turns";
+        // Nobody presses anything now: the calls on their way are played on both.
+        RunBoth([] { return false; }, 3);
         EXPECT_EQ(mA.Game().CaptureState().Digest(), mB.Game().CaptureState().Digest()) << "one match on both";
         mA.Shot((std::string(shotPrefix) + "_a").c_str());
         mB.Shot((std::string(shotPrefix) + "_b").c_str());
