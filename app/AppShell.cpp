@@ -1,6 +1,7 @@
 #include "AppShell.h"
 
 #include "platform/Random.h"
+#include "platform/net/RoomEndpoint.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 class BackKeyFilter : public QObject {
@@ -36,6 +38,10 @@ private:
 AppShell::AppShell(const Options& options) : mOptions(options) {
     mPrefs = std::make_unique<platform::qt::QtPrefs>(options.prefsPath.isEmpty() ? platform::qt::QtPrefs::DefaultPath()
                                                                                  : options.prefsPath);
+    if (options.serverFromPrefs) {
+        const std::string stored = mPrefs->GetString("ServerAddress");
+        if (!stored.empty()) mOptions.serverAddress = QString::fromStdString(stored);
+    }
     mAudio = std::make_unique<platform::qt::QtAudio>(options.silent);
     mView = std::make_unique<QQuickView>();
     mView->setTitle(QStringLiteral("Tollaro"));
@@ -58,6 +64,7 @@ AppShell::~AppShell() {
     if (mBackKey) mView->removeEventFilter(mBackKey.get());
     mBackKey.reset();
     mAds.reset();
+    mRooms.reset();
     mBackend.reset();
     mBackendTransport.reset();
     mHttp.reset();
@@ -87,6 +94,14 @@ bool AppShell::Load() {
     if (!mOptions.serverAddress.isEmpty()) {
         mBackendTransport = std::make_unique<platform::qt::QtHttpTransport>(deliver);
         mBackend = std::make_unique<platform::net::BackendHttp>(mLoop, *mBackendTransport, mOptions.serverAddress.toStdString());
+        // The rooms are on the same server, on its room socket.
+        const platform::net::RoomEndpointResult where = platform::net::RoomEndpointOf(mOptions.serverAddress.toStdString());
+        if (where.mEndpoint) {
+            auto socket = std::make_unique<platform::qt::QtWebSocketTransport>([this] { mToolkit->RunAsInput([] {}); });
+            mRooms = std::make_unique<platform::net::NetRoomService>(std::move(socket), *where.mEndpoint);
+        } else {
+            std::fprintf(stderr, "tollaro: online play finds no room: %s\n", where.mError.c_str());
+        }
     }
     if (mOptions.adsEnabled) {
         QQuickItem* stage = mView->rootObject();
@@ -127,6 +142,7 @@ PlatformServices AppShell::Services() {
     };
     s.mHttp = mHttp.get();
     s.mBackend = mBackend.get();
+    s.mRooms = mRooms.get();
     s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;
     s.mAds = mAds.get();
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();

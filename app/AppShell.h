@@ -13,7 +13,9 @@
 #include "platform/QtPrefs.h"
 #include "platform/QtResources.h"
 #include "platform/QtToolkit.h"
+#include "platform/QtWebSocketTransport.h"
 #include "platform/net/BackendHttp.h"
+#include "platform/net/NetRoomService.h"
 #include "scene/Application.h"
 
 #include <QImage>
@@ -34,8 +36,12 @@ public:
         bool fitToScreen = false; // shrink the window to what the screen leaves room for
         QString mainQml = QStringLiteral("qrc:/qml/Main.qml");
         std::optional<std::uint32_t> seed; // fixes every match's dice and draws (checks and tests)
-        // The makers' server (redirect, settings, advert list); empty: none, nothing is fetched.
+        // The makers' server (redirect, settings, advert list, the backend and the rooms of
+        // online play); empty: none, nothing is fetched and online play finds no room.
         QString serverAddress = QStringLiteral("http://127.0.0.1:8765");
+        // The address stored in the preferences ("ServerAddress"), when there is one, takes the
+        // place of serverAddress (the program sets this when no address was given to it).
+        bool serverFromPrefs = false;
         QString storeHost;          // the app store's web host; empty: the game's default
         QString titleId;            // our backend's title identifier; empty: the game's default
         QString socialGraph, socialAppId; // social login's settings; empty: none
@@ -65,6 +71,9 @@ public:
     platform::qt::ArtProvider& Art() { return *mArt; }
     platform::qt::QtHttp& Http() { return *mHttp; }
     platform::qt::HouseAds* Ads() { return mAds.get(); } // null while adverts are off
+    // The room service of online play on the server's room socket; null without a server.
+    platform::RoomService* Rooms() { return mRooms.get(); }
+    const QString& ServerAddress() const { return mOptions.serverAddress; }
 
     // The device's back key (Escape on a desktop) goes to fn, as input.
     void SetBackHandler(std::function<void()> fn);
@@ -91,6 +100,7 @@ private:
     // Our backend on the makers' server (none without a server address).
     std::unique_ptr<platform::qt::QtHttpTransport> mBackendTransport;
     std::unique_ptr<platform::net::BackendHttp> mBackend;
+    std::unique_ptr<platform::net::NetRoomService> mRooms;
     platform::qt::DesktopOsBridge mDesktop;
     std::unique_ptr<platform::qt::HouseAds> mAds;
     double mArtScale = 0;

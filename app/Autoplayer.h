@@ -25,6 +25,8 @@ public:
     int Rolls() const { return mRolls; }
     int TurnsEnded() const { return mTurnsEnded; }
     bool InMatch() const { return mStage == Stage::Match; }
+    // The match was started elsewhere (an online room): from now on it plays the board.
+    void JoinMatch() { mStage = Stage::Match; }
     // The match ended (won or lost page) before the turns ran out.
     bool MatchOver() const { return mMatchOver; }
     std::string Describe() const;

@@ -13,8 +13,11 @@
 //                         time it is on screen (DIR/Windows_ForSale.png, ...), for reviewing art
 //   --size WxH            the window's size (540x960)
 //   --seed N              fix the dice and draws of every match (reproducible checks)
-//   --server URL          the makers' server for the redirect, the remote settings and the
-//                         advert list (http://127.0.0.1:8765; none under --headless-check)
+//   --server URL          the makers' server for the redirect, the remote settings, the advert
+//                         list, the backend and the rooms of online play (without it: the stored
+//                         preference "ServerAddress", else http://127.0.0.1:8765; none under
+//                         --headless-check). TOLLARO_SERVER in the environment overrides both.
+//   --remember-server     store the --server URL as that preference for later runs
 //   --store-host URL      the app store's web host for store pages
 //   --title-id ID         our backend's title identifier
 //   --social-graph URL, --social-app-id ID
@@ -62,6 +65,7 @@ struct Args {
     QString storeHost;
     QString titleId, socialGraph, socialAppId;
     bool noAds = false;
+    bool rememberServer = false;
 };
 
 Args Parse(int argc, char** argv) {
@@ -95,6 +99,7 @@ Args Parse(int argc, char** argv) {
         else if (s == "--social-graph") a.socialGraph = QString::fromLocal8Bit(next());
         else if (s == "--social-app-id") a.socialAppId = QString::fromLocal8Bit(next());
         else if (s == "--no-ads") a.noAds = true;
+        else if (s == "--remember-server") a.rememberServer = true;
     }
     return a;
 }
@@ -251,6 +256,12 @@ int main(int argc, char** argv) {
     // A check run reaches no server unless it is told to.
     if (args.server) options.serverAddress = *args.server;
     else if (args.headless) options.serverAddress.clear();
+    else options.serverFromPrefs = true;
+    const QString fromEnvironment = qEnvironmentVariable("TOLLARO_SERVER");
+    if (!fromEnvironment.isEmpty()) {
+        options.serverAddress = fromEnvironment;
+        options.serverFromPrefs = false;
+    }
     options.storeHost = args.storeHost;
     options.titleId = args.titleId;
     options.socialGraph = args.socialGraph;
@@ -263,6 +274,10 @@ int main(int argc, char** argv) {
     mark("application object");
     AppShell shell(options);
     mark("shell");
+    if (args.rememberServer && args.server) {
+        shell.Prefs().SetString("ServerAddress", args.server->toStdString());
+        if (!shell.Prefs().Save()) std::fprintf(stderr, "tollaro: the server address could not be stored\n");
+    }
     if (!shell.Load()) {
         std::fprintf(stderr, "tollaro: the scene did not load:\n%s\n", qPrintable(shell.Error()));
         return 2;

@@ -26,6 +26,15 @@ Rectangle {
         ProfilePage { objectName: "Profile" }
         NewOrContinuePage { objectName: "NewOrContinue" }
         SelectPlayerPage { objectName: "SelectPlayer" }
+        MatchMakerPage { objectName: "MatchMaker" }
+        CreateOrJoinPage { objectName: "CreateOrJoinPrivateRoom" }
+        RoomProgressPage { objectName: "CreatingRoom"; heading: "Creating room"; message: "Opening a room for you and your friends." }
+        RoomCreationFailedPage { objectName: "RoomCreationFailed" }
+        RoomCreatedPage { objectName: "PrivateRoomCreated" }
+        WaitingPage { objectName: "WaitingForOthers" }
+        JoinRoomPage { objectName: "JoinPrivateRoom" }
+        RoomProgressPage { objectName: "JoiningRoom"; heading: "Joining room"; message: "Looking for your friend's room." }
+        InvalidRoomPage { objectName: "InvalidRoomCode" }
         SettingsPage { objectName: "Settings" }
         BoardPage { objectName: "BoardPage" }
         PausePage { objectName: "Pause" }
@@ -35,6 +44,8 @@ Rectangle {
         QuitDialog { objectName: "QuitDialog" }
         UpdateNotice { objectName: "UpdateNotice" }
         NoInternetNotice { objectName: "NoInternetNotice" }
+        LostConnectionNotice { objectName: "LostConnectionNotice" }
+        DesyncNotice { objectName: "DesyncNotice" }
         SocialNotice { objectName: "SocialNotice" }
         RedirectDialog { objectName: "RedirectDialog" }
         LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }

@@ -2,6 +2,11 @@
 
 #include "ai/AI.h"
 #include "online/FacebookManager.h"
+#include "online/InvalidRoomController.h"
+#include "online/JoinRoomController.h"
+#include "online/Matchmaker.h"
+#include "online/PrivateRoomCreatedController.h"
+#include "online/WaitingController.h"
 #include "online/PlayFabManager.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
@@ -69,6 +74,27 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
     mGame->mOnNotLatestBuild = [this] { mFlow->OpenLatestBuildMessage(); };
+    mMatchmaker = std::make_unique<Matchmaker>(mCtx, *mGame);
+    mWaiting = std::make_unique<WaitingController>(mCtx.mKit);
+    mJoinRoom = std::make_unique<JoinRoomController>(mCtx, *mGame);
+    mRoomCreated = std::make_unique<PrivateRoomCreatedController>(mCtx.mKit);
+    mInvalidRoom = std::make_unique<InvalidRoomController>(mCtx.mKit);
+    ScreenFlow::OnlineHooks& hooks = mFlow->mOnlineHooks;
+    hooks.mStartMatchmaking = [this](int count, const std::string& name, const std::string& picture) {
+        mMatchmaker->StartFindingMatch();
+        mMatchmaker->LoadFindingMatchProfiles(count, name, picture);
+    };
+    hooks.mStopMatchmaking = [this] { mMatchmaker->StopFindingMatch(); };
+    hooks.mFillSlot = [this](int slot, const std::string& name, const std::string& mode, const std::string& id) {
+        mMatchmaker->FoundPlayer(slot, name, mode, id);
+    };
+    hooks.mEmptySlot = [this](int slot) { mMatchmaker->FindPlayerAgain(slot); };
+    hooks.mShowCreatedCode = [this](int code) { mRoomCreated->SetRoomCode(code); };
+    hooks.mShowWaitingCode = [this](int code) { mWaiting->SetRoomCode(code); };
+    hooks.mShowPlayersJoined = [this](int count, int max) { mWaiting->SetPlayerJoined(count, max); };
+    hooks.mShowInvalidCode = [this](int code) { mInvalidRoom->SetRoomCode(code); };
+    hooks.mJoinPageShown = [this] { mJoinRoom->OnShown(); };
+    mGame->mOnlinePages = mFlow.get();
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
     mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -83,6 +109,13 @@ Scene::~Scene() {
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();
     mGame->mOnNotLatestBuild = nullptr;
+    mGame->mOnlinePages = nullptr;
+    mFlow->mOnlineHooks = {};
+    mInvalidRoom.reset();
+    mRoomCreated.reset();
+    mJoinRoom.reset();
+    mWaiting.reset();
+    mMatchmaker.reset();
     mFlow.reset();
     mProfile.reset();
     mFacebook.reset();

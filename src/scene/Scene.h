@@ -26,6 +26,11 @@ class Application;
 class FacebookManager;
 class PlayFabManager;
 class ProfileHandler;
+class Matchmaker;
+class WaitingController;
+class JoinRoomController;
+class PrivateRoomCreatedController;
+class InvalidRoomController;
 
 class Scene {
 public:
@@ -51,6 +56,8 @@ public:
     PlayFabManager& PlayFab() { return *mPlayFab; }
     FacebookManager& Facebook() { return *mFacebook; }
     ProfileHandler& Profile() { return *mProfile; }
+    Matchmaker& Matchmaking() { return *mMatchmaker; }
+    JoinRoomController& JoinRoom() { return *mJoinRoom; }
 
 private:
     SceneContext mCtx;
@@ -72,4 +79,9 @@ private:
     std::unique_ptr<PlayFabManager> mPlayFab;
     std::unique_ptr<FacebookManager> mFacebook;
     std::unique_ptr<ProfileHandler> mProfile;
+    std::unique_ptr<Matchmaker> mMatchmaker;
+    std::unique_ptr<WaitingController> mWaiting;
+    std::unique_ptr<JoinRoomController> mJoinRoom;
+    std::unique_ptr<PrivateRoomCreatedController> mRoomCreated;
+    std::unique_ptr<InvalidRoomController> mInvalidRoom;
 };

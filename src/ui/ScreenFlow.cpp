@@ -11,6 +11,7 @@
 #include "services/ServiceSettings.h"
 #include "services/LocalPlayerProfile.h"
 #include "rules/GuestPictures.h"
+#include "rules/TollaroConstants.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -52,11 +53,47 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     mSocialNotice = Object::Find(kit, "SocialNotice");
     mEditProfileButton = Object::Find(kit, "Title/EditProfileButton");
     mProfileBackButton = Object::Find(kit, "Profile/BackButton");
+    mMatchMaker = Object::Find(kit, "MatchMaker");
+    mLeaveDialog = Object::Find(kit, "MatchMaker/LeaveDialog");
+    mCreateOrJoin = Object::Find(kit, "CreateOrJoinPrivateRoom");
+    mCreatingRoom = Object::Find(kit, "CreatingRoom");
+    mRoomCreationFailed = Object::Find(kit, "RoomCreationFailed");
+    mRoomCreated = Object::Find(kit, "PrivateRoomCreated");
+    mWaiting = Object::Find(kit, "WaitingForOthers");
+    mJoinRoom = Object::Find(kit, "JoinPrivateRoom");
+    mJoiningRoom = Object::Find(kit, "JoiningRoom");
+    mInvalidRoom = Object::Find(kit, "InvalidRoomCode");
+    mLostConnection = Object::Find(kit, "LostConnectionNotice");
+    mDesyncNotice = Object::Find(kit, "DesyncNotice");
 
     auto bind = [&kit](const char* path, std::function<void()> fn) { Button(Object::Find(kit, path)).OnClick(std::move(fn)); };
     bind("Title/SinglePlayerButton", [this] { StartSingleplayer(); });
     bind("Title/PassAndPlayButton", [this] { StartLocalMultiplayer(); });
     bind("Title/OnlineButton", [this] { StartOnlineMultiplayer(); });
+    bind("Title/FriendsButton", [this] { StartPrivateOnlineMultiplayer(); });
+    bind("MatchMaker/BackButton", [this] { BackButtonHandler(); });
+    bind("MatchMaker/LeaveDialog/YesButton", [this] { LeaveMMQueue(); });
+    bind("MatchMaker/LeaveDialog/NoButton", [this] {
+        mCtx.mAudio.PlayButtonTap();
+        HideLeaveDialog();
+    });
+    bind("CreateOrJoinPrivateRoom/CreateButton", [this] { mGame.OnCreateRoom(); });
+    bind("CreateOrJoinPrivateRoom/JoinButton", [this] { mGame.OnJoinPrivateRoom(); });
+    bind("CreateOrJoinPrivateRoom/BackButton", [this] { BackButtonHandler(); });
+    bind("CreatingRoom/BackButton", [this] { BackButtonHandler(); });
+    bind("RoomCreationFailed/BackButton", [this] { BackButtonHandler(); });
+    bind("RoomCreationFailed/OkButton", [this] { BackButtonHandler(); });
+    bind("PrivateRoomCreated/BackButton", [this] { BackButtonHandler(); });
+    bind("PrivateRoomCreated/ShareButton", [this] { ShareCode(); });
+    bind("PrivateRoomCreated/ContinueButton", [this] { mGame.OnCreatorJoinRoom(); });
+    bind("WaitingForOthers/BackButton", [this] { BackButtonHandler(); });
+    bind("WaitingForOthers/ShareButton", [this] { ShareCode(); });
+    bind("JoinPrivateRoom/BackButton", [this] { BackButtonHandler(); });
+    bind("JoiningRoom/BackButton", [this] { BackButtonHandler(); });
+    bind("InvalidRoomCode/BackButton", [this] { BackButtonHandler(); });
+    bind("InvalidRoomCode/OkButton", [this] { BackButtonHandler(); });
+    bind("LostConnectionNotice/OkButton", [this] { BackButtonHandler(); });
+    bind("DesyncNotice/CloseButton", [this] { HideDesyncNotice(); });
     bind("UpdateNotice/UpdateButton", [this] { UpdateGame(); });
     bind("UpdateNotice/CloseButton", [this] { HideLatestBuildMessage(); });
     bind("NoInternetNotice/CloseButton", [this] { HideNoInternet(); });
@@ -110,6 +147,11 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     };
 }
 
+ScreenFlow::~ScreenFlow() {
+    if (mSocialPictureRequest) mCtx.mHttp.Cancel(mSocialPictureRequest);
+    mCtx.mLoop.StopAll(this);
+}
+
 void ScreenFlow::SetScreen(ScreenID id) {
     mCtx.mDebugger.Log("Screen " + std::to_string(static_cast<int>(id)), Debugger::UI);
     mCurrent = id;
@@ -117,7 +159,8 @@ void ScreenFlow::SetScreen(ScreenID id) {
 
 void ScreenFlow::ShowOnly(Object page) {
     for (Object* p : {&mTitle, &mNewOrContinue, &mSelectPage, &mSettings, &mHelp, &mPause, &mQuitDialog, &mBoardPage,
-                      &mWonPage, &mLostPage, &mProfileCreate, &mProfilePage}) {
+                      &mWonPage, &mLostPage, &mProfileCreate, &mProfilePage, &mMatchMaker, &mCreateOrJoin, &mCreatingRoom,
+                      &mRoomCreationFailed, &mRoomCreated, &mWaiting, &mJoinRoom, &mJoiningRoom, &mInvalidRoom}) {
         p->SetActive(*p == page);
     }
 }
@@ -128,6 +171,9 @@ void ScreenFlow::SetUp() {
     for (const Object& w : mHelpWindows) w.SetActive(false);
     mUpdateNotice.SetActive(false);
     mNoInternet.SetActive(false);
+    mLostConnection.SetActive(false);
+    mDesyncNotice.SetActive(false);
+    mLeaveDialog.SetActive(false);
     mTitleMessage.SetText("");
     mSocialNotice.SetActive(false);
     if (mSetUpProfilePage) mSetUpProfilePage();
@@ -286,12 +332,18 @@ bool ScreenFlow::IsOnlineRefused() {
 void ScreenFlow::StartOnlineMultiplayer() {
     mCtx.mAudio.PlayButtonTap();
     if (IsOnlineRefused()) return;
-    // Rooms and matchmaking arrive with the room client; until then the title says so.
-    mTitleMessage.SetActive(true);
-    mTitleMessage.SetText("Online play opens in a coming update.");
+    mGame.SetGameMode(Game::GameMode::OnlineMultiplayer);
+    mGame.mIsPrivateRoom = false;
+    OnOpenSelectPlayer();
 }
 
-void ScreenFlow::StartPrivateOnlineMultiplayer() { StartOnlineMultiplayer(); }
+void ScreenFlow::StartPrivateOnlineMultiplayer() {
+    mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineRefused()) return;
+    mGame.SetGameMode(Game::GameMode::OnlineMultiplayer);
+    mGame.mIsPrivateRoom = true;
+    OnCreateOrJoinRoom();
+}
 
 void ScreenFlow::OpenNotice(ScreenID id, Object notice) {
     // A notice over the other notice replaces it and keeps the page beneath both.
@@ -336,6 +388,11 @@ void ScreenFlow::OnContinue() {
 
 void ScreenFlow::OnPlay() {
     mTitleMessage.SetText("");
+    if (mGame.IsOnlineMultiplayer()) {
+        // The room side moves on to matchmaking or to the creating-room page.
+        mSelect.OnPlay();
+        return;
+    }
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
     if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) CentreLogButton();
@@ -453,8 +510,35 @@ void ScreenFlow::BackButtonHandler() {
         mCtx.mAdHelper.ShowVideoPlacement();
         mQuitDialog.SetActive(true);
         break;
-    case ScreenID::NewOrContinue:
     case ScreenID::VersusPlayer:
+        if (mGame.mIsPrivateRoom) {
+            SetScreen(ScreenID::CreateOrJoinPrivateRoom);
+            ShowOnly(mCreateOrJoin);
+        } else {
+            SetScreen(ScreenID::Title);
+            ShowOnly(mTitle);
+        }
+        break;
+    case ScreenID::MatchMaker:
+        // Once the room has filled (or a forced start runs) the search can no longer be left.
+        if (mLeaveDialog.IsActive()) {
+            mLeaveDialog.SetActive(false);
+        } else if (!mGame.IsMatchReady()) {
+            mLeaveDialog.SetActive(true);
+        }
+        break;
+    case ScreenID::CreateOrJoinPrivateRoom:
+        SetScreen(ScreenID::Title);
+        ShowOnly(mTitle);
+        break;
+    case ScreenID::CreatingRoom:
+    case ScreenID::PrivateRoomCreated:
+    case ScreenID::WaitingForOthers:
+    case ScreenID::JoinPrivateRoom:
+    case ScreenID::JoiningRoom:
+    case ScreenID::InvalidRoomCode: BackToCreateOrJoin(true); break;
+    case ScreenID::RoomCreationFailed: BackToCreateOrJoin(false); break;
+    case ScreenID::NewOrContinue:
     case ScreenID::Settings:
         SetScreen(ScreenID::Title);
         ShowOnly(mTitle);
@@ -489,4 +573,171 @@ void ScreenFlow::BackButtonHandler() {
         break;
     default: break;
     }
+}
+
+// Online pages.
+
+void ScreenFlow::StopMatchmaking() {
+    if (mOnlineHooks.mStopMatchmaking) mOnlineHooks.mStopMatchmaking();
+}
+
+void ScreenFlow::FindOnlineMatch() {
+    SetScreen(ScreenID::MatchMaker);
+    ShowOnly(mMatchMaker);
+    mLeaveDialog.SetActive(false);
+    const auto& profile = mGame.mPlayerProfile;
+    if (mOnlineHooks.mStartMatchmaking) mOnlineHooks.mStartMatchmaking(mGame.mPlayerCount - 1, profile.mName, profile.mPicture);
+}
+
+void ScreenFlow::LeaveMMQueue() {
+    mCtx.mAudio.PlayButtonTap();
+    SetScreen(ScreenID::VersusPlayer);
+    StopMatchmaking();
+    mGame.DisconnectFromRoom();
+    mLeaveDialog.SetActive(false);
+    ShowOnly(mSelectPage);
+}
+
+int ScreenFlow::SlotOfSeat(int localID, int localSeat) {
+    // The local seat has its own slot; a seat out of range (a bad message) has none.
+    if (localID == localSeat || localID < 0 || localID >= Game::kSeats) return -1;
+    const int away = localID < localSeat ? localSeat - localID : localID;
+    return away - 1;
+}
+
+void ScreenFlow::FoundPlayer(const std::string& name, const std::string& loginMode, const std::string& id, int localID) {
+    const int slot = SlotOfSeat(localID, mGame.GetLocalID());
+    if (slot < 0) return;
+    if (mOnlineHooks.mFillSlot) mOnlineHooks.mFillSlot(slot, name.empty() ? "Guest" : name, loginMode, id);
+}
+
+void ScreenFlow::FindPlayerAgain(int localID) {
+    const int slot = SlotOfSeat(localID, mGame.GetLocalID());
+    if (slot >= 0 && mOnlineHooks.mEmptySlot) mOnlineHooks.mEmptySlot(slot);
+}
+
+void ScreenFlow::StopFindingMatch() { StopMatchmaking(); }
+
+void ScreenFlow::HideLeaveDialog() { mLeaveDialog.SetActive(false); }
+
+void ScreenFlow::OnlineMatchFound() {
+    StopMatchmaking();
+    mLeaveDialog.SetActive(false);
+    mTitleMessage.SetText("");
+    SetScreen(ScreenID::Game);
+    ShowOnly(mBoardPage);
+    // The page outlives scenes: an earlier local match may have put the chat away and moved the
+    // log button to the middle; the two sit side by side again.
+    mChatButton.SetActive(true);
+    const auto log = mLogButton.LocalPosition();
+    const auto chat = platform::ui::Transform(mChatButton).LocalPosition();
+    if (log.x == 0 && chat.x != 0) mLogButton.SetLocalPosition({-chat.x, log.y, log.z});
+}
+
+void ScreenFlow::OnCreateOrJoinRoom() {
+    SetScreen(ScreenID::CreateOrJoinPrivateRoom);
+    ShowOnly(mCreateOrJoin);
+}
+
+void ScreenFlow::OnCreateRoom() {
+    SetScreen(ScreenID::VersusPlayer);
+    ShowOnly(mSelectPage);
+    mPlayLabel.SetText("SET");
+    mSelectMessage.SetText("");
+}
+
+void ScreenFlow::OnCreatingPrivateRoom() {
+    SetScreen(ScreenID::CreatingRoom);
+    ShowOnly(mCreatingRoom);
+}
+
+void ScreenFlow::OnPrivateRoomCreated(int roomCode) {
+    SetScreen(ScreenID::PrivateRoomCreated);
+    ShowOnly(mRoomCreated);
+    if (mOnlineHooks.mShowCreatedCode) mOnlineHooks.mShowCreatedCode(roomCode);
+}
+
+void ScreenFlow::OnPrivateRoomCreationFailed() {
+    SetScreen(ScreenID::RoomCreationFailed);
+    ShowOnly(mRoomCreationFailed);
+}
+
+void ScreenFlow::OnCreatorJoinedRoom(int roomCode) {
+    const int members = mGame.RoomMemberCount();
+    if (members < 0) {
+        // The room went away while the creator looked at its code.
+        mGame.DisconnectFromRoom();
+        OnLostConnection();
+        return;
+    }
+    SetScreen(ScreenID::WaitingForOthers);
+    ShowOnly(mWaiting);
+    if (mOnlineHooks.mShowWaitingCode) mOnlineHooks.mShowWaitingCode(roomCode);
+    SetPlayersJoined(members, mGame.mPlayerCount);
+}
+
+void ScreenFlow::SetPlayersJoined(int count, int max) {
+    if (mOnlineHooks.mShowPlayersJoined) mOnlineHooks.mShowPlayersJoined(count, max);
+}
+
+void ScreenFlow::OnJoinPrivateRoom() {
+    SetScreen(ScreenID::JoinPrivateRoom);
+    ShowOnly(mJoinRoom);
+    if (mOnlineHooks.mJoinPageShown) mOnlineHooks.mJoinPageShown();
+}
+
+void ScreenFlow::OnJoiningPrivateRoom() {
+    SetScreen(ScreenID::JoiningRoom);
+    ShowOnly(mJoiningRoom);
+}
+
+void ScreenFlow::OnJoinRoomFailed(int roomCode) {
+    SetScreen(ScreenID::InvalidRoomCode);
+    ShowOnly(mInvalidRoom);
+    if (mOnlineHooks.mShowInvalidCode) mOnlineHooks.mShowInvalidCode(roomCode);
+}
+
+void ScreenFlow::BackToCreateOrJoin(bool disconnect) {
+    SetScreen(ScreenID::CreateOrJoinPrivateRoom);
+    if (disconnect) mGame.DisconnectFromRoom();
+    ShowOnly(mCreateOrJoin);
+}
+
+void ScreenFlow::OnLostConnection() {
+    StopMatchmaking();
+    mLeaveDialog.SetActive(false);
+    SetScreen(ScreenID::LostConnection);
+    mLostConnection.SetActive(true);
+}
+
+void ScreenFlow::ShowDesyncNotice() {
+    mDesyncNotice.SetActive(true);
+    mCtx.mLoop.CancelInvoke(this, "HideDesyncNotice");
+    mCtx.mLoop.Invoke(this, "HideDesyncNotice", 5.0, [this] { mDesyncNotice.SetActive(false); });
+}
+
+void ScreenFlow::HideDesyncNotice() {
+    mCtx.mLoop.CancelInvoke(this, "HideDesyncNotice");
+    mDesyncNotice.SetActive(false);
+}
+
+std::string ScreenFlow::InvitationText(const std::string& storeLink, int roomCode) {
+    const std::string game = Quarn::Vexil::Tollaro::TollaroConstants::Skin == Quarn::Vexil::Tollaro::TollaroConstants::Skins::Dravik
+                                 ? "Dravik"
+                                 : "Tollaro";
+    return "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + storeLink +
+           " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join Room\" and enter this Room Code " +
+           std::to_string(roomCode) + ".\n\n Thanks!";
+}
+
+std::string ScreenFlow::InvitationSubject() {
+    const bool dravik = Quarn::Vexil::Tollaro::TollaroConstants::Skin == Quarn::Vexil::Tollaro::TollaroConstants::Skins::Dravik;
+    return dravik ? "Invitation to play Dravik" : "Invitation to play Tollaro";
+}
+
+void ScreenFlow::ShareCode() {
+    mCtx.mAudio.PlayButtonTap();
+    const bool dravik = Quarn::Vexil::Tollaro::TollaroConstants::Skin == Quarn::Vexil::Tollaro::TollaroConstants::Skins::Dravik;
+    const std::string link = mCtx.mServiceSettings.StoreLink(dravik ? "dravik.tollaro.city" : "dravik.tollaro.zodureze", true);
+    mCtx.mOs.Share(InvitationText(link, mGame.mRoomCode), InvitationSubject(), "Share Text");
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Which full-screen page is showing, and every move between pages: the title with the local
 // profile, the mode starts, the seat count, settings and help, the quit dialog, the match with its
-// pause page, leaving a match (the scene rebuild) and the device's back key.
+// pause page, leaving a match (the scene rebuild) and the device's back key; and the pages of online
+// play, which the room side moves between through OnlinePages.
 #include "platform/Http.h"
 #include "platform/ui/Elements.h"
+#include "rules/OnlinePages.h"
 #include "services/SceneContext.h"
 #include "ui/UI.h"
 
@@ -18,14 +20,12 @@ class UIManager;
 class SelectPlayerController;
 class LocalPlayerProfile;
 
-class ScreenFlow {
+class ScreenFlow : public Quarn::Vexil::Tollaro::OnlinePages {
 public:
     using ScreenID = Quarn::Vexil::Tollaro::UI::ScreenID;
 
     ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select);
-    ~ScreenFlow() {
-        if (mSocialPictureRequest) mCtx.mHttp.Cancel(mSocialPictureRequest);
-    }
+    ~ScreenFlow() override;
     ScreenFlow(const ScreenFlow&) = delete;
     ScreenFlow& operator=(const ScreenFlow&) = delete;
 
@@ -66,14 +66,14 @@ public:
     int HelpPage() const { return mHelpPage; }
     void OnQuitGame();
     void OnHideQuitDialog();
-    // Online modes; the room client comes in behind IsOnlineRefused.
+    // Online modes: random matchmaking (seat count first) and private rooms (create or join).
     void StartOnlineMultiplayer();
     void StartPrivateOnlineMultiplayer();
     // The gate of both online modes: without a network the no-internet notice opens, when a newer
     // build exists the update notice; true then, and the mode must not be entered.
     bool IsOnlineRefused();
     // Notices over whatever page shows; closing one returns to that page.
-    void OnNoInternet();
+    void OnNoInternet() override;
     void OpenLatestBuildMessage();
     void HideLatestBuildMessage();
     void HideNoInternet();
@@ -88,6 +88,53 @@ public:
     void OnLeaveGame();
     // An end page opened over the board.
     void OnGameEnded();
+
+    // Online pages, as the room side moves between them.
+    void FindOnlineMatch() override;
+    void FoundPlayer(const std::string& name, const std::string& loginMode, const std::string& id, int localID) override;
+    void FindPlayerAgain(int localID) override;
+    void StopFindingMatch() override;
+    void HideLeaveDialog() override;
+    void OnlineMatchFound() override;
+    void OnCreateRoom() override;
+    void OnCreatingPrivateRoom() override;
+    void OnPrivateRoomCreated(int roomCode) override;
+    void OnPrivateRoomCreationFailed() override;
+    void OnCreatorJoinedRoom(int roomCode) override;
+    void OnJoinPrivateRoom() override;
+    void OnJoiningPrivateRoom() override;
+    void OnJoinRoomFailed(int roomCode) override;
+    void SetPlayersJoined(int count, int max) override;
+    void OnLostConnection() override;
+    void ShowDesyncNotice() override;
+    void HideDesyncNotice();
+    // The create-or-join page.
+    void OnCreateOrJoinRoom();
+    // The matchmaking page's leave dialog: its confirm button leaves the search.
+    void LeaveMMQueue();
+    // The room pages' share button: the invitation with the room code, to the system's share sheet.
+    void ShareCode();
+    // The invitation's text and subject for a room code, in this build's skin.
+    static std::string InvitationText(const std::string& storeLink, int roomCode);
+    static std::string InvitationSubject();
+    // The matchmaking slot of a remote seat as seen from the local seat (-1: the local seat).
+    static int SlotOfSeat(int localID, int localSeat);
+
+    // Set by the scene: the page controllers of the online layer.
+    struct OnlineHooks {
+        // The search started with seat count - 1 remote slots beside the local name and picture.
+        std::function<void(int, const std::string&, const std::string&)> mStartMatchmaking;
+        std::function<void()> mStopMatchmaking;
+        // A remote slot filled (slot, name, login mode, id), or emptied.
+        std::function<void(int, const std::string&, const std::string&, const std::string&)> mFillSlot;
+        std::function<void(int)> mEmptySlot;
+        std::function<void(int)> mShowCreatedCode;
+        std::function<void(int)> mShowWaitingCode;
+        std::function<void(int, int)> mShowPlayersJoined;
+        std::function<void(int)> mShowInvalidCode;
+        std::function<void()> mJoinPageShown;
+    };
+    OnlineHooks mOnlineHooks;
 
     // The device's back key.
     void BackButtonHandler();
@@ -117,6 +164,8 @@ private:
     void CentreLogButton();
     void OpenNotice(ScreenID id, platform::ui::Object notice);
     void CloseNotice(ScreenID id, platform::ui::Object notice);
+    void BackToCreateOrJoin(bool disconnect);
+    void StopMatchmaking();
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
@@ -126,6 +175,8 @@ private:
     std::string mLastError;
     platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mPause, mQuitDialog, mBoardPage, mWonPage,
         mLostPage, mUpdateNotice, mNoInternet;
+    platform::ui::Object mMatchMaker, mLeaveDialog, mCreateOrJoin, mCreatingRoom, mRoomCreationFailed, mRoomCreated,
+        mWaiting, mJoinRoom, mJoiningRoom, mInvalidRoom, mLostConnection, mDesyncNotice;
     std::array<platform::ui::Object, 3> mHelpWindows;
     platform::ui::Button mHelpNext, mHelpPrevious;
     platform::ui::Label mHelpPageLabel;

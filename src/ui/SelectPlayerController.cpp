@@ -36,6 +36,14 @@ void SelectPlayerController::UpdateSlider() {
 
 void SelectPlayerController::OnPlay() {
     mCtx.mAudio.PlayButtonTap();
+    if (mGame.IsOnlineMultiplayer()) {
+        if (mGame.mIsPrivateRoom) {
+            mGame.OnCreatPrivateRoom(mCount);
+        } else {
+            mGame.FindOnlineMatch(mCount);
+        }
+        return;
+    }
     bool started = false;
     if (mGame.IsLocalMultiplayer()) {
         started = mGame.LaunchLocalMultiplayerGame(mCount);

@@ -23,7 +23,6 @@ protected:
         Tick(0.5);
     }
     bool Latest() { return mApp->GetScene().UI().IsLatestVersion(); }
-    const std::string kComing = "Online play opens in a coming update.";
 };
 
 TEST_F(VersionCheck, OutcomesByRemoteValue) {
@@ -60,9 +59,9 @@ TEST_F(VersionCheck, OutcomesByRemoteValue) {
         if (!r.mLatest) {
             ASSERT_TRUE(mKit.Click("Title/OnlineButton"));
         }
-        EXPECT_EQ(Flow().CurrentScreen(), r.mLatest ? ScreenID::Title : ScreenID::UpdateGame);
+        EXPECT_EQ(Flow().CurrentScreen(), r.mLatest ? ScreenID::VersusPlayer : ScreenID::UpdateGame);
         EXPECT_EQ(Shown("UpdateNotice"), !r.mLatest);
-        EXPECT_EQ(mKit.Text(mKit.Find("Title/MessageLabel")) == kComing, r.mLatest);
+        EXPECT_EQ(Game().IsOnlineMultiplayer(), r.mLatest) << "the online mode is entered only by the latest build";
     }
 }
 

@@ -44,41 +44,48 @@ Page {
 
     GameButton {
         objectName: "SinglePlayerButton"
-        x: 200; y: 930; width: 680; height: 140
+        x: 200; y: 900; width: 680; height: 125
         text: "VS COMPUTER"
         tint: Theme.accent
         fontSize: 50
     }
     GameButton {
         objectName: "PassAndPlayButton"
-        x: 200; y: 1100; width: 680; height: 140
+        x: 200; y: 1045; width: 680; height: 125
         text: "PASS AND PLAY"
         tint: Theme.sky
         fontSize: 50
     }
     GameButton {
         objectName: "OnlineButton"
-        x: 200; y: 1270; width: 680; height: 140
+        x: 200; y: 1190; width: 680; height: 125
         text: "ONLINE"
         tint: Theme.leaf
         fontSize: 50
     }
+    GameButton {
+        objectName: "FriendsButton"
+        x: 200; y: 1335; width: 680; height: 125
+        text: "PLAY WITH FRIENDS"
+        tint: Theme.berry
+        fontSize: 46
+    }
 
     RoundButton {
         objectName: "SettingsButton"
-        x: 250; y: 1500
+        x: 250; y: 1510
         icon: "ui/gear"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "HelpButton"
-        x: 475; y: 1500
+        x: 475; y: 1510
         icon: "ui/help"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "QuitButton"
-        x: 700; y: 1500
+        x: 700; y: 1510
         icon: "ui/power"
         tint: Theme.berry
     }

@@ -1,0 +1,315 @@
+// The online pages in the real scene (screenshots of each in the test's artifacts), the room
+// socket over QtWebSockets against a real tollaro-server, the server address setting, and two
+// windows meeting in a room.
+#include "Autoplayer.h"
+#include "LocalServer.h"
+#include "MatchFixture.h"
+
+#include "platform/QtWebSocketTransport.h"
+#include "platform/net/NetRoomService.h"
+#include "rules/GameManager.h"
+#include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class OnlinePagesApp : public MatchFixture {
+protected:
+    ScreenFlow& Flow() { return game->GetScene().Flow(); }
+    Quarn::Vexil::Tollaro::GameManager& Game() { return game->GetScene().Game(); }
+};
+
+TEST_F(OnlinePagesApp, EveryOnlinePageLooksFinished) {
+    StartApp({1, 2});
+    Snapshot("online_title");
+    ASSERT_TRUE(kit().Click("Title/OnlineButton"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("SelectPlayer"));
+    kit().SetValue(kit().Find("SelectPlayer/Slider"), 4);
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    // What the room side does next: the matchmaking page, and the seats as members arrive.
+    Flow().FindOnlineMatch();
+    Flow().FoundPlayer("Robin", "Guest", "7", 1);
+    Run(1.2);
+    ASSERT_TRUE(Shown("MatchMaker/RemoteSlots/Slot2"));
+    EXPECT_FALSE(Shown("MatchMaker/RemoteSlots/Slot3"));
+    EXPECT_EQ(TextOf("MatchMaker/RemoteSlots/Slot0/NameLabel"), "Robin");
+    EXPECT_EQ(TextOf("MatchMaker/TimerLabel"), "00:01");
+    Snapshot("online_matchmaking");
+    shell->View().resize(540, 1200);
+    Run(0.2);
+    Snapshot("online_matchmaking_tall");
+    shell->View().resize(540, 960);
+    kit().RunAsInput([this] { Flow().OnBack(); });
+    Run(0.2);
+    ASSERT_TRUE(Shown("MatchMaker/LeaveDialog"));
+    Snapshot("online_leave_dialog");
+    ASSERT_TRUE(kit().Click("MatchMaker/LeaveDialog/YesButton"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("SelectPlayer"));
+    kit().RunAsInput([this] { Flow().OnBack(); });
+
+    ASSERT_TRUE(kit().Click("Title/FriendsButton"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("CreateOrJoinPrivateRoom"));
+    Snapshot("online_create_or_join");
+    struct Page {
+        const char* mName;
+        std::function<void()> mOpen;
+        const char* mShown;
+    } pages[] = {
+        {"online_seat_count_set", [this] { Flow().OnCreateRoom(); }, "SelectPlayer"},
+        {"online_creating_room", [this] { Flow().OnCreatingPrivateRoom(); }, "CreatingRoom"},
+        {"online_room_creation_failed", [this] { Flow().OnPrivateRoomCreationFailed(); }, "RoomCreationFailed"},
+        {"online_room_created", [this] { Flow().OnPrivateRoomCreated(9173); }, "PrivateRoomCreated"},
+        {"online_join_room",
+         [this] {
+             Flow().OnJoinPrivateRoom();
+             kit().SetText(kit().Find("JoinPrivateRoom/CodeField"), "12a4");
+             kit().Click("JoinPrivateRoom/JoinButton");
+         },
+         "JoinPrivateRoom"},
+        {"online_joining_room", [this] { Flow().OnJoiningPrivateRoom(); }, "JoiningRoom"},
+        {"online_invalid_room", [this] { Flow().OnJoinRoomFailed(4567); }, "InvalidRoomCode"},
+        {"online_lost_connection", [this] { Flow().OnLostConnection(); }, "LostConnectionNotice"},
+    };
+    for (const Page& p : pages) {
+        kit().RunAsInput(p.mOpen);
+        Run(0.5);
+        EXPECT_TRUE(Shown(p.mShown)) << p.mName;
+        Snapshot(p.mName);
+    }
+    EXPECT_EQ(TextOf("SelectPlayer/PlayButton/Label"), "SET");
+    EXPECT_EQ(TextOf("PrivateRoomCreated/RoomCodeLabel"), "Room Code: 9173");
+    EXPECT_EQ(TextOf("InvalidRoomCode/RoomCodeLabel"), "ROOM CODE: 4567");
+    EXPECT_FALSE(TextOf("JoinPrivateRoom/MessageLabel").empty()) << "a code with a letter is answered on the page";
+
+    // The waiting page as the room side fills it (this build's placeholder room has no members,
+    // so the page is put on screen here).
+    kit().RunAsInput([this] {
+        Flow().OnPrivateRoomCreated(9173);
+        Flow().mOnlineHooks.mShowWaitingCode(9173);
+        Flow().SetPlayersJoined(2, 4);
+    });
+    kit().SetActive(kit().Find("LostConnectionNotice"), false);
+    kit().SetActive(kit().Find("PrivateRoomCreated"), false);
+    kit().SetActive(kit().Find("WaitingForOthers"), true);
+    Run(0.5);
+    EXPECT_EQ(TextOf("WaitingForOthers/RoomCodeLabel"), "Room Code: 9173");
+    EXPECT_EQ(TextOf("WaitingForOthers/PlayersJoinedLabel"), "Players joined: 2/4");
+    Snapshot("online_waiting");
+    kit().RunAsInput([this] { Flow().ShowDesyncNotice(); });
+    Run(0.3);
+    Snapshot("online_desync_notice");
+    ExpectSceneComplete();
+}
+
+// Records what the room service reports.
+struct Heard : platform::RoomListener {
+    bool mConnected = false, mInLobby = false, mInRoom = false;
+    void OnConnected() override { mConnected = true; }
+    void OnJoinedLobby() override { mInLobby = true; }
+    void OnJoinedRoom() override { mInRoom = true; }
+};
+
+TEST(OnlineSocket, TheRoomClientReachesARealServerOverQtWebSockets) {
+    LocalServer server;
+    ASSERT_TRUE(server.Start({})) << server.Error();
+    int wakes = 0;
+    platform::net::Endpoint where;
+    where.mPort = server.Port();
+    platform::net::NetRoomService rooms(std::make_unique<platform::qt::QtWebSocketTransport>([&wakes] { ++wakes; }), where);
+    Heard heard;
+    rooms.SetListener(&heard);
+    auto until = [&](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) {
+            QTest::qWait(10);
+            rooms.Service();
+        }
+        return done();
+    };
+    rooms.SetNickname("Player1");
+    rooms.Connect("TollaroSkin_v1.0_RC");
+    ASSERT_TRUE(until([&] { return heard.mConnected; }));
+    rooms.JoinLobby();
+    ASSERT_TRUE(until([&] { return heard.mInLobby; }));
+    platform::RoomOptions options;
+    options.mMaxPlayers = 2;
+    rooms.CreateRoom("9173", options);
+    ASSERT_TRUE(until([&] { return heard.mInRoom; }));
+    EXPECT_EQ(rooms.CurrentRoom()->mName, "9173");
+    EXPECT_GT(wakes, 0) << "arrivals wake the frame driver";
+    rooms.Disconnect();
+}
+
+TEST(OnlineSocket, TheServerAddressComesFromThePreferenceUnlessGiven) {
+    QTemporaryDir dir;
+    const QString prefs = dir.filePath("prefs.ini");
+    {
+        platform::qt::QtPrefs stored(prefs);
+        stored.SetString("ServerAddress", "http://127.0.0.1:9");
+        stored.Save();
+    }
+    struct Case {
+        bool mFromPrefs;
+        const char* mGiven;
+        const char* mUsed;
+    } cases[] = {{true, "http://127.0.0.1:8765", "http://127.0.0.1:9"}, {false, "http://127.0.0.1:8000", "http://127.0.0.1:8000"}};
+    for (const Case& c : cases) {
+        AppShell::Options options;
+        options.silent = true;
+        options.adsEnabled = false;
+        options.prefsPath = prefs;
+        options.serverAddress = QString::fromLatin1(c.mGiven);
+        options.serverFromPrefs = c.mFromPrefs;
+        AppShell shell(options);
+        ASSERT_TRUE(shell.Load()) << shell.Error().toStdString();
+        EXPECT_EQ(shell.ServerAddress().toStdString(), c.mUsed);
+        EXPECT_NE(shell.Rooms(), nullptr) << "online play goes to that server's rooms";
+        EXPECT_EQ(shell.Services().mRooms, shell.Rooms());
+    }
+    AppShell::Options none;
+    none.silent = true;
+    none.adsEnabled = false;
+    none.prefsPath = dir.filePath("other.ini");
+    none.serverAddress.clear();
+    AppShell offline(none);
+    ASSERT_TRUE(offline.Load());
+    EXPECT_EQ(offline.Rooms(), nullptr);
+}
+
+// One window of the game against the test's server.
+struct Window {
+    QTemporaryDir dir;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<Application> game;
+    std::unique_ptr<Autoplayer> person;
+
+    void Start(const QString& server, std::uint32_t seed) {
+        AppShell::Options options;
+        options.silent = true;
+        options.adsEnabled = false;
+        options.prefsPath = dir.filePath("prefs.ini");
+        options.serverAddress = server;
+        options.seed = seed;
+        shell = std::make_unique<AppShell>(options);
+        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
+        shell->Toolkit().SetInputHooks({}, {});
+        PlatformServices services = shell->Services();
+        services.mQuit = {};
+        services.mPrefs->SetString("ProfileSetup", "True");
+        game = std::make_unique<Application>(services);
+        game->Start();
+        shell->View().show();
+        person = std::make_unique<Autoplayer>(shell->Toolkit(), 2, 1000);
+    }
+    void Stop() {
+        person.reset();
+        game.reset();
+        shell.reset();
+    }
+    platform::qt::QtToolkit& Kit() { return shell->Toolkit(); }
+    bool Shown(const char* path) {
+        auto e = Kit().Find(path);
+        return e != platform::ui::kNoElement && Kit().IsActiveInHierarchy(e);
+    }
+    void Tick() {
+        Kit().EnterCore();
+        shell->Loop().Tick(1.0 / 60);
+        Kit().LeaveCore();
+    }
+    Quarn::Vexil::Tollaro::GameManager& Game() { return game->GetScene().Game(); }
+    void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png"); }
+};
+
+class TwoWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mServer.Start({})) << mServer.Error();
+        mA.Start(mServer.Address(), 11);
+        mB.Start(mServer.Address(), 12);
+    }
+    // Both windows' frames in real time (the server answers in it), until done or the limit.
+    bool RunBoth(const std::function<bool()>& done, double seconds) {
+        QElapsedTimer t;
+        t.start();
+        for (int frame = 0; !done(); ++frame) {
+            if (t.elapsed() > seconds * 1000) return false;
+            mA.Tick();
+            mB.Tick();
+            if (frame % 3 == 0) AppShell::ProcessEvents();
+            QTest::qWait(1);
+        }
+        return true;
+    }
+    // Both on the board, then each window's person plays its own seat for a while.
+    void PlayTheMatch(const char* shotPrefix) {
+        ASSERT_TRUE(RunBoth([this] { return mA.Shown("BoardPage") && mB.Shown("BoardPage"); }, 60)) << "the match never started";
+        mA.person->JoinMatch();
+        mB.person->JoinMatch();
+        RunBoth(
+            [this] {
+                mA.person->Poll();
+                mB.person->Poll();
+                return mA.person->MatchOver() || mB.person->MatchOver() ||
+                       mA.person->TurnsEnded() + mB.person->TurnsEnded() >= 12;
+            },
+            180);
+        EXPECT_GE(mA.person->TurnsEnded() + mB.person->TurnsEnded(), 2) << "both played turns";
+        // Nobody presses anything now: the calls on their way are played on both.
+        RunBoth([] { return false; }, 3);
+        EXPECT_EQ(mA.Game().CaptureState().Digest(), mB.Game().CaptureState().Digest()) << "one match on both";
+        mA.Shot((std::string(shotPrefix) + "_a").c_str());
+        mB.Shot((std::string(shotPrefix) + "_b").c_str());
+    }
+
+    LocalServer mServer;
+    Window mA, mB;
+};
+
+// Needs the room side of online play; until it is in, no room is ever reached.
+TEST_F(TwoWindows, DISABLED_MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
+    for (Window* w : {&mA, &mB}) {
+        ASSERT_TRUE(w->Kit().Click("Title/OnlineButton"));
+        w->Kit().SetValue(w->Kit().Find("SelectPlayer/Slider"), 2);
+        ASSERT_TRUE(w->Kit().Click("SelectPlayer/PlayButton"));
+    }
+    ASSERT_TRUE(RunBoth([this] { return mA.Shown("MatchMaker") && mB.Shown("MatchMaker"); }, 10));
+    PlayTheMatch("two_windows_random");
+
+    // A fresh pair of windows for the private room.
+    mA.Stop();
+    mB.Stop();
+    mA.Start(mServer.Address(), 21);
+    mB.Start(mServer.Address(), 22);
+    ASSERT_TRUE(mA.Kit().Click("Title/FriendsButton"));
+    ASSERT_TRUE(mA.Kit().Click("CreateOrJoinPrivateRoom/CreateButton"));
+    ASSERT_TRUE(mA.Shown("SelectPlayer"));
+    mA.Kit().SetValue(mA.Kit().Find("SelectPlayer/Slider"), 2);
+    ASSERT_TRUE(mA.Kit().Click("SelectPlayer/PlayButton"));
+    ASSERT_TRUE(RunBoth([this] { return mA.Shown("PrivateRoomCreated"); }, 10));
+    const int code = mA.Game().mRoomCode;
+    EXPECT_EQ(mA.Kit().Text(mA.Kit().Find("PrivateRoomCreated/RoomCodeLabel")), "Room Code: " + std::to_string(code));
+    ASSERT_TRUE(mA.Kit().Click("PrivateRoomCreated/ContinueButton"));
+    ASSERT_TRUE(RunBoth([this] { return mA.Shown("WaitingForOthers"); }, 10));
+    mA.Shot("two_windows_private_waiting");
+    ASSERT_TRUE(mB.Kit().Click("Title/FriendsButton"));
+    ASSERT_TRUE(mB.Kit().Click("CreateOrJoinPrivateRoom/JoinButton"));
+    ASSERT_TRUE(mB.Shown("JoinPrivateRoom"));
+    mB.Kit().SetText(mB.Kit().Find("JoinPrivateRoom/CodeField"), std::to_string(code));
+    ASSERT_TRUE(mB.Kit().Click("JoinPrivateRoom/JoinButton"));
+    PlayTheMatch("two_windows_private");
+}
+
+} // namespace
