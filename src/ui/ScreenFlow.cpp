@@ -724,7 +724,7 @@ void ScreenFlow::HideDesyncNotice() {
 std::string ScreenFlow::InvitationText(const std::string& storeLink, int roomCode) {
     const std::string game = Quarn::Vexil::Tollaro::TollaroConstants::Skin == Quarn::Vexil::Tollaro::TollaroConstants::Skins::Dravik
                                  ? "Dravik"
-                                 : "Tollaro";
+                                 : "Dravik World";
     return "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + storeLink +
            " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join Room\" and enter this Room Code " +
            std::to_string(roomCode) + ".\n\n Thanks!";
@@ -732,7 +732,7 @@ std::string ScreenFlow::InvitationText(const std::string& storeLink, int roomCod
 
 std::string ScreenFlow::InvitationSubject() {
     const bool dravik = Quarn::Vexil::Tollaro::TollaroConstants::Skin == Quarn::Vexil::Tollaro::TollaroConstants::Skins::Dravik;
-    return dravik ? "Invitation to play Dravik" : "Invitation to play Tollaro";
+    return dravik ? "Invitation to play Dravik" : "Invitation to play Dravik World";
 }
 
 void ScreenFlow::ShareCode() {

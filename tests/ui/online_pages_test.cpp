@@ -302,7 +302,7 @@ TEST_F(OnlinePagesTest, ShareCodeHandsTheInvitationToTheShareSheet) {
         TollaroConstants::Skins mSkin;
         const char* mGame;
         const char* mPackage;
-    } cases[] = {{TollaroConstants::Skins::Tollaro, "Tollaro", "dravik.tollaro.zodureze"},
+    } cases[] = {{TollaroConstants::Skins::Tollaro, "Dravik World", "dravik.tollaro.zodureze"},
                  {TollaroConstants::Skins::Dravik, "Dravik", "dravik.tollaro.city"}};
     for (const Case& c : cases) {
         TollaroConstants::UseSkin(c.mSkin);
