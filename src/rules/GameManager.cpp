@@ -124,17 +124,8 @@ void GameManager::Trace(const GameAction& action, JobQueueComplete& OnJobComplet
 MatchState GameManager::CaptureState() const {
     MatchState s = mMatch;
     s.mSeats.resize(static_cast<std::size_t>(mPlayerCount));
-    if (mAuctionHouse && mAuctionHouse->mIsOpen) {
-        AuctionState& a = s.mAuction;
-        a.mOpen = true;
-        a.mSquare = mAuctionHouse->mCurrentTile ? mAuctionHouse->mCurrentTile->GetID() : -1;
-        a.mAsk = mAuctionHouse->mCurrentBidAmount;
-        a.mBidder = mAuctionHouse->mCurrentBidSessionID;
-        for (const auto& bidder : mAuctionHouse->mAuctionPlayers) {
-            a.mBids.push_back(bidder.bidMoney);
-            a.mFolded.push_back(bidder.folded);
-        }
-    }
+    // What a closed auction leaves behind decides nothing.
+    if (!s.mAuction.mOpen) s.mAuction = {};
     TradeState& t = s.mTrade;
     if (mOpenOffer) {
         t.mOpen = true;
