@@ -2,6 +2,7 @@
 
 #include "match/Decimal.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Quarn::Vexil::Tollaro {
@@ -198,6 +199,18 @@ constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 constexpr char kEncodingVersion = 1;
 
 } // namespace
+
+void MatchState::SetOwner(int square, int owner) {
+    if (square < 0 || square >= static_cast<int>(mSquares.size())) return;
+    const auto seat = [this](int who) {
+        return who >= 0 && who < static_cast<int>(mSeats.size()) ? &mSeats[static_cast<std::size_t>(who)] : nullptr;
+    };
+    int& record = mSquares[static_cast<std::size_t>(square)].mOwner;
+    if (record == owner) return;
+    if (SeatState* from = seat(record)) std::erase(from->mDeeds, square);
+    record = owner;
+    if (SeatState* to = seat(owner)) to->mDeeds.push_back(square);
+}
 
 std::string MatchState::ToJson() const {
     std::string out;

@@ -29,6 +29,10 @@ struct SeatState {
     int mLostTurns = 0; // turns lost to the turn timer
     bool mInAuction = false;
     bool mInTrade = false;
+    // The squares whose owner record names this seat, in the order it got them. Kept by
+    // MatchState::SetOwner alone, so it is the owner records read another way; being derived, it
+    // is not encoded.
+    std::vector<int> mDeeds;
     friend bool operator==(const SeatState&, const SeatState&) = default;
 };
 
@@ -96,6 +100,10 @@ struct MatchState {
     AuctionState mAuction;
     TradeState mTrade;
     friend bool operator==(const MatchState&, const MatchState&) = default;
+
+    // The one way a square changes hands: its owner record, and the deed lists of the seat that
+    // had it and the seat that gets it. Owners outside the seats are the bank.
+    void SetOwner(int square, int owner);
 
     // The canonical JSON form: fixed key order, no spaces, integers and true/false only.
     std::string ToJson() const;

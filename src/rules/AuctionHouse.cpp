@@ -26,7 +26,23 @@ bool Tollaro() { return TollaroConstants::Skin == TollaroConstants::Skins::Tolla
 
 } // namespace
 
-AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game) : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game) {
+AuctionHouse::SquareOnSale::operator Tile*() const { return mGame.mBoard ? mGame.mBoard->GetTile(mSquare) : nullptr; }
+
+AuctionHouse::SquareOnSale& AuctionHouse::SquareOnSale::operator=(Tile* tile) {
+    mSquare = tile ? tile->GetID() : -1;
+    return *this;
+}
+
+AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game)
+    : Behaviour(ctx.mLoop),
+      mCurrentBidAmount(game.mMatch.mAuction.mAsk),
+      mAuctionPlayers(game.mMatch.mAuction.mBids, game.mMatch.mAuction.mFolded),
+      mCurrentBidSessionID(game.mMatch.mAuction.mBidder),
+      mCurrentTile(game.mMatch.mAuction.mSquare, game),
+      mIsOpen(game.mMatch.mAuction.mOpen),
+      mCtx(ctx),
+      mGame(game) {
+    mCurrentBidAmount = 1;
     auto& kit = ctx.mKit;
     const std::string w = "BoardPage/Windows/Auction/";
     auto find = [&kit, &w](const char* path) { return Object::Find(kit, w + path); };
@@ -143,7 +159,7 @@ void AuctionHouse::OnOpenAuction(Tile& tile, int tileID, int localID, int auctio
     mCurrentTile = &tile;
     (void)tileID;
     const int seats = mGame.mPlayerCount;
-    mAuctionPlayers.assign(static_cast<std::size_t>(seats), {});
+    mAuctionPlayers.Reset(static_cast<std::size_t>(seats));
     for (int i = 0; i < seats; ++i) mAuctionPlayers[static_cast<std::size_t>(i)].folded = mGame.GetPlayer(i).mIsBankrupt;
     mIsOpen = true;
     mWinnerDeclared = false;

@@ -4,6 +4,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "platform/ui/Elements.h"
+#include "match/MatchState.h"
 #include "rules/Delegates.h"
 #include "services/SceneContext.h"
 
@@ -16,11 +17,70 @@ class GameManager;
 class Tile;
 } // namespace Quarn::Vexil::Tollaro
 
+// The open auction (its square, ask, bidder and each seat's bid and fold) is the match state's;
+// the window, its controls and its timers are this controller's own.
 class AuctionHouse : public platform::Behaviour {
 public:
+    // One seat's standing: its entries of the match state's bids and folds.
     struct AuctionPlayers {
-        int bidMoney = 0;
-        bool folded = false;
+        int& bidMoney;
+        std::vector<bool>::reference folded;
+    };
+    // Every seat's standing, read from and written to the match state's two lists.
+    class Standings {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = AuctionPlayers;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = AuctionPlayers;
+            iterator(const Standings* of, std::size_t at) : mOf(of), mAt(at) {}
+            AuctionPlayers operator*() const { return (*mOf)[mAt]; }
+            iterator& operator++() {
+                ++mAt;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator old = *this;
+                ++mAt;
+                return old;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.mAt == b.mAt; }
+
+        private:
+            const Standings* mOf;
+            std::size_t mAt;
+        };
+        Standings(std::vector<int>& bids, std::vector<bool>& folded) : mBids(bids), mFolded(folded) {}
+        std::size_t size() const { return mBids.size(); }
+        AuctionPlayers operator[](std::size_t i) const { return {mBids[i], mFolded[i]}; }
+        iterator begin() const { return {this, 0}; }
+        iterator end() const { return {this, size()}; }
+        // A fresh auction: every seat without a bid, none folded.
+        void Reset(std::size_t seats) {
+            mBids.assign(seats, 0);
+            mFolded.assign(seats, false);
+        }
+
+    private:
+        std::vector<int>& mBids;
+        std::vector<bool>& mFolded;
+    };
+    // The auctioned square, kept as the match state's square number.
+    class SquareOnSale {
+    public:
+        SquareOnSale(int& square, Quarn::Vexil::Tollaro::GameManager& game) : mSquare(square), mGame(game) {}
+        SquareOnSale(const SquareOnSale&) = delete;
+        SquareOnSale& operator=(const SquareOnSale&) = delete;
+        operator Quarn::Vexil::Tollaro::Tile*() const;
+        Quarn::Vexil::Tollaro::Tile* operator->() const { return *this; }
+        SquareOnSale& operator=(Quarn::Vexil::Tollaro::Tile* tile);
+
+    private:
+        int& mSquare;
+        Quarn::Vexil::Tollaro::GameManager& mGame;
     };
 
     AuctionHouse(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game);
@@ -54,13 +114,13 @@ public:
     // The amount the bid field holds; nullopt-like -1 when it holds no whole number.
     int FieldAmount() const;
 
-    int mCurrentBidAmount = 1;
-    std::vector<AuctionPlayers> mAuctionPlayers;
+    int& mCurrentBidAmount;
+    Standings mAuctionPlayers;
     int mAuctionStartPlayerID = 0;
-    int mCurrentBidSessionID = 0;
-    Quarn::Vexil::Tollaro::Tile* mCurrentTile = nullptr;
+    int& mCurrentBidSessionID;
+    SquareOnSale mCurrentTile;
     bool onHideWindow = false;
-    bool mIsOpen = false;
+    bool& mIsOpen;
     bool mWinnerDeclared = false;
     std::unique_ptr<platform::Random> r; // the computer's draws
 

@@ -204,6 +204,7 @@ void Board::SpawnTiles() {
     const int count = NumberOfTiles();
     mTiles.clear();
     mTiles.resize(static_cast<std::size_t>(count));
+    mGame.mMatch.mSquares.assign(static_cast<std::size_t>(count), {});
     ArrangeBoard();
 
     Vec2 cornerSize = mCorners[0].FindChild("Rect") ? platform::ui::Transform(mCorners[0].FindChild("Rect")).Size()
@@ -213,7 +214,7 @@ void Board::SpawnTiles() {
 
     for (int s = 0; s < 4; ++s) {
         const int cornerId = (n + 1) * s;
-        auto corner = std::make_unique<Tile>(&mGame, mCorners[s]);
+        auto corner = std::make_unique<Tile>(&mGame, mCorners[s], cornerId);
         if (s == 1) corner->mTileContentsOther = mCorners[s].FindChild("ContentsOther");
         mTiles[static_cast<std::size_t>(cornerId)] = std::move(corner);
 
@@ -228,7 +229,7 @@ void Board::SpawnTiles() {
         for (int k = 1; k <= n; ++k) {
             const int id = cornerId + k;
             Object root = mSides[s].Instantiate(kTileTemplate, std::to_string(id));
-            auto tile = std::make_unique<Tile>(&mGame, root);
+            auto tile = std::make_unique<Tile>(&mGame, root, id);
             OnTileResize(*tile, w, c);
             platform::ui::Transform t(root);
             t.SetLocalPosition(pos);
@@ -375,7 +376,7 @@ void Board::SpawnPieces(int count) {
     if (mTiles.empty() || !mTiles[0]) return;
     for (int seat = 0; seat < count; ++seat) {
         Object root = mTiles[0]->mTileContents.Instantiate(kPieceTemplate, "Player" + std::to_string(seat + 1));
-        auto piece = std::make_unique<Piece>(&mGame, root);
+        auto piece = std::make_unique<Piece>(&mGame, root, seat);
         piece->pieceColor.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(seat)]);
         piece->SetSkin("pieces/shape", "pieces/shade");
         piece->PieceOwner = static_cast<Game::Owner>(seat);

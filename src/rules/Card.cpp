@@ -137,6 +137,13 @@ void Card::SetOwner(Game::Owner owner) {
     if (mTile) mTile->mTileOwner = owner;
 }
 
+void Card::SetTile(Tile* tile) {
+    mTile = tile;
+    if (!tile) return;
+    mCardState.Bind(tile->mRecord.mMortgaged);
+    mIsInTrade.Bind(tile->mRecord.mInTrade);
+}
+
 void Card::SetCardState(Game::CardState state) {
     mCardState = state;
     tileMortgageIndicator.SetActive(state == Game::CardState::InMortgage);

@@ -3,6 +3,7 @@
 // prices. The same type is the face of a Chance or Community Chest card.
 #include "platform/ui/Elements.h"
 #include "rules/Game.h"
+#include "rules/StoreRef.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
 
     Card(GameManager* game, platform::ui::Object root, Face face);
 
-    Game::CardState mCardState = Game::CardState::InPlay;
+    // A deed's mortgage and trade marks are its square's entry in the match state, bound when
+    // the board links the deed to its square.
+    StoreRef<Game::CardState, bool> mCardState;
     Game::TileTypes mCardType = Game::TileTypes::City;
     Tile* mTile = nullptr;
     platform::ui::Label tileName;
@@ -33,7 +36,7 @@ public:
     platform::ui::Object tileMortgageIndicator;
     GameManager* mGame = nullptr;
     platform::ui::Object outGoingTrade, inComingTrade;
-    bool mIsInTrade = false;
+    StoreRef<bool> mIsInTrade;
     int mCardID = 0; // a deed's square index; a deck card's position in its deck
     bool mIsPlayerOwned = false;
     const Property* mProperty = nullptr;
@@ -70,7 +73,7 @@ public:
     bool HasHotel() const;
     bool IsTradable() const;
     bool DoGroupCardsHaveHouses() const;
-    void SetTile(Tile* tile) { mTile = tile; }
+    void SetTile(Tile* tile);
 
     // Moves the card under another holder at its centre, with the given scale.
     void SetParent(const platform::ui::Object& parent, platform::ui::Vec3 scale) const;

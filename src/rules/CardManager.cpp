@@ -33,7 +33,14 @@ int SeatOf(const Piece& piece) { return static_cast<int>(piece.PieceOwner); }
 
 } // namespace
 
-CardManager::CardManager(SceneContext& ctx, GameManager& game) : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game) {
+CardManager::CardManager(SceneContext& ctx, GameManager& game)
+    : Behaviour(ctx.mLoop),
+      mChanceCards(game.mMatch.mChance.mPile, &mChanceTable),
+      mCommunityChestCards(game.mMatch.mChest.mPile, &mChestTable),
+      mUsedChanceCards(game.mMatch.mChance.mDrawn, &mChanceTable),
+      mUsedCommunityChestCards(game.mMatch.mChest.mDrawn, &mChestTable),
+      mCtx(ctx),
+      mGame(game) {
     auto& kit = ctx.mKit;
     mCardStore = Object::Find(kit, "BoardPage/Cards/Store");
     mCardStore.SetActive(false);
@@ -61,6 +68,8 @@ void CardManager::DiscardCards() {
     mCommunityChestCards.clear();
     mUsedChanceCards.clear();
     mUsedCommunityChestCards.clear();
+    mChanceTable.clear();
+    mChestTable.clear();
     mGetOutOfJailChanceCard = nullptr;
     mGetOutOfJailCommunityChestCard = nullptr;
 }
@@ -174,11 +183,13 @@ void CardManager::MakeDeck(const std::vector<std::string>& texts, bool chance) {
         if (chance) {
             card->ShowChance(texts[k], true);
             if (id == kChanceJailCard) mGetOutOfJailChanceCard = card.get();
+            mChanceTable.push_back(card.get());
             mChanceCards.push_back(card.get());
         } else {
             card->ShowCommunityChest(texts[k]);
             card->Show();
             if (id == kCommunityChestJailCard) mGetOutOfJailCommunityChestCard = card.get();
+            mChestTable.push_back(card.get());
             mCommunityChestCards.push_back(card.get());
         }
         mStore.push_back(std::move(card));
@@ -294,11 +305,12 @@ std::vector<int> CardManager::Ids(const std::vector<Card*>& deck) {
     return ids;
 }
 
-void CardManager::Shuffle(std::vector<Card*>& deck) {
-    const int n = static_cast<int>(deck.size());
+void CardManager::Shuffle(DeckView& deck) {
+    std::vector<int>& ids = deck.Ids();
+    const int n = static_cast<int>(ids.size());
     for (int i = 0; i < DeckDefinition::kDeckSize && i < n; ++i) {
         const int j = r ? r->Range(i, n) : i;
-        std::swap(deck[static_cast<std::size_t>(i)], deck[static_cast<std::size_t>(j)]);
+        std::swap(ids[static_cast<std::size_t>(i)], ids[static_cast<std::size_t>(j)]);
     }
 }
 
@@ -307,25 +319,24 @@ void CardManager::ShuffleCommunityChestCards() { Shuffle(mCommunityChestCards); 
 
 namespace {
 // The top card leaves the deck for its used pile.
-void UseTopCard(std::vector<Card*>& deck, std::vector<Card*>& used, const Card* jailCard) {
+void UseTopCard(DeckView& deck, DeckView& used, const Card* jailCard) {
     if (deck.empty()) return;
     Card* top = deck.front();
-    deck.erase(deck.begin());
+    deck.EraseFront();
     // The jail card stays with the seat that drew it until it is played.
     if (top != jailCard) used.push_back(top);
 }
 
 // The used pile goes back under the deck, in the order it was played.
-void RefillDeck(std::vector<Card*>& deck, std::vector<Card*>& used) {
-    deck.insert(deck.end(), used.begin(), used.end());
+void RefillDeck(DeckView& deck, DeckView& used) {
+    deck.Ids().insert(deck.Ids().end(), used.Ids().begin(), used.Ids().end());
     used.clear();
 }
 
 // A played jail card goes on its used pile once, whatever asks for it.
-void ReturnCard(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) {
+void ReturnCard(Card* card, DeckView& deck, DeckView& used) {
     if (!card) return;
-    if (std::find(deck.begin(), deck.end(), card) != deck.end()) return;
-    if (std::find(used.begin(), used.end(), card) != used.end()) return;
+    if (deck.Contains(card) || used.Contains(card)) return;
     used.push_back(card);
 }
 } // namespace
@@ -347,10 +358,10 @@ void CardManager::UsedGetOutOfJailCommunityCard() {
 }
 
 namespace {
-void TakeOutOfDeck(Card* card, std::vector<Card*>& deck, std::vector<Card*>& used) {
+void TakeOutOfDeck(Card* card, DeckView& deck, DeckView& used) {
     if (!card) return;
-    std::erase(deck, card);
-    std::erase(used, card);
+    deck.Erase(card);
+    used.Erase(card);
     card->mIsPlayerOwned = true;
 }
 } // namespace
@@ -365,7 +376,7 @@ void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete 
     const bool chance = deck == Game::TileTypes::Chance;
     const int seat = SeatOf(piece);
     mGame.LogEvent(chance ? Game::LogType::Chance : Game::LogType::CommunityChest, seat, "", 0);
-    std::vector<Card*>& cards = chance ? mChanceCards : mCommunityChestCards;
+    DeckView& cards = chance ? mChanceCards : mCommunityChestCards;
     if (cards.empty()) chance ? RefillChanceCards() : RefillCommunityCards();
     Card* top = cards.empty() ? nullptr : cards.front();
     if (!chance && top && top->mCardID == kCommunityChestChoice) {
@@ -612,13 +623,14 @@ CardManager::ShuffleLists CardManager::SendShuffleListsSyntax() {
     return lists;
 }
 
-void CardManager::Reorder(std::vector<Card*>& deck, const std::vector<int>& ids, const char* what) {
+void CardManager::Reorder(DeckView& deck, const std::vector<int>& ids, const char* what) {
     // Every listed id must name a different card of this deck; a list that does not would lose or
     // double cards, so it is refused as a whole.
-    std::vector<Card*> ordered;
+    std::vector<int>& held = deck.Ids();
+    std::vector<int> ordered;
     for (int id : ids) {
-        auto it = std::find_if(deck.begin(), deck.end(), [id](const Card* c) { return c->mCardID == id; });
-        if (it == deck.end() || std::find(ordered.begin(), ordered.end(), *it) != ordered.end()) {
+        auto it = std::find(held.begin(), held.end(), id);
+        if (it == held.end() || std::find(ordered.begin(), ordered.end(), *it) != ordered.end()) {
             mCtx.mDebugger.Log(std::string("SendShuffleLists: the ") + what + " order names card " + std::to_string(id) +
                                    ", which the deck has not or names twice; the order is kept",
                                Debugger::SpecialCard);
@@ -627,10 +639,10 @@ void CardManager::Reorder(std::vector<Card*>& deck, const std::vector<int>& ids,
         ordered.push_back(*it);
     }
     // Positions the list does not cover keep their cards, in their order, behind the listed ones.
-    for (Card* c : deck) {
+    for (int c : held) {
         if (std::find(ordered.begin(), ordered.end(), c) == ordered.end()) ordered.push_back(c);
     }
-    deck = std::move(ordered);
+    held = std::move(ordered);
 }
 
 void CardManager::SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList) {

@@ -4,6 +4,7 @@
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "platform/ui/Elements.h"
+#include "rules/CardListView.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
 #include "services/SceneContext.h"
@@ -86,12 +87,14 @@ public:
     std::function<void(const ShuffleLists&)> mOnSendShuffleLists;
 
     static std::vector<int> Ids(const std::vector<Card*>& deck);
+    static std::vector<int> Ids(const CardListView& deck) { return deck.Ids(); }
 
-    std::vector<Card*> mCards;                     // one entry per square, empty where it has no deed
-    std::vector<Card*> mChanceCards;
-    std::vector<Card*> mCommunityChestCards;
-    std::vector<Card*> mUsedChanceCards;
-    std::vector<Card*> mUsedCommunityChestCards;
+    std::vector<Card*> mCards; // one entry per square, empty where it has no deed
+    // Both decks are the match state's: their piles and drawn cards, as cards.
+    DeckView mChanceCards;
+    DeckView mCommunityChestCards;
+    DeckView mUsedChanceCards;
+    DeckView mUsedCommunityChestCards;
     Card* mGetOutOfJailChanceCard = nullptr;
     Card* mGetOutOfJailCommunityChestCard = nullptr;
     std::unique_ptr<platform::Random> r; // shuffles only; the dice have their own source
@@ -99,7 +102,7 @@ public:
 private:
     bool ReadDeck(const std::string& resource, const char* rootKey, std::vector<std::string>& texts);
     void MakeDeck(const std::vector<std::string>& texts, bool chance);
-    void Shuffle(std::vector<Card*>& deck);
+    void Shuffle(DeckView& deck);
     // The draw as a timed routine: two seconds with the card on screen, then its effect.
     platform::Routine DrawCard(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
     void StartDraw(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
@@ -108,13 +111,14 @@ private:
     void ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
     void MovePiece(Piece& piece, int destination, bool forward, JobQueueComplete OnJobComplete);
     void OfferPayOrTakeAChance(Card* card);
-    void Reorder(std::vector<Card*>& deck, const std::vector<int>& ids, const char* what);
+    void Reorder(DeckView& deck, const std::vector<int>& ids, const char* what);
     void DiscardCards();
 
     SceneContext& mCtx;
     GameManager& mGame;
     std::string mLastError;
     std::vector<std::unique_ptr<Card>> mStore; // every card of the match
+    std::vector<Card*> mChanceTable, mChestTable; // each deck's cards by id
     platform::ui::Object mCardStore;           // where card objects are made, out of sight
     platform::ui::Object mPreview;
     platform::ui::Object mClosePreviewButton;

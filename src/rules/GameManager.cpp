@@ -92,6 +92,7 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
     mUIManager = ui;
     mDice = dice;
     mTimeController = timer;
+    for (Player& p : mPlayers) p.mOwnedCards.SetTable(cards ? &cards->mCards : nullptr);
 }
 
 void GameManager::OnGameEnded() {
@@ -121,53 +122,10 @@ void GameManager::Trace(const GameAction& action, JobQueueComplete& OnJobComplet
 }
 
 MatchState GameManager::CaptureState() const {
-    MatchState s;
-    for (int i = 0; i < mPlayerCount; ++i) {
-        const Player& p = GetPlayer(i);
-        SeatState seat;
-        seat.mMoney = p.mMoney;
-        seat.mSquare = p.mPiece ? p.mPiece->GetTileID() : 0;
-        seat.mInJail = p.mIsInJail;
-        seat.mJailTurns = p.mWasInJailTurns;
-        seat.mChanceJailCard = p.mHasGetOutOfJailChanceCard;
-        seat.mChestJailCard = p.mHasGetOutOfJailCommunityChestCard;
-        seat.mBankrupt = p.mIsBankrupt;
-        seat.mInDebt = p.mIsInDebt;
-        seat.mLostTurns = p.AfkCount();
-        seat.mInAuction = p.mIsInAuction;
-        seat.mInTrade = p.mIsInTrade;
-        s.mSeats.push_back(seat);
-    }
-    if (mBoard) {
-        for (const auto& t : mBoard->Tiles()) {
-            SquareState square;
-            if (t) {
-                square.mOwner = static_cast<int>(t->mTileOwner);
-                square.mHouses = t->mHouses;
-                square.mHotel = t->mHasHotel;
-                square.mMortgaged = t->IsMortgaged();
-                square.mInTrade = t->mCard && t->mCard->IsCardInTrade();
-            }
-            s.mSquares.push_back(square);
-        }
-    }
-    if (mCardManager) {
-        s.mChance = {CardManager::Ids(mCardManager->mChanceCards), CardManager::Ids(mCardManager->mUsedChanceCards)};
-        s.mChest = {CardManager::Ids(mCardManager->mCommunityChestCards), CardManager::Ids(mCardManager->mUsedCommunityChestCards)};
-    }
-    s.mTurn = {mActiveID, mRollOnDice1, mRollOnDice2, mDoublesCount, mJailSkipDouble, mTimedOut, mIsDrawingCard};
-    s.mKnockOuts = mKOOrder;
-    if (mAuctionHouse && mAuctionHouse->mIsOpen) {
-        AuctionState& a = s.mAuction;
-        a.mOpen = true;
-        a.mSquare = mAuctionHouse->mCurrentTile ? mAuctionHouse->mCurrentTile->GetID() : -1;
-        a.mAsk = mAuctionHouse->mCurrentBidAmount;
-        a.mBidder = mAuctionHouse->mCurrentBidSessionID;
-        for (const auto& bidder : mAuctionHouse->mAuctionPlayers) {
-            a.mBids.push_back(bidder.bidMoney);
-            a.mFolded.push_back(bidder.folded);
-        }
-    }
+    MatchState s = mMatch;
+    s.mSeats.resize(static_cast<std::size_t>(mPlayerCount));
+    // What a closed auction leaves behind decides nothing.
+    if (!s.mAuction.mOpen) s.mAuction = {};
     TradeState& t = s.mTrade;
     if (mOpenOffer) {
         t.mOpen = true;
@@ -179,10 +137,10 @@ MatchState GameManager::CaptureState() const {
         t.mAsked = mOpenOffer->mAsked;
     }
     if (mTradedMortgageSeat >= 0) {
-        t.mSettlementSeat = mTradedMortgageSeat;
         t.mSettlementDeeds = ToCardList(mTradedMortgagedTile);
-        t.mRedeemAllCost = mRedeemAllCost;
-        t.mKeepMortgagedCost = mKeepMortgagedCost;
+    } else {
+        t.mRedeemAllCost = 0;
+        t.mKeepMortgagedCost = 0;
     }
     return s;
 }
@@ -1468,7 +1426,7 @@ namespace {
 
 bool OwnedBy(const Card* c, int seat) { return c && static_cast<int>(c->GetOwner()) == seat; }
 
-bool Listed(const std::vector<Card*>& cards, const Card* c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); }
+bool Listed(const CardListView& cards, const Card* c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); }
 
 } // namespace
 
@@ -1663,12 +1621,10 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
     CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
     DeductMoney(deciderID, deciderTransferAmount, {MoneyReason::Trade, initiatorID});
     mPlayer1InTrade = mPlayer2InTrade = -1;
-    auto transfer = [this](const std::vector<Card*>& cards, int from, int to) {
+    auto transfer = [this](const std::vector<Card*>& cards, int /*from*/, int to) {
         std::vector<Card*> mortgaged;
         for (Card* c : cards) {
-            std::erase(GetPlayer(from).mOwnedCards, c);
-            Player& receiver = GetPlayer(to);
-            if (!Listed(receiver.mOwnedCards, c)) receiver.mOwnedCards.push_back(c);
+            // The owner record moves the deed from one seat's list to the other's.
             c->mTile->OnSiteBought(static_cast<Game::Owner>(to));
             LogEvent(Game::LogType::TradedCard, to, c->mProperty ? c->mProperty->mName : std::string(), 0);
             if (c->IsCardInMortgage()) mortgaged.push_back(c);

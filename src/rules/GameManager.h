@@ -57,12 +57,22 @@ public:
     void SetControllers(Board* board, CardManager* cards, MovementManager* movement, SeatTabs* ui, Dice* dice,
                         TimeController* timer);
 
+    // The match itself: everything that decides the rest of it. The fields of the controllers
+    // that hold match state are views of its entries (the seats' of mPlayers, the squares' of
+    // the tiles and deeds, the decks', the turn's and the trade's below).
+    MatchState mMatch = [] {
+        MatchState fresh;
+        fresh.mSeats.resize(Game::kSeats);
+        fresh.mTurn.mDie2 = 1;
+        return fresh;
+    }();
+
     // Dice.
     int mRoll = 0;
-    int mRollOnDice1 = 0;
-    int mRollOnDice2 = 1;
+    int& mRollOnDice1 = mMatch.mTurn.mDie1;
+    int& mRollOnDice2 = mMatch.mTurn.mDie2;
     std::unique_ptr<platform::Random> mRandom;
-    int mDoublesCount = 0;
+    int& mDoublesCount = mMatch.mTurn.mDoublesCount;
 
     // Controllers.
     Board* mBoard = nullptr;
@@ -73,7 +83,8 @@ public:
     TimeController* mTimeController = nullptr;
 
     // Seats and match.
-    std::array<Player, Game::kSeats> mPlayers;
+    std::array<Player, Game::kSeats> mPlayers{Player(mMatch.mSeats[0]), Player(mMatch.mSeats[1]), Player(mMatch.mSeats[2]),
+                                              Player(mMatch.mSeats[3]), Player(mMatch.mSeats[4]), Player(mMatch.mSeats[5])};
     int mPlayerCount = 2;
     bool mIsPrivateRoom = false;
     std::array<platform::ui::Color, Game::kSeats> mPlayerColor;
@@ -86,17 +97,17 @@ public:
     void SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
                           const std::string& photo);
     LocalPlayerProfile* mLocalProfile = nullptr;
-    std::vector<int> mKOOrder;
+    std::vector<int>& mKOOrder = mMatch.mKnockOuts;
     bool mIsKickedOut = false;
 
     // Flags of the running turn.
     bool mIsLocalPlayerMove = false;
     bool mFastForward = false;
-    bool mIsDrawingCard = false;
+    bool& mIsDrawingCard = mMatch.mTurn.mDrawing;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
-    bool mJailSkipDouble = false;
-    bool mTimedOut = false;
+    bool& mJailSkipDouble = mMatch.mTurn.mSkipDouble;
+    bool& mTimedOut = mMatch.mTurn.mTimedOut;
 
     // Squares.
     std::vector<Property> mProperties;
@@ -330,9 +341,9 @@ public:
     // prices, and the seat that received them, which pays whoever presses (-1: none is open).
     std::vector<Card*> mTradedMortgagedTile;
     std::string mTradeMortgageSyntax;
-    int mRedeemAllCost = 0;
-    int mKeepMortgagedCost = 0;
-    int mTradedMortgageSeat = -1;
+    int& mRedeemAllCost = mMatch.mTrade.mRedeemAllCost;
+    int& mKeepMortgagedCost = mMatch.mTrade.mKeepMortgagedCost;
+    int& mTradedMortgageSeat = mMatch.mTrade.mSettlementSeat;
 
     // The offer waiting for its answer. A match has at most one: every offer gets exactly one
     // answer, and its deeds are out of play only until then.
@@ -419,7 +430,8 @@ public:
     int RoomMemberCount() const;
 
     SceneContext& Context() { return mCtx; }
-    // The match as one value, as it stands now (the digest in traces and replays is its digest).
+    // The match as one value, as it stands now (the digest in traces and replays is its digest):
+    // the store as this match's seats play it, with the sessions that are closed left empty.
     MatchState CaptureState() const;
     // Plays one action through its executing operation, as a relayed or replayed call is played;
     // OnJobComplete runs once when it is over. Calls this device has no part in (the room set-up,
@@ -468,7 +480,7 @@ private:
 
     SceneContext& mCtx;
     std::optional<SavedMatch> mPendingSave;
-    int mActiveID = 0;
+    int& mActiveID = mMatch.mTurn.mActive;
     int mLocalID = 0;
     int mCurrentTileID = 0;
     Game::GameMode mMode = Game::GameMode::Singleplayer;

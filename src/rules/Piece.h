@@ -11,7 +11,8 @@ class GameManager;
 
 class Piece {
 public:
-    Piece(GameManager* game, platform::ui::Object root);
+    // The seat's square is its entry in the match state.
+    Piece(GameManager* game, platform::ui::Object root, int seat);
 
     Game::Owner PieceOwner = Game::Owner::Player1;
     platform::ui::Image pieceColor;
@@ -26,7 +27,7 @@ public:
     void SetSkin(std::string_view shape, std::string_view shade) const;
 
 private:
-    int mTileID = 0;
+    int& mTileID;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -23,9 +23,19 @@ bool IsUsable(const Card& c) { return c.IsCardInPlay() && !c.IsCardInTrade(); }
 
 } // namespace
 
-void Player::BoughtTile(const Tile& tile) {
-    if (!tile.mCard) return;
-    if (std::find(mOwnedCards.begin(), mOwnedCards.end(), tile.mCard) == mOwnedCards.end()) mOwnedCards.push_back(tile.mCard);
+Player::Player(SeatState& seat)
+    : mMoney(seat.mMoney),
+      mIsInJail(seat.mInJail),
+      mWasInJailTurns(seat.mJailTurns),
+      mIsInAuction(seat.mInAuction),
+      mOwnedCards(seat.mDeeds),
+      mHasGetOutOfJailChanceCard(seat.mChanceJailCard),
+      mHasGetOutOfJailCommunityChestCard(seat.mChestJailCard),
+      mIsBankrupt(seat.mBankrupt),
+      mIsInDebt(seat.mInDebt),
+      mIsInTrade(seat.mInTrade),
+      afkCount(seat.mLostTurns) {
+    mMoney = 1000;
 }
 
 int Player::GetHouseCount() const {
@@ -152,7 +162,8 @@ bool Player::CanRepayDebt(int overloadDebt) const {
 }
 
 void Player::OnBankrupt() {
-    for (Card* c : mOwnedCards) {
+    // Each deed leaves the list as its owner record goes back to the bank.
+    for (Card* c : mOwnedCards.ToVector()) {
         if (!c) continue;
         c->SetOwner(Game::Owner::Banker);
         if (Tile* t = c->mTile) {
@@ -177,7 +188,6 @@ void Player::OnBankrupt() {
     returnJailCard(mHasGetOutOfJailChanceCard, &CardManager::mGetOutOfJailChanceCard, &CardManager::UsedGetOutOfJailChanceCard);
     returnJailCard(mHasGetOutOfJailCommunityChestCard, &CardManager::mGetOutOfJailCommunityChestCard,
                    &CardManager::UsedGetOutOfJailCommunityCard);
-    mOwnedCards = {};
     if (mPiece && mGame && mGame->mBoard) {
         mPiece->pieceTrans.SetParent(mGame->mBoard->PieceLayer(), false);
         mPiece->pieceObject.SetActive(false);

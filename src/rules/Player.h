@@ -1,6 +1,10 @@
 #pragma once
-// One seat of the match, and the rule queries that look at what it holds.
+// One seat of the match, and the rule queries that look at what it holds. What decides the match
+// (money, jail, held cards, the seat's deeds) lives in the seat's entry of the match state; the
+// fields below are that entry under the seat's own names.
+#include "match/MatchState.h"
 #include "platform/ui/Elements.h"
+#include "rules/CardListView.h"
 #include "rules/Game.h"
 
 #include <string>
@@ -17,23 +21,29 @@ class Player {
 public:
     enum class Controller : std::int32_t { Player = 0, AI = 1 };
 
+    explicit Player(SeatState& seat);
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
     std::string mName = "Player";
     std::string mPicture; // picture name shown on the seat tab
     Piece* mPiece = nullptr;
     int mID = 0;
     Controller mController = Controller::Player;
     Game::Owner mOwner = Game::Owner::Player1;
-    int mMoney = 1000;
-    bool mIsInJail = false;
-    int mWasInJailTurns = 0;
-    bool mIsInAuction = false;
-    std::vector<Card*> mOwnedCards;
-    bool mHasGetOutOfJailChanceCard = false;
-    bool mHasGetOutOfJailCommunityChestCard = false;
+    int& mMoney;
+    bool& mIsInJail;
+    int& mWasInJailTurns;
+    bool& mIsInAuction;
+    // The squares whose owner record names the seat, as deeds, in the order it got them: a
+    // change of owner updates it, nothing else does.
+    CardListView mOwnedCards;
+    bool& mHasGetOutOfJailChanceCard;
+    bool& mHasGetOutOfJailCommunityChestCard;
     platform::ui::Color mColor{};
-    bool mIsBankrupt = false;
-    bool mIsInDebt = false;
-    bool mIsInTrade = false;
+    bool& mIsBankrupt;
+    bool& mIsInDebt;
+    bool& mIsInTrade;
     GameManager* mGame = nullptr;
 
     bool IsPlayer() const { return mController == Controller::Player; }
@@ -46,8 +56,8 @@ public:
 
     int AfkCount() const { return afkCount; }
 
-    // Holdings.
-    void BoughtTile(const Tile& tile);
+    // Holdings. A bought square is listed by its owner record; nothing more to do here.
+    void BoughtTile(const Tile&) {}
     int GetOwnedCards() const { return static_cast<int>(mOwnedCards.size()); }
     void OnAFK() { ++afkCount; }
     bool IsEligibleForKick() const { return afkCount == 3; }
@@ -93,7 +103,7 @@ private:
 
     platform::ui::Vec3 mVectOne{1, 1, 1};
     int countSinceTrade = 0; // cadence of the computer's trade offers
-    int afkCount = 0;        // turns lost to the turn timer; never reset within a match
+    int& afkCount;           // turns lost to the turn timer; never reset within a match
 };
 
 } // namespace Quarn::Vexil::Tollaro

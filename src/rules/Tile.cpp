@@ -9,8 +9,12 @@
 
 namespace Quarn::Vexil::Tollaro {
 
-Tile::Tile(GameManager* game, platform::ui::Object root)
-    : mGame(game),
+Tile::Tile(GameManager* game, platform::ui::Object root, int id)
+    : mRecord(game->mMatch.mSquares.at(static_cast<std::size_t>(id))),
+      mTileOwner(game->mMatch, id),
+      mHouses(mRecord.mHouses),
+      mHasHotel(mRecord.mHotel),
+      mGame(game),
       mRoot(root),
       mRect(root.FindChild("Rect")),
       mBackground(root.FindChild("Background")),
@@ -38,7 +42,8 @@ Tile::Tile(GameManager* game, platform::ui::Object root)
       mBuildBadgeLabel(root.FindChild("BuildBadge/Label")),
       mSellBadgeLabel(root.FindChild("SellBadge/Label")),
       mTileContents(root.FindChild("Contents")),
-      mButton(root.FindChild("Button")) {
+      mButton(root.FindChild("Button")),
+      mTileID(id) {
     for (int i = 0; i < 4; ++i) mHouses_[i] = mHouseRow.FindChild("House" + std::to_string(i));
     for (int i = 0; i < 3; ++i) mPurchaseEffects[i] = root.FindChild("PurchaseEffect" + std::to_string(i));
     mButton.OnClick([this] { OnClick(); });

@@ -1,8 +1,11 @@
 #pragma once
-// One square in play: its live state (owner, houses, hotel) and its scene object.
+// One square in play: its live state (owner, houses, hotel: the square's entry of the match
+// state, under the square's own names) and its scene object.
+#include "match/MatchState.h"
 #include "platform/ui/Elements.h"
 #include "rules/Game.h"
 #include "rules/Delegates.h"
+#include "rules/OwnerRecord.h"
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -11,17 +14,19 @@ class GameManager;
 
 class Tile {
 public:
-    Tile(GameManager* game, platform::ui::Object root);
+    // `id`: the square's place on the board, and so its entry in the match state.
+    Tile(GameManager* game, platform::ui::Object root, int id);
 
     int GetID() const { return mTileID; }
     void SetID(int id) { mTileID = id; }
 
     Game::TileTypes mTileType = Game::TileTypes::City;
-    Game::Owner mTileOwner = Game::Owner::Banker;
+    SquareState& mRecord;
+    OwnerRecord mTileOwner;
     Game::Group mGroup = Game::Group::None;
     Card* mCard = nullptr;
-    int mHouses = 0;
-    bool mHasHotel = false;
+    int& mHouses;
+    bool& mHasHotel;
     GameManager* mGame = nullptr;
 
     bool IsMortgaged() const;

@@ -345,7 +345,6 @@ TEST_F(AITest, AnswersAnOfferTwoSecondsLaterByItsGrade) {
         if (r.accepted) {
             EXPECT_EQ(Seat(1).mMoney, r.aiCash + r.money);
             // Back to the computer for the next row.
-            Seat(0).mOwnedCards.clear();
             TileAt(tile).mTileOwner = Game::Owner::Banker;
             Deed(tile).SetOwner(Game::Owner::Banker);
             Own(1, tile);
@@ -378,7 +377,6 @@ TEST_F(AITest, StationsAndUtilitiesCountAsSetsWhenValuingAnOffer) {
         Tick(2.1);
         EXPECT_EQ(Count(r.accepted ? "OnAcceptTrade," : "OnDeclineTrade,"), 1);
         // Everything back to the bank for the next row.
-        for (int s = 0; s < 2; ++s) Seat(s).mOwnedCards.clear();
         for (int t : r.held) {
             TileAt(t).mTileOwner = Game::Owner::Banker;
             Deed(t).SetOwner(Game::Owner::Banker);

@@ -269,7 +269,6 @@ TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCal
     Build(kBramble, 0);
     Build(kTanners, 0);
     Seat(0).mMoney = 1000;
-    std::erase(Seat(0).mOwnedCards, &Deed(kTanners));
     Own(1, kTanners);
     g.OnBuildHousesAndHotel(TileAt(kBramble), kBramble, c, c, 1, false, 0, {});
     EXPECT_EQ(TileAt(kBramble).mHouses, 0) << "an incomplete group";

@@ -179,7 +179,7 @@ TEST_F(Holdings, BankruptcyReturnsEverythingToTheBankUnbuiltAndUnmortgaged) {
     Cards().SetCardsTrade({&Deed(7)});
     // Seat 0 holds the Chance jail card.
     Card* jailCard = Cards().mGetOutOfJailChanceCard;
-    std::erase(Cards().mChanceCards, jailCard);
+    Cards().mChanceCards.Erase(jailCard);
     jailCard->mIsPlayerOwned = true;
     Seat(0).mHasGetOutOfJailChanceCard = true;
     const int money = Seat(0).mMoney;

@@ -126,8 +126,8 @@ TEST_F(Jail, AHeldCardFreesTheSeatAndTheChanceOneIsPlayedFirst) {
     CardManager& cards = Cards();
     Card* chance = cards.mGetOutOfJailChanceCard;
     Card* chest = cards.mGetOutOfJailCommunityChestCard;
-    std::erase(cards.mChanceCards, chance);
-    std::erase(cards.mCommunityChestCards, chest);
+    cards.mChanceCards.Erase(chance);
+    cards.mCommunityChestCards.Erase(chest);
     chance->mIsPlayerOwned = chest->mIsPlayerOwned = true;
     Seat(1).mHasGetOutOfJailChanceCard = Seat(1).mHasGetOutOfJailCommunityChestCard = true;
     JailSeatOneAndPassTheTurn();

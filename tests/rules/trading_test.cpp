@@ -235,7 +235,6 @@ TEST_F(Trading, AnAcceptedTradeWhoseDeedCannotMoveMovesNothing) {
         {"a house went up on the offered deed's group", [&] { Build(1, 1); }},
         {"the requested deed went to another seat",
          [&] {
-             std::erase(Seat(1).mOwnedCards, &Deed(3));
              Own(0, 3);
          }},
     };

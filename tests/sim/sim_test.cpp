@@ -255,7 +255,6 @@ using Quarn::Vexil::Tollaro::Tile;
 // Hands a square to a seat as a purchase or a trade would: owner on the square and the deed, the
 // deed out of its former holder's list and in the seat's.
 void Hand(Tile& t, GameManager& game, int seat) {
-    if (t.mTileOwner != Game::Owner::Banker) std::erase(game.GetPlayer(static_cast<int>(t.mTileOwner)).mOwnedCards, t.mCard);
     t.mTileOwner = static_cast<Game::Owner>(seat);
     t.mCard->SetOwner(t.mTileOwner);
     game.GetPlayer(seat).BoughtTile(t);
@@ -286,12 +285,12 @@ TEST(SimSingle, TheCheckNamesTheBrokenInvariant) {
         const char* what;
         std::function<void(GameManager&)> breakIt;
     } rows[] = {
+        // Only a write past the owner record's one way (the raw entry) can leave a deed unlisted.
         {"listed 0 times",
          [](GameManager& game) {
              for (const auto& t : game.mBoard->Tiles()) {
                  if (t && t->mCard) {
-                     t->mTileOwner = Game::Owner::Player2;
-                     t->mCard->SetOwner(Game::Owner::Player2);
+                     t->mRecord.mOwner = static_cast<int>(Game::Owner::Player2);
                      break;
                  }
              }

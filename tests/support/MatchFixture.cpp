@@ -128,9 +128,10 @@ void MatchFixture::Build(int tile, int houses, bool hotel) {
 
 void MatchFixture::PutOnTop(Quarn::Vexil::Tollaro::Game::TileTypes deck, int id) {
     auto& cards = deck == Quarn::Vexil::Tollaro::Game::TileTypes::Chance ? Cards().mChanceCards : Cards().mCommunityChestCards;
-    auto it = std::find_if(cards.begin(), cards.end(), [id](const auto* c) { return c->mCardID == id; });
-    ASSERT_NE(it, cards.end()) << "card " << id << " is not in the deck";
-    std::rotate(cards.begin(), it, it + 1);
+    auto& ids = cards.Ids();
+    auto it = std::find(ids.begin(), ids.end(), id);
+    ASSERT_NE(it, ids.end()) << "card " << id << " is not in the deck";
+    std::rotate(ids.begin(), it, it + 1);
 }
 
 void MatchFixture::SettleTurn() {
