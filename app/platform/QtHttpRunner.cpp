@@ -61,8 +61,8 @@ QtHttpRunner::Id QtHttpRunner::Start(const Request& request, std::function<void(
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setMaximumRedirectsAllowed(5);
     for (const auto& [name, value] : request.mHeaders) req.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    QNetworkReply* reply =
-        request.mBody.isEmpty() ? mNet.sendCustomRequest(req, request.mMethod) : mNet.sendCustomRequest(req, request.mMethod, request.mBody);
+    QNetworkReply* reply = request.mBody.isEmpty() ? mNet.sendCustomRequest(req, request.mMethod)
+                                                   : mNet.sendCustomRequest(req, request.mMethod, request.mBody);
     open.mReply = reply;
 
     // abort() finishes the reply at once, so a flag is set before it and nothing touched after.

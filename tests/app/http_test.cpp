@@ -287,7 +287,8 @@ TEST(QtHttpTransport, GoingAwayMidRequestAnswersNothing) {
             ++delivered;
             fn();
         });
-        for (const char* path : {"/never", "/trickle"}) transport.Send({"GET", server.Url(path), {}, {}, 5}, [&](platform::net::HttpResponse) { answered = true; });
+        for (const char* path : {"/never", "/trickle"})
+            transport.Send({"GET", server.Url(path), {}, {}, 5}, [&](platform::net::HttpResponse) { answered = true; });
         QTest::qWait(100);
     }
     QTest::qWait(100);
