@@ -3,26 +3,19 @@
 // input path, so a sleeping frame driver wakes for them); downloaded pictures are kept by the
 // art provider under "remote/<n>".
 #include "platform/Http.h"
-
-#include <QNetworkAccessManager>
-#include <QObject>
-#include <QPointer>
+#include "platform/QtHttpRunner.h"
 
 #include <functional>
-#include <map>
-
-class QNetworkReply;
 
 namespace platform::qt {
 
 class ArtProvider;
 
-class QtHttp : public QObject, public platform::Http {
+class QtHttp : public platform::Http {
 public:
-    using Deliver = std::function<void(const std::function<void()>&)>;
+    using Deliver = QtHttpRunner::Deliver;
     // art may be null: pictures then fail. deliver may be empty: answers run directly.
     QtHttp(ArtProvider* art, Deliver deliver);
-    ~QtHttp() override;
 
     bool IsReachable() const override;
     HttpRequestId GetText(const HttpRequest& request, std::function<void(const HttpText&)> done) override;
@@ -33,20 +26,8 @@ public:
     static constexpr int kMaxPictureSide = 4096;
 
 private:
-    struct Outcome {
-        bool mOk = false;
-        int mStatus = 0;
-        QByteArray mBody;
-        std::string mError;
-    };
-    HttpRequestId Start(const HttpRequest& request, std::function<void(Outcome)> finish);
-    void Hand(const std::function<void()>& fn) const;
-
     ArtProvider* mArt;
-    Deliver mDeliver;
-    QNetworkAccessManager mNet;
-    HttpRequestId mNextId = 1;
-    std::map<HttpRequestId, QPointer<QNetworkReply>> mReplies;
+    QtHttpRunner mRunner;
     int mPictures = 0;
 };
 

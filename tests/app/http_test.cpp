@@ -1,7 +1,9 @@
-// Http over QtNetwork against a small server of the test's own on loopback: texts, errors, the
-// size cap, the time-out, pictures, cancelling.
+// Both QtNetwork clients against a small server of the test's own on loopback: the game's Http
+// (texts, errors, the size cap, time-outs, pictures, cancelling) and the backend's HttpTransport
+// (methods, headers and bodies, answers of every status, the cap, time-outs, going away mid-request).
 #include "platform/ArtProvider.h"
 #include "platform/QtHttp.h"
+#include "platform/QtHttpTransport.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -9,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,25 +22,48 @@
 
 namespace {
 
-// Answers GET <path> from a table; paths not in it get 404; "/never" is read and never answered.
+// Answers <method> <path> from a table; paths not in it get 404. "/never" is read and never
+// answered; "/trickle" sends its headers, then one byte every 50 ms for as long as it is read.
+// The last whole request read is kept in mLastRequest.
 class TinyServer : public QObject {
 public:
     TinyServer() {
         mServer.listen(QHostAddress::LocalHost, 0);
         connect(&mServer, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = mServer.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { Answer(s); });
+                auto buffer = std::make_shared<QByteArray>();
+                connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+                    *buffer += s->readAll();
+                    if (Whole(*buffer)) Answer(s, *buffer);
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
     }
     std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(mServer.serverPort()) + path; }
     std::map<QByteArray, QByteArray> mReplies; // path -> whole response
+    QByteArray mLastRequest;
 
 private:
-    void Answer(QTcpSocket* s) {
-        const QByteArray request = s->readAll();
+    static bool Whole(const QByteArray& request) {
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0) return false;
+        qsizetype length = 0;
+        for (const QByteArray& line : request.left(end).split('\n'))
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        return request.size() >= end + 4 + length;
+    }
+    void Answer(QTcpSocket* s, const QByteArray& request) {
+        mLastRequest = request;
         const QByteArray path = request.split(' ').value(1);
         if (path == "/never") return;
+        if (path == "/trickle") {
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+            auto* drip = new QTimer(s); // owned by the socket, gone with it
+            connect(drip, &QTimer::timeout, s, [s] { s->write("x"); });
+            drip->start(50);
+            return;
+        }
         auto it = mReplies.find(path);
         s->write(it != mReplies.end() ? it->second : QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
         s->disconnectFromHost();
@@ -119,11 +145,17 @@ TEST(QtHttp, TextsErrorsAndTheSizeCap) {
 TEST(QtHttp, ATransferThatNeverEndsTimesOut) {
     TinyServer server;
     platform::qt::QtHttp http(nullptr, {});
-    std::optional<platform::HttpText> got;
-    http.GetText({server.Url("/never"), 0.3, 1024}, [&](const platform::HttpText& r) { got = r; });
-    ASSERT_TRUE(Wait(got));
-    EXPECT_FALSE(got->mOk);
-    EXPECT_EQ(got->mError, "timed out after 1 s");
+    // A silent server and one that keeps the line busy with a byte now and then: the time-out is
+    // for the whole transfer either way.
+    for (const char* path : {"/never", "/trickle"}) {
+        SCOPED_TRACE(path);
+        std::optional<platform::HttpText> got;
+        http.GetText({server.Url(path), 0.3, 1024}, [&](const platform::HttpText& r) { got = r; });
+        ASSERT_TRUE(Wait(got));
+        EXPECT_FALSE(got->mOk);
+        EXPECT_EQ(got->mError, "timed out after 1 s");
+        EXPECT_TRUE(got->mText.empty());
+    }
 }
 
 TEST(QtHttp, PicturesAreKeptByTheArtProvider) {
@@ -176,6 +208,92 @@ TEST(QtHttp, ACancelledRequestNeverAnswersAndAnswersGoThroughDeliver) {
     EXPECT_FALSE(cancelledAnswered);
     EXPECT_EQ(got->mText, "hello");
     EXPECT_EQ(delivered, 1);
+
+    // A cancelled request's own deadline passes silently: by the time a later, longer one has
+    // timed out, the cancelled one has said nothing.
+    auto trickle = http.GetText({server.Url("/trickle"), 0.2, 1024}, [&](const platform::HttpText&) { cancelledAnswered = true; });
+    QTest::qWait(60);
+    http.Cancel(trickle);
+    std::optional<platform::HttpText> later;
+    http.GetText({server.Url("/never"), 0.4, 1024}, [&](const platform::HttpText& r) { later = r; });
+    ASSERT_TRUE(Wait(later));
+    EXPECT_EQ(later->mError, "timed out after 1 s");
+    EXPECT_FALSE(cancelledAnswered);
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST(QtHttpTransport, MethodsHeadersBodiesAndEveryKindOfAnswer) {
+    TinyServer server;
+    server.mReplies["/v1/login"] = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}";
+    server.mReplies["/v1/taken"] = "HTTP/1.1 409 Conflict\r\nContent-Length: 27\r\nConnection: close\r\n\r\n{\"error\":{\"code\":\"taken\"}}";
+    server.mReplies["/v1/big"] = Ok(QByteArray(platform::qt::QtHttpTransport::kMaxAnswerBytes + 1, 'x'), "application/json", false);
+    platform::qt::QtHttpTransport transport({});
+    struct Case {
+        const char* mMethod;
+        std::string mUrl;
+        int mStatus;
+        const char* mBody;
+        const char* mError;
+        bool mTimedOut;
+    } cases[] = {
+        {"POST", server.Url("/v1/login"), 200, "{\"ok\":true}", "", false},
+        {"PUT", server.Url("/v1/taken"), 409, "{\"error\":{\"code\":\"taken\"}}", "", false},
+        {"GET", server.Url("/v1/big"), 0, "", "an answer larger than 1048576 bytes", false},
+        {"GET", server.Url("/never"), 0, "", "timed out after 1 s", true},
+        {"GET", server.Url("/trickle"), 0, "", "timed out after 1 s", true},
+        {"GET", "file:///etc/passwd", 0, "", "not an http(s) address: file:///etc/passwd", false},
+        {"GET", "http://127.0.0.1:1/refused", 0, "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mUrl);
+        platform::net::HttpRequest request;
+        request.mMethod = c.mMethod;
+        request.mUrl = c.mUrl;
+        request.mHeaders = {{"Authorization", "Bearer t1"}};
+        request.mBody = "{\"name\":\"ana\"}";
+        request.mTimeoutSeconds = 0.3;
+        std::optional<platform::net::HttpResponse> got;
+        int calls = 0;
+        transport.Send(request, [&](platform::net::HttpResponse r) {
+            ++calls;
+            got = std::move(r);
+        });
+        EXPECT_FALSE(got) << "never from inside the call";
+        ASSERT_TRUE(Wait(got));
+        QTest::qWait(20);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got->mStatus, c.mStatus) << got->mError;
+        EXPECT_EQ(got->mBody, c.mBody);
+        EXPECT_EQ(got->mTimedOut, c.mTimedOut);
+        if (c.mStatus) {
+            EXPECT_EQ(got->mError, "");
+            EXPECT_TRUE(server.mLastRequest.startsWith(QByteArray(c.mMethod) + ' ')) << server.mLastRequest.toStdString();
+            EXPECT_TRUE(server.mLastRequest.contains("Authorization: Bearer t1\r\n"));
+            EXPECT_TRUE(server.mLastRequest.contains("Content-Type: application/json\r\n"));
+            EXPECT_TRUE(server.mLastRequest.endsWith("\r\n\r\n{\"name\":\"ana\"}"));
+        } else {
+            EXPECT_NE(got->mError.find(c.mError), std::string::npos) << got->mError;
+            EXPECT_FALSE(got->mError.empty());
+        }
+    }
+}
+
+TEST(QtHttpTransport, GoingAwayMidRequestAnswersNothing) {
+    TinyServer server;
+    int delivered = 0;
+    bool answered = false;
+    {
+        platform::qt::QtHttpTransport transport([&](const std::function<void()>& fn) {
+            ++delivered;
+            fn();
+        });
+        for (const char* path : {"/never", "/trickle"})
+            transport.Send({"GET", server.Url(path), {}, {}, 5}, [&](platform::net::HttpResponse) { answered = true; });
+        QTest::qWait(100);
+    }
+    QTest::qWait(100);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(delivered, 0);
 }
 
 } // namespace
