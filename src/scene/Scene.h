@@ -11,6 +11,9 @@ class Board;
 class CardManager;
 class Dice;
 class GameManager;
+class GameSpeed;
+class PassScreen;
+class TurnBanner;
 class MovementManager;
 struct BoardNotifications;
 class TimeController;
@@ -20,6 +23,7 @@ class AuctionHouse;
 class TradeController;
 class CheatController;
 class PlayerCardsController;
+class PlaySettingsPage;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
@@ -51,6 +55,10 @@ public:
     PlayFabManager& PlayFab() { return *mPlayFab; }
     FacebookManager& Facebook() { return *mFacebook; }
     ProfileHandler& Profile() { return *mProfile; }
+    Quarn::Vexil::Tollaro::TurnBanner& Banner() { return *mBanner; }
+    Quarn::Vexil::Tollaro::PassScreen& Pass() { return *mPassScreen; }
+    Quarn::Vexil::Tollaro::GameSpeed& Speed() { return *mSpeed; }
+    PlaySettingsPage& PlaySettingsControls() { return *mPlaySettings; }
 
 private:
     SceneContext mCtx;
@@ -72,4 +80,8 @@ private:
     std::unique_ptr<PlayFabManager> mPlayFab;
     std::unique_ptr<FacebookManager> mFacebook;
     std::unique_ptr<ProfileHandler> mProfile;
+    std::unique_ptr<Quarn::Vexil::Tollaro::TurnBanner> mBanner;
+    std::unique_ptr<Quarn::Vexil::Tollaro::PassScreen> mPassScreen;
+    std::unique_ptr<Quarn::Vexil::Tollaro::GameSpeed> mSpeed;
+    std::unique_ptr<PlaySettingsPage> mPlaySettings;
 };

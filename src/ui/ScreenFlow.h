@@ -4,6 +4,7 @@
 // pause page, leaving a match (the scene rebuild) and the device's back key.
 #include "platform/Http.h"
 #include "platform/ui/Elements.h"
+#include "rules/ConfirmDialog.h"
 #include "services/SceneContext.h"
 #include "ui/UI.h"
 
@@ -86,6 +87,9 @@ public:
     void OnPause();
     void OnResume();
     void OnLeaveGame();
+    // The pause page's leave button: leaving ends the match, so it is confirmed first.
+    void AskToLeave();
+    bool IsLeaveConfirmShowing() const { return mLeaveConfirm.IsShowing(); }
     // An end page opened over the board.
     void OnGameEnded();
 
@@ -138,4 +142,6 @@ private:
     LocalPlayerProfile* mLocalProfile = nullptr;
     platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;
     platform::ui::Button mEditProfileButton, mProfileBackButton;
+    // Asked before the pause page's leave button ends the match.
+    Quarn::Vexil::Tollaro::ConfirmDialog mLeaveConfirm;
 };

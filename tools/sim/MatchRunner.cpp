@@ -351,6 +351,8 @@ MatchResult RunMatch(const MatchOptions& options) {
     const auto auctionFold = kit.Find("BoardPage/Windows/Auction/FoldButton");
     const auto auctionField = kit.Find("BoardPage/Windows/Auction/BidInput");
     const auto tradeButton = optionButton("Trade");
+    const auto bankruptcyConfirm = kit.Find("BoardPage/BankruptcyConfirm/ConfirmButton");
+    const auto passScreen = kit.Find("BoardPage/PassScreen/ContinueButton");
     const auto tradeOffer = kit.Find("BoardPage/Windows/TradeOffer/OfferButton");
     const auto tradeCancel = kit.Find("BoardPage/Windows/TradeOffer/CancelButton");
     const auto tradeNext = kit.Find("BoardPage/Windows/TradeOffer/RightArrow");
@@ -398,7 +400,8 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (kit.CanClick(o.mDeclareBankruptcy.Id())) {
             raising = false;
             ++result.mBankruptcies;
-            return kit.Click(o.mDeclareBankruptcy.Id());
+            // and confirms it at once, as a person who has made up their mind
+            return kit.Click(o.mDeclareBankruptcy.Id()) && kit.Click(bankruptcyConfirm);
         }
         if (raising && me.mMoney >= 0) raising = false;
         if (raising) {
@@ -563,6 +566,8 @@ MatchResult RunMatch(const MatchOptions& options) {
         // Having pressed something, look again on the next frame; with nothing to press, nothing
         // can change until the loop has work again, so frames without any are passed over.
         bool pressed = true;
+        // The next person takes the device at once: the hand-over costs no time.
+        kit.Click(passScreen);
         if (options.mPress && options.mPress(kit)) {
         } else if (decide()) {
         } else if (kit.CanClick(roll)) {
