@@ -209,6 +209,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     platform::sim::SimToolkit& kit = headless.mKit;
     kit.SetRecordsPaths(false);
     headless.mPrefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
+    if (options.mSpeed) PlaySettings(headless.mPrefs).SetSpeed(*options.mSpeed);
     PlatformServices services = headless.Services(options.mSeed);
 
     Application app(services);
@@ -545,6 +546,7 @@ MatchResult RunMatch(const MatchOptions& options) {
                std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
                std::to_string(game.mBoard->OpenWindows().size()) + ", last action " + lastCall;
     };
+    int turnsSeen = game.TurnsStarted();
     while (true) {
         if (!result.mEnded.empty()) break; // an invariant broke
         if (game.IsPostGame()) {
@@ -582,6 +584,8 @@ MatchResult RunMatch(const MatchOptions& options) {
             pressed = false;
         }
         inTick = true;
+        const std::uint64_t framesBefore = loop.FrameCount();
+        const bool computerTurn = game.GetActivePlayer().IsAI();
         if (pressed || options.mStep) {
             loop.Tick(options.mDt);
         } else {
@@ -591,6 +595,11 @@ MatchResult RunMatch(const MatchOptions& options) {
             loop.TickToNextWork(options.mDt, static_cast<std::uint64_t>(std::max<std::int64_t>(0, left / frameTicks)) + 1);
         }
         inTick = false;
+        if (computerTurn) result.mComputerFrames += loop.FrameCount() - framesBefore;
+        if (game.TurnsStarted() != turnsSeen) {
+            turnsSeen = game.TurnsStarted();
+            if (game.GetActivePlayer().IsAI()) ++result.mComputerTurns;
+        }
         if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
@@ -605,6 +614,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
+    result.mFrames = loop.FrameCount() - firstFrame;
     if (options.mTrace) {
         *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frameNow(), false, options.mTraceFull))
                         << '\n';
@@ -656,6 +666,16 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     all.Set("hotels", Num(result.mAll.mHotels));
     all.Set("bankruptcies", Num(result.mAll.mBankruptcies));
     r.Set("allSeats", all);
+    if (options.mSpeed) {
+        const auto seconds = [&options](std::uint64_t frames) {
+            const double s = static_cast<double>(frames) * options.mDt;
+            return Value::MakeNumber(static_cast<std::int64_t>(s), std::round(s * 1000.0) / 1000.0);
+        };
+        r.Set("speed", Value::MakeString(PlaySettings::Name(*options.mSpeed)));
+        r.Set("screenSeconds", seconds(result.mFrames));
+        r.Set("computerTurns", Num(result.mComputerTurns));
+        r.Set("computerTurnSeconds", seconds(result.mComputerFrames));
+    }
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }
