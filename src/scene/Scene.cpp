@@ -86,8 +86,9 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
     mGame->mOnTurnStarted = [this] {
         mSpeed->Apply();
-        mBanner->Show();
+        mBanner->Show(mPassScreen->IsShowing());
     };
+    mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };
     mGame->mOnHandOver = [this](int seat) { mPassScreen->OnHandOver(seat); };
     mGame->mOnMatchEnded = [this] {
         mSpeed->Apply();

@@ -31,6 +31,7 @@ void PassScreen::OnHandOver(int seat) {
 void PassScreen::Dismiss() {
     mCtx.mAudio.PlayButtonTap();
     Hide();
+    if (mOnDismissed) mOnDismissed();
 }
 
 void PassScreen::Hide() { mScreen.SetActive(false); }

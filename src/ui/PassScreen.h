@@ -6,6 +6,8 @@
 #include "platform/ui/Elements.h"
 #include "services/SceneContext.h"
 
+#include <functional>
+
 namespace Quarn::Vexil::Tollaro {
 
 class GameManager;
@@ -19,6 +21,8 @@ public:
     void Dismiss();
     void Hide();
     bool IsShowing() const { return mScreen.IsActive(); }
+    // Told when the next person has tapped the screen away.
+    std::function<void()> mOnDismissed;
 
     platform::ui::Object mScreen;
     platform::ui::Label mNameLabel;

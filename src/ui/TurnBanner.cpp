@@ -21,15 +21,25 @@ std::string TurnBanner::Text(const GameManager& game) {
     return (name.empty() ? std::string("Guest") : name) + "'s turn";
 }
 
-void TurnBanner::Show() {
+void TurnBanner::Show(bool covered) {
     Stop();
+    mWaiting = covered;
+    if (covered) {
+        mBanner.SetActive(false);
+        return;
+    }
     mLabel.SetText(Text(mGame));
     mChip.SetColor(mGame.GetPlayer(mGame.GetActiveID()).mColor);
     mBanner.SetActive(true);
     StartRoutine("AnimateBanner", Animate());
 }
 
+void TurnBanner::OnUncovered() {
+    if (mWaiting) Show();
+}
+
 void TurnBanner::Hide() {
+    mWaiting = false;
     Stop();
     mBanner.SetActive(false);
 }

@@ -17,7 +17,9 @@ class TurnBanner : public platform::Behaviour {
 public:
     TurnBanner(SceneContext& ctx, GameManager& game);
 
-    void Show();
+    // covered: the hand-over screen is up; the banner waits until it is tapped away.
+    void Show(bool covered = false);
+    void OnUncovered();
     void Hide();
     // What the banner says for the turn of the active seat.
     static std::string Text(const GameManager& game);
@@ -34,6 +36,7 @@ private:
     platform::Routine Animate();
 
     std::uint64_t mTween = 0;
+    bool mWaiting = false;
     GameManager& mGame;
 };
 
