@@ -16,7 +16,7 @@ Page {
         fontSize: 90
     }
     Panel {
-        x: 120; y: 480; width: 840; height: 1000
+        x: 120; y: 480; width: 840; height: 900
     }
     GameImage {
         objectName: "MusicStatus"
@@ -89,7 +89,7 @@ Page {
     }
     GameButton {
         objectName: "HelpButton"
-        x: 240; y: 1530; width: 600; height: 120
+        x: 240; y: 1450; width: 600; height: 120
         text: "HOW TO PLAY"
         icon: ""
         tint: Theme.sky
