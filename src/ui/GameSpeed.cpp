@@ -17,9 +17,9 @@ GameSpeed::~GameSpeed() {
 void GameSpeed::Apply() {
     const bool computerTurn =
         mGame.IsInGame() && mGame.IsSingleplayer() && !mGame.IsFakeMultiplayer && mGame.GetActivePlayer().IsAI();
-    mCurrent = computerTurn ? PlaySettings(mCtx.mPrefs).GetSpeed() : PlaySettings::Speed::Normal;
-    mMovement.mAnimateHops = mCurrent != PlaySettings::Speed::Instant;
-    const double scale = PlaySettings::TimeScale(mCurrent);
+    const PlaySettings::Speed speed = computerTurn ? PlaySettings(mCtx.mPrefs).GetSpeed() : PlaySettings::Speed::Normal;
+    mMovement.mAnimateHops = speed != PlaySettings::Speed::Instant;
+    const double scale = PlaySettings::TimeScale(speed);
     if (scale == 1 && !mScaled) return;
     mCtx.mLoop.SetTimeScale(scale);
     mScaled = scale != 1;

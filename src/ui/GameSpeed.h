@@ -23,14 +23,11 @@ public:
     // Sets the clock for the turn that runs now (at every turn start, at the end of the match,
     // and when the setting changes).
     void Apply();
-    // The speed the running turn is played at.
-    PlaySettings::Speed Current() const { return mCurrent; }
 
 private:
     SceneContext& mCtx;
     GameManager& mGame;
     MovementManager& mMovement;
-    PlaySettings::Speed mCurrent = PlaySettings::Speed::Normal;
     // The clock is only touched once a faster speed has been used, so normal play leaves it
     // exactly as it was.
     bool mScaled = false;

@@ -64,6 +64,13 @@ TEST_F(TurnCues, TheBannerSaysWhoseTurnItIsAndComputerSeatsAreMarked) {
         Tick(TurnBanner::kPopSeconds * 2 + TurnBanner::kShownSeconds + 0.1);
         EXPECT_EQ(Banner(), "(none)") << "the banner goes by itself";
     }
+    // Online, this device plays one seat: its own turn is "Your turn", the others' are named.
+    Game().SetGameMode(Game::GameMode::OnlineMultiplayer);
+    Game().SetPlayerID(1);
+    Game().SetActiveID(1);
+    EXPECT_EQ(TurnBanner::Text(Game()), "Your turn");
+    Game().SetActiveID(0);
+    EXPECT_EQ(TurnBanner::Text(Game()), "Player1's turn");
 }
 
 TEST_F(TurnCues, CardPanelsNameTheSeatThatDrew) {
