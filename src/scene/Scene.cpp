@@ -86,6 +86,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
     mGame->mOnTurnStarted = [this] {
         mSpeed->Apply();
+        mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
         mBanner->Show(mPassScreen->IsShowing());
     };
     mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };

@@ -138,6 +138,12 @@ TEST_F(TurnCuesApp, SinglePlayerAtInstantSpeed) {
     EXPECT_TRUE(Usable("BoardPage/RollGroup/RollButton"));
     EXPECT_LT(frames, 120) << "two computer turns at instant speed";
     EXPECT_EQ(TextOf("BoardPage/TurnBanner/Label"), "Your turn");
+    // The pause page offers the same choice during the match.
+    ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
+    Run(0.2);
+    ASSERT_TRUE(Shown("Pause/Speed"));
+    EXPECT_TRUE(kit().IsOn(kit().Find("Pause/Speed/Instant")));
+    Snapshot("turns_pause_speed");
     ExpectSceneComplete();
 }
 

@@ -228,6 +228,27 @@ TEST_F(TurnCues, GameSpeedShortensComputerTurnsOnly) {
     EXPECT_GT(normalFrames, 60u * 3) << "a computer turn at normal speed takes seconds";
 }
 
+TEST_F(TurnCues, ThePausePageChangesTheSpeedOfTheRunningComputerTurn) {
+    StartSingleplayer(2);
+    Game().OnEndTurn(false, false, {});
+    EXPECT_EQ(mLoop.TimeScale(), 1);
+    ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
+    EXPECT_TRUE(Shown("Pause/Speed"));
+    EXPECT_TRUE(mKit.IsOn(mKit.Find("Pause/Speed/Normal")));
+    ASSERT_TRUE(mKit.Click("Pause/Speed/Fast"));
+    EXPECT_EQ(mLoop.TimeScale(), PlaySettings::TimeScale(PlaySettings::Speed::Fast)) << "at once, in this computer turn";
+    EXPECT_TRUE(mKit.IsOn(mKit.Find("Pause/Speed/Fast")));
+    EXPECT_TRUE(mKit.IsOn(mKit.Find("Settings/Speed/Fast"))) << "the settings page shows the same choice";
+    EXPECT_FALSE(mKit.IsOn(mKit.Find("Pause/Speed/Normal")));
+    mApp->GetScene().Flow().OnResume();
+    ASSERT_TRUE(RunUntil([this] { return Game().GetActiveID() == 0; }, 60));
+    EXPECT_EQ(mLoop.TimeScale(), 1);
+    mApp.reset();
+    StartPassAndPlay(2);
+    Game().OnEndTurn(false, false, {});
+    EXPECT_FALSE(mKit.IsActive(mKit.Find("Pause/Speed"))) << "pass and play has no computer turns";
+}
+
 TEST_F(TurnCues, DeclaringBankruptcyIsConfirmed) {
     StartPassAndPlay(3);
     Seat(0).mMoney = -50;
