@@ -37,6 +37,7 @@ constexpr const char* kDecisions[] = {
     "BoardPage/Windows/InJail/PayFineButton",
     "BoardPage/Windows/BankruptcyOrRepay/RepayDebtButton",
     "BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton",
+    "BoardPage/BankruptcyConfirm/ConfirmButton",
     "BoardPage/Windows/InsufficientFunds/CloseButton",
     "BoardPage/Windows/InvalidTrade/CloseButton",
 };
@@ -104,6 +105,8 @@ Autoplayer::Step Autoplayer::Poll() {
             return Step::Done;
         }
         if (mKit.Click(kLogClose)) return Step::Acted;
+        // Pass and play: the next person takes the device before anything else.
+        if (mKit.Click("BoardPage/PassScreen/ContinueButton")) return Step::Acted;
         if (mKit.CanClick(mKit.Find(kBid))) {
             const std::string ask = mKit.Text(mKit.Find(kAsk));
             const int amount = ask.size() > 1 ? std::atoi(ask.c_str() + 1) : 0;

@@ -17,7 +17,7 @@ namespace {
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
-           "                   [--step] [--jobs N]\n"
+           "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
            "       tollaro-sim --replay TRACE\n"
            "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
            "                  state before each; exit 1 at the first mismatch\n"
@@ -25,7 +25,9 @@ void Usage(std::ostream& out) {
            "  --check  verify the match's invariants after every action (money amounts, ownership, buildings,\n"
            "           completions); exit 1 at the first breach\n"
            "  --step   tick every frame instead of passing over frames with nothing due (the matches are the same)\n"
-           "  --jobs   play the matches on N threads (output in match order, the same as with one)\n";
+           "  --jobs   play the matches on N threads (output in match order, the same as with one)\n"
+           "  --speed  how quickly computer seats play (single player); the line adds the speed, the\n"
+           "           seconds on screen, the computer turns and the seconds on screen they took\n";
 }
 
 template <class T>
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
             ok = ParseNumber(value, base.mMaxTurns) && base.mMaxTurns >= 1;
         } else if (arg == "--dt") {
             ok = ParseDouble(value, base.mDt) && base.mDt > 0 && base.mDt <= 1;
+        } else if (arg == "--speed") {
+            ok = value == "normal" || value == "fast" || value == "instant";
+            base.mSpeed = value == "fast"      ? PlaySettings::Speed::Fast
+                          : value == "instant" ? PlaySettings::Speed::Instant
+                                               : PlaySettings::Speed::Normal;
         } else if (arg == "--trace") {
             tracePath = value;
         } else {

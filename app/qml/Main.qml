@@ -38,6 +38,7 @@ Rectangle {
         SettingsPage { objectName: "Settings" }
         BoardPage { objectName: "BoardPage" }
         PausePage { objectName: "Pause" }
+        ConfirmDialog { objectName: "LeaveConfirm"; title: "Leave the match?"; message: "The match ends for you here."; confirmText: "LEAVE" }
         EndPage { objectName: "WonPage"; won: true }
         EndPage { objectName: "LostPage"; won: false }
         HelpPage { objectName: "Help" }

@@ -53,7 +53,7 @@ std::string_view Board::NotificationName(NotificationType t) {
 }
 
 Board::Board(SceneContext& ctx, GameManager& game)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mVFX(ctx.mKit) {
+    : Behaviour(ctx.mLoop), mBankruptcyConfirm(ctx, "BoardPage/BankruptcyConfirm"), mCtx(ctx), mGame(game), mVFX(ctx.mKit) {
     auto& kit = ctx.mKit;
     mBoardPage = Object::Find(kit, "BoardPage");
     mBoardRoot = Object::Find(kit, "BoardPage/Board");
@@ -712,6 +712,7 @@ void Board::OpenBankruptcyOrRepayBoard() {
 
 void Board::CloseBankruptcyOrRepayBoard() {
     mCtx.mDebugger.Log("Close Bankruptcy Or Repay Board", Debugger::UI);
+    mBankruptcyConfirm.Close();
     Close(*this, mBankruptcyWindow);
 }
 
@@ -798,6 +799,10 @@ void Board::OnCloseBoardWindow(int openWindowsCount) {
 }
 
 bool Board::BackButtonHandler() {
+    if (mBankruptcyConfirm.IsShowing()) {
+        mBankruptcyConfirm.Cancel();
+        return true;
+    }
     if (!mOpenWindows.empty()) {
         // The debt decision cannot be put aside with the back key.
         if (!IsListed(mBankruptcyWindow)) OnCloseBoardWindow(static_cast<int>(mOpenWindows.size()));

@@ -3,6 +3,7 @@
 // option buttons and the notices the rules raise.
 #include "platform/FrameLoop.h"
 #include "platform/ui/Elements.h"
+#include "rules/ConfirmDialog.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
 #include "services/SceneContext.h"
@@ -180,6 +181,8 @@ public:
     platform::ui::Object mAuctionShowBoardButton, mChatNewMessage;
     platform::ui::Image mBankruptcyPiece;
     platform::ui::Label mBankruptcyDebt;
+    // Asked before a seat in debt declares bankruptcy; closes with the debt window.
+    ConfirmDialog mBankruptcyConfirm;
     // Set when an offer arrived while the auction window hid the decision window.
     bool mHasTradeOfferOpen = false;
     // true dims every square so that taps are ignored; false lifts the dimming.

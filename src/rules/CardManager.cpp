@@ -382,8 +382,10 @@ void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete 
     if (!chance && top && top->mCardID == kCommunityChestChoice) {
         mGame.LogEvent(Game::CommunityChestLog(kCommunityChestChoice), seat, "", kChoiceFine);
     }
-    if (top) {
-        if (NotificationPanels* panels = mGame.mBoard->Panels()) panels->ShowDeckCard(*mGame.mBoard, *top, chance);
+    NotificationPanels* panels = mGame.mBoard->Panels();
+    if (top && panels) {
+        const Player* drawer = seat >= 0 && seat < mGame.mPlayerCount ? &mGame.GetPlayer(seat) : nullptr;
+        panels->ShowDeckCard(*mGame.mBoard, *top, chance, drawer);
     }
     StartDraw(piece, deck, std::move(OnJobComplete));
 }
@@ -611,7 +613,7 @@ void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
     mGame.LogEvent(Game::LogType::TookAChance, playerID, "", 0);
     if (mChanceCards.empty()) RefillChanceCards();
     NotificationPanels* panels = mGame.mBoard->Panels();
-    if (panels && !mChanceCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mChanceCards.front(), true);
+    if (panels && !mChanceCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mChanceCards.front(), true, &mGame.GetPlayer(playerID));
     StartDraw(*piece, Game::TileTypes::Chance, std::move(OnJobComplete));
 }
 

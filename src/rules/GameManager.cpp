@@ -97,6 +97,7 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
+    if (mOnMatchEnded) mOnMatchEnded();
     if (mTimeController) mTimeController->StopTimer();
     // Nothing is left to decide: a tip from the last turn would still read "Make a decision".
     if (mBoard) mBoard->ShowTip(Board::Tips::None);
@@ -311,6 +312,7 @@ void GameManager::OnCurrentTurn() {
     HideTileOptions();
     mJailSkipDouble = false;
     if (mUIManager) mUIManager->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
+    if (mOnTurnStarted) mOnTurnStarted();
     if (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer)) {
         mHandleTimeOutFlag = false;
         if (mTimeController) mTimeController->StartRound();
@@ -589,6 +591,12 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
     Complete(OnJobComplete);
 }
 
+void GameManager::SetLocalSeat(int seat) {
+    const bool handedOn = seat != mLocalID && IsLocalMultiplayer() && IsInGame();
+    mLocalID = seat;
+    if (handedOn && mOnHandOver) mOnHandOver(seat);
+}
+
 void GameManager::HandleTurns() {
     for (int tries = 0; tries < mPlayerCount; ++tries) {
         mActiveID = (mActiveID + 1) % mPlayerCount;
@@ -839,7 +847,7 @@ int GameManager::GetHighestMoney(int id) const {
 
 void GameManager::HandleLocalPlayerInAuction() {
     if (!mAuctionHouse) return;
-    mLocalID = mAuctionHouse->GetNextBidder(mLocalID);
+    SetLocalSeat(mAuctionHouse->GetNextBidder(mLocalID));
 }
 
 int GameManager::GetTypeCount(int index, Game::TileTypes type) const {
@@ -1321,7 +1329,8 @@ void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
 
 void GameManager::DeclareBankruptcy() {
     mCtx.mAudio.PlayButtonTap();
-    OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
+    // Giving up cannot be undone: the person confirms it first.
+    mBoard->mBankruptcyConfirm.Ask([this] { OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {}); });
 }
 
 void GameManager::AIDeclareBankruptcy() { OnDeclareBankruptcy(mActiveID, false, {}); }
@@ -1559,7 +1568,7 @@ void GameManager::OnLoadTrade(int initiatorID, const CardList& deciderCards, int
     }
     mBoard->OnCloseTrade();
     // Pass and play: the device goes to the decider until the answer.
-    if (IsLocalMultiplayer()) mLocalID = deciderID;
+    if (IsLocalMultiplayer()) SetLocalSeat(deciderID);
     mBoard->OnLoadTradeDecision();
     mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
     Complete(OnJobComplete);
@@ -1800,12 +1809,12 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
     if (!cardListA.empty()) {
         std::vector<Card*> list;
         list.swap(cardListA);
-        mLocalID = mPlayer1InTrade;
+        SetLocalSeat(mPlayer1InTrade);
         OnTradedMortgagedTiles(list);
     } else if (!cardListB.empty()) {
         std::vector<Card*> list;
         list.swap(cardListB);
-        mLocalID = mPlayer2InTrade;
+        SetLocalSeat(mPlayer2InTrade);
         OnTradedMortgagedTiles(list);
     }
 }

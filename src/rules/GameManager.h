@@ -124,8 +124,8 @@ public:
     int GetActiveID() const { return mActiveID; }
     void SetActiveID(int id) { mActiveID = id; }
     int GetLocalID() const { return mLocalID; }
-    void SetPlayerID(int id) { mLocalID = id; }
-    void HandleLocalPlayer() { mLocalID = mActiveID; }
+    void SetPlayerID(int id) { SetLocalSeat(id); }
+    void HandleLocalPlayer() { SetLocalSeat(mActiveID); }
     bool IsLocalPlayerTurn() const { return mActiveID == mLocalID; }
     bool IsPieceTurn(Game::Owner owner) const { return static_cast<int>(owner) == mActiveID; }
     bool IsLocalPlayerOwned(Game::Owner owner) const { return static_cast<int>(owner) == mLocalID; }
@@ -162,6 +162,11 @@ public:
         if (mOnNotLatestBuild) mOnNotLatestBuild();
     }
     std::function<void()> mOnNotLatestBuild;
+    // Presentation that follows the turns (set by the scene): a turn has started; in
+    // pass-and-play the device must go to another seat's person; the match is over.
+    std::function<void()> mOnTurnStarted;
+    std::function<void(int seat)> mOnHandOver;
+    std::function<void()> mOnMatchEnded;
 
     // The saved single-player match.
     void OnSave();
@@ -477,6 +482,8 @@ private:
     void DropTradesOf(int ID);
     void RefreshTradeButton();
     void HideTileOptions();
+    // The seat this device plays now; in a running pass-and-play match a change is a hand-over.
+    void SetLocalSeat(int seat);
 
     SceneContext& mCtx;
     std::optional<SavedMatch> mPendingSave;

@@ -80,6 +80,10 @@ void MovementManager::Jump(Piece& piece, int tileID, double stepTime) {
     const bool fast = mGame.mFastForward;
     const double half = stepTime / 2;
     const Vec3 target = mGame.mBoard->PieceArea(tileID, false).Position();
+    if (!mAnimateHops) {
+        piece.pieceTrans.SetPosition(target);
+        return;
+    }
     const Vec3 from = piece.pieceTrans.Position();
     const Vec3 lift = fast ? Vec3{0, 0, 0} : Vec3{0, 0.2f, 0};
     const Vec3 mid = (from + target) * 0.5f + lift;

@@ -25,6 +25,9 @@ public:
     void MoveBackTo(Piece& piece, int currentID, int destinationID, JobQueueComplete OnJobComplete);
 
     bool IsMoving() const { return mMoving; }
+    // Off, each step puts the piece straight onto its square: no lift, no growth, no sound. The
+    // steps, their waits and the salary stay as they are.
+    bool mAnimateHops = true;
 
 private:
     platform::Routine Forward(Piece& piece, int currentID, int destinationID, JobQueueComplete done);

@@ -17,7 +17,8 @@ public:
     // never called, when the kind has no panel.
     virtual bool Show(Board& board, const Board::NotificationDetails& n, const Player* first, const Player* second,
                       NotificationComplete done) = 0;
-    virtual void ShowDeckCard(Board& board, Card& card, bool chance) = 0;
+    // drawer: the seat that drew the card, named on the panel.
+    virtual void ShowDeckCard(Board& board, Card& card, bool chance, const Player* drawer) = 0;
 };
 
 } // namespace Quarn::Vexil::Tollaro

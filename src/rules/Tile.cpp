@@ -2,6 +2,7 @@
 
 #include "rules/Card.h"
 #include "rules/GameManager.h"
+#include "rules/Property.h"
 #include "rules/TollaroConstants.h"
 #include "services/AudioManager.h"
 
@@ -41,6 +42,10 @@ Tile::Tile(GameManager* game, platform::ui::Object root, int id)
       mSellBadgePicture(root.FindChild("SellBadge/Picture")),
       mBuildBadgeLabel(root.FindChild("BuildBadge/Label")),
       mSellBadgeLabel(root.FindChild("SellBadge/Label")),
+      mMortgageBadge(root.FindChild("MortgageBadge")),
+      mRedeemBadge(root.FindChild("RedeemBadge")),
+      mMortgageBadgeLabel(root.FindChild("MortgageBadge/Label")),
+      mRedeemBadgeLabel(root.FindChild("RedeemBadge/Label")),
       mTileContents(root.FindChild("Contents")),
       mButton(root.FindChild("Button")),
       mTileID(id) {
@@ -137,6 +142,14 @@ void Tile::ToggleEligibility(bool dim) const {
     mSellBadge.SetActive(sell);
     if (build) mBuildBadgePicture.SetPicture(mHouses == 4 ? "ui/hotel" : "ui/house");
     if (sell) mSellBadgePicture.SetPicture(mHasHotel ? "ui/hotel" : "ui/house");
+    // The amounts the mortgage and the redemption book for this deed.
+    const Property* deed = mCard ? mCard->mProperty : nullptr;
+    const bool mortgage = mode == Game::IngameMode::Mortgage && !dim && deed;
+    const bool redeem = mode == Game::IngameMode::Redeem && !dim && deed;
+    mMortgageBadge.SetActive(mortgage);
+    mRedeemBadge.SetActive(redeem);
+    if (mortgage) mMortgageBadgeLabel.SetText(Game::MoneyText(deed->mMortgageValue));
+    if (redeem) mRedeemBadgeLabel.SetText(Game::MoneyText(deed->mRedeemValue));
 }
 
 void Tile::ClearBuildings() const {

@@ -49,7 +49,8 @@ public:
     void OnHotelSold();
     // A tap on the square: ignored while it is dimmed.
     void OnClick();
-    // Dimmed squares ignore taps; in build and sell modes an undimmed square shows its badge.
+    // Dimmed squares ignore taps; in the build, sell, mortgage and redeem modes an undimmed square
+    // shows its badge with the amount a tap books.
     void ToggleEligibility(bool dim) const;
     bool IsDimmed() const { return mDim.IsActive(); }
     // Every building and marker of the square hidden (a square returned to the bank).
@@ -72,6 +73,9 @@ public:
     platform::ui::Image mMortgaged;
     platform::ui::Image mBuildBadge, mBuildBadgePicture, mSellBadge, mSellBadgePicture;
     platform::ui::Label mBuildBadgeLabel, mSellBadgeLabel;
+    // In the mortgage and redeem modes: what a tap on the square books.
+    platform::ui::Image mMortgageBadge, mRedeemBadge;
+    platform::ui::Label mMortgageBadgeLabel, mRedeemBadgeLabel;
     platform::ui::Transform mTileContents, mTileContentsOther;
     platform::ui::Clip mPurchaseEffects[3];
     platform::ui::Button mButton;

@@ -19,6 +19,10 @@
 #include "scene/Application.h"
 #include "ui/BoardNotifications.h"
 #include "ui/CheatController.h"
+#include "ui/GameSpeed.h"
+#include "ui/PassScreen.h"
+#include "ui/PlaySettingsPage.h"
+#include "ui/TurnBanner.h"
 #include "services/ServiceSettings.h"
 #include "ui/PlayerCardsController.h"
 #include "online/ProfileHandler.h"
@@ -101,10 +105,34 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
                                           const std::vector<Card*>& outgoing, int deciderMoney) {
         mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney, {});
     };
+    mBanner = std::make_unique<TurnBanner>(mCtx, *mGame);
+    mPassScreen = std::make_unique<PassScreen>(mCtx, *mGame);
+    mSpeed = std::make_unique<GameSpeed>(mCtx, *mGame, *mMovement);
+    mPlaySettings = std::make_unique<PlaySettingsPage>(mCtx);
+    mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
+    mGame->mOnTurnStarted = [this] {
+        mSpeed->Apply();
+        mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
+        mBanner->Show(mPassScreen->IsShowing());
+    };
+    mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };
+    mGame->mOnHandOver = [this](int seat) { mPassScreen->OnHandOver(seat); };
+    mGame->mOnMatchEnded = [this] {
+        mSpeed->Apply();
+        mBanner->Hide();
+        mPassScreen->Hide();
+    };
 }
 
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
+    mGame->mOnTurnStarted = nullptr;
+    mGame->mOnHandOver = nullptr;
+    mGame->mOnMatchEnded = nullptr;
+    mPlaySettings.reset();
+    mSpeed.reset();
+    mPassScreen.reset();
+    mBanner.reset();
     mGame->mAI = nullptr;
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();

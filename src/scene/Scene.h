@@ -11,6 +11,9 @@ class Board;
 class CardManager;
 class Dice;
 class GameManager;
+class GameSpeed;
+class PassScreen;
+class TurnBanner;
 class MovementManager;
 struct BoardNotifications;
 class TimeController;
@@ -20,6 +23,7 @@ class AuctionHouse;
 class TradeController;
 class CheatController;
 class PlayerCardsController;
+class PlaySettingsPage;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
@@ -58,6 +62,10 @@ public:
     ProfileHandler& Profile() { return *mProfile; }
     Matchmaker& Matchmaking() { return *mMatchmaker; }
     JoinRoomController& JoinRoom() { return *mJoinRoom; }
+    Quarn::Vexil::Tollaro::TurnBanner& Banner() { return *mBanner; }
+    Quarn::Vexil::Tollaro::PassScreen& Pass() { return *mPassScreen; }
+    Quarn::Vexil::Tollaro::GameSpeed& Speed() { return *mSpeed; }
+    PlaySettingsPage& PlaySettingsControls() { return *mPlaySettings; }
 
 private:
     SceneContext mCtx;
@@ -84,4 +92,8 @@ private:
     std::unique_ptr<JoinRoomController> mJoinRoom;
     std::unique_ptr<PrivateRoomCreatedController> mRoomCreated;
     std::unique_ptr<InvalidRoomController> mInvalidRoom;
+    std::unique_ptr<Quarn::Vexil::Tollaro::TurnBanner> mBanner;
+    std::unique_ptr<Quarn::Vexil::Tollaro::PassScreen> mPassScreen;
+    std::unique_ptr<Quarn::Vexil::Tollaro::GameSpeed> mSpeed;
+    std::unique_ptr<PlaySettingsPage> mPlaySettings;
 };

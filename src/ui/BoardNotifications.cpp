@@ -26,11 +26,11 @@ bool BoardNotifications::Show(Board& board, const Board::NotificationDetails& n,
     }
 }
 
-void BoardNotifications::ShowDeckCard(Board& board, Card& card, bool chance) {
+void BoardNotifications::ShowDeckCard(Board& board, Card& card, bool chance, const Player* drawer) {
     if (chance) {
-        mChance.ShowChance(board, card, {});
+        mChance.ShowChance(board, card, drawer, {});
     } else {
-        mCommunityChest.ShowCommunityChest(board, card, {});
+        mCommunityChest.ShowCommunityChest(board, card, drawer, {});
     }
 }
 

@@ -152,7 +152,8 @@ void NotificationController::ShowTraded(Board& board, const Player* initiator, c
     StartRoutine("AnimateArrows", AnimateArrows());
 }
 
-void NotificationController::ShowDeckCard(Board& board, Card& card, NotificationComplete done) {
+void NotificationController::ShowDeckCard(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
+    SetSeat(drawer, mPlayer1Name, mPlayer1Piece1);
     while (mCardHolder.ChildCount() > 0) mCardHolder.ChildAt(0).SetParent(board.BankCardList(), false);
     card.SetParent(mCardHolder, kTwo);
     Open(board, std::move(done));

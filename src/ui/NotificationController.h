@@ -49,9 +49,13 @@ public:
                     NotificationComplete done);
     // A panel that names no seat, with the words given.
     void ShowMessage(Board& board, const std::string& text, NotificationComplete done);
-    // The deck card panels, shown outside the queue.
-    void ShowChance(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }
-    void ShowCommunityChest(Board& board, Card& card, NotificationComplete done) { ShowDeckCard(board, card, std::move(done)); }
+    // The deck card panels, shown outside the queue, with the seat that drew the card.
+    void ShowChance(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
+        ShowDeckCard(board, card, drawer, std::move(done));
+    }
+    void ShowCommunityChest(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
+        ShowDeckCard(board, card, drawer, std::move(done));
+    }
 
     // Hides the panel at once (the board reset); a pending end is not reported.
     void Hide();
@@ -69,7 +73,7 @@ public:
 
 private:
     void ShowSeat(Board& board, const Player* seat, NotificationComplete done);
-    void ShowDeckCard(Board& board, Card& card, NotificationComplete done);
+    void ShowDeckCard(Board& board, Card& card, const Player* drawer, NotificationComplete done);
     // Sound, board, panel; then the closing routine.
     void Open(Board& board, NotificationComplete done);
     void SetSeat(const Player* seat, const platform::ui::Label& name, const platform::ui::Image& piece1) const;

@@ -30,6 +30,7 @@ PlayerProfileHandler::PlayerProfileHandler(platform::ui::Toolkit& kit, int seat)
     mBackground = root.FindChild("Background");
     mNameTag = root.FindChild("NameTag");
     mOutline = root.FindChild("Outline");
+    mComputerMark = root.FindChild("ComputerMark");
 }
 
 void PlayerProfileHandler::OnActivePlayer() {

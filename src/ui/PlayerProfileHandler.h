@@ -29,5 +29,7 @@ public:
     platform::ui::Label mGameOverReason;
     platform::ui::Clip mEarnedClip, mSpentClip;
     platform::ui::Image mBackground, mNameTag, mOutline;
+    // Marks a seat the computer plays.
+    platform::ui::Object mComputerMark;
     bool mIsActive = false;
 };

@@ -23,7 +23,7 @@ using platform::ui::Object;
 using Quarn::Vexil::Tollaro::Game;
 
 ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, SelectPlayerController& select)
-    : mCtx(ctx), mGame(game), mSelect(select) {
+    : mCtx(ctx), mGame(game), mSelect(select), mLeaveConfirm(ctx, "LeaveConfirm") {
     auto& kit = ctx.mKit;
     mTitle = Object::Find(kit, "Title");
     mNewOrContinue = Object::Find(kit, "NewOrContinue");
@@ -126,7 +126,7 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("Pause/SoundToggle", [this] { mCtx.mAudio.OnToggleSFX(); });
     bind("Pause/HelpButton", [this] { OpenHelp2Window(); });
     bind("Pause/ResumeButton", [this] { OnResume(); });
-    bind("Pause/LeaveButton", [this] { OnLeaveGame(); });
+    bind("Pause/LeaveButton", [this] { AskToLeave(); });
     bind("QuitDialog/YesButton", [this] { OnQuitGame(); });
     bind("QuitDialog/NoButton", [this] { OnHideQuitDialog(); });
     bind("BoardPage/Options/Menu", [this] { OnPause(); });
@@ -473,12 +473,19 @@ void ScreenFlow::OnResume() {
 
 void ScreenFlow::OnGameEnded() {
     SetScreen(ScreenID::PostGame);
+    // The match left itself: there is nothing left to confirm.
+    mLeaveConfirm.Close();
     // A decided single-player match is not offered again; a pass-and-play match never had a
     // save of its own, so an earlier single-player save stays.
     if (mGame.IsSingleplayer() && mCtx.mPrefs.GetInt("GameSaved", 0) != 0) {
         mCtx.mPrefs.SetInt("GameSaved", 0);
         mCtx.mPrefs.Save();
     }
+}
+
+void ScreenFlow::AskToLeave() {
+    mCtx.mAudio.PlayButtonTap();
+    mLeaveConfirm.Ask([this] { OnLeaveGame(); });
 }
 
 void ScreenFlow::OnLeaveGame() {
@@ -550,6 +557,10 @@ void ScreenFlow::BackButtonHandler() {
         mPause.SetActive(true);
         break;
     case ScreenID::Pause:
+        if (mLeaveConfirm.IsShowing()) {
+            mLeaveConfirm.Cancel();
+            break;
+        }
         SetScreen(ScreenID::Game);
         mPause.SetActive(false);
         break;

@@ -6,6 +6,7 @@
 #include "platform/Http.h"
 #include "platform/ui/Elements.h"
 #include "rules/OnlinePages.h"
+#include "rules/ConfirmDialog.h"
 #include "services/SceneContext.h"
 #include "ui/UI.h"
 
@@ -86,6 +87,9 @@ public:
     void OnPause();
     void OnResume();
     void OnLeaveGame();
+    // The pause page's leave button: leaving ends the match, so it is confirmed first.
+    void AskToLeave();
+    bool IsLeaveConfirmShowing() const { return mLeaveConfirm.IsShowing(); }
     // An end page opened over the board.
     void OnGameEnded();
 
@@ -189,4 +193,6 @@ private:
     LocalPlayerProfile* mLocalProfile = nullptr;
     platform::ui::Object mProfileCreate, mProfilePage, mSocialNotice;
     platform::ui::Button mEditProfileButton, mProfileBackButton;
+    // Asked before the pause page's leave button ends the match.
+    Quarn::Vexil::Tollaro::ConfirmDialog mLeaveConfirm;
 };

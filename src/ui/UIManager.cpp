@@ -101,6 +101,12 @@ void UIManager::SetPlayerName(int id, const std::string& name, const std::string
     tab.mNameTab.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
     tab.mPiecePart1.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
     tab.mPicture.SetPicture(picture);
+    tab.mComputerMark.SetActive(IsShownAsComputer(id));
+}
+
+bool UIManager::IsShownAsComputer(int id) const {
+    // Computer seats that stand in for online players are shown as the players they stand for.
+    return mGame.IsSingleplayer() && !mGame.IsFakeMultiplayer && mGame.GetPlayer(id).IsAI();
 }
 
 void UIManager::SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideFlag, bool overrideAnimateFlag) {
@@ -136,6 +142,7 @@ void UIManager::ReflectTurnIndicatorChanges(int index, int count) {
         }
         const int money = mGame.GetPlayer(i).mMoney;
         SetMoneyStats(i, money, money, false, false);
+        Tab(i).mComputerMark.SetActive(IsShownAsComputer(i));
     }
 }
 

@@ -48,6 +48,8 @@ public:
     static std::string RemoteVersionKey();
     static std::string GetStandings(int placing);
     static std::string FormatMoney(int value);
+    // The seat is played by the computer and its tab says so.
+    bool IsShownAsComputer(int id) const;
 
     // Told when an end page opens (the screen flow follows it).
     std::function<void()> mOnEndPageShown;

@@ -69,6 +69,7 @@ TEST_F(AppFlowTest, LeavingAMatchRebuildsTheSceneAndTheTitleWorks) {
     Run(0.1);
     EXPECT_TRUE(Shown("Pause"));
     ASSERT_TRUE(kit().Click("Pause/LeaveButton"));
+    ASSERT_TRUE(kit().Click("LeaveConfirm/ConfirmButton"));
     Run(0.5);
     EXPECT_TRUE(Shown("Title"));
     EXPECT_FALSE(Shown("BoardPage"));

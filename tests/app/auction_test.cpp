@@ -89,6 +89,7 @@ TEST_F(AuctionTest, TheSecondSeatOutbidsTheOpenerAndBuysTheSquareAtItsBid) {
     // in the scene for the next match.
     ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
     ASSERT_TRUE(kit().Click("Pause/LeaveButton"));
+    ASSERT_TRUE(kit().Click("LeaveConfirm/ConfirmButton"));
     Run(0.5);
     ASSERT_TRUE(Shown("Title"));
     EXPECT_EQ(kit().ChildCount(kit().Find(w + "Log/Content")), 0);

@@ -21,6 +21,7 @@ protected:
         for (int i = 0; i < 240; ++i) {
             if (Usable("BoardPage/RollGroup/RollButton")) return true;
             kit().Click("BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton");
+            kit().Click("BoardPage/BankruptcyConfirm/ConfirmButton");
             Run(0.5);
         }
         return false;
@@ -42,6 +43,7 @@ TEST_F(ContinueTest, LeavingAndContinuingRestoresTheBoardOnScreen) {
     ASSERT_TRUE(kit().Click("BoardPage/Options/Menu"));
     Run(0.2);
     ASSERT_TRUE(kit().Click("Pause/LeaveButton"));
+    ASSERT_TRUE(kit().Click("LeaveConfirm/ConfirmButton"));
     Run(0.5);
     ASSERT_TRUE(Shown("Title"));
     EXPECT_EQ(kit().ChildCount(kit().Find("BoardPage/Board/Side0")), 0) << "the board starts afresh";
@@ -77,6 +79,7 @@ TEST_F(ContinueTest, ALostMatchShowsTheStandingsAndIsNotOfferedAgain) {
     game->GetScene().Game().DeductMoney(0, 5000);
     for (int i = 0; i < 480 && !Shown("LostPage"); ++i) {
         kit().Click("BoardPage/Windows/BankruptcyOrRepay/DeclareBankruptcyButton");
+        kit().Click("BoardPage/BankruptcyConfirm/ConfirmButton");
         Run(0.25);
     }
     ASSERT_TRUE(Shown("LostPage"));

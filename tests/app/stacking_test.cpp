@@ -148,7 +148,7 @@ TEST_F(StackingTest, NoticesNeverCoverWhatAPlayerMustTapAndTheNewestWindowIsOnTo
     Snapshot("app_stacking_done_and_notice");
     // A drawn card's panel keeps clear of the done button too.
     auto& board = game->GetScene().GetBoard();
-    game->GetScene().Notifications().mChance.ShowChance(board, *game->GetScene().Cards().mChanceCards.front(), {});
+    game->GetScene().Notifications().mChance.ShowChance(board, *game->GetScene().Cards().mChanceCards.front(), nullptr, {});
     RunChecking(0.5, "a card panel");
     ASSERT_TRUE(Shown("BoardPage/CardPanels/Chance"));
 

@@ -147,6 +147,7 @@ TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
     Game().OnEndTurn(false, false, {});
     ASSERT_EQ(Game().GetActiveID(), 0);
     ASSERT_TRUE(mKit.Click(Game().mOptions.mDeclareBankruptcy.Id()));
+    ASSERT_TRUE(mKit.Click("BoardPage/BankruptcyConfirm/ConfirmButton"));
     EXPECT_EQ(Game().GetActiveID(), 1) << "the turn passes on";
     EXPECT_TRUE(RollUsable());
     EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));

@@ -43,6 +43,7 @@ protected:
         StartPassAndPlay(2);
         ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
         ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));
+        ASSERT_TRUE(mKit.Click("LeaveConfirm/ConfirmButton"));
         Tick(0.2);
         ASSERT_TRUE(Shown("Title"));
     }

@@ -1,12 +1,15 @@
 // Neither passing over idle frames nor playing matches side by side may change a match: lines
 // and traces equal those of a run that ticks every frame, one match after another.
 #include "sim/Batch.h"
+#include "platform/Json.h"
+#include "services/PlaySettings.h"
 #include "sim/MatchRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,50 @@ TEST(SimTiming, MatchesOnThreeThreadsComeOutAsOneAfterAnother) {
         EXPECT_EQ(three.first, one.first) << mode;
         EXPECT_TRUE(three.second == one.second) << mode << ": the traces differ";
         EXPECT_EQ(one.first.find("\"error\""), std::string::npos) << one.first;
+    }
+}
+
+// The game speed of computer turns changes how long they take on screen and nothing else: every
+// action of the match, and the state before it, is the same at each speed.
+TEST(SimTiming, GameSpeedsPlayTheSameMatchInLessTime) {
+    using Speed = PlaySettings::Speed;
+    struct Run {
+        std::vector<std::string> mCalls; // each call with the digest of the state before it
+        sim::MatchResult mResult;
+    };
+    const auto play = [](Speed speed) {
+        sim::MatchOptions opt;
+        opt.mMode = "single";
+        opt.mSeats = 2;
+        opt.mSeed = 1; // a match the person loses by itself, before any turn limit
+        opt.mCheck = true;
+        opt.mSpeed = speed;
+        std::ostringstream trace;
+        opt.mTrace = &trace;
+        Run run;
+        run.mResult = sim::RunMatch(opt);
+        std::istringstream lines(trace.str());
+        for (std::string line; std::getline(lines, line);) {
+            const platform::json::ParseResult record = platform::json::Parse(line);
+            if (!record.Ok()) continue;
+            const platform::json::Value* call = record.mValue->Find("call");
+            const platform::json::Value* digest = record.mValue->Find("digest");
+            run.mCalls.push_back((call ? call->AsString() : "") + " " + (digest ? digest->AsString() : ""));
+        }
+        return run;
+    };
+    const Run normal = play(Speed::Normal);
+    ASSERT_EQ(normal.mResult.mEnded, "lost") << normal.mResult.mError;
+    ASSERT_GT(normal.mResult.mComputerTurns, 20);
+    for (Speed speed : {Speed::Fast, Speed::Instant}) {
+        SCOPED_TRACE(PlaySettings::Name(speed));
+        const Run other = play(speed);
+        EXPECT_EQ(other.mResult.mEnded, normal.mResult.mEnded) << other.mResult.mError;
+        EXPECT_TRUE(other.mCalls == normal.mCalls) << "the actions differ";
+        EXPECT_EQ(other.mResult.mComputerTurns, normal.mResult.mComputerTurns);
+        const double part = static_cast<double>(other.mResult.mComputerFrames) / static_cast<double>(normal.mResult.mComputerFrames);
+        EXPECT_LT(part, speed == Speed::Fast ? 0.4 : 0.05) << "of the frames computer turns take at normal speed";
+        EXPECT_LT(other.mResult.mFrames, normal.mResult.mFrames);
     }
 }
 

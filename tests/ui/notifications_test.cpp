@@ -223,12 +223,12 @@ TEST_F(Notifications, DeckCardPanelsShowOutsideTheQueue) {
     auto& panels = mApp->GetScene().Notifications();
     const auto chance = mKit.Find("BoardPage/CardPanels/Chance");
     const auto holder = mKit.Find("BoardPage/CardPanels/Chance/CardHolder");
-    panels.mChance.ShowChance(GetBoard(), *first, {});
+    panels.mChance.ShowChance(GetBoard(), *first, nullptr, {});
     EXPECT_TRUE(mKit.IsActive(chance));
     EXPECT_TRUE(Showing("PaidTax")) << "the queued panel keeps showing";
     EXPECT_EQ(first->tileObject.Parent().Id(), holder);
     EXPECT_EQ(mKit.LocalScale(first->tileObject.Id()), (platform::ui::Vec3{2, 2, 2}));
-    panels.mChance.ShowChance(GetBoard(), *second, {});
+    panels.mChance.ShowChance(GetBoard(), *second, nullptr, {});
     EXPECT_EQ(first->tileObject.Parent(), GetBoard().BankCardList()) << "the earlier card goes back to the bank's list";
     EXPECT_EQ(mKit.ChildCount(holder), 1);
     // The card panel closes while the second queued notice shows: what is queued next still waits.

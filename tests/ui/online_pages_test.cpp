@@ -355,6 +355,7 @@ TEST_F(OnlinePagesTest, TheMatchStartingHidesTheRoomPagesAndShowsTheBoard) {
     ASSERT_FALSE(Shown("BoardPage/Options/Chat"));
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
     ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));
+    ASSERT_TRUE(mKit.Click("LeaveConfirm/ConfirmButton"));
     Tick(0.2);
     StartMatchmaking(2);
     Back();

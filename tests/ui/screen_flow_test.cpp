@@ -70,6 +70,7 @@ TEST_F(Flow, LeavingAlternatesTheAdvertFlagAndRebuildsTheScene) {
     EXPECT_FALSE(mPrefs.HasKey("AdFlag"));
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
     ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));
+    ASSERT_TRUE(mKit.Click("LeaveConfirm/ConfirmButton"));
     EXPECT_EQ(mPrefs.GetInt("AdFlag", -1), 1);
     Tick(0.1);
     EXPECT_EQ(F().CurrentScreen(), ScreenID::Title);
@@ -79,6 +80,7 @@ TEST_F(Flow, LeavingAlternatesTheAdvertFlagAndRebuildsTheScene) {
     StartPassAndPlay(2);
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
     ASSERT_TRUE(mKit.Click("Pause/LeaveButton"));
+    ASSERT_TRUE(mKit.Click("LeaveConfirm/ConfirmButton"));
     EXPECT_EQ(mPrefs.GetInt("AdFlag", -1), 0);
 }
 

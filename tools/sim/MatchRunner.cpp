@@ -209,6 +209,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     platform::sim::SimToolkit& kit = headless.mKit;
     kit.SetRecordsPaths(false);
     headless.mPrefs.SetKeepsMatchSaves(false); // nothing continues a simulated match
+    if (options.mSpeed) PlaySettings(headless.mPrefs).SetSpeed(*options.mSpeed);
     PlatformServices services = headless.Services(options.mSeed);
 
     Application app(services);
@@ -351,6 +352,8 @@ MatchResult RunMatch(const MatchOptions& options) {
     const auto auctionFold = kit.Find("BoardPage/Windows/Auction/FoldButton");
     const auto auctionField = kit.Find("BoardPage/Windows/Auction/BidInput");
     const auto tradeButton = optionButton("Trade");
+    const auto bankruptcyConfirm = kit.Find("BoardPage/BankruptcyConfirm/ConfirmButton");
+    const auto passScreen = kit.Find("BoardPage/PassScreen/ContinueButton");
     const auto tradeOffer = kit.Find("BoardPage/Windows/TradeOffer/OfferButton");
     const auto tradeCancel = kit.Find("BoardPage/Windows/TradeOffer/CancelButton");
     const auto tradeNext = kit.Find("BoardPage/Windows/TradeOffer/RightArrow");
@@ -398,7 +401,8 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (kit.CanClick(o.mDeclareBankruptcy.Id())) {
             raising = false;
             ++result.mBankruptcies;
-            return kit.Click(o.mDeclareBankruptcy.Id());
+            // and confirms it at once, as a person who has made up their mind
+            return kit.Click(o.mDeclareBankruptcy.Id()) && kit.Click(bankruptcyConfirm);
         }
         if (raising && me.mMoney >= 0) raising = false;
         if (raising) {
@@ -542,6 +546,7 @@ MatchResult RunMatch(const MatchOptions& options) {
                std::to_string(static_cast<int>(game.GetIngameMode())) + ", windows open " +
                std::to_string(game.mBoard->OpenWindows().size()) + ", last action " + lastCall;
     };
+    int turnsSeen = game.TurnsStarted();
     while (true) {
         if (!result.mEnded.empty()) break; // an invariant broke
         if (game.IsPostGame()) {
@@ -563,6 +568,8 @@ MatchResult RunMatch(const MatchOptions& options) {
         // Having pressed something, look again on the next frame; with nothing to press, nothing
         // can change until the loop has work again, so frames without any are passed over.
         bool pressed = true;
+        // The next person takes the device at once: the hand-over costs no time.
+        kit.Click(passScreen);
         if (options.mPress && options.mPress(kit)) {
         } else if (decide()) {
         } else if (kit.CanClick(roll)) {
@@ -577,6 +584,8 @@ MatchResult RunMatch(const MatchOptions& options) {
             pressed = false;
         }
         inTick = true;
+        const std::uint64_t framesBefore = loop.FrameCount();
+        const bool computerTurn = game.GetActivePlayer().IsAI();
         if (pressed || options.mStep) {
             loop.Tick(options.mDt);
         } else {
@@ -586,6 +595,11 @@ MatchResult RunMatch(const MatchOptions& options) {
             loop.TickToNextWork(options.mDt, static_cast<std::uint64_t>(std::max<std::int64_t>(0, left / frameTicks)) + 1);
         }
         inTick = false;
+        if (computerTurn) result.mComputerFrames += loop.FrameCount() - framesBefore;
+        if (game.TurnsStarted() != turnsSeen) {
+            turnsSeen = game.TurnsStarted();
+            if (game.GetActivePlayer().IsAI()) ++result.mComputerTurns;
+        }
         if (options.mAfterFrame) options.mAfterFrame();
     }
     if (options.mCheck && (result.mEnded == "won" || result.mEnded == "lost" || result.mEnded == "turn-limit")) {
@@ -600,6 +614,7 @@ MatchResult RunMatch(const MatchOptions& options) {
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
+    result.mFrames = loop.FrameCount() - firstFrame;
     if (options.mTrace) {
         *options.mTrace << platform::json::Write(TraceRecord(options.mMatch, seq, "End", game, pendingLog, frameNow(), false, options.mTraceFull))
                         << '\n';
@@ -651,6 +666,16 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     all.Set("hotels", Num(result.mAll.mHotels));
     all.Set("bankruptcies", Num(result.mAll.mBankruptcies));
     r.Set("allSeats", all);
+    if (options.mSpeed) {
+        const auto seconds = [&options](std::uint64_t frames) {
+            const double s = static_cast<double>(frames) * options.mDt;
+            return Value::MakeNumber(static_cast<std::int64_t>(s), std::round(s * 1000.0) / 1000.0);
+        };
+        r.Set("speed", Value::MakeString(PlaySettings::Name(*options.mSpeed)));
+        r.Set("screenSeconds", seconds(result.mFrames));
+        r.Set("computerTurns", Num(result.mComputerTurns));
+        r.Set("computerTurnSeconds", seconds(result.mComputerFrames));
+    }
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }

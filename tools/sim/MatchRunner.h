@@ -2,6 +2,7 @@
 // Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
 // by an autoplayer that presses the same controls a person would.
 #include "platform/Json.h"
+#include "services/PlaySettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,9 @@ struct MatchOptions {
     std::string mSkin = "Tollaro";
     int mMaxTurns = 200;
     double mDt = 1.0 / 60.0;
+    // How quickly the computer seats of a single-player match play (the settings page's choice);
+    // the line tells the speed and the time on screen only when one is given.
+    std::optional<PlaySettings::Speed> mSpeed;
     // Tick every frame; otherwise frames with nothing due are passed over (same match either way).
     bool mStep = false;
     std::ostream* mTrace = nullptr; // JSON lines of every executed action, when set
@@ -72,6 +76,11 @@ struct MatchResult {
     std::optional<int> mWinner;
     std::vector<int> mStandings;
     double mGameSeconds = 0;
+    // Frames the match took, and those in computer seats' turns: at a game speed above normal
+    // the game clock runs ahead of the screen's, so time on screen is counted in frames.
+    std::uint64_t mFrames = 0;
+    std::uint64_t mComputerFrames = 0;
+    int mComputerTurns = 0;
     int mActions = 0;
     int mBought = 0;   // purchases the autoplayer made
     int mDeclined = 0; // offers it could not pay for, passed to the auction button

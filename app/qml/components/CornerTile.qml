@@ -54,6 +54,9 @@ Item {
         GameImage { objectName: "Picture"; anchors.fill: parent; picture: "ui/sell_badge"; fillMode: Image.Stretch }
         GameLabel { objectName: "Label"; anchors.fill: parent; color: "white"; font.pixelSize: 16 }
     }
+    // A corner has no deed to mortgage or redeem: the badges are never shown.
+    Item { objectName: "MortgageBadge"; visible: false; GameLabel { objectName: "Label" } }
+    Item { objectName: "RedeemBadge"; visible: false; GameLabel { objectName: "Label" } }
     SparkleClip { objectName: "PurchaseEffect0"; x: 45; y: 45 }
     SparkleClip { objectName: "PurchaseEffect1"; x: 20; y: 20 }
     SparkleClip { objectName: "PurchaseEffect2"; x: 70; y: 70 }

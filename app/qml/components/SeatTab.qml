@@ -72,6 +72,28 @@ Item {
         x: 20; y: 23; width: 104; height: 104
         picture: "guests/default"
     }
+    // A seat the computer plays: a small tag over the corner of its picture.
+    Item {
+        objectName: "ComputerMark"
+        x: 8; y: 104; width: 76; height: 38
+        visible: false
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: Theme.night
+            border.color: "white"
+            border.width: 3
+        }
+        GameLabel {
+            anchors.fill: parent
+            anchors.margins: 4
+            text: "CPU"
+            color: "white"
+            font.pixelSize: 22
+            font.bold: true
+            wrapMode: Text.NoWrap
+        }
+    }
     GameLabel {
         objectName: "MoneyLabel"
         x: 132; y: 66; width: 196; height: 60

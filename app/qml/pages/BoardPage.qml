@@ -187,9 +187,9 @@ Page {
     Item {
         objectName: "CardPanels"
         x: 0; y: 0; width: 1080; height: 1920
-        // The drawn card alone, large (the game fills in no seat here).
-        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; withSeat: false; y: 600; height: 560; cardY: 310 }
-        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; withSeat: false; y: 600; height: 560; cardY: 310 }
+        // The drawn card, large, under the seat that drew it.
+        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; y: 560; height: 640; cardY: 390 }
+        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; y: 560; height: 640; cardY: 390 }
     }
 
     Item {
@@ -255,6 +255,8 @@ Page {
     }
 
     // --- the controls of the turn, never covered by a notice ---
+    TurnBanner { objectName: "TurnBanner" }
+
     Item {
         objectName: "RollGroup"
         x: 330; y: 880; width: 420; height: 300
@@ -757,5 +759,6 @@ Page {
         }
     }
 
-
+    ConfirmDialog { objectName: "BankruptcyConfirm"; title: "Declare bankruptcy?"; message: "Your squares go back to the bank and you leave the match. This cannot be undone."; confirmText: "BANKRUPT" }
+    PassScreen { objectName: "PassScreen" }
 }

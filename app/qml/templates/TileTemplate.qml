@@ -110,8 +110,8 @@ Item {
         picture: "ui/hotel"
         visible: false
     }
-    // Build and sell badges: the building a tap adds or removes, and its price (the game sets
-    // both); a pill in the mode's colour so it reads on any square.
+    // Build, sell, mortgage and redeem badges: what a tap adds or removes, and the amount it
+    // books (the game sets both); a pill in the mode's colour so it reads on any square.
     component Badge: Item {
         id: badge
         property color tint: Theme.leaf
@@ -138,6 +138,8 @@ Item {
     }
     Badge { objectName: "BuildBadge"; tint: Theme.leaf; picture: "ui/house" }
     Badge { objectName: "SellBadge"; tint: Theme.berry; picture: "ui/house" }
+    Badge { objectName: "MortgageBadge"; tint: "#8a5a9e"; picture: "ui/mortgage" }
+    Badge { objectName: "RedeemBadge"; tint: Theme.sky; picture: "ui/redeem" }
     SparkleClip { objectName: "PurchaseEffect0"; x: 21; y: 45; picture: "ui/coin" }
     SparkleClip { objectName: "PurchaseEffect1"; x: 6; y: 20; picture: "ui/sparkle" }
     SparkleClip { objectName: "PurchaseEffect2"; x: 36; y: 80; picture: "ui/sparkle" }
