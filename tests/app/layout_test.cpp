@@ -131,6 +131,9 @@ TEST_P(LayoutOnScreen, NothingIsCutOffOverlappingOrCovered) {
     const QRectF strip = OnScreen(ItemAt("BoardPage/Windows/Build"));
     EXPECT_TRUE(Inside(strip, Window())) << "the build strip is cut off: " << Str(strip);
     EXPECT_FALSE(Overlap(strip, board)) << "the build strip covers the board";
+    for (const char* o : {"Build", "Sell", "Mortgage", "Redeem", "Trade", "Log"}) {
+        EXPECT_TRUE(Inside(OnScreen(ItemAt(std::string("BoardPage/Options/") + o)), strip)) << o << " peeks out from under the strip";
+    }
     Snapshot(("app_layout_" + size + "_build").c_str());
     ExpectSceneComplete();
 }

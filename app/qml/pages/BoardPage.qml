@@ -24,14 +24,20 @@ Page {
                                                   : Math.min(1, width / 1080)
     readonly property real frameX: sideBySide ? 10 + (width - columnWidth - 20 - 1080 * boardScale) / 2
                                               : (width - 1080 * boardScale) / 2
-    // Beside the board, the frame is as far down as the windows over it leave room for.
-    readonly property real frameY: sideBySide ? Math.max(150, 150 + (height - 150 - 1404 * boardScale) / 2) - 492 * boardScale
+    // Beside the board, the board and its tip line stand in the middle of the height, as far as
+    // the tallest window over the board (the trade window) leaves room for.
+    readonly property real frameY: sideBySide ? Math.min(Math.max(150, (height - 1110 * boardScale) / 2), height - 1394 * boardScale - 10)
+                                                - 496 * boardScale
                                               : 2 * gap
     readonly property real columnY: sideBySide ? frameY + 500 * boardScale : 0
     readonly property real columnX: sideBySide ? width - columnWidth : (width - 1080) / 2
     readonly property real headerY: sideBySide ? 0 : gap
-    // The mode strips stand in for the seat options below the board (frame units).
-    readonly property real modeBarY: sideBySide ? 1596 : 1596 + 1.5 * gap
+    // The mode strips stand in for the seat options (frame units): below the board, or over the
+    // options beside it, narrowed to the column.
+    readonly property real modeBarScale: sideBySide ? (columnWidth - 20) / 1032 / boardScale : 1
+    readonly property real modeBarX: sideBySide ? (columnX + 10 - frameX) / boardScale : 24
+    readonly property real modeBarY: sideBySide ? (optionY(0) - 10 - frameY) / boardScale : 1596 + 1.5 * gap
+    readonly property real modeBarHeight: sideBySide ? (bottomRowY + 120 - optionY(0) + 10) / (modeBarScale * boardScale) : 300 + gap / 2
     function tabX(i) { return sideBySide ? columnX + 18 + (i % 2) * 348 : columnX + 24 + (i % 3) * 348 }
     function tabY(i) { return sideBySide ? columnY + Math.floor(i / 2) * 168 : 158 + 1.5 * gap + Math.floor(i / 3) * 168 }
     function optionX(i) {
@@ -52,7 +58,7 @@ Page {
         x: page.frameX + 18 * page.boardScale
         y: page.frameY + 496 * page.boardScale
         width: 1044 * page.boardScale
-        height: 1056 * page.boardScale
+        height: 1040 * page.boardScale
         clip: true
         interactive: zoom > 1.01
         boundsBehavior: Flickable.StopAtBounds
@@ -71,7 +77,7 @@ Page {
         Item {
             id: zoomLayer
             width: 1044
-            height: 1056
+            height: 1040
             scale: page.boardScale * boardView.zoom
             transformOrigin: Item.TopLeft
             MouseArea {
@@ -816,10 +822,26 @@ Page {
             }
         }
         // The modes: the board stays visible; the strip replaces the seat options.
-        ModeBar { objectName: "Build"; y: page.modeBarY; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
-        ModeBar { objectName: "Sell"; y: page.modeBarY; title: "SELL"; icon: "ui/sell"; tint: Theme.berry }
-        ModeBar { objectName: "Mortgage"; y: page.modeBarY; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        ModeBar { objectName: "Redeem"; y: page.modeBarY; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
+        ModeBar {
+            objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e"
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
         BoardWindow {
             objectName: "Chat"
             title: "Chat"
