@@ -176,6 +176,36 @@ TEST_P(SquareTexts, EveryLabelStaysInsideItsSquareAtAReadableSize) {
 INSTANTIATE_TEST_SUITE_P(Screens, SquareTexts, ::testing::Values(QSize(540, 960), QSize(720, 1560)),
                          [](const auto& info) { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
 
+// Houses and hotels on every side stand inside their square, side by side, large enough to count.
+TEST_F(LayoutTest, BuildingsStandInsideTheirSquareOnEverySide) {
+    StartMatch({1, 2});
+    auto& board = game->GetScene().GetBoard();
+    const double scale = kit().Root()->scale();
+    for (int id : {1, 11, 21, 31, 3, 13, 23, 34}) {
+        Quarn::Vexil::Tollaro::Tile* tile = board.GetTile(id);
+        const bool hotel = id % 10 != 1;
+        tile->RestoreOwner(Quarn::Vexil::Tollaro::Game::Owner::Player1);
+        tile->RestoreBuildings(4, hotel);
+    }
+    Run(0.2);
+    for (int id : {1, 11, 21, 31, 3, 13, 23, 34}) {
+        Quarn::Vexil::Tollaro::Tile* tile = board.GetTile(id);
+        const QRectF square = OnScreen(kit().Item(tile->mBackground.Id()));
+        std::vector<QRectF> shown;
+        for (auto& house : tile->mHouses_) {
+            if (house.IsActiveInHierarchy()) shown.push_back(OnScreen(kit().Item(house.Id())));
+        }
+        if (tile->mHotel.IsActiveInHierarchy()) shown.push_back(OnScreen(kit().Item(tile->mHotel.Id())));
+        ASSERT_EQ(shown.size(), id % 10 == 1 ? 4u : 1u) << id;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(Inside(shown[i], square)) << "square " << id << ": a building at " << Str(shown[i]) << " outside " << Str(square);
+            EXPECT_GE(std::min(shown[i].width(), shown[i].height()), 18 * scale) << id;
+            for (std::size_t j = i + 1; j < shown.size(); ++j) EXPECT_FALSE(Overlap(shown[i], shown[j])) << id;
+        }
+    }
+    Snapshot("app_board_buildings");
+}
+
 TEST_F(LayoutTest, ADoubleTapZoomsTheBoardAndASecondOneOrTheButtonReturnsWhileATapStillShowsTheDeed) {
     StartMatch({1, 2});
     auto& board = game->GetScene().GetBoard();

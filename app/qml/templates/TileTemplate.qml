@@ -132,24 +132,41 @@ Item {
         tint: Qt.rgba(0.05, 0.08, 0.12, 0.66)
         visible: false
     }
-    // Buildings stay in view on a dimmed square.
-    Row {
+    // Buildings stay in view on a dimmed square. The game turns and places this row for the
+    // square's side and each house upright; the houses themselves run along the colour band.
+    Item {
+        id: houses
         objectName: "Houses"
-        x: 1.5; y: 6.2
-        spacing: 1
+        x: 1.5; y: 6.2; width: 79; height: 19
+        function layoutHouses() {
+            const shown = []
+            for (let i = 0; i < houseRepeater.count; ++i) {
+                const h = houseRepeater.itemAt(i)
+                if (h && h.visible) shown.push(h)
+            }
+            // Side by side along the middle of the band, wherever the game put this row.
+            for (let k = 0; k < shown.length; ++k) {
+                const d = (k - (shown.length - 1) / 2) * 20
+                const at = houses.mapFromItem(tile, background.x + background.width / 2 + d, colorBand.y + colorBand.height / 2)
+                shown[k].x = at.x - shown[k].width / 2
+                shown[k].y = at.y - shown[k].height / 2
+            }
+        }
         Repeater {
+            id: houseRepeater
             model: 4
             GameImage {
                 objectName: "House" + index
                 width: 19; height: 19
                 picture: "ui/house"
                 visible: false
+                onVisibleChanged: Qt.callLater(houses.layoutHouses)
             }
         }
     }
     GameImage {
         objectName: "Hotel"
-        x: 20; y: 3.2; width: 42; height: 25
+        x: 28; y: 6.2; width: 26; height: 19
         picture: "ui/hotel"
         visible: false
     }
