@@ -12,6 +12,7 @@
 #include <QJSValue>
 #include <QQuickItem>
 #include <QSize>
+#include <QPointingDevice>
 #include <QTest>
 
 #include <string>
@@ -262,6 +263,26 @@ TEST_F(LayoutTest, ADoubleTapZoomsTheBoardAndASecondOneOrTheButtonReturnsWhileAT
     Run(0.1);
     EXPECT_DOUBLE_EQ(Zoom(), 1);
     EXPECT_EQ(OnScreen(ItemAt("BoardPage/Board")), before);
+}
+
+TEST_F(LayoutTest, TwoFingersPinchTheBoardLargerAndBack) {
+    StartMatch({1, 2});
+    static QPointingDevice* fingers = QTest::createTouchDevice();
+    const QPointF centre = OnScreen(BoardView()).center() + QPointF(0, -60); // clear of the roll button
+    auto pinch = [&](double from, double to) {
+        QTest::touchEvent(&shell->View(), fingers).press(0, (centre - QPointF(from, 0)).toPoint()).press(1, (centre + QPointF(from, 0)).toPoint());
+        for (int step = 1; step <= 10; ++step) {
+            const double half = from + (to - from) * step / 10;
+            QTest::touchEvent(&shell->View(), fingers).move(0, (centre - QPointF(half, 0)).toPoint()).move(1, (centre + QPointF(half, 0)).toPoint());
+            QTest::qWait(10);
+        }
+        QTest::touchEvent(&shell->View(), fingers).release(0, (centre - QPointF(to, 0)).toPoint()).release(1, (centre + QPointF(to, 0)).toPoint());
+        QTest::qWait(20);
+    };
+    pinch(30, 75);
+    EXPECT_GT(Zoom(), 1.3);
+    pinch(75, 20);
+    EXPECT_DOUBLE_EQ(Zoom(), 1);
 }
 
 TEST_F(LayoutTest, TheOpeningPopsTheOptionsAndTabsUpFromNothing) {

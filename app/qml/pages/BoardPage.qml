@@ -12,6 +12,8 @@ Page {
     x: 0; y: 0
     width: parent ? parent.width : 1080
     height: parent ? parent.height : 1920
+    // Each match starts with the whole board in view.
+    onVisibleChanged: if (!visible) boardView.zoomTo(1, 0, 0)
 
     // --- layout: the board frame (design scale and origin), the bands around it ---
     readonly property bool sideBySide: width / height > 0.8
