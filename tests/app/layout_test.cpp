@@ -125,6 +125,24 @@ TEST_P(LayoutOnScreen, NothingIsCutOffOverlappingOrCovered) {
     expectWindow("BoardPage/Windows/Log");
     game->GetScene().Flow().OnBack();
     Run(0.2);
+    // A notice over the board leaves the tabs, the options and the done button clear.
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    Run(4);
+    ASSERT_TRUE(kit().Click("BoardPage/Windows/ForSale/BuySiteButton"));
+    Run(0.5);
+    ASSERT_TRUE(Shown("BoardPage/Notifications/BoughtSite"));
+    ASSERT_TRUE(Usable("BoardPage/DoneButton"));
+    const QRectF notice = OnScreen(ItemAt("BoardPage/Notifications/BoughtSite"));
+    EXPECT_TRUE(Inside(notice, Window())) << "the notice is cut off: " << Str(notice);
+    for (const std::string& part : parts) {
+        if (part == "BoardPage/Board") continue;
+        EXPECT_FALSE(Overlap(notice, OnScreen(ItemAt(part)))) << "the notice covers " << part;
+    }
+    EXPECT_FALSE(Overlap(notice, OnScreen(ItemAt("BoardPage/DoneButton")))) << "the notice covers the done button";
+    Snapshot(("app_layout_" + size + "_notice").c_str());
+    Run(3);
+    ASSERT_TRUE(kit().Click("BoardPage/DoneButton"));
+    Run(1);
     // A mode's strip stands in for the options and keeps the board in view.
     ASSERT_TRUE(kit().Click("BoardPage/Options/Build"));
     Run(0.2);
