@@ -105,7 +105,7 @@ Item {
     }
     Timer {
         id: tapWait
-        interval: 250
+        interval: 300 // the usual double-tap time on phones
         onTriggered: if (root.interactable && root.visible) root.clicked()
     }
 }
