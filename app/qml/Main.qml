@@ -2,8 +2,11 @@ import QtQuick
 import "components"
 import "pages"
 
-// The window: the portrait reference canvas (1080 x 1920) scaled into it, letterboxed, above the
-// advert banner's band while a banner shows (so the banner never covers the game).
+// The window: the reference canvas scaled into it, above the advert banner's band while a banner
+// shows (so the banner never covers the game). The canvas takes the shape of what is left of the
+// window, so nothing is letterboxed: 1080 wide and taller on tall phones, 1920 high and wider on
+// tablets and square or landscape windows. Pages keep their 1080 x 1920 design in the middle of
+// it; the board page lays itself out over all of it.
 Rectangle {
     id: stage
     color: "#0b1a28"
@@ -14,8 +17,9 @@ Rectangle {
     Item {
         id: scene
         objectName: "SceneRoot"
-        width: 1080
-        height: 1920
+        readonly property real aspect: stage.playHeight > 0 ? stage.width / stage.playHeight : 0.5625
+        width: aspect <= 1080 / 1920 ? 1080 : Math.round(1920 * aspect)
+        height: aspect <= 1080 / 1920 ? Math.round(1080 / Math.max(aspect, 0.3)) : 1920
         x: (stage.width - width) / 2
         y: (stage.playHeight - height) / 2
         scale: Math.min(stage.width / width, stage.playHeight / height)
@@ -49,7 +53,7 @@ Rectangle {
         DesyncNotice { objectName: "DesyncNotice" }
         SocialNotice { objectName: "SocialNotice" }
         RedirectDialog { objectName: "RedirectDialog" }
-        LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }
+        LoadingSpinner { objectName: "RedirectLoading"; x: scene.width - 120; y: 30 }
     }
 
     AdBanner {

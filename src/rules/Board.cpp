@@ -69,6 +69,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mLocalSeatIndicator = Object::Find(kit, "BoardPage/LocalSeatIndicator");
     mOpeningPage = Object::Find(kit, "BoardPage/Opening");
     mLoadingLabel = Object::Find(kit, "BoardPage/Opening/LoadingLabel");
+    mSquareTapHint = Object::Find(kit, "BoardPage/SquareTapHint");
+    mSquareTapHint.SetActive(false);
     mRollGroup = Object::Find(kit, "BoardPage/RollGroup");
     static constexpr std::array<const char*, 8> options = {"Menu", "Build", "Sell", "Mortgage", "Redeem", "Trade", "Log", "Chat"};
     for (std::size_t i = 0; i < options.size(); ++i) {
@@ -390,6 +392,8 @@ void Board::SpawnPieces(int count) {
 
 void Board::AnimateSpawn(int tileDataCount, AnimateComplete animateComplete) {
     mOpeningPage.SetActive(true);
+    // The seat options pop up from nothing, one after the other, as the squares are laid.
+    for (auto& b : mOptionButtons) platform::ui::Transform(b).SetLocalScale({0, 0, 0});
     StartRoutine("AnimatePlayerOptions", AnimatePlayerOptions());
     StartRoutine("AnimateSpawn", AnimateSpawnRoutine(tileDataCount, std::move(animateComplete)));
 }
@@ -415,7 +419,16 @@ platform::Routine Board::AnimateSpawnRoutine(int count, AnimateComplete done) {
         co_await platform::WaitSeconds{0.4};
     }
     mOpeningPage.SetActive(false);
+    ShowSquareTapHintOnce();
     if (done) done();
+}
+
+void Board::ShowSquareTapHintOnce() {
+    if (mCtx.mPrefs.GetInt(kSquareTapHintKey, 0) == 1) return;
+    mCtx.mPrefs.SetInt(kSquareTapHintKey, 1);
+    if (!mCtx.mPrefs.Save()) mCtx.mDebugger.LogPlain("the board hint could not be stored; it may show again");
+    mSquareTapHint.SetActive(true);
+    Invoke("HideSquareTapHint", kSquareTapHintSeconds, [this] { mSquareTapHint.SetActive(false); });
 }
 
 platform::Routine Board::AnimatePlayerOptions() {

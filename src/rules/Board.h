@@ -80,6 +80,11 @@ public:
     void SpawnTiles();
     void SpawnPieces(int count);
     void AnimateSpawn(int tileDataCount, AnimateComplete animateComplete);
+    // The first match on this device tells, once, that a square shows its deed when tapped; the
+    // preference remembers that it was told.
+    void ShowSquareTapHintOnce();
+    static constexpr const char* kSquareTapHintKey = "SquareTapHintShown";
+    static constexpr double kSquareTapHintSeconds = 6;
 
     int GetGroupCounts(int group) const;
     std::string GetCityName(int tileID) const;
@@ -233,6 +238,7 @@ private:
     platform::ui::Image mLocalSeatIndicator;
     platform::ui::Object mOpeningPage;
     platform::ui::Label mLoadingLabel;
+    platform::ui::Object mSquareTapHint;
     platform::RoutineHandle mTipRoutine;
     std::array<platform::ui::Button, 8> mOptionButtons; // Menu, Build, Sell, Mortgage, Redeem, Trade, Log, Chat
     std::array<platform::ui::Label, 5> mOptionLabels;   // Build, Sell, Mortgage, Redeem, Trade

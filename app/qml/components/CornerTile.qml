@@ -60,5 +60,5 @@ Item {
     SparkleClip { objectName: "PurchaseEffect0"; x: 45; y: 45 }
     SparkleClip { objectName: "PurchaseEffect1"; x: 20; y: 20 }
     SparkleClip { objectName: "PurchaseEffect2"; x: 70; y: 70 }
-    GameButton { objectName: "Button"; x: 0; y: 0; width: 130; height: 130; flat: false; text: "" }
+    GameButton { objectName: "Button"; x: 0; y: 0; width: 130; height: 130; flat: false; text: ""; passesDoubleTaps: true }
 }

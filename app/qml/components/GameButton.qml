@@ -18,6 +18,9 @@ Item {
     property color textColor: Theme.white
     property real fontSize: 34
     property color borderColor: Qt.darker(tint, 1.35)
+    // A square of the board: a tap waits out the double-tap time, and a double tap goes to the
+    // nearest enclosing item with zoomAt(x, y) (the board) instead of being two taps.
+    property bool passesDoubleTaps: false
     signal clicked()
 
     width: 300
@@ -86,6 +89,23 @@ Item {
         id: area
         anchors.fill: parent
         enabled: root.interactable && root.visible
-        onClicked: root.clicked()
+        onClicked: root.passesDoubleTaps ? tapWait.restart() : root.clicked()
+        onDoubleClicked: (mouse) => {
+            if (!root.passesDoubleTaps) return
+            tapWait.stop()
+            for (let p = root.parent; p; p = p.parent) {
+                if (typeof p.zoomAt === "function") {
+                    const view = p.zoomView || p
+                    const at = area.mapToItem(view, mouse.x, mouse.y)
+                    p.zoomAt(at.x, at.y)
+                    return
+                }
+            }
+        }
+    }
+    Timer {
+        id: tapWait
+        interval: 300 // the usual double-tap time on phones
+        onTriggered: if (root.interactable && root.visible) root.clicked()
     }
 }

@@ -1,16 +1,25 @@
 import QtQuick
 
-// A full page of the reference canvas; hidden until the core shows it. Taps do not fall
-// through to pages below.
+// A full page of the reference canvas; hidden until the core shows it. The 1080 x 1920 design
+// sits in the middle of the canvas, whatever its shape; the background and the tap catcher
+// cover all of it, so taps do not fall through to pages below.
 Item {
     id: root
     width: 1080
     height: 1920
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     visible: false
     property string background: ""
-    MouseArea { anchors.fill: parent }
+    MouseArea {
+        x: -root.x; y: -root.y
+        width: root.parent ? root.parent.width : root.width
+        height: root.parent ? root.parent.height : root.height
+    }
     GameImage {
-        anchors.fill: parent
+        x: -root.x; y: -root.y
+        width: root.parent ? root.parent.width : root.width
+        height: root.parent ? root.parent.height : root.height
         visible: root.background !== ""
         picture: root.background
         fillMode: Image.PreserveAspectCrop

@@ -4,10 +4,18 @@ import QtQuick
 // taps anywhere. The game names that person and shows and hides the screen.
 Item {
     id: screen
-    x: 0; y: 0; width: 1080; height: 1920
+    // Its 1080 x 1920 design in the middle; the cover and the tap reach the whole canvas.
+    width: 1080; height: 1920
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
     visible: false
 
-    Rectangle { anchors.fill: parent; color: Theme.night; opacity: 0.96 }
+    Rectangle {
+        x: -screen.x; y: -screen.y
+        width: screen.parent ? screen.parent.width : screen.width
+        height: screen.parent ? screen.parent.height : screen.height
+        color: Theme.night; opacity: 0.96
+    }
     Panel { x: 120; y: 620; width: 840; height: 560; tint: Theme.nightSoft }
     GameImage {
         objectName: "Chip"
@@ -34,7 +42,9 @@ Item {
     }
     GameButton {
         objectName: "ContinueButton"
-        anchors.fill: parent
+        x: -screen.x; y: -screen.y
+        width: screen.parent ? screen.parent.width : screen.width
+        height: screen.parent ? screen.parent.height : screen.height
         flat: false
         text: ""
     }

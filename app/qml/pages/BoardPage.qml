@@ -1,108 +1,217 @@
 import QtQuick
 import "../components"
 
-// The match: seat tabs above, the board, the tip line and the seat's options below.
+// The match: seat tabs above, the board, the tip line and the seat's options below; beside the
+// board when the canvas is square or wider. The page covers the whole canvas. Everything that
+// lies over the board (dice, notices, windows, the deed preview) keeps the 1080 x 1920 design
+// of a 16:9 phone in "frames" that follow the board wherever the layout puts it, so they keep
+// their places against the board on every shape of screen.
 Page {
     id: page
     background: "backgrounds/board"
+    x: 0; y: 0
+    width: parent ? parent.width : 1080
+    height: parent ? parent.height : 1920
+    // Each match starts with the whole board in view.
+    onVisibleChanged: if (!visible) boardView.zoomTo(1, 0, 0)
 
-    // --- the board (1000 x 1000; the core builds the side squares into Side0..Side3) ---
-    Rectangle {
-        x: 22; y: 512; width: 1036; height: 1036
-        radius: 30
-        color: Qt.rgba(0, 0, 0, 0.28)
+    // --- layout: the board frame (design scale and origin), the bands around it ---
+    readonly property bool sideBySide: width / height > 0.8
+    // Tall phones: the height beyond 1920 goes in five gaps (above the header, around the seat
+    // tabs, under the board, around the options), the largest at the top and the bottom, where
+    // notches, rounded corners and gesture bars are.
+    readonly property real gap: sideBySide ? 0 : Math.max(0, height - 1920) / 5
+    readonly property real columnWidth: 720
+    readonly property real boardScale: sideBySide ? Math.min((width - columnWidth - 20) / 1080, (height - 170) / 1410)
+                                                  : Math.min(1, width / 1080)
+    readonly property real frameX: sideBySide ? 10 + (width - columnWidth - 20 - 1080 * boardScale) / 2
+                                              : (width - 1080 * boardScale) / 2
+    // Beside the board, the board and its tip line stand in the middle of the height, as far as
+    // the tallest window over the board (the trade window) leaves room for.
+    readonly property real frameY: sideBySide ? Math.min(Math.max(150, (height - 1110 * boardScale) / 2), height - 1394 * boardScale - 10)
+                                                - 496 * boardScale
+                                              : 2 * gap
+    readonly property real columnY: sideBySide ? frameY + 500 * boardScale : 0
+    readonly property real columnX: sideBySide ? width - columnWidth : (width - 1080) / 2
+    readonly property real headerY: sideBySide ? 0 : gap
+    // The mode strips stand in for the seat options (frame units): below the board, or over the
+    // options beside it, narrowed to the column.
+    readonly property real modeBarScale: sideBySide ? (columnWidth - 20) / 1032 / boardScale : 1
+    readonly property real modeBarX: sideBySide ? (columnX + 10 - frameX) / boardScale : 24
+    readonly property real modeBarY: sideBySide ? (optionY(0) - 10 - frameY) / boardScale : 1596 + 1.5 * gap
+    readonly property real modeBarHeight: sideBySide ? (bottomRowY + 120 - optionY(0) + 10) / (modeBarScale * boardScale) : 300 + gap / 2
+    function tabX(i) { return sideBySide ? columnX + 18 + (i % 2) * 348 : columnX + 24 + (i % 3) * 348 }
+    function tabY(i) { return sideBySide ? columnY + Math.floor(i / 2) * 168 : 158 + 1.5 * gap + Math.floor(i / 3) * 168 }
+    function optionX(i) {
+        if (!sideBySide) return columnX + 24 + i * 206
+        return i < 3 ? columnX + 56 + i * 206 : columnX + 159 + (i - 3) * 206
     }
-    Rectangle {
-        x: 30; y: 500; width: 1020; height: 1020
-        radius: 24
-        color: Theme.line
+    function optionY(i) { return sideBySide ? columnY + (i < 3 ? 540 : 706) : 1606 + 3.5 * gap }
+    readonly property real bottomRowY: sideBySide ? columnY + 876 : 1774 + 4 * gap
+    readonly property real bottomRowX: sideBySide ? columnX + 70 : columnX + 250
+
+    // --- the board (1000 x 1000; the core builds the side squares into Side0..Side3). Double tap
+    // or pinch zooms it and a drag pans it; a second double tap or the zoom button returns. ---
+    Flickable {
+        id: boardView
+        readonly property real minZoom: 1
+        readonly property real maxZoom: 3
+        property real zoom: 1
+        x: page.frameX + 18 * page.boardScale
+        y: page.frameY + 496 * page.boardScale
+        width: 1044 * page.boardScale
+        height: 1040 * page.boardScale
+        clip: true
+        interactive: zoom > 1.01
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: width * zoom
+        contentHeight: height * zoom
+        // Zooms to z about the point (px, py) of the view, keeping that point where it is.
+        function zoomTo(z, px, py) {
+            z = Math.max(minZoom, Math.min(maxZoom, z))
+            const cx = (contentX + px) / zoom, cy = (contentY + py) / zoom
+            zoom = z
+            contentX = Math.max(0, Math.min(contentWidth - width, cx * z - px))
+            contentY = Math.max(0, Math.min(contentHeight - height, cy * z - py))
+        }
+        // A double tap anywhere on the board (squares included) lands here, in view points.
+        function zoomAt(px, py) { zoomTo(zoom > 1.01 ? 1 : 2.4, px, py) }
+        Item {
+            id: zoomLayer
+            width: 1044
+            height: 1040
+            scale: page.boardScale * boardView.zoom
+            transformOrigin: Item.TopLeft
+            MouseArea {
+                anchors.fill: parent
+                onDoubleClicked: (mouse) => {
+                    const p = mapToItem(boardView, mouse.x, mouse.y)
+                    boardView.zoomAt(p.x, p.y)
+                }
+            }
+            Rectangle {
+                x: 4; y: 16; width: 1036; height: 1036
+                radius: 30
+                color: Qt.rgba(0, 0, 0, 0.28)
+            }
+            Rectangle {
+                x: 12; y: 4; width: 1020; height: 1020
+                radius: 24
+                color: Theme.line
+            }
+            Item {
+                objectName: "Board"
+                x: 22; y: 14; width: 1000; height: 1000
+                // Found by the squares' buttons, which pass their double taps on.
+                function zoomAt(px, py) { boardView.zoomAt(px, py) }
+                readonly property Item zoomView: boardView
+
+                Item { objectName: "Background"; x: 0; y: 0; width: 1000; height: 1000 }
+                Item { objectName: "Rect"; x: 0; y: 0; width: 1000; height: 1000 }
+
+                GameImage {
+                    x: 130; y: 130; width: 740; height: 740
+                    picture: "backgrounds/felt"
+                    fillMode: Image.Stretch
+                }
+                GameImage {
+                    x: 290; y: 150; width: 420; height: 275
+                    picture: "ui/board_logo"
+                }
+
+                Item { objectName: "Side0"; x: 500; y: 500; width: 0; height: 0 }
+                Item { objectName: "Side1"; x: 500; y: 500; width: 0; height: 0 }
+                Item { objectName: "Side2"; x: 500; y: 500; width: 0; height: 0 }
+                Item { objectName: "Side3"; x: 500; y: 500; width: 0; height: 0 }
+
+                CornerTile { objectName: "Corner0"; x: 870; y: 870 }
+                CornerTile { objectName: "Corner1"; x: 0; y: 870; visitingArea: true }
+                CornerTile { objectName: "Corner2"; x: 0; y: 0 }
+                CornerTile { objectName: "Corner3"; x: 870; y: 0 }
+
+                GameImage {
+                    objectName: "ChancePile"
+                    x: 130; y: 690; width: 210; height: 150
+                    rotation: -14
+                    picture: "cards/chance"
+                }
+                GameImage {
+                    objectName: "ChestPile"
+                    x: 660; y: 690; width: 210; height: 150
+                    rotation: 14
+                    picture: "cards/chest"
+                }
+                Rectangle {
+                    objectName: "Overlay"
+                    x: 0; y: 0; width: 1000; height: 1000
+                    color: Qt.rgba(0.03, 0.07, 0.11, 0.45)
+                    visible: false
+                }
+                Item { objectName: "PieceLayer"; x: 0; y: 0; width: 1000; height: 1000 }
+            }
+        }
+        PinchHandler {
+            target: null
+            property real startZoom: 1
+            onActiveChanged: if (active) startZoom = boardView.zoom
+            onActiveScaleChanged: if (active) boardView.zoomTo(startZoom * activeScale, centroid.position.x, centroid.position.y)
+        }
     }
-    Item {
-        objectName: "Board"
-        x: 40; y: 510; width: 1000; height: 1000
-
-        Item { objectName: "Background"; x: 0; y: 0; width: 1000; height: 1000 }
-        Item { objectName: "Rect"; x: 0; y: 0; width: 1000; height: 1000 }
-
-        GameImage {
-            x: 130; y: 130; width: 740; height: 740
-            picture: "backgrounds/felt"
-            fillMode: Image.Stretch
-        }
-        GameImage {
-            x: 290; y: 150; width: 420; height: 275
-            picture: "ui/board_logo"
-        }
-
-        Item { objectName: "Side0"; x: 500; y: 500; width: 0; height: 0 }
-        Item { objectName: "Side1"; x: 500; y: 500; width: 0; height: 0 }
-        Item { objectName: "Side2"; x: 500; y: 500; width: 0; height: 0 }
-        Item { objectName: "Side3"; x: 500; y: 500; width: 0; height: 0 }
-
-        CornerTile { objectName: "Corner0"; x: 870; y: 870 }
-        CornerTile { objectName: "Corner1"; x: 0; y: 870; visitingArea: true }
-        CornerTile { objectName: "Corner2"; x: 0; y: 0 }
-        CornerTile { objectName: "Corner3"; x: 870; y: 0 }
-
-        GameImage {
-            objectName: "ChancePile"
-            x: 130; y: 690; width: 210; height: 150
-            rotation: -14
-            picture: "cards/chance"
-        }
-        GameImage {
-            objectName: "ChestPile"
-            x: 660; y: 690; width: 210; height: 150
-            rotation: 14
-            picture: "cards/chest"
-        }
-        Rectangle {
-            objectName: "Overlay"
-            x: 0; y: 0; width: 1000; height: 1000
-            color: Qt.rgba(0.03, 0.07, 0.11, 0.45)
-            visible: false
-        }
-        Item { objectName: "PieceLayer"; x: 0; y: 0; width: 1000; height: 1000 }
+    // The zoom's own button, at the end of the tip line: in, or back to the whole board.
+    RoundButton {
+        objectName: "ZoomButton"
+        x: page.frameX + 966 * page.boardScale
+        y: page.frameY + 1524 * page.boardScale
+        width: 72 * page.boardScale; height: 72 * page.boardScale
+        icon: boardView.zoom > 1.01 ? "ui/minus" : "ui/plus"
+        iconSize: 40 * page.boardScale
+        tint: Theme.nightSoft
+        text: ""
+        onClicked: boardView.zoomAt(boardView.width / 2, boardView.height / 2)
     }
 
     // --- dice in the middle of the board; the whole group is the roll button ---
     Item {
-        objectName: "Dice"
-        x: 330; y: 880; width: 420; height: 260
-        GameImage {
-            objectName: "Effect"
-            x: 10; y: 0; width: 400; height: 260
-            picture: "ui/dice_glow"
-            visible: false
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        Item {
+            objectName: "Dice"
+            x: 330; y: 880; width: 420; height: 260
+            GameImage {
+                objectName: "Effect"
+                x: 10; y: 0; width: 400; height: 260
+                picture: "ui/dice_glow"
+                visible: false
+            }
+            GameImage { objectName: "Face1"; x: 80; y: 60; width: 120; height: 120; picture: "dice/1" }
+            GameImage { objectName: "Face2"; x: 220; y: 60; width: 120; height: 120; picture: "dice/1" }
+            DieClip { objectName: "Die1"; x: 80; y: 60; width: 120; height: 120; visible: false }
+            DieClip { objectName: "Die2"; x: 220; y: 60; width: 120; height: 120; visible: false }
         }
-        GameImage { objectName: "Face1"; x: 80; y: 60; width: 120; height: 120; picture: "dice/1" }
-        GameImage { objectName: "Face2"; x: 220; y: 60; width: 120; height: 120; picture: "dice/1" }
-        DieClip { objectName: "Die1"; x: 80; y: 60; width: 120; height: 120; visible: false }
-        DieClip { objectName: "Die2"; x: 220; y: 60; width: 120; height: 120; visible: false }
     }
     // --- seat tabs ---
     Item {
         objectName: "SeatTabs"
-        x: 0; y: 150; width: 1080; height: 330
-        SeatTab { objectName: "Seat0"; x: 24; y: 8 }
-        SeatTab { objectName: "Seat1"; x: 372; y: 8 }
-        SeatTab { objectName: "Seat2"; x: 720; y: 8 }
-        SeatTab { objectName: "Seat3"; x: 24; y: 176 }
-        SeatTab { objectName: "Seat4"; x: 372; y: 176 }
-        SeatTab { objectName: "Seat5"; x: 720; y: 176 }
+        x: 0; y: 0; width: page.width; height: page.height
+        SeatTab { objectName: "Seat0"; x: page.tabX(0); y: page.tabY(0) }
+        SeatTab { objectName: "Seat1"; x: page.tabX(1); y: page.tabY(1) }
+        SeatTab { objectName: "Seat2"; x: page.tabX(2); y: page.tabY(2) }
+        SeatTab { objectName: "Seat3"; x: page.tabX(3); y: page.tabY(3) }
+        SeatTab { objectName: "Seat4"; x: page.tabX(4); y: page.tabY(4) }
+        SeatTab { objectName: "Seat5"; x: page.tabX(5); y: page.tabY(5) }
     }
 
     GameImage {
         objectName: "LocalSeatIndicator"
-        x: 960; y: 36; width: 64; height: 82
+        x: page.width - 120; y: page.headerY + 36; width: 64; height: 82
         picture: "pieces/shape"
     }
     GameImage {
-        x: 960; y: 36; width: 64; height: 82
+        x: page.width - 120; y: page.headerY + 36; width: 64; height: 82
         picture: "pieces/shade"
     }
     GameLabel {
-        x: 170; y: 40; width: 740; height: 80
+        x: (page.width - 740) / 2; y: page.headerY + 40; width: 740; height: 80
         text: "TOLLARO"
         color: Qt.rgba(1, 1, 1, 0.85)
         font.pixelSize: 56
@@ -113,15 +222,16 @@ Page {
     // Pops up beside the title (the game animates its scale) each time the match is saved.
     GameImage {
         objectName: "SavedBadge"
-        x: 800; y: 22; width: 124; height: 124
+        x: page.width - 280; y: page.headerY + 22; width: 124; height: 124
         picture: "ui/badge_saved"
         visible: false
     }
     GameLabel {
         objectName: "TipLabel"
-        x: 40; y: 1528; width: 1000; height: 64
+        x: page.frameX + 40 * page.boardScale; y: page.frameY + 1528 * page.boardScale
+        width: 916 * page.boardScale; height: 64 * page.boardScale
         color: "white"
-        font.pixelSize: 38
+        font.pixelSize: 38 * page.boardScale
         font.bold: true
         wrapMode: Text.NoWrap
     }
@@ -129,10 +239,10 @@ Page {
     // --- the seat's options ---
     Item {
         objectName: "Options"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: 0; y: 0; width: page.width; height: page.height
         RoundButton {
             objectName: "Menu"
-            x: 30; y: 26; width: 110; height: 110
+            x: 30; y: page.headerY + 26; width: 110; height: 110
             icon: "ui/menu"
             tint: Theme.nightSoft
         }
@@ -143,50 +253,54 @@ Page {
             label.anchors.topMargin: 92
             label.anchors.bottomMargin: 14
         }
-        OptionButton { objectName: "Build"; x: 24; y: 1606; text: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
-        OptionButton { objectName: "Sell"; x: 230; y: 1606; text: "SELL"; icon: "ui/sell"; tint: Theme.berry }
-        OptionButton { objectName: "Mortgage"; x: 436; y: 1606; text: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        OptionButton { objectName: "Redeem"; x: 642; y: 1606; text: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
-        OptionButton { objectName: "Trade"; x: 848; y: 1606; text: "TRADE"; icon: "ui/trade"; tint: Theme.accent }
-        GameButton {
-            objectName: "Log"
-            x: 250; y: 1774; width: 280; height: 110
-            text: "LOG"
-            icon: "ui/log"
-            iconSize: 60
-            fontSize: 34
-            tint: Theme.nightSoft
-            iconOffset: -78
-            label.anchors.leftMargin: 100
-            label.horizontalAlignment: Text.AlignLeft
-        }
-        GameButton {
-            objectName: "Chat"
-            x: 550; y: 1774; width: 280; height: 110
-            text: "CHAT"
-            icon: "ui/chat"
-            iconSize: 60
-            fontSize: 34
-            tint: Theme.nightSoft
-            iconOffset: -78
-            label.anchors.leftMargin: 100
-            label.horizontalAlignment: Text.AlignLeft
-            Rectangle {
-                objectName: "NewMessage"
-                x: 236; y: -10; width: 44; height: 44
-                radius: 22
-                color: Theme.berry
-                border.color: "white"
-                border.width: 4
-                visible: false
+        OptionButton { objectName: "Build"; x: page.optionX(0); y: page.optionY(0); text: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
+        OptionButton { objectName: "Sell"; x: page.optionX(1); y: page.optionY(1); text: "SELL"; icon: "ui/sell"; tint: Theme.berry }
+        OptionButton { objectName: "Mortgage"; x: page.optionX(2); y: page.optionY(2); text: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
+        OptionButton { objectName: "Redeem"; x: page.optionX(3); y: page.optionY(3); text: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
+        OptionButton { objectName: "Trade"; x: page.optionX(4); y: page.optionY(4); text: "TRADE"; icon: "ui/trade"; tint: Theme.accent }
+        // Log and chat; without a room the game hides the chat and centres the log in here.
+        Item {
+            x: page.bottomRowX; y: page.bottomRowY; width: 580; height: 110
+            GameButton {
+                objectName: "Log"
+                x: 0; y: 0; width: 280; height: 110
+                text: "LOG"
+                icon: "ui/log"
+                iconSize: 60
+                fontSize: 34
+                tint: Theme.nightSoft
+                iconOffset: -78
+                label.anchors.leftMargin: 100
+                label.horizontalAlignment: Text.AlignLeft
+            }
+            GameButton {
+                objectName: "Chat"
+                x: 300; y: 0; width: 280; height: 110
+                text: "CHAT"
+                icon: "ui/chat"
+                iconSize: 60
+                fontSize: 34
+                tint: Theme.nightSoft
+                iconOffset: -78
+                label.anchors.leftMargin: 100
+                label.horizontalAlignment: Text.AlignLeft
+                Rectangle {
+                    objectName: "NewMessage"
+                    x: 236; y: -10; width: 44; height: 44
+                    radius: 22
+                    color: Theme.berry
+                    border.color: "white"
+                    border.width: 4
+                    visible: false
+                }
             }
         }
     }
-
     // --- notices: over the board, under everything a player may need to tap ---
     Item {
         objectName: "CardPanels"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
         // The drawn card, large, under the seat that drew it.
         NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; y: 560; height: 640; cardY: 390 }
         NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; y: 560; height: 640; cardY: 390 }
@@ -194,7 +308,8 @@ Page {
 
     Item {
         objectName: "VFX"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
         BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
         BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
         BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
@@ -204,7 +319,8 @@ Page {
 
     Item {
         objectName: "Notifications"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
         NotificationPanel { objectName: "BoughtSite"; heading: "Sold!"; withCard: true }
         NotificationPanel { objectName: "PaidRent"; heading: "Rent paid"; twoSeats: true; picture: "ui/coin"; costSize: 72; costColor: Theme.accentDeep }
         NotificationPanel { objectName: "PaidOffDebt"; heading: "Debt repaid"; picture: "ui/coin"; message: "is out of debt and can roll again." }
@@ -255,30 +371,64 @@ Page {
     }
 
     // --- the controls of the turn, never covered by a notice ---
-    TurnBanner { objectName: "TurnBanner" }
+    Item {
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        TurnBanner { objectName: "TurnBanner" }
+    }
 
     Item {
-        objectName: "RollGroup"
-        x: 330; y: 880; width: 420; height: 300
-        RollButton {
-            objectName: "RollButton"
-            x: 0; y: 0; width: 420; height: 300
-            interactable: false
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        Item {
+            objectName: "RollGroup"
+            x: 330; y: 880; width: 420; height: 300
+            RollButton {
+                objectName: "RollButton"
+                x: 0; y: 0; width: 420; height: 300
+                interactable: false
+            }
+        }
+        GameButton {
+            objectName: "DoneButton"
+            x: 390; y: 1190; width: 300; height: 110
+            text: "DONE"
+            tint: Theme.leaf
+            fontSize: 44
+            visible: false
         }
     }
-    GameButton {
-        objectName: "DoneButton"
-        x: 390; y: 1190; width: 300; height: 110
-        text: "DONE"
-        tint: Theme.leaf
-        fontSize: 44
-        visible: false
+
+    // Told once, on the first match: squares answer taps. It lets taps through to the board.
+    Item {
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        Item {
+            objectName: "SquareTapHint"
+            x: 170; y: 1306; width: 740; height: 70
+            visible: false
+            Rectangle {
+                anchors.fill: parent
+                radius: 35
+                color: Qt.rgba(0.07, 0.16, 0.24, 0.9)
+                border.color: Theme.gold
+                border.width: 3
+            }
+            GameLabel {
+                x: 24; y: 6; width: 692; height: 58
+                text: "Tap a square to see its deed. Double-tap to zoom."
+                color: "white"
+                font.pixelSize: 30
+                font.bold: true
+                wrapMode: Text.NoWrap
+            }
+        }
     }
 
     // Dims everything but the windows while a square is for sale.
     Rectangle {
         objectName: "ForSaleOverlay"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: 0; y: 0; width: page.width; height: page.height
         color: Qt.rgba(0.03, 0.07, 0.11, 0.35)
         visible: false
     }
@@ -287,7 +437,8 @@ Page {
     // money stays in view ---
     Item {
         objectName: "Windows"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
         Item {
             objectName: "Log"
             x: 90; y: 492; width: 900; height: 1100
@@ -679,10 +830,26 @@ Page {
             }
         }
         // The modes: the board stays visible; the strip replaces the seat options.
-        ModeBar { objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
-        ModeBar { objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry }
-        ModeBar { objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        ModeBar { objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
+        ModeBar {
+            objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e"
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
+        ModeBar {
+            objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            scale: page.modeBarScale; transformOrigin: Item.TopLeft
+        }
         BoardWindow {
             objectName: "Chat"
             title: "Chat"
@@ -706,23 +873,28 @@ Page {
     // the deed's own backdrop dims the board, and taps wait while the close button shows.
     Item {
         objectName: "Preview"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: 0; y: 0; width: page.width; height: page.height
         MouseArea { anchors.fill: parent; enabled: previewClose.visible }
-        Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
-        GameButton {
-            id: previewClose
-            objectName: "CloseButton"
-            x: 340; y: 1380; width: 400; height: 110
-            text: "CLOSE"
-            tint: Theme.nightSoft
-            fontSize: 40
-            visible: false
+        Item {
+            x: page.frameX; y: page.frameY; width: 1080; height: 1920
+            scale: page.boardScale; transformOrigin: Item.TopLeft
+            Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
+            GameButton {
+                id: previewClose
+                objectName: "CloseButton"
+                x: 340; y: 1380; width: 400; height: 110
+                text: "CLOSE"
+                tint: Theme.nightSoft
+                fontSize: 40
+                visible: false
+            }
         }
     }
 
     Item {
         objectName: "Cheats"
-        x: 140; y: 600; width: 800; height: 700
+        x: page.frameX + 140 * page.boardScale; y: page.frameY + 600 * page.boardScale; width: 800; height: 700
+        scale: page.boardScale; transformOrigin: Item.TopLeft
         visible: false
         Panel { anchors.fill: parent }
         GameLabel { x: 40; y: 20; width: 720; height: 60; text: "Test controls"; font.bold: true }
@@ -740,22 +912,26 @@ Page {
 
     Item {
         objectName: "Opening"
-        x: 0; y: 0; width: 1080; height: 1920
+        x: 0; y: 0; width: page.width; height: page.height
         visible: false
         MouseArea { anchors.fill: parent }
-        Rectangle {
-            x: 240; y: 900; width: 600; height: 220
-            radius: 40
-            color: Qt.rgba(0.07, 0.16, 0.24, 0.88)
-            border.color: Theme.gold
-            border.width: 4
-        }
-        GameLabel {
-            objectName: "LoadingLabel"
-            x: 260; y: 910; width: 560; height: 200
-            color: "white"
-            font.pixelSize: 46
-            font.bold: true
+        Item {
+            x: page.frameX; y: page.frameY; width: 1080; height: 1920
+            scale: page.boardScale; transformOrigin: Item.TopLeft
+            Rectangle {
+                x: 240; y: 900; width: 600; height: 220
+                radius: 40
+                color: Qt.rgba(0.07, 0.16, 0.24, 0.88)
+                border.color: Theme.gold
+                border.width: 4
+            }
+            GameLabel {
+                objectName: "LoadingLabel"
+                x: 260; y: 910; width: 560; height: 200
+                color: "white"
+                font.pixelSize: 46
+                font.bold: true
+            }
         }
     }
 

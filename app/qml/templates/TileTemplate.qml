@@ -9,6 +9,39 @@ Item {
     width: 82
     height: 130
 
+    // A label of the square: the game sets its text, colour and box; the text shows in the band
+    // [zoneLeft, zoneRight] x [zoneTop, zoneBottom] of the square.
+    component TileText: Item {
+        id: box
+        property string text: ""
+        property color color: Theme.ink
+        property int textFormat: Text.PlainText
+        property real zoneLeft: 0
+        property real zoneRight: 82
+        property real zoneTop: 0
+        property real zoneBottom: 130
+        property real largest: 18
+        readonly property alias shown: shown
+        Text {
+            id: shown
+            x: box.zoneLeft - box.x; y: box.zoneTop - box.y
+            width: box.zoneRight - box.zoneLeft; height: box.zoneBottom - box.zoneTop
+            leftPadding: 1; rightPadding: 1
+            text: box.textFormat === Text.PlainText ? Theme.breakableName(box.text) : box.text
+            textFormat: box.textFormat
+            color: box.color
+            font.family: Theme.boardFont
+            font.bold: true
+            font.pixelSize: box.largest
+            fontSizeMode: Text.Fit
+            minimumPixelSize: 9
+            wrapMode: Text.WordWrap
+            lineHeight: 0.92
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
     GameImage {
         objectName: "Border"
         x: 0; y: 0; width: 82; height: 130
@@ -16,6 +49,7 @@ Item {
         tint: Theme.line
     }
     GameImage {
+        id: background
         objectName: "Background"
         x: 1.4; y: 2.2; width: 79.2; height: 125.6
         flat: true
@@ -26,6 +60,7 @@ Item {
         x: 0; y: 0; width: 82; height: 130
     }
     GameImage {
+        id: colorBand
         objectName: "ColorBand"
         x: 1.4; y: 2.2; width: 79.2; height: 27
         flat: true
@@ -34,36 +69,44 @@ Item {
     GameImage {
         objectName: "ColorBandBorder"
         x: 1.4; y: 2.2; width: 79.2; height: 27
+        visible: colorBand.visible // squares without a colour have no band to edge
         picture: "tiles/band_border"
         fillMode: Image.Stretch
     }
     GameImage {
+        id: picture
         objectName: "Picture"
         x: 21.2; y: 52; width: 39.6; height: 39.6
     }
-    GameLabel {
+    // The texts of the square. The game sizes the label boxes; what shows is the text inside the
+    // square's own bands (name, then price), wrapped at word boundaries and at most one break
+    // inside a long word, as large as fits.
+    TileText {
         objectName: "CityNameLabel"
-        x: -7.85; y: 28; width: 97.7; height: 39.7
-        font.pixelSize: 12
-        font.bold: true
-        lineHeight: 0.9
+        x: -7.85; y: 38.65; width: 97.7; height: 39.7
+        zoneLeft: background.x; zoneRight: background.x + background.width
+        zoneTop: colorBand.visible ? 31 : 4
+        zoneBottom: picture.visible ? 50 : 86
+        largest: 19
     }
-    GameLabel {
+    TileText {
         objectName: "NameLabel"
-        x: -0.85; y: 26; width: 83.7; height: 30
-        font.pixelSize: 12
-        font.bold: true
+        x: -0.85; y: 12; width: 83.7; height: 30
+        zoneLeft: background.x; zoneRight: background.x + background.width
+        zoneTop: 4; zoneBottom: 50
+        largest: 19
     }
-    GameLabel {
+    TileText {
         objectName: "PriceLabel"
-        x: -0.85; y: 90; width: 83.7; height: 39.7
-        font.pixelSize: 14
-        font.bold: true
+        x: -0.85; y: 80.15; width: 83.7; height: 39.7
+        zoneLeft: background.x; zoneRight: background.x + background.width
+        zoneTop: picture.visible ? 92 : 87; zoneBottom: 114
+        largest: 22
         color: Theme.inkSoft
     }
     GameImage {
         objectName: "OwnerMarker"
-        x: 1.4; y: 118; width: 79.2; height: 10
+        x: 1.4; y: 114.8; width: 79.2; height: 13
         flat: true
         visible: false
         tint: Theme.accent
@@ -89,24 +132,41 @@ Item {
         tint: Qt.rgba(0.05, 0.08, 0.12, 0.66)
         visible: false
     }
-    // Buildings stay in view on a dimmed square.
-    Row {
+    // Buildings stay in view on a dimmed square. The game turns and places this row for the
+    // square's side and each house upright; the houses themselves run along the colour band.
+    Item {
+        id: houses
         objectName: "Houses"
-        x: 5; y: 6
-        spacing: 2
+        x: 1.5; y: 6.2; width: 79; height: 19
+        function layoutHouses() {
+            const shown = []
+            for (let i = 0; i < houseRepeater.count; ++i) {
+                const h = houseRepeater.itemAt(i)
+                if (h && h.visible) shown.push(h)
+            }
+            // Side by side along the middle of the band, wherever the game put this row.
+            for (let k = 0; k < shown.length; ++k) {
+                const d = (k - (shown.length - 1) / 2) * 20
+                const at = houses.mapFromItem(tile, background.x + background.width / 2 + d, colorBand.y + colorBand.height / 2)
+                shown[k].x = at.x - shown[k].width / 2
+                shown[k].y = at.y - shown[k].height / 2
+            }
+        }
         Repeater {
+            id: houseRepeater
             model: 4
             GameImage {
                 objectName: "House" + index
-                width: 16.5; height: 16
+                width: 19; height: 19
                 picture: "ui/house"
                 visible: false
+                onVisibleChanged: Qt.callLater(houses.layoutHouses)
             }
         }
     }
     GameImage {
         objectName: "Hotel"
-        x: 27; y: 4; width: 28; height: 20
+        x: 28; y: 6.2; width: 26; height: 19
         picture: "ui/hotel"
         visible: false
     }
@@ -148,5 +208,6 @@ Item {
         x: 0; y: 0; width: 82; height: 130
         flat: false
         text: ""
+        passesDoubleTaps: true
     }
 }
