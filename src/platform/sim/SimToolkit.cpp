@@ -140,6 +140,7 @@ ElementId SimToolkit::Instantiate(std::string_view templateName, ElementId paren
     if (!Get(parent)) return kNoElement;
     if (mRecordsPaths) mTouched.insert(std::string(templateName));
     ElementId e = NewNode(parent, name);
+    ++mControlChanges;
     Node* n = Get(e);
     n->mTemplate = std::string(templateName);
     n->mTemplateRoot = kNoElement;
@@ -159,6 +160,7 @@ void SimToolkit::Destroy(ElementId e) {
     Node* n = Get(e);
     if (!n || e == 1) return;
     Unlink(e);
+    ++mControlChanges;
     std::vector<ElementId> stack{e};
     while (!stack.empty()) {
         ElementId cur = stack.back();
@@ -201,6 +203,7 @@ void SimToolkit::SetParent(ElementId e, ElementId parent, bool keepWorldPosition
     }
     Vec3 world = WorldPosition(e);
     Unlink(e);
+    ++mControlChanges;
     n->mParent = parent;
     p->mChildren.push_back(e);
     MovedFrom(*n);
@@ -236,7 +239,10 @@ void SimToolkit::SetSiblingIndex(ElementId e, int index) {
 }
 
 void SimToolkit::SetActive(ElementId e, bool active) {
-    if (Node* n = Get(e)) n->mActive = active;
+    Node* n = Get(e);
+    if (!n || n->mActive == active) return;
+    n->mActive = active;
+    ++mControlChanges;
 }
 bool SimToolkit::IsActive(ElementId e) const {
     const Node* n = Get(e);
@@ -395,10 +401,16 @@ bool SimToolkit::Interactable(ElementId e) const {
     return n && n->mInteractable;
 }
 void SimToolkit::SetInteractable(ElementId e, bool on) {
-    if (Node* n = Get(e)) n->mInteractable = on;
+    Node* n = Get(e);
+    if (!n || n->mInteractable == on) return;
+    n->mInteractable = on;
+    ++mControlChanges;
 }
 void SimToolkit::SetOnClick(ElementId e, std::function<void()> fn) {
-    if (Node* n = Get(e)) n->mOnClick = std::move(fn);
+    if (Node* n = Get(e)) {
+        n->mOnClick = std::move(fn);
+        ++mControlChanges;
+    }
 }
 float SimToolkit::Value(ElementId e) const {
     const Node* n = Get(e);

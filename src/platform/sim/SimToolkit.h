@@ -100,6 +100,10 @@ public:
     // A run that never reads TouchedPaths can spare the recording.
     void SetRecordsPaths(bool on) { mRecordsPaths = on; }
     std::size_t NodeCount() const;
+    // Moves on whenever an element is shown or hidden, made usable or not, given a click
+    // handler, moved to another parent, created from a template or destroyed: a person who found
+    // nothing to press need not look again until it does.
+    std::uint64_t ControlChanges() const { return mControlChanges; }
 
 private:
     struct Node {
@@ -146,6 +150,7 @@ private:
     std::vector<std::unique_ptr<Node>> mNodes; // index = id; 0 unused, 1 = root
     std::set<std::string> mTouched;
     bool mRecordsPaths = true;
+    std::uint64_t mControlChanges = 0;
     std::uint64_t mPathsVersion = 1; // moves on whenever a name or parent changes any path
     ui::Vec2 mScreen{1080, 1920};
 };
