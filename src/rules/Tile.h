@@ -78,6 +78,7 @@ private:
 
     int mTileID = 0;
     float mDimTileTextValue = 0.3f;
+    mutable bool mBadgesShown = true; // as far as known: the scene may start with them shown
 };
 
 } // namespace Quarn::Vexil::Tollaro
