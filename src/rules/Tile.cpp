@@ -128,8 +128,9 @@ void Tile::ToggleEligibility(bool dim) const {
     const bool build = mode == Game::IngameMode::Build && !dim;
     const bool sell = mode == Game::IngameMode::Sell && !dim;
     // The whole board is dimmed and lit again many times a turn, mostly with no badge to show.
-    if (!build && !sell && !mBadgesShown && mDim.IsActive() == dim) return;
-    mBadgesShown = build || sell;
+    const int shown = build || sell ? -1 : dim;
+    if (shown >= 0 && shown == mEligibilityShown) return;
+    mEligibilityShown = shown;
     mDim.SetActive(dim);
     mBuildBadge.SetActive(build);
     mSellBadge.SetActive(sell);

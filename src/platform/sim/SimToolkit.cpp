@@ -23,30 +23,32 @@ Vec3 Rotate(Vec3 v, float degrees) {
 } // namespace
 
 SimToolkit::SimToolkit() {
-    mNodes.push_back(nullptr); // id 0 is "no element"
-    auto root = std::make_unique<Node>();
-    root->mId = 1;
-    root->mName = "";
-    mNodes.push_back(std::move(root));
+    NewNode(kNoElement, ""); // id 0 is "no element": never handed out
+    NewNode(kNoElement, ""); // the root
 }
 
 SimToolkit::Node* SimToolkit::Get(ElementId e) {
-    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || !mNodes[e]->mAlive) return nullptr;
-    return mNodes[e].get();
+    if (e == kNoElement || e >= mNodeCount) return nullptr;
+    Node& n = mNodes[e / kNodesPerChunk][e % kNodesPerChunk];
+    return n.mAlive ? &n : nullptr;
 }
 
 const SimToolkit::Node* SimToolkit::Get(ElementId e) const {
-    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || !mNodes[e]->mAlive) return nullptr;
-    return mNodes[e].get();
+    if (e == kNoElement || e >= mNodeCount) return nullptr;
+    const Node& n = mNodes[e / kNodesPerChunk][e % kNodesPerChunk];
+    return n.mAlive ? &n : nullptr;
 }
 
 std::size_t SimToolkit::NodeCount() const {
-    return static_cast<std::size_t>(std::count_if(mNodes.begin(), mNodes.end(), [](const auto& n) { return n && n->mAlive; }));
+    std::size_t alive = 0;
+    for (ElementId e = 1; e < mNodeCount; ++e) alive += Get(e) != nullptr;
+    return alive;
 }
 
 ElementId SimToolkit::NewNode(ElementId parent, std::string_view name) {
-    auto n = std::make_unique<Node>();
-    n->mId = static_cast<ElementId>(mNodes.size());
+    if (mNodeCount % kNodesPerChunk == 0) mNodes.push_back(std::make_unique<Node[]>(kNodesPerChunk));
+    Node* n = &mNodes.back()[mNodeCount % kNodesPerChunk];
+    n->mId = static_cast<ElementId>(mNodeCount++);
     n->mName = std::string(name);
     n->mParent = parent;
     ElementId id = n->mId;
@@ -54,7 +56,6 @@ ElementId SimToolkit::NewNode(ElementId parent, std::string_view name) {
         n->mTemplateRoot = p->mTemplate.empty() ? p->mTemplateRoot : p->mId;
         p->mChildren.push_back(id);
     }
-    mNodes.push_back(std::move(n));
     return id;
 }
 

@@ -147,7 +147,11 @@ private:
     void Record(ui::ElementId e);
     void Unlink(ui::ElementId e);
 
-    std::vector<std::unique_ptr<Node>> mNodes; // index = id; 0 unused, 1 = root
+    // By id, in chunks: a match scene makes thousands of nodes, one allocation per chunk; a node
+    // never moves. Id 0 is never handed out, 1 is the root.
+    static constexpr std::size_t kNodesPerChunk = 256;
+    std::vector<std::unique_ptr<Node[]>> mNodes;
+    std::size_t mNodeCount = 0; // ids handed out so far
     std::set<std::string> mTouched;
     bool mRecordsPaths = true;
     std::uint64_t mControlChanges = 0;
