@@ -133,37 +133,58 @@ Value TraceRecord(int match, int seq, const std::string& call, GameManager& game
 
 std::string CheckInvariants(const GameManager& game) {
     const auto& tiles = game.mBoard->Tiles();
+    // Checked after every action of every checked match: the text of a breach is made only for one.
+    const auto square = [](const Tile& t) { return "square " + std::to_string(t.GetID()); };
+    // How often each square's deed is listed in the seats' lists, and the last seat listing it.
+    int maxId = -1;
+    for (const auto& t : tiles) {
+        if (t && t->mCard) maxId = std::max(maxId, t->mCard->GetCardID());
+    }
+    std::vector<const Card*> deedOf(static_cast<std::size_t>(maxId + 1), nullptr);
+    for (const auto& t : tiles) {
+        if (t && t->mCard && t->mCard->GetCardID() >= 0) deedOf[static_cast<std::size_t>(t->mCard->GetCardID())] = t->mCard;
+    }
+    std::vector<int> listings(deedOf.size(), 0), lastHolder(deedOf.size(), -1);
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        for (const Card* c : game.GetPlayer(i).mOwnedCards) {
+            const int id = c ? c->GetCardID() : -1;
+            if (id < 0 || id > maxId || deedOf[static_cast<std::size_t>(id)] != c) continue;
+            ++listings[static_cast<std::size_t>(id)];
+            lastHolder[static_cast<std::size_t>(id)] = i;
+        }
+    }
+    std::vector<std::pair<decltype(tiles.front()->mGroup), Game::Owner>> wholeGroups;
     for (const auto& t : tiles) {
         if (!t || !t->mCard) continue;
         const Card& c = *t->mCard;
-        const std::string where = "square " + std::to_string(t->GetID());
-        int listed = 0;
-        int holder = -1;
-        for (int i = 0; i < game.mPlayerCount; ++i) {
-            const auto& owned = game.GetPlayer(i).mOwnedCards;
-            const auto n = std::count(owned.begin(), owned.end(), &c);
-            listed += static_cast<int>(n);
-            if (n) holder = i;
-        }
+        const auto where = [&] { return square(*t); };
+        const auto slot = static_cast<std::size_t>(c.GetCardID());
+        const bool indexed = c.GetCardID() >= 0 && deedOf[slot] == &c;
+        const int listed = indexed ? listings[slot] : 0;
+        const int holder = indexed ? lastHolder[slot] : -1;
         if (c.GetOwner() == Game::Owner::Banker) {
-            if (listed != 0) return where + ": a bank deed is in seat " + std::to_string(holder) + "'s list";
+            if (listed != 0) return where() + ": a bank deed is in seat " + std::to_string(holder) + "'s list";
         } else if (listed != 1 || holder != static_cast<int>(c.GetOwner())) {
-            return where + ": owned by seat " + std::to_string(static_cast<int>(c.GetOwner())) + " but listed " +
+            return where() + ": owned by seat " + std::to_string(static_cast<int>(c.GetOwner())) + " but listed " +
                    std::to_string(listed) + " times";
         }
-        if (t->mHouses < 0 || t->mHouses > 4) return where + ": " + std::to_string(t->mHouses) + " houses";
-        if (t->mHasHotel && t->mHouses != 4) return where + ": a hotel without four houses";
+        if (t->mHouses < 0 || t->mHouses > 4) return where() + ": " + std::to_string(t->mHouses) + " houses";
+        if (t->mHasHotel && t->mHouses != 4) return where() + ": a hotel without four houses";
         if (t->mHouses > 0 || t->mHasHotel) {
-            if (c.IsCardInMortgage()) return where + ": building on a mortgaged deed";
-            if (t->mTileType != Game::TileTypes::City) return where + ": building on a square that is not a city";
+            if (c.IsCardInMortgage()) return where() + ": building on a mortgaged deed";
+            if (t->mTileType != Game::TileTypes::City) return where() + ": building on a square that is not a city";
+            // A group found whole and free of mortgages for this owner holds for its other squares.
+            const auto whole = std::make_pair(t->mGroup, t->mTileOwner);
+            if (std::find(wholeGroups.begin(), wholeGroups.end(), whole) != wholeGroups.end()) continue;
             int held = 0;
             for (const auto& u : tiles) {
                 if (!u || !u->mCard || u->mTileType != Game::TileTypes::City || u->mGroup != t->mGroup) continue;
-                if (u->mTileOwner != t->mTileOwner) return where + ": building on an incomplete group";
-                if (u->mCard->IsCardInMortgage()) return where + ": building in a group with a mortgaged deed";
+                if (u->mTileOwner != t->mTileOwner) return where() + ": building on an incomplete group";
+                if (u->mCard->IsCardInMortgage()) return where() + ": building in a group with a mortgaged deed";
                 ++held;
             }
-            if (held != game.mBoard->GetGroupCounts(static_cast<int>(t->mGroup))) return where + ": building on an incomplete group";
+            if (held != game.mBoard->GetGroupCounts(static_cast<int>(t->mGroup))) return where() + ": building on an incomplete group";
+            wholeGroups.push_back(whole);
         }
     }
     for (int i = 0; i < game.mPlayerCount; ++i) {
@@ -182,9 +203,8 @@ std::string CheckInvariants(const GameManager& game) {
         const bool offered = offer && (named(offer->mRequested, c) || named(offer->mOffered, c));
         const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.mTradedMortgagedTile, c)) || named(game.cardListA, c) ||
                               named(game.cardListB, c);
-        const std::string where = "square " + std::to_string(t->GetID());
-        if (c->IsCardInTrade() && !offered && !settling) return where + ": its deed is still marked in a trade that is over";
-        if (offered && !c->IsCardInTrade()) return where + ": its deed is in the open offer but not marked";
+        if (c->IsCardInTrade() && !offered && !settling) return square(*t) + ": its deed is still marked in a trade that is over";
+        if (offered && !c->IsCardInTrade()) return square(*t) + ": its deed is in the open offer but not marked";
     }
     if (offer) {
         for (const Card* c : offer->mOffered) {
