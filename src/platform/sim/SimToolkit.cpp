@@ -483,7 +483,11 @@ void SimToolkit::ForceLayout(ElementId) {}
 
 bool SimToolkit::CanClick(ElementId e) const {
     const Node* n = Get(e);
-    return n && n->mInteractable && IsActiveInHierarchy(e) && n->mOnClick;
+    if (!n || !n->mInteractable || !n->mOnClick) return false;
+    for (; n; n = Get(n->mParent)) {
+        if (!n->mActive) return false;
+    }
+    return true;
 }
 
 bool SimToolkit::Click(ElementId e) {
