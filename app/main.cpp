@@ -26,7 +26,10 @@
 //   --no-ads              no adverts at all
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
-#include "Autoplayer.h"
+#include "QtHands.h"
+#include "autoplay/Autoplayer.h"
+#include "rules/GameManager.h"
+#include "scene/Scene.h"
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
 
@@ -191,11 +194,26 @@ private:
     std::vector<Watched> mWatched;
 };
 
-int RunHeadless(AppShell& shell, const Args& args) {
+AutoplayerSettings PersonSettings(const Args& args) {
+    AutoplayerSettings s;
+    s.mSingle = args.single;
+    s.mSeats = args.seats;
+    s.mSeed = args.seed.value_or(1);
+    s.mLooksAround = true; // the check visits the log, the deeds and the notices too
+    return s;
+}
+
+// Its turns are played, or the match was decided before they ran out.
+bool PersonFinished(const Autoplayer& person, Application& game, const Args& args) {
+    return person.InMatch() && (person.Tally().mTurnsEnded >= args.turns || game.GetScene().Game().IsPostGame());
+}
+
+int RunHeadless(AppShell& shell, Application& game, const Args& args) {
     auto& kit = shell.Toolkit();
     // Virtual time here: the window's clock stays out of it.
     kit.SetInputHooks({}, {});
-    Autoplayer person(kit, args.seats, args.turns, args.single);
+    QtHands hands(kit);
+    Autoplayer person(game.GetScene(), hands, PersonSettings(args));
     const double dt = 1.0 / 60;
     // Ten minutes of game time, and half a minute more for every turn asked for (a whole match
     // is a few hundred turns).
@@ -205,9 +223,8 @@ int RunHeadless(AppShell& shell, const Args& args) {
     ShotTaker shots(shell, args.shots);
     for (int i = 0; i < maxTicks; ++i) {
         if (i % 6 == 0 && !shots.Pending()) {
-            Autoplayer::Step step = person.Poll();
-            if (step == Autoplayer::Step::Done) break;
-            sinceAction = step == Autoplayer::Step::Acted ? 0 : sinceAction + 6;
+            if (PersonFinished(person, game, args)) break;
+            sinceAction = person.Step() ? 0 : sinceAction + 6;
             if (sinceAction > 60 * 60) {
                 stalled = true;
                 break;
@@ -226,7 +243,7 @@ int RunHeadless(AppShell& shell, const Args& args) {
         std::printf("screenshot %s: %s\n", qPrintable(args.screenshot), img.save(args.screenshot) ? "saved" : "failed");
     }
     bool ok = Report(shell);
-    return ok && !stalled && (person.TurnsEnded() >= args.turns || person.MatchOver()) ? 0 : 1;
+    return ok && !stalled && PersonFinished(person, game, args) ? 0 : 1;
 }
 
 } // namespace
@@ -297,7 +314,7 @@ int main(int argc, char** argv) {
         for (const QString& page : args.pages) kit.SetActive(kit.Find(page.toStdString()), true);
     }
     shell.View().show();
-    if (args.headless) return RunHeadless(shell, args);
+    if (args.headless) return RunHeadless(shell, game, args);
 
     auto& driver = shell.Driver();
     // The device's back key (Escape on a desktop).
@@ -321,7 +338,8 @@ int main(int argc, char** argv) {
         if (args.quitAfterFirstFrame || (!args.screenshot.isEmpty() && args.idleSeconds < 0)) QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
 
-    Autoplayer person(shell.Toolkit(), args.seats, args.turns, args.single);
+    QtHands hands(shell.Toolkit());
+    Autoplayer person(game.GetScene(), hands, PersonSettings(args));
     QTimer poll;
     auto startIdle = [&] {
         if (args.idleSeconds < 0) return;
@@ -338,7 +356,10 @@ int main(int argc, char** argv) {
     if (args.autoplay) {
         driver.SetRecording(true);
         QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-            if (person.Poll() != Autoplayer::Step::Done) return;
+            if (!PersonFinished(person, game, args)) {
+                person.Step();
+                return;
+            }
             poll.stop();
             driver.SetRecording(false);
             std::printf("autoplay: %s\n", person.Describe().c_str());

@@ -3,10 +3,13 @@
 // Prints the RSS at start-up and after each match (once the scene has been rebuilt for the next).
 //   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S]
 #include "AppShell.h"
-#include "Autoplayer.h"
+#include "QtHands.h"
+#include "autoplay/Autoplayer.h"
 
 #include "platform/Random.h"
+#include "rules/GameManager.h"
 #include "scene/Application.h"
+#include "scene/Scene.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -112,17 +115,29 @@ int main(int argc, char** argv) {
 
     std::vector<double> rss;
     for (int m = 0; m < args.matches; ++m) {
-        Autoplayer person(kit, args.seats, args.turns, true);
+        QtHands hands(kit);
+        AutoplayerSettings settings;
+        settings.mSingle = true;
+        settings.mSeats = args.seats;
+        settings.mSeed = args.seed + static_cast<std::uint32_t>(m);
+        settings.mLooksAround = true;
+        Autoplayer person(game.GetScene(), hands, settings);
+        const auto finished = [&] {
+            return person.InMatch() && (person.Tally().mTurnsEnded >= args.turns || game.GetScene().Game().IsPostGame());
+        };
         const int maxTicks = 60 * 60 * 60; // an hour of game time
         int i = 0;
         double peak = 0;
         for (; i < maxTicks; ++i) {
-            if (i % 6 == 0 && person.Poll() == Autoplayer::Step::Done) break;
+            if (i % 6 == 0) {
+                if (finished()) break;
+                person.Step();
+            }
             tick(i);
             if (i % 600 == 0) peak = std::max(peak, RssMb());
         }
         // Leave the match as a person would, from the end page or the pause page.
-        const bool decided = person.MatchOver();
+        const bool decided = person.InMatch() && game.GetScene().Game().IsPostGame();
         if (!kit.Click("WonPage/ContinueButton") && !kit.Click("LostPage/ContinueButton")) {
             kit.Click("BoardPage/Options/Menu");
             for (int k = 0; k < 6; ++k) tick(k);
@@ -134,7 +149,7 @@ int main(int argc, char** argv) {
         rss.push_back(RssMb());
         std::printf("match %2d: %s, %d turns, %.0f s of game time; RSS %.1f MB (%.1f at most while playing), heap in use %.1f MB, %d scene items\n",
                     m + 1, decided ? (shown("Title") ? "decided" : "decided, not back at the title") : "left unfinished",
-                    person.TurnsEnded(), i / 60.0, rss.back(), peak, HeapMb(), CountItems(shell.View().rootObject()));
+                    person.Tally().mTurnsEnded, i / 60.0, rss.back(), peak, HeapMb(), CountItems(shell.View().rootObject()));
         std::fflush(stdout);
     }
     if (rss.size() > 1) {

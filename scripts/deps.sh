@@ -16,6 +16,7 @@ packages=(
   qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-templates
   qml6-module-qtmultimedia qml6-module-qtquick-shapes
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
+  libgoogle-perftools-dev
 )
 
 for extra in "$@"; do

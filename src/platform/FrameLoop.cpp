@@ -32,7 +32,7 @@ void FrameLoop::RemoveUpdate(std::uint64_t id) {
     for (Update& u : mUpdates) {
         if (u.mId == id) {
             u.mRemoved = true;
-            mSweepDue = true;
+            mSweepDue |= kUpdates;
         }
     }
 }
@@ -51,7 +51,7 @@ void FrameLoop::CancelInvoke(OwnerId owner, std::string_view name) {
     for (Call& c : mCalls) {
         if (c.mOwner == owner && c.mName == name) {
             c.mCancelled = true;
-            mSweepDue = true;
+            mSweepDue |= kCalls;
         }
     }
 }
@@ -93,7 +93,7 @@ bool FrameLoop::Step(RoutineSlot& slot) {
     }
     slot.mRunning = false;
     const bool alive = !slot.mStopped && !slot.mHandle.promise().mDone;
-    if (!alive) mSweepDue = true;
+    if (!alive) mSweepDue |= kRoutines;
     return alive;
 }
 
@@ -110,7 +110,7 @@ void FrameLoop::StopRoutine(RoutineHandle handle) {
     for (auto& slot : mRoutines) {
         if (slot->mId == handle.mId) {
             slot->mStopped = true;
-            mSweepDue = true;
+            mSweepDue |= kRoutines;
         }
     }
 }
@@ -119,7 +119,7 @@ void FrameLoop::StopRoutine(OwnerId owner, std::string_view name) {
     for (auto& slot : mRoutines) {
         if (slot->mOwner == owner && slot->mName == name) {
             slot->mStopped = true;
-            mSweepDue = true;
+            mSweepDue |= kRoutines;
         }
     }
 }
@@ -144,20 +144,35 @@ std::size_t FrameLoop::RunningRoutines() const {
 
 std::uint64_t FrameLoop::AddTween(OwnerId owner, std::function<bool(double)> step) {
     std::uint64_t id = mNextId++;
-    mTweens.push_back(std::make_unique<Tween>(Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}}));
+    std::unique_ptr<Tween> t = NewTween();
+    *t = Tween{id, owner, std::move(step), mFrame + 1, false, 0, 0, {}, {}};
+    mTweens.push_back(std::move(t));
     return id;
 }
 
-std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, std::function<void(float)> apply,
-                                       std::function<void()> onComplete) {
+std::uint64_t FrameLoop::AddTimedTween(OwnerId owner, double seconds, InlineFunction<void(float)> apply,
+                                       InlineFunction<void()> onComplete) {
     std::uint64_t id = mNextId++;
-    Tween t{id, owner, {}, mFrame + 1, false, 0, 0, {}, {}};
+    std::unique_ptr<Tween> slot = NewTween();
+    Tween& t = *slot;
+    t.mId = id;
+    t.mOwner = owner;
+    t.mStep = nullptr;
+    t.mStartFrame = mFrame + 1;
+    t.mStopped = false;
     t.mStartTick = mTicks;
     t.mLength = ToTicks(seconds);
     t.mApply = std::move(apply);
     t.mOnComplete = std::move(onComplete);
-    mTweens.push_back(std::make_unique<Tween>(std::move(t)));
+    mTweens.push_back(std::move(slot));
     return id;
+}
+
+std::unique_ptr<FrameLoop::Tween> FrameLoop::NewTween() {
+    if (mSpareTweens.empty()) return std::make_unique<Tween>();
+    std::unique_ptr<Tween> t = std::move(mSpareTweens.back());
+    mSpareTweens.pop_back();
+    return t;
 }
 
 void FrameLoop::StopTween(std::uint64_t id) {
@@ -165,7 +180,7 @@ void FrameLoop::StopTween(std::uint64_t id) {
         Tween& t = *tween;
         if (t.mId == id) {
             t.mStopped = true;
-            mSweepDue = true;
+            mSweepDue |= kTweens;
         }
     }
 }
@@ -174,40 +189,67 @@ void FrameLoop::StopAll(OwnerId owner) {
     for (Update& u : mUpdates) {
         if (u.mOwner == owner) {
             u.mRemoved = true;
-            mSweepDue = true;
+            mSweepDue |= kUpdates;
         }
     }
     for (Call& c : mCalls) {
         if (c.mOwner == owner) {
             c.mCancelled = true;
-            mSweepDue = true;
+            mSweepDue |= kCalls;
         }
     }
     for (auto& s : mRoutines) {
         if (s->mOwner == owner) {
             s->mStopped = true;
-            mSweepDue = true;
+            mSweepDue |= kRoutines;
         }
     }
     for (auto& tween : mTweens) {
         Tween& t = *tween;
         if (t.mOwner == owner) {
             t.mStopped = true;
-            mSweepDue = true;
+            mSweepDue |= kTweens;
         }
     }
     if (!mTicking) Sweep();
 }
 
 void FrameLoop::Sweep() {
-    if (!mSweepDue) return;
-    mSweepDue = false;
-    std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
-    std::erase_if(mCalls, [](const Call& c) { return c.mCancelled; });
-    std::erase_if(mTweens, [](const std::unique_ptr<Tween>& t) { return t->mStopped; });
+    const unsigned due = mSweepDue;
+    if (!due) return;
+    mSweepDue = 0;
+    if (due & kUpdates) std::erase_if(mUpdates, [](const Update& u) { return u.mRemoved; });
+    if (due & kCalls) {
+        // Calls run in due order, not in the order they are kept: a removed one takes the last.
+        for (std::size_t i = 0; i < mCalls.size();) {
+            if (!mCalls[i].mCancelled) {
+                ++i;
+                continue;
+            }
+            if (i + 1 != mCalls.size()) mCalls[i] = std::move(mCalls.back());
+            mCalls.pop_back();
+        }
+    }
+    if (due & kTweens) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < mTweens.size(); ++i) {
+            if (!mTweens[i]->mStopped) {
+                if (kept != i) mTweens[kept] = std::move(mTweens[i]);
+                ++kept;
+                continue;
+            }
+            Tween& t = *mTweens[i];
+            t.mStep = nullptr;
+            t.mApply = nullptr;
+            t.mOnComplete = nullptr;
+            mSpareTweens.push_back(std::move(mTweens[i]));
+        }
+        mTweens.resize(kept);
+    }
+    if (!(due & kRoutines)) return;
     std::erase_if(mRoutines, [this](const std::unique_ptr<RoutineSlot>& s) {
         const bool ended = s->mStopped || s->mHandle.promise().mDone;
-        if (ended && s->mRunning) mSweepDue = true; // erased once it has stopped running
+        if (ended && s->mRunning) mSweepDue |= kRoutines; // erased once it has stopped running
         bool gone = !s->mRunning && ended;
         if (gone) Routine::DestroyChain(s->mHandle);
         return gone;
@@ -240,7 +282,7 @@ void FrameLoop::Tick(double dt) {
     for (std::size_t i : mDueCalls) {
         if (mCalls[i].mCancelled) continue;
         mCalls[i].mCancelled = true;
-        mSweepDue = true;
+        mSweepDue |= kCalls;
         auto fn = std::move(mCalls[i].mFn); // the call may add calls and move the vector
         const std::string name = std::move(mCalls[i].mName);
         const OwnerId previousOwner = mRunningCallOwner;
@@ -280,7 +322,7 @@ void FrameLoop::Tick(double dt) {
         if (t.mStep) {
             if (t.mStep(delta)) {
                 t.mStopped = true;
-                mSweepDue = true;
+                mSweepDue |= kTweens;
             }
             continue;
         }
@@ -289,7 +331,7 @@ void FrameLoop::Tick(double dt) {
         if (t.mApply) t.mApply(f);
         if (f < 1.0f) continue;
         t.mStopped = true;
-        mSweepDue = true;
+        mSweepDue |= kTweens;
         if (auto done = std::move(t.mOnComplete)) done();
     }
 
@@ -334,8 +376,8 @@ std::uint64_t FrameLoop::TickToNextWork(double dt, std::uint64_t maxFrames) {
         mFrame += skipped;
         mTicks += static_cast<std::int64_t>(skipped) * step;
         mDeltaTicks = step;
-        for (auto& tween : mTweens) {
-            Tween& t = *tween;
+        for (std::size_t i = 0, n = mTweens.size(); i < n; ++i) {
+            Tween& t = *mTweens[i];
             if (t.mStopped || t.mStartFrame > mFrame || !t.mApply) continue;
             t.mApply(static_cast<float>(static_cast<double>(mTicks - t.mStartTick) / static_cast<double>(t.mLength)));
         }

@@ -11,6 +11,7 @@
 //
 // Owners are plain addresses; everything an owner scheduled stops when StopAll(owner) runs,
 // which platform::Behaviour does from its destructor.
+#include "platform/InlineFunction.h"
 #include "platform/Routine.h"
 
 #include <cstdint>
@@ -87,8 +88,8 @@ public:
     std::uint64_t AddTween(OwnerId owner, std::function<bool(double)> step);
     // A tween of known length: apply gets the fraction of the duration gone by (0..1] on every
     // frame from the next one, and onComplete runs once on the frame the fraction reaches 1.
-    std::uint64_t AddTimedTween(OwnerId owner, double seconds, std::function<void(float)> apply,
-                                std::function<void()> onComplete = {});
+    std::uint64_t AddTimedTween(OwnerId owner, double seconds, InlineFunction<void(float)> apply,
+                                InlineFunction<void()> onComplete = {});
     void StopTween(std::uint64_t id);
 
     // Stops everything the owner scheduled (updates, calls, routines, tweens).
@@ -135,8 +136,8 @@ private:
         // Timed tweens (mStep empty): the fraction is the ticks since mStartTick over mLength.
         std::int64_t mStartTick = 0;
         std::int64_t mLength = 0;
-        std::function<void(float)> mApply;
-        std::function<void()> mOnComplete;
+        InlineFunction<void(float)> mApply;
+        InlineFunction<void()> mOnComplete;
     };
 
     // Resumes the innermost coroutine of a slot until it waits again or ends; returns false when
@@ -145,6 +146,7 @@ private:
     static Routine::Handle Innermost(Routine::Handle h);
     void ArmWait(RoutineSlot& slot);
     void Sweep();
+    std::unique_ptr<Tween> NewTween();
 
     std::int64_t mTicks = 0;
     std::int64_t mDeltaTicks = 0;
@@ -155,14 +157,19 @@ private:
     bool mInEndOfFrame = false;
     OwnerId mRunningCallOwner = nullptr;
     std::string_view mRunningCallName;
-    bool mSweepDue = false; // something was marked removed since the last sweep
+    // Which lists have entries marked removed since the last sweep.
+    enum : unsigned { kUpdates = 1, kCalls = 2, kRoutines = 4, kTweens = 8 };
+    unsigned mSweepDue = 0;
 
     // Deques: entries added while one runs never move the running one, so it is called in place
     // (removals during a tick only mark entries; the sweep after the tick erases them).
     std::deque<Update> mUpdates;
     std::vector<Call> mCalls;
     std::vector<std::unique_ptr<RoutineSlot>> mRoutines;
-    std::deque<std::unique_ptr<Tween>> mTweens; // behind pointers: a sweep moves no tween
+    // Behind pointers, so a tween runs in place while tweens are added; a sweep keeps the ended
+    // ones for the next tweens, which are made many times a second.
+    std::vector<std::unique_ptr<Tween>> mTweens;
+    std::vector<std::unique_ptr<Tween>> mSpareTweens;
     std::vector<std::size_t> mDueCalls; // indices of the calls due this tick, kept to reuse its storage
 };
 

@@ -134,10 +134,14 @@ void Tile::PaidOffMortgage() {
 }
 
 void Tile::ToggleEligibility(bool dim) const {
-    mDim.SetActive(dim);
     const Game::IngameMode mode = mGame ? mGame->GetIngameMode() : Game::IngameMode::None;
     const bool build = mode == Game::IngameMode::Build && !dim;
     const bool sell = mode == Game::IngameMode::Sell && !dim;
+    // The whole board is dimmed and lit again many times a turn, mostly with no badge to show.
+    const int shown = build || sell ? -1 : dim;
+    if (shown >= 0 && shown == mEligibilityShown) return;
+    mEligibilityShown = shown;
+    mDim.SetActive(dim);
     mBuildBadge.SetActive(build);
     mSellBadge.SetActive(sell);
     if (build) mBuildBadgePicture.SetPicture(mHouses == 4 ? "ui/hotel" : "ui/house");

@@ -87,6 +87,9 @@ private:
 
     int mTileID = 0;
     float mDimTileTextValue = 0.3f;
+    // What ToggleEligibility last showed: 0 lit or 1 dimmed without badges, -1 a badge or not known
+    // (the scene may start with either).
+    mutable int mEligibilityShown = -1;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -126,7 +127,14 @@ void UIManager::SetMoneyStats(int id, int oldmoney, int newmoney, bool overrideF
     platform::ui::Label label = tab.mMoneyLabel;
     tween = platform::ui::TweenValue(
         Loop(), this, static_cast<float>(oldmoney), static_cast<float>(newmoney), 0.5,
-        [label](float v) { label.SetText(FormatMoney(static_cast<int>(v))); },
+        // Most counts move a little or not at all (a tab refreshed at a turn change counts from
+        // its money to the same money): the text is written only when the whole amount moves.
+        [label, shown = std::optional<int>()](float v) mutable {
+            const int money = static_cast<int>(v);
+            if (shown == money) return;
+            shown = money;
+            label.SetText(FormatMoney(money));
+        },
         [this, id, label, newmoney] {
             label.SetText(FormatMoney(newmoney));
             mMoneyTweens[static_cast<std::size_t>(id)] = 0;

@@ -1,7 +1,8 @@
 // The online pages in the real scene (screenshots of each in the test's artifacts), the room
 // socket over QtWebSockets against a real tollaro-server, the server address setting, and two
 // windows meeting in a room.
-#include "Autoplayer.h"
+#include "QtHands.h"
+#include "autoplay/Autoplayer.h"
 #include "LocalServer.h"
 #include "MatchFixture.h"
 
@@ -194,6 +195,7 @@ struct Window {
     QTemporaryDir dir;
     std::unique_ptr<AppShell> shell;
     std::unique_ptr<Application> game;
+    std::unique_ptr<QtHands> hands;
     std::unique_ptr<Autoplayer> person;
 
     void Start(const QString& server, std::uint32_t seed) {
@@ -212,10 +214,20 @@ struct Window {
         game = std::make_unique<Application>(services);
         game->Start();
         shell->View().show();
-        person = std::make_unique<Autoplayer>(shell->Toolkit(), 2, 1000);
     }
+    // The match has started on this window: from now on its person plays the board.
+    void JoinMatch() {
+        hands = std::make_unique<QtHands>(shell->Toolkit());
+        AutoplayerSettings settings;
+        settings.mSeats = 2;
+        person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
+        person->SetUp();
+    }
+    int TurnsEnded() const { return person ? person->Tally().mTurnsEnded : 0; }
+    bool MatchOver() { return game && Game().IsPostGame(); }
     void Stop() {
         person.reset();
+        hands.reset();
         game.reset();
         shell.reset();
     }
@@ -256,17 +268,16 @@ protected:
     // Both on the board, then each window's person plays its own seat for a while.
     void PlayTheMatch(const char* shotPrefix) {
         ASSERT_TRUE(RunBoth([this] { return mA.Shown("BoardPage") && mB.Shown("BoardPage"); }, 60)) << "the match never started";
-        mA.person->JoinMatch();
-        mB.person->JoinMatch();
+        mA.JoinMatch();
+        mB.JoinMatch();
         RunBoth(
             [this] {
-                mA.person->Poll();
-                mB.person->Poll();
-                return mA.person->MatchOver() || mB.person->MatchOver() ||
-                       mA.person->TurnsEnded() + mB.person->TurnsEnded() >= 12;
+                mA.person->Step();
+                mB.person->Step();
+                return mA.MatchOver() || mB.MatchOver() || mA.TurnsEnded() + mB.TurnsEnded() >= 12;
             },
             180);
-        EXPECT_GE(mA.person->TurnsEnded() + mB.person->TurnsEnded(), 2) << "both played turns";
+        EXPECT_GE(mA.TurnsEnded() + mB.TurnsEnded(), 2) << "both played turns";
         // Nobody presses anything now: the calls on their way are played on both.
         RunBoth([] { return false; }, 3);
         EXPECT_EQ(mA.Game().CaptureState().Digest(), mB.Game().CaptureState().Digest()) << "one match on both";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,26 @@ TEST(FrameLoop, DelayedCallsRunInDueOrderAndTimeScaleStretchesTime) {
     loop.Invoke(&owner, "Frozen", 0.1, [&] { order.push_back(4); });
     Frames(loop, 10);
     EXPECT_EQ(order.size(), 3u); // a time scale of 0 stops game time
+}
+
+TEST(FrameLoop, EndedTweensLetTheirCapturesGoAndTheirSlotsStartAfresh) {
+    FrameLoop loop;
+    int owner = 0;
+    auto held = std::make_shared<int>(0);
+    std::vector<std::string> seen;
+    loop.AddTimedTween(&owner, 0.2, [held, &seen](float f) { seen.push_back("a" + std::to_string(f)); }, [&] { seen.push_back("a done"); });
+    const auto stopped = loop.AddTimedTween(&owner, 5, [held](float) {});
+    loop.StopTween(stopped);
+    Frames(loop, 3);
+    EXPECT_EQ(held.use_count(), 1) << "the ended and the stopped tween still hold their captures";
+    // The slots are taken again: nothing of the first tweens shows in the next ones.
+    loop.AddTimedTween(&owner, 0.1, [&](float f) { seen.push_back("b" + std::to_string(f)); });
+    loop.AddTimedTween(&owner, 0.1, {}, [&] { seen.push_back("c done"); });
+    Frames(loop, 2);
+    const std::vector<std::string> expected = {"a" + std::to_string(0.5f), "a" + std::to_string(1.0f), "a done", "b" + std::to_string(1.0f),
+                                               "c done"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(loop.WantsFrames());
 }
 
 TEST(FrameLoop, ZeroDelayCallScheduledDuringACallRunsNextFrame) {

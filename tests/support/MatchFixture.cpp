@@ -1,5 +1,7 @@
 #include "MatchFixture.h"
 
+#include "autoplay/Autoplayer.h"
+#include "autoplay/SimHands.h"
 #include "match/CallText.h"
 
 #include "rules/Card.h"
@@ -36,23 +38,20 @@ void MatchFixture::StartApp() {
     GetBoard().mOnNotificationRaised = [this](const Quarn::Vexil::Tollaro::Board::NotificationDetails& n) { mRaised.push_back(n); };
 }
 
-void MatchFixture::StartPassAndPlay(int seats) {
+void MatchFixture::StartMatch(bool single, int seats) {
     if (!mApp) StartApp();
-    ASSERT_TRUE(mKit.Click("Title/PassAndPlayButton"));
-    mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
-    ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
+    SimHands hands(mKit);
+    AutoplayerSettings settings;
+    settings.mSingle = single;
+    settings.mSeats = seats;
+    Autoplayer person(mApp->GetScene(), hands, settings);
+    ASSERT_TRUE(person.SetUp()) << "the set-up pages did not take the person to Play";
     ASSERT_TRUE(Game().SetUpError().empty()) << Game().SetUpError();
     ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
 }
 
-void MatchFixture::StartSingleplayer(int seats) {
-    if (!mApp) StartApp();
-    ASSERT_TRUE(mKit.Click("Title/SinglePlayerButton"));
-    mKit.Drag(mKit.Find("SelectPlayer/Slider"), static_cast<float>(seats));
-    ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
-    ASSERT_TRUE(Game().SetUpError().empty()) << Game().SetUpError();
-    ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10)) << "the first turn never started";
-}
+void MatchFixture::StartPassAndPlay(int seats) { StartMatch(false, seats); }
+void MatchFixture::StartSingleplayer(int seats) { StartMatch(true, seats); }
 
 void MatchFixture::ExpectNoMatchStarts(const std::string& expected) {
     StartApp();

@@ -51,6 +51,8 @@ protected:
     void ExpectNoMatchStarts(const std::string& expected);
     // Title -> single player -> seat count -> Play: seat 0 the person, the rest computer seats.
     void StartSingleplayer(int seats);
+    // Either, as the autoplayer sets a match up.
+    void StartMatch(bool single, int seats);
 
     Quarn::Vexil::Tollaro::GameManager& Game() { return mApp->GetScene().Game(); }
     Quarn::Vexil::Tollaro::Board& GetBoard() { return mApp->GetScene().GetBoard(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The in-memory platform a headless match runs on: virtual time, the in-memory scene, the
-// shipped resources, preferences that start past the first-start profile page, silent audio,
-// and each purpose's random stream from the match seed.
+// shipped resources, preferences that start past the first-start profile page, silent audio
+// (nothing kept: no match reads its sounds back), and each purpose's random stream from the match
+// seed.
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
 #include "platform/Prefs.h"
@@ -13,6 +14,12 @@
 #include <string>
 
 namespace sim {
+
+class SilentAudio : public platform::AudioOut {
+public:
+    void PlayEffect(const std::string&) override {}
+    void SetMusicEnabled(bool) override {}
+};
 
 struct HeadlessPlatform {
     explicit HeadlessPlatform(const std::string& resourceDir = {})
@@ -35,7 +42,7 @@ struct HeadlessPlatform {
     platform::sim::SimToolkit mKit;
     platform::FileResources mResources;
     platform::MemoryPrefs mPrefs;
-    platform::RecordingAudio mAudio;
+    SilentAudio mAudio;
 };
 
 } // namespace sim

@@ -3,6 +3,9 @@
 #include "sim/Audit.h"
 #include "sim/HeadlessPlatform.h"
 
+#include "autoplay/Autoplayer.h"
+#include "autoplay/SimHands.h"
+
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
 #include "platform/Json.h"
@@ -130,37 +133,58 @@ Value TraceRecord(int match, int seq, const std::string& call, GameManager& game
 
 std::string CheckInvariants(const GameManager& game) {
     const auto& tiles = game.mBoard->Tiles();
+    // Checked after every action of every checked match: the text of a breach is made only for one.
+    const auto square = [](const Tile& t) { return "square " + std::to_string(t.GetID()); };
+    // How often each square's deed is listed in the seats' lists, and the last seat listing it.
+    int maxId = -1;
+    for (const auto& t : tiles) {
+        if (t && t->mCard) maxId = std::max(maxId, t->mCard->GetCardID());
+    }
+    std::vector<const Card*> deedOf(static_cast<std::size_t>(maxId + 1), nullptr);
+    for (const auto& t : tiles) {
+        if (t && t->mCard && t->mCard->GetCardID() >= 0) deedOf[static_cast<std::size_t>(t->mCard->GetCardID())] = t->mCard;
+    }
+    std::vector<int> listings(deedOf.size(), 0), lastHolder(deedOf.size(), -1);
+    for (int i = 0; i < game.mPlayerCount; ++i) {
+        for (const Card* c : game.GetPlayer(i).mOwnedCards) {
+            const int id = c ? c->GetCardID() : -1;
+            if (id < 0 || id > maxId || deedOf[static_cast<std::size_t>(id)] != c) continue;
+            ++listings[static_cast<std::size_t>(id)];
+            lastHolder[static_cast<std::size_t>(id)] = i;
+        }
+    }
+    std::vector<std::pair<decltype(tiles.front()->mGroup), Game::Owner>> wholeGroups;
     for (const auto& t : tiles) {
         if (!t || !t->mCard) continue;
         const Card& c = *t->mCard;
-        const std::string where = "square " + std::to_string(t->GetID());
-        int listed = 0;
-        int holder = -1;
-        for (int i = 0; i < game.mPlayerCount; ++i) {
-            const auto& owned = game.GetPlayer(i).mOwnedCards;
-            const auto n = std::count(owned.begin(), owned.end(), &c);
-            listed += static_cast<int>(n);
-            if (n) holder = i;
-        }
+        const auto where = [&] { return square(*t); };
+        const auto slot = static_cast<std::size_t>(c.GetCardID());
+        const bool indexed = c.GetCardID() >= 0 && deedOf[slot] == &c;
+        const int listed = indexed ? listings[slot] : 0;
+        const int holder = indexed ? lastHolder[slot] : -1;
         if (c.GetOwner() == Game::Owner::Banker) {
-            if (listed != 0) return where + ": a bank deed is in seat " + std::to_string(holder) + "'s list";
+            if (listed != 0) return where() + ": a bank deed is in seat " + std::to_string(holder) + "'s list";
         } else if (listed != 1 || holder != static_cast<int>(c.GetOwner())) {
-            return where + ": owned by seat " + std::to_string(static_cast<int>(c.GetOwner())) + " but listed " +
+            return where() + ": owned by seat " + std::to_string(static_cast<int>(c.GetOwner())) + " but listed " +
                    std::to_string(listed) + " times";
         }
-        if (t->mHouses < 0 || t->mHouses > 4) return where + ": " + std::to_string(t->mHouses) + " houses";
-        if (t->mHasHotel && t->mHouses != 4) return where + ": a hotel without four houses";
+        if (t->mHouses < 0 || t->mHouses > 4) return where() + ": " + std::to_string(t->mHouses) + " houses";
+        if (t->mHasHotel && t->mHouses != 4) return where() + ": a hotel without four houses";
         if (t->mHouses > 0 || t->mHasHotel) {
-            if (c.IsCardInMortgage()) return where + ": building on a mortgaged deed";
-            if (t->mTileType != Game::TileTypes::City) return where + ": building on a square that is not a city";
+            if (c.IsCardInMortgage()) return where() + ": building on a mortgaged deed";
+            if (t->mTileType != Game::TileTypes::City) return where() + ": building on a square that is not a city";
+            // A group found whole and free of mortgages for this owner holds for its other squares.
+            const auto whole = std::make_pair(t->mGroup, static_cast<Game::Owner>(t->mTileOwner));
+            if (std::find(wholeGroups.begin(), wholeGroups.end(), whole) != wholeGroups.end()) continue;
             int held = 0;
             for (const auto& u : tiles) {
                 if (!u || !u->mCard || u->mTileType != Game::TileTypes::City || u->mGroup != t->mGroup) continue;
-                if (u->mTileOwner != t->mTileOwner) return where + ": building on an incomplete group";
-                if (u->mCard->IsCardInMortgage()) return where + ": building in a group with a mortgaged deed";
+                if (u->mTileOwner != t->mTileOwner) return where() + ": building on an incomplete group";
+                if (u->mCard->IsCardInMortgage()) return where() + ": building in a group with a mortgaged deed";
                 ++held;
             }
-            if (held != game.mBoard->GetGroupCounts(static_cast<int>(t->mGroup))) return where + ": building on an incomplete group";
+            if (held != game.mBoard->GetGroupCounts(static_cast<int>(t->mGroup))) return where() + ": building on an incomplete group";
+            wholeGroups.push_back(whole);
         }
     }
     for (int i = 0; i < game.mPlayerCount; ++i) {
@@ -179,9 +203,8 @@ std::string CheckInvariants(const GameManager& game) {
         const bool offered = offer && (named(offer->mRequested, c) || named(offer->mOffered, c));
         const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.mTradedMortgagedTile, c)) || named(game.cardListA, c) ||
                               named(game.cardListB, c);
-        const std::string where = "square " + std::to_string(t->GetID());
-        if (c->IsCardInTrade() && !offered && !settling) return where + ": its deed is still marked in a trade that is over";
-        if (offered && !c->IsCardInTrade()) return where + ": its deed is in the open offer but not marked";
+        if (c->IsCardInTrade() && !offered && !settling) return square(*t) + ": its deed is still marked in a trade that is over";
+        if (offered && !c->IsCardInTrade()) return square(*t) + ": its deed is in the open offer but not marked";
     }
     if (offer) {
         for (const Card* c : offer->mOffered) {
@@ -300,9 +323,9 @@ MatchResult RunMatch(const MatchOptions& options) {
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
     const bool single = options.mMode == "single";
-    kit.Click(single ? "Title/SinglePlayerButton" : "Title/PassAndPlayButton");
-    kit.Drag(kit.Find("SelectPlayer/Slider"), static_cast<float>(options.mSeats));
-    kit.Click("SelectPlayer/PlayButton");
+    SimHands hands(kit);
+    Autoplayer person(app.GetScene(), hands, AutoplayerSettings{single, options.mSeats, options.mSeed});
+    person.SetUp();
     if (!game.SetUpError().empty()) {
         result.mEnded = "error";
         result.mError = game.SetUpError();
@@ -324,220 +347,6 @@ MatchResult RunMatch(const MatchOptions& options) {
         *options.mTrace << platform::json::Write(begin) << '\n';
     }
 
-    const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
-    const auto done = kit.Find("BoardPage/DoneButton");
-    const Options& o = game.mOptions;
-    const std::array<platform::ui::ElementId, 3> buy = {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()};
-    // The autoplayer's coin (pay or take a chance, partner changes, settlements left open): its
-    // own stream of the match seed, so a seed still fixes the whole match.
-    const std::unique_ptr<platform::Random> coinSource = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
-    platform::Random& coin = *coinSource;
-    const auto optionButton = [&](const char* name) { return kit.Find(std::string("BoardPage/Options/") + name); };
-    const auto buildButton = optionButton("Build");
-    const auto sellButton = optionButton("Sell");
-    const auto mortgageButton = optionButton("Mortgage");
-    const auto buildClose = kit.Find("BoardPage/Windows/Build/CloseButton");
-    // The first square the running mode highlights (optionally one whose house the seat can pay
-    // for and still keep a reserve).
-    constexpr int kBuildReserve = 200;
-    auto highlighted = [&](bool affordable) -> Tile* {
-        for (const auto& t : game.mBoard->Tiles()) {
-            if (!t || !Game::IsPropertyType(t->mTileType) || t->IsDimmed() || !kit.CanClick(t->mButton.Id())) continue;
-            if (affordable && game.GetActivePlayer().mMoney - game.GetProperty(t->GetID()).mConstruction < kBuildReserve) continue;
-            return t.get();
-        }
-        return nullptr;
-    };
-    const auto auctionBid = kit.Find("BoardPage/Windows/Auction/BidButton");
-    const auto auctionFold = kit.Find("BoardPage/Windows/Auction/FoldButton");
-    const auto auctionField = kit.Find("BoardPage/Windows/Auction/BidInput");
-    const auto tradeButton = optionButton("Trade");
-    const auto bankruptcyConfirm = kit.Find("BoardPage/BankruptcyConfirm/ConfirmButton");
-    const auto passScreen = kit.Find("BoardPage/PassScreen/ContinueButton");
-    const auto tradeOffer = kit.Find("BoardPage/Windows/TradeOffer/OfferButton");
-    const auto tradeCancel = kit.Find("BoardPage/Windows/TradeOffer/CancelButton");
-    const auto tradeNext = kit.Find("BoardPage/Windows/TradeOffer/RightArrow");
-    const auto tradeSendField = kit.Find("BoardPage/Windows/TradeOffer/SendField");
-    const auto tradeAccept = kit.Find("BoardPage/Windows/TradeDecision/AcceptButton");
-    const auto tradeDecline = kit.Find("BoardPage/Windows/TradeDecision/DeclineButton");
-    const auto tradeInvalidClose = kit.Find("BoardPage/Windows/InvalidTrade/CloseButton");
-    int tradedOnTurn = -1; // the turn whose trade offer was tried
-    int wantedTile = -1;
-    int partnerSteps = 0;
-    bool secondOffer = false;  // an offer to a computer seat was just sent: try another at once
-    int settlementSeen = -1;   // the turn a settlement window was first seen, or -1
-    bool leaveOpen = false;    // that window is left open into a later turn
-    const auto deciderPane = kit.Find("BoardPage/Windows/TradeOffer/Decider/Cards/Content");
-    // The first deed of the partner's pane that is not picked, if any.
-    auto partnerDeed = [&]() -> Card* {
-        for (Card* c : game.mCardManager->mCards) {
-            if (c && c->tileObject.Parent().Id() == deciderPane && !c->inComingTrade.IsActive()) return c;
-        }
-        return nullptr;
-    };
-    // A city deed another seat holds that would complete one of the seat's groups, other than `not`.
-    auto wantedDeed = [&](const Player& me, int notTile) -> int {
-        for (const Card* c : me.GetCardsNeededFromOtherPlayers()) {
-            if (c && c->mTile && c->mTile->mTileType == Game::TileTypes::City && c->IsTradable() && !c->IsCardInTrade() &&
-                c->GetCardID() != notTile) {
-                return c->GetCardID();
-            }
-        }
-        return -1;
-    };
-    bool raising = false;      // chose to repay a debt and is selling and mortgaging
-    int builtOnTurn = -1;      // the turn whose building is over
-    // What a person does when a window asks: repay a debt that can be repaid (selling, then
-    // mortgaging) or else declare bankruptcy; build before rolling while a reserve is left; buy
-    // what can be paid for and let the rest go to auction; leave jail with a card, else with the
-    // fine, else roll for a double; flip a coin between the 10 fine and a Chance card.
-    auto decide = [&]() -> bool {
-        Player& me = game.GetActivePlayer();
-        if (kit.CanClick(o.mRepayDebt.Id())) {
-            raising = true;
-            ++result.mRepaid;
-            return kit.Click(o.mRepayDebt.Id());
-        }
-        if (kit.CanClick(o.mDeclareBankruptcy.Id())) {
-            raising = false;
-            ++result.mBankruptcies;
-            // and confirms it at once, as a person who has made up their mind
-            return kit.Click(o.mDeclareBankruptcy.Id()) && kit.Click(bankruptcyConfirm);
-        }
-        if (raising && me.mMoney >= 0) raising = false;
-        if (raising) {
-            const Game::IngameMode mode = game.GetIngameMode();
-            if (mode == Game::IngameMode::Sell || mode == Game::IngameMode::Mortgage) {
-                if (Tile* t = highlighted(false)) return kit.Click(t->mButton.Id());
-                if (mode == Game::IngameMode::Sell) return kit.Click(mortgageButton);
-                return false;
-            }
-            return kit.Click(sellButton);
-        }
-        // Auctions: bid on in steps of a tenth of the price up to the price, keeping a reserve.
-        if (kit.CanClick(auctionFold)) {
-            AuctionHouse& house = app.GetScene().Auction();
-            const Player& bidder = game.GetPlayer(game.GetLocalID());
-            const int price = game.GetProperty(game.GetCurrentTileID()).mBuyout;
-            const int ask = house.mCurrentBidAmount;
-            const int limit = std::min(price, bidder.mMoney - kBuildReserve / 2);
-            if (ask <= limit && kit.CanClick(auctionBid)) {
-                const int bid = std::min(limit, std::max(ask, house.GetHighestAmount() + std::max(1, price / 10)));
-                kit.Type(auctionField, std::to_string(bid));
-                ++result.mBids;
-                return kit.Click(auctionBid);
-            }
-            ++result.mFolds;
-            return kit.Click(auctionFold);
-        }
-        // Trades: take an offer worth a quarter more than what it costs.
-        if (kit.CanClick(tradeAccept)) {
-            TradeController& d = app.GetScene().TradeDecision();
-            auto worth = [&](const std::vector<Card*>& cards) {
-                int sum = 0;
-                for (const Card* c : cards) sum += game.GetProperty(c->GetCardID()).mBuyout;
-                return sum;
-            };
-            const int in = d.mInitiatorAmount + worth(d.mInitiatorCardsTraded);
-            const int out = d.mDeciderAmount + worth(d.mDeciderCardsTraded);
-            const bool take = 4 * in >= 5 * out && game.GetPlayer(game.GetLocalID()).mMoney - d.mDeciderAmount >= 0;
-            ++(take ? result.mTradesAccepted : result.mTradesDeclined);
-            return kit.Click(take ? tradeAccept : tradeDecline);
-        }
-        if (kit.CanClick(tradeOffer)) {
-            // The composer is open: pick the wanted deed of the partner and offer money for it.
-            TradeController& t = app.GetScene().Trade();
-            Card* wanted = game.mCardManager->GetCard(wantedTile);
-            if (wanted && static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID && kit.CanClick(tradeNext) && partnerSteps++ < 6) {
-                // Now and then a deed of the partner it is about to pass over is picked first:
-                // changing the partner must leave it out of the offer.
-                if (Card* other = partnerDeed(); other && coin.Range(0, 2) == 0) {
-                    ++result.mPartnerChanges;
-                    kit.Click(other->tileObject.Id());
-                }
-                return kit.Click(tradeNext);
-            }
-            if (!wanted || wanted->tileObject.Parent().Id() != deciderPane || static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID) {
-                return kit.Click(tradeCancel);
-            }
-            if (!wanted->inComingTrade.IsActive()) kit.Click(wanted->tileObject.Id());
-            const int offer = std::min(game.GetProperty(wantedTile).mBuyout * 3 / 2, game.GetActivePlayer().mMoney - 300);
-            kit.Type(tradeSendField, std::to_string(offer));
-            ++result.mTradesOffered;
-            // A computer seat answers two seconds later; a person answers at once.
-            secondOffer = game.GetPlayer(t.mDeciderPlayerID).IsAI();
-            return kit.Click(tradeOffer);
-        }
-        if (kit.CanClick(tradeInvalidClose)) return kit.Click(tradeInvalidClose);
-        // Mortgaged deeds received in a trade: settled at once, or, half the time, only after the
-        // turn has moved on with the window still open.
-        if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
-            if (settlementSeen < 0) {
-                settlementSeen = game.TurnsStarted();
-                leaveOpen = coin.Range(0, 2) == 0;
-                if (leaveOpen) ++result.mSettlementsLeftOpen;
-            }
-            if (!leaveOpen || game.TurnsStarted() > settlementSeen) {
-                settlementSeen = -1;
-                const int receiver = game.mTradedMortgageSeat >= 0 ? game.mTradedMortgageSeat : game.GetLocalID();
-                const bool redeem = game.GetPlayer(receiver).mMoney - game.mRedeemAllCost >= kBuildReserve;
-                return kit.Click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
-            }
-        } else {
-            settlementSeen = -1;
-        }
-        if (kit.CanClick(o.mTakeAChance.Id())) {
-            const bool pay = kit.CanClick(o.mPayFineButton.Id()) && coin.Range(0, 2) == 0;
-            return kit.Click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
-        }
-        if (kit.CanClick(o.mRollForDouble.Id())) {
-            if (kit.CanClick(o.mUseCardButton.Id())) return kit.Click(o.mUseCardButton.Id());
-            if (kit.CanClick(o.mPay100FineButton.Id())) return kit.Click(o.mPay100FineButton.Id());
-            return kit.Click(o.mRollForDouble.Id());
-        }
-        for (auto b : buy) {
-            if (kit.CanClick(b)) {
-                ++result.mBought;
-                return kit.Click(b);
-            }
-        }
-        if (kit.CanClick(o.mAuctionButton.Id())) {
-            ++result.mDeclined;
-            ++result.mAuctions;
-            return kit.Click(o.mAuctionButton.Id());
-        }
-        // Straight after an offer to a computer seat, while it still thinks: another offer, for
-        // another deed. Only one offer may wait at a time, so the trade button should not let it.
-        if (secondOffer) {
-            secondOffer = false;
-            ++result.mBackToBackOffers;
-            if (const int next = wantedDeed(me, wantedTile); next >= 0 && kit.CanClick(tradeButton) && me.mMoney > 300) {
-                wantedTile = next;
-                partnerSteps = 0;
-                return kit.Click(tradeButton);
-            }
-        }
-        // Now and then, before rolling, ask another seat for a deed that would complete a group.
-        if (kit.CanClick(roll) && tradedOnTurn != game.TurnsStarted() && game.TurnsStarted() % 5 == 0 &&
-            kit.CanClick(tradeButton) && me.mMoney > 500) {
-            tradedOnTurn = game.TurnsStarted();
-            if (const int next = wantedDeed(me, -1); next >= 0) {
-                wantedTile = next;
-                partnerSteps = 0;
-                return kit.Click(tradeButton);
-            }
-        }
-        if (kit.CanClick(roll) && builtOnTurn != game.TurnsStarted() && me.IsBuildingHousesFeasible()) {
-            if (game.GetIngameMode() != Game::IngameMode::Build) return kit.Click(buildButton);
-            if (Tile* t = highlighted(true)) {
-                ++result.mHousesBuilt;
-                return kit.Click(t->mButton.Id());
-            }
-            builtOnTurn = game.TurnsStarted();
-            return kit.Click(buildClose);
-        }
-        return false;
-    };
     // Far more virtual time than any match of this length can take, and far longer than any wait
     // between two actions: running past either is a livelock, whatever is being pressed meanwhile.
     const double timeLimit = 600.0 + 120.0 * options.mMaxTurns;
@@ -568,14 +377,9 @@ MatchResult RunMatch(const MatchOptions& options) {
         // Having pressed something, look again on the next frame; with nothing to press, nothing
         // can change until the loop has work again, so frames without any are passed over.
         bool pressed = true;
-        // The next person takes the device at once: the hand-over costs no time.
-        kit.Click(passScreen);
+        if (options.mPress) person.Notice(); // it may press or set anything
         if (options.mPress && options.mPress(kit)) {
-        } else if (decide()) {
-        } else if (kit.CanClick(roll)) {
-            kit.Click(roll);
-        } else if (kit.CanClick(done)) {
-            kit.Click(done);
+        } else if (person.Step()) {
         } else if (!loop.HasWork()) {
             result.mEnded = "stalled";
             result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
@@ -611,6 +415,21 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mError = "after action " + std::to_string(seq - 1) + " (" + lastCall + "): " + broken;
         }
     }
+    const AutoplayTally& did = person.Tally();
+    result.mBought = did.mBought;
+    result.mDeclined = did.mDeclined;
+    result.mHousesBuilt = did.mHousesBuilt;
+    result.mAuctions = did.mAuctions;
+    result.mBids = did.mBids;
+    result.mTradesOffered = did.mTradesOffered;
+    result.mTradesAccepted = did.mTradesAccepted;
+    result.mTradesDeclined = did.mTradesDeclined;
+    result.mFolds = did.mFolds;
+    result.mRepaid = did.mRepaid;
+    result.mBankruptcies = did.mBankruptcies;
+    result.mPartnerChanges = did.mPartnerChanges;
+    result.mBackToBackOffers = did.mBackToBackOffers;
+    result.mSettlementsLeftOpen = did.mSettlementsLeftOpen;
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();

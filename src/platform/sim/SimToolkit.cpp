@@ -23,30 +23,32 @@ Vec3 Rotate(Vec3 v, float degrees) {
 } // namespace
 
 SimToolkit::SimToolkit() {
-    mNodes.push_back(nullptr); // id 0 is "no element"
-    auto root = std::make_unique<Node>();
-    root->mId = 1;
-    root->mName = "";
-    mNodes.push_back(std::move(root));
+    NewNode(kNoElement, ""); // id 0 is "no element": never handed out
+    NewNode(kNoElement, ""); // the root
 }
 
 SimToolkit::Node* SimToolkit::Get(ElementId e) {
-    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || !mNodes[e]->mAlive) return nullptr;
-    return mNodes[e].get();
+    if (e == kNoElement || e >= mNodeCount) return nullptr;
+    Node& n = mNodes[e / kNodesPerChunk][e % kNodesPerChunk];
+    return n.mAlive ? &n : nullptr;
 }
 
 const SimToolkit::Node* SimToolkit::Get(ElementId e) const {
-    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || !mNodes[e]->mAlive) return nullptr;
-    return mNodes[e].get();
+    if (e == kNoElement || e >= mNodeCount) return nullptr;
+    const Node& n = mNodes[e / kNodesPerChunk][e % kNodesPerChunk];
+    return n.mAlive ? &n : nullptr;
 }
 
 std::size_t SimToolkit::NodeCount() const {
-    return static_cast<std::size_t>(std::count_if(mNodes.begin(), mNodes.end(), [](const auto& n) { return n && n->mAlive; }));
+    std::size_t alive = 0;
+    for (ElementId e = 1; e < mNodeCount; ++e) alive += Get(e) != nullptr;
+    return alive;
 }
 
 ElementId SimToolkit::NewNode(ElementId parent, std::string_view name) {
-    auto n = std::make_unique<Node>();
-    n->mId = static_cast<ElementId>(mNodes.size());
+    if (mNodeCount % kNodesPerChunk == 0) mNodes.push_back(std::make_unique<Node[]>(kNodesPerChunk));
+    Node* n = &mNodes.back()[mNodeCount % kNodesPerChunk];
+    n->mId = static_cast<ElementId>(mNodeCount++);
     n->mName = std::string(name);
     n->mParent = parent;
     ElementId id = n->mId;
@@ -54,7 +56,6 @@ ElementId SimToolkit::NewNode(ElementId parent, std::string_view name) {
         n->mTemplateRoot = p->mTemplate.empty() ? p->mTemplateRoot : p->mId;
         p->mChildren.push_back(id);
     }
-    mNodes.push_back(std::move(n));
     return id;
 }
 
@@ -140,6 +141,7 @@ ElementId SimToolkit::Instantiate(std::string_view templateName, ElementId paren
     if (!Get(parent)) return kNoElement;
     if (mRecordsPaths) mTouched.insert(std::string(templateName));
     ElementId e = NewNode(parent, name);
+    ++mControlChanges;
     Node* n = Get(e);
     n->mTemplate = std::string(templateName);
     n->mTemplateRoot = kNoElement;
@@ -159,6 +161,7 @@ void SimToolkit::Destroy(ElementId e) {
     Node* n = Get(e);
     if (!n || e == 1) return;
     Unlink(e);
+    ++mControlChanges;
     std::vector<ElementId> stack{e};
     while (!stack.empty()) {
         ElementId cur = stack.back();
@@ -201,6 +204,7 @@ void SimToolkit::SetParent(ElementId e, ElementId parent, bool keepWorldPosition
     }
     Vec3 world = WorldPosition(e);
     Unlink(e);
+    ++mControlChanges;
     n->mParent = parent;
     p->mChildren.push_back(e);
     MovedFrom(*n);
@@ -236,7 +240,10 @@ void SimToolkit::SetSiblingIndex(ElementId e, int index) {
 }
 
 void SimToolkit::SetActive(ElementId e, bool active) {
-    if (Node* n = Get(e)) n->mActive = active;
+    Node* n = Get(e);
+    if (!n || n->mActive == active) return;
+    n->mActive = active;
+    ++mControlChanges;
 }
 bool SimToolkit::IsActive(ElementId e) const {
     const Node* n = Get(e);
@@ -395,10 +402,16 @@ bool SimToolkit::Interactable(ElementId e) const {
     return n && n->mInteractable;
 }
 void SimToolkit::SetInteractable(ElementId e, bool on) {
-    if (Node* n = Get(e)) n->mInteractable = on;
+    Node* n = Get(e);
+    if (!n || n->mInteractable == on) return;
+    n->mInteractable = on;
+    ++mControlChanges;
 }
 void SimToolkit::SetOnClick(ElementId e, std::function<void()> fn) {
-    if (Node* n = Get(e)) n->mOnClick = std::move(fn);
+    if (Node* n = Get(e)) {
+        n->mOnClick = std::move(fn);
+        ++mControlChanges;
+    }
 }
 float SimToolkit::Value(ElementId e) const {
     const Node* n = Get(e);
@@ -470,7 +483,11 @@ void SimToolkit::ForceLayout(ElementId) {}
 
 bool SimToolkit::CanClick(ElementId e) const {
     const Node* n = Get(e);
-    return n && n->mInteractable && IsActiveInHierarchy(e) && n->mOnClick;
+    if (!n || !n->mInteractable || !n->mOnClick) return false;
+    for (; n; n = Get(n->mParent)) {
+        if (!n->mActive) return false;
+    }
+    return true;
 }
 
 bool SimToolkit::Click(ElementId e) {

@@ -100,6 +100,10 @@ public:
     // A run that never reads TouchedPaths can spare the recording.
     void SetRecordsPaths(bool on) { mRecordsPaths = on; }
     std::size_t NodeCount() const;
+    // Moves on whenever an element is shown or hidden, made usable or not, given a click
+    // handler, moved to another parent, created from a template or destroyed: a person who found
+    // nothing to press need not look again until it does.
+    std::uint64_t ControlChanges() const { return mControlChanges; }
 
 private:
     struct Node {
@@ -143,9 +147,14 @@ private:
     void Record(ui::ElementId e);
     void Unlink(ui::ElementId e);
 
-    std::vector<std::unique_ptr<Node>> mNodes; // index = id; 0 unused, 1 = root
+    // By id, in chunks: a match scene makes thousands of nodes, one allocation per chunk; a node
+    // never moves. Id 0 is never handed out, 1 is the root.
+    static constexpr std::size_t kNodesPerChunk = 256;
+    std::vector<std::unique_ptr<Node[]>> mNodes;
+    std::size_t mNodeCount = 0; // ids handed out so far
     std::set<std::string> mTouched;
     bool mRecordsPaths = true;
+    std::uint64_t mControlChanges = 0;
     std::uint64_t mPathsVersion = 1; // moves on whenever a name or parent changes any path
     ui::Vec2 mScreen{1080, 1920};
 };

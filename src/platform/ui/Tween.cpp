@@ -6,7 +6,7 @@ namespace platform::ui {
 namespace {
 
 // Shared driver: the loop applies the (linear) fraction of the duration and completes once.
-std::uint64_t Drive(FrameLoop& loop, OwnerId owner, double duration, std::function<void(float)> apply,
+std::uint64_t Drive(FrameLoop& loop, OwnerId owner, double duration, InlineFunction<void(float)> apply,
                     std::function<void()> onComplete) {
     return loop.AddTimedTween(owner, duration, std::move(apply), std::move(onComplete));
 }
