@@ -21,22 +21,23 @@ Rectangle {
         scale: Math.min(stage.width / width, stage.playHeight / height)
         clip: true
 
+        // Pages that the game reads at start-up are made then; the others the first time it needs them.
         TitlePage { objectName: "Title"; visible: true }
-        ProfileCreatePage { objectName: "ProfileCreate" }
+        LazyPage { lazyPage: "ProfileCreate"; sourceComponent: ProfileCreatePage {} }
         ProfilePage { objectName: "Profile" }
-        NewOrContinuePage { objectName: "NewOrContinue" }
+        LazyPage { lazyPage: "NewOrContinue"; sourceComponent: NewOrContinuePage {} }
         SelectPlayerPage { objectName: "SelectPlayer" }
-        SettingsPage { objectName: "Settings" }
-        BoardPage { objectName: "BoardPage" }
-        PausePage { objectName: "Pause" }
-        EndPage { objectName: "WonPage"; won: true }
-        EndPage { objectName: "LostPage"; won: false }
-        HelpPage { objectName: "Help" }
-        QuitDialog { objectName: "QuitDialog" }
-        UpdateNotice { objectName: "UpdateNotice" }
-        NoInternetNotice { objectName: "NoInternetNotice" }
-        SocialNotice { objectName: "SocialNotice" }
-        RedirectDialog { objectName: "RedirectDialog" }
+        LazyPage { lazyPage: "Settings"; sourceComponent: SettingsPage {} }
+        LazyPage { lazyPage: "BoardPage"; sourceComponent: BoardPage {} }
+        LazyPage { lazyPage: "Pause"; sourceComponent: PausePage {} }
+        LazyPage { lazyPage: "WonPage"; sourceComponent: EndPage { won: true } }
+        LazyPage { lazyPage: "LostPage"; sourceComponent: EndPage { won: false } }
+        LazyPage { lazyPage: "Help"; sourceComponent: HelpPage {} }
+        LazyPage { lazyPage: "QuitDialog"; sourceComponent: QuitDialog {} }
+        LazyPage { lazyPage: "UpdateNotice"; sourceComponent: UpdateNotice {} }
+        LazyPage { lazyPage: "NoInternetNotice"; sourceComponent: NoInternetNotice {} }
+        LazyPage { lazyPage: "SocialNotice"; sourceComponent: SocialNotice {} }
+        LazyPage { lazyPage: "RedirectDialog"; sourceComponent: RedirectDialog {} }
         LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }
     }
 
