@@ -23,21 +23,21 @@ Rectangle {
 
         // Pages that the game reads at start-up are made then; the others the first time it needs them.
         TitlePage { objectName: "Title"; visible: true }
-        LazyPage { lazyPage: "ProfileCreate"; sourceComponent: ProfileCreatePage {} }
+        LazyPage { lazyPage: "ProfileCreate"; source: "pages/ProfileCreatePage.qml" }
         ProfilePage { objectName: "Profile" }
-        LazyPage { lazyPage: "NewOrContinue"; sourceComponent: NewOrContinuePage {} }
+        LazyPage { lazyPage: "NewOrContinue"; source: "pages/NewOrContinuePage.qml" }
         SelectPlayerPage { objectName: "SelectPlayer" }
-        LazyPage { lazyPage: "Settings"; sourceComponent: SettingsPage {} }
-        LazyPage { lazyPage: "BoardPage"; sourceComponent: BoardPage {} }
-        LazyPage { lazyPage: "Pause"; sourceComponent: PausePage {} }
-        LazyPage { lazyPage: "WonPage"; sourceComponent: EndPage { won: true } }
-        LazyPage { lazyPage: "LostPage"; sourceComponent: EndPage { won: false } }
-        LazyPage { lazyPage: "Help"; sourceComponent: HelpPage {} }
-        LazyPage { lazyPage: "QuitDialog"; sourceComponent: QuitDialog {} }
-        LazyPage { lazyPage: "UpdateNotice"; sourceComponent: UpdateNotice {} }
-        LazyPage { lazyPage: "NoInternetNotice"; sourceComponent: NoInternetNotice {} }
-        LazyPage { lazyPage: "SocialNotice"; sourceComponent: SocialNotice {} }
-        LazyPage { lazyPage: "RedirectDialog"; sourceComponent: RedirectDialog {} }
+        LazyPage { lazyPage: "Settings"; source: "pages/SettingsPage.qml" }
+        LazyPage { lazyPage: "BoardPage"; source: "pages/BoardPage.qml" }
+        LazyPage { lazyPage: "Pause"; source: "pages/PausePage.qml" }
+        LazyPage { lazyPage: "WonPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: true }) }
+        LazyPage { lazyPage: "LostPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: false }) }
+        LazyPage { lazyPage: "Help"; source: "pages/HelpPage.qml" }
+        LazyPage { lazyPage: "QuitDialog"; source: "pages/QuitDialog.qml" }
+        LazyPage { lazyPage: "UpdateNotice"; source: "pages/UpdateNotice.qml" }
+        LazyPage { lazyPage: "NoInternetNotice"; source: "pages/NoInternetNotice.qml" }
+        LazyPage { lazyPage: "SocialNotice"; source: "pages/SocialNotice.qml" }
+        LazyPage { lazyPage: "RedirectDialog"; source: "pages/RedirectDialog.qml" }
         LoadingSpinner { objectName: "RedirectLoading"; x: 960; y: 30 }
     }
 

@@ -5,5 +5,9 @@ import QtQuick
 // page that starts hidden can wait like this.
 Loader {
     property string lazyPage
+    property var pageProperties: ({})
     active: false
+    onLoaded: {
+        for (const key in pageProperties) item[key] = pageProperties[key];
+    }
 }
