@@ -21,12 +21,13 @@ Rectangle {
         scale: Math.min(stage.width / width, stage.playHeight / height)
         clip: true
 
-        // Pages that the game reads at start-up are made then; the others the first time it needs them.
+        // The title, and the profile page the game fills at start-up, are made then; the other pages the
+        // first time the game needs them.
         TitlePage { objectName: "Title"; visible: true }
         LazyPage { lazyPage: "ProfileCreate"; source: "pages/ProfileCreatePage.qml" }
         ProfilePage { objectName: "Profile" }
         LazyPage { lazyPage: "NewOrContinue"; source: "pages/NewOrContinuePage.qml" }
-        SelectPlayerPage { objectName: "SelectPlayer" }
+        LazyPage { lazyPage: "SelectPlayer"; source: "pages/SelectPlayerPage.qml" }
         LazyPage { lazyPage: "Settings"; source: "pages/SettingsPage.qml" }
         LazyPage { lazyPage: "BoardPage"; source: "pages/BoardPage.qml" }
         LazyPage { lazyPage: "Pause"; source: "pages/PausePage.qml" }
