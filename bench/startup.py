@@ -15,6 +15,7 @@ an earlier run) and a later start (each program's own cache folder, filled by on
 """
 import argparse
 import os
+import select
 import shutil
 import statistics
 import subprocess
@@ -57,13 +58,17 @@ def run_once(cmd, env, timeout=60):
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     wall = main = None
     deadline = time.monotonic() + timeout
-    for line in proc.stdout:
+    # A program that hangs without a word is given up on at the deadline, not waited for.
+    while wall is None and time.monotonic() < deadline:
+        ready, _, _ = select.select([proc.stdout], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        line = proc.stdout.readline()
+        if not line:
+            break
         if line.startswith("first frame after"):
             wall = (time.perf_counter() - t0) * 1000
             main = float(line.split()[3])
-            break
-        if time.monotonic() > deadline:
-            break
     if wall is None:
         proc.kill()
     proc.stdout.read()
