@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
+.PHONY: run test deps build build-werror server sim bench bench-startup loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -27,6 +27,15 @@ sim: build
 
 server: build
 	$(BUILD)/server/tollaro-server
+
+# The game's start-up beside the smallest Qt Quick window, on one Xvfb display and renderer: time
+# to the first frame and RSS there, for a first start (no caches) and a later one, medians of RUNS.
+# BASE= adds another build's game for comparison: make bench-startup BASE=/tmp/main/build/app/tollaro
+RUNS ?= 7
+bench-startup: build
+	cmake --build $(BUILD) --target tollaro_minimal_window -j $(JOBS)
+	python3 bench/startup.py --minimal $(BUILD)/app/tollaro_minimal_window $(if $(BASE),--app base=$(BASE)) \
+	  --app this=$(BUILD)/app/tollaro --runs $(RUNS)
 
 # The relay under load: 2,500 rooms of 4 at three call rates, 20 s each (see server/PROTOCOL.md).
 loadgen: build

@@ -36,13 +36,16 @@ private:
 } // namespace
 
 AppShell::AppShell(const Options& options) : mOptions(options) {
+    Mark("shell: begin");
     mPrefs = std::make_unique<platform::qt::QtPrefs>(options.prefsPath.isEmpty() ? platform::qt::QtPrefs::DefaultPath()
                                                                                  : options.prefsPath);
+    Mark("shell: prefs");
     if (options.serverFromPrefs) {
         const std::string stored = mPrefs->GetString("ServerAddress");
         if (!stored.empty()) mOptions.serverAddress = QString::fromStdString(stored);
     }
     mAudio = std::make_unique<platform::qt::QtAudio>(options.silent);
+    Mark("shell: audio");
     mView = std::make_unique<QQuickView>();
     mView->setTitle(QStringLiteral("Tollaro"));
     mView->setColor(QColor("#0b1a28"));
@@ -57,6 +60,11 @@ AppShell::AppShell(const Options& options) : mOptions(options) {
     mArt = new platform::qt::ArtProvider();
     mView->engine()->addImageProvider(QStringLiteral("art"), mArt);
     mView->engine()->rootContext()->setContextProperty(QStringLiteral("artScale"), 0.5);
+    Mark("shell: view");
+}
+
+void AppShell::Mark(const char* what) const {
+    if (mOptions.mark) mOptions.mark(what);
 }
 
 AppShell::~AppShell() {
@@ -75,6 +83,7 @@ AppShell::~AppShell() {
 
 bool AppShell::Load() {
     mView->setSource(QUrl(mOptions.mainQml));
+    Mark("load: scene created");
     if (mView->status() != QQuickView::Ready) {
         QStringList lines;
         for (const auto& e : mView->errors()) lines << e.toString();
@@ -90,7 +99,9 @@ bool AppShell::Load() {
     mDriver = std::make_unique<platform::qt::QtFrameDriver>(mLoop, mView.get(), mToolkit.get());
     // Answers from the network reach the game as input does, so a sleeping frame driver wakes.
     auto deliver = [this](const std::function<void()>& fn) { mToolkit->RunAsInput(fn); };
+    Mark("load: toolkit");
     mHttp = std::make_unique<platform::qt::QtHttp>(mArt, deliver);
+    Mark("load: http");
     if (!mOptions.serverAddress.isEmpty()) {
         mBackendTransport = std::make_unique<platform::qt::QtHttpTransport>(deliver);
         mBackend = std::make_unique<platform::net::BackendHttp>(mLoop, *mBackendTransport, mOptions.serverAddress.toStdString());
@@ -112,6 +123,7 @@ bool AppShell::Load() {
                                                         mOptions.osBridge ? *mOptions.osBridge : mDesktop, where.AdsUrl(), deliver,
                                                         mOptions.adTiming);
     }
+    Mark("load: backend, ads");
     QObject::connect(root, &QQuickItem::scaleChanged, root, [this] { UpdateArtScale(); });
     QObject::connect(mView.get(), &QWindow::screenChanged, root, [this] { UpdateArtScale(); });
     UpdateArtScale();

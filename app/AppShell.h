@@ -48,6 +48,7 @@ public:
         bool adsEnabled = true;     // our house adverts; off: none at all
         platform::qt::HouseAdsTiming adTiming;
         platform::OsBridge* osBridge = nullptr; // null: the desktop's (tests record instead)
+        std::function<void(const char*)> mark;  // told of each start-up phase as it ends (tracing)
     };
 
     explicit AppShell(const Options& options);
@@ -85,6 +86,7 @@ public:
 
 private:
     void UpdateArtScale();
+    void Mark(const char* what) const;
 
     Options mOptions;
     QString mError;

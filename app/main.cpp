@@ -289,6 +289,7 @@ int main(int argc, char** argv) {
         if (trace) std::fprintf(stderr, "%7.1f ms  %s\n", static_cast<double>(sinceStart.nsecsElapsed()) / 1e6, what);
     };
     mark("application object");
+    if (trace) options.mark = mark;
     AppShell shell(options);
     mark("shell");
     if (args.rememberServer && args.server) {
@@ -306,6 +307,7 @@ int main(int argc, char** argv) {
     }
     mark("scene loaded");
     Application game(services);
+    mark("game made");
     game.Start();
     mark("game started");
     if (!args.pages.isEmpty()) {
@@ -314,6 +316,12 @@ int main(int argc, char** argv) {
         for (const QString& page : args.pages) kit.SetActive(kit.Find(page.toStdString()), true);
     }
     shell.View().show();
+    mark("window shown");
+    if (trace) {
+        std::string made;
+        for (const std::string& page : shell.Toolkit().MadePages()) made += " " + page;
+        std::fprintf(stderr, "pages made at start-up:%s\n", made.empty() ? " none but the title" : made.c_str());
+    }
     if (args.headless) return RunHeadless(shell, game, args);
 
     auto& driver = shell.Driver();
@@ -383,5 +391,7 @@ int main(int argc, char** argv) {
     }
     int rc = QGuiApplication::exec();
     if (args.verbose) Report(shell);
+    // Closing the game makes no page that was never shown.
+    shell.Toolkit().StopMakingPages();
     return rc;
 }

@@ -82,6 +82,8 @@ struct QtToolkit::Node {
     std::function<void(bool)> mOnToggle;
     std::function<void(const std::string&)> mOnText;
     std::array<QPointer<SignalRelay>, 4> mRelays;
+    int mLazyPage = -1;       // a placeholder in this lazy page, until the page is made
+    std::string mPendingPath; // the placeholder's path
 };
 
 namespace {
@@ -134,6 +136,11 @@ void CollectSubtree(QQuickItem* item, std::vector<QQuickItem*>& out) {
 QtToolkit::QtToolkit(QQmlEngine& engine, QQuickItem* root, QString templateDir)
     : mEngine(engine), mRoot(root), mTemplateDir(std::move(templateDir)) {
     mNodes.emplace_back(); // id 0 is "no element"
+    if (!mRoot) return;
+    for (QQuickItem* c : mRoot->childItems()) {
+        const QString name = HasProperty(c, "lazyPage") ? c->property("lazyPage").toString() : QString();
+        if (!name.isEmpty()) mLazyPages.push_back({name.toStdString(), c, false, {}, {}});
+    }
 }
 
 QtToolkit::~QtToolkit() {
@@ -144,8 +151,98 @@ QtToolkit::~QtToolkit() {
 }
 
 QtToolkit::Node* QtToolkit::Get(ElementId e) const {
-    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || !mNodes[e]->mItem) return nullptr;
+    if (e == kNoElement || e >= mNodes.size() || !mNodes[e]) return nullptr;
+    if (mNodes[e]->mLazyPage >= 0) const_cast<QtToolkit*>(this)->MakePage(static_cast<std::size_t>(mNodes[e]->mLazyPage));
+    if (!mNodes[e] || !mNodes[e]->mItem || mNodes[e]->mLazyPage >= 0) return nullptr;
     return mNodes[e].get();
+}
+
+int QtToolkit::WaitingPage(std::string_view name) const {
+    for (std::size_t i = 0; i < mLazyPages.size(); ++i) {
+        if (!mLazyPages[i].mMade && mLazyPages[i].mName == name) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ElementId QtToolkit::Placeholder(int page, std::string path) {
+    std::string canonical;
+    for (std::string_view part : Split(path)) canonical += (canonical.empty() ? "" : "/") + std::string(part);
+    path = std::move(canonical);
+    auto found = mPlaceholderIds.find(path);
+    if (found != mPlaceholderIds.end()) return found->second;
+    auto n = std::make_unique<Node>();
+    n->mId = static_cast<ElementId>(mNodes.size());
+    n->mLazyPage = page;
+    n->mPendingPath = path;
+    ElementId id = n->mId;
+    mNodes.push_back(std::move(n));
+    mLazyPages[static_cast<std::size_t>(page)].mPlaceholders.push_back(id);
+    mPlaceholderIds.emplace(std::move(path), id);
+    return id;
+}
+
+bool QtToolkit::Defer(ElementId e, std::function<void()> call) {
+    if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || mNodes[e]->mLazyPage < 0) return false;
+    if (mStopMaking) return true;
+    mLazyPages[static_cast<std::size_t>(mNodes[e]->mLazyPage)].mCalls.push_back(std::move(call));
+    return true;
+}
+
+void QtToolkit::MakePage(std::size_t index) {
+    LazyPage& page = mLazyPages[index];
+    if (page.mMade || mStopMaking) return;
+    page.mMade = true;
+    if (page.mLoader) {
+        page.mLoader->setProperty("active", true);
+        if (auto* item = qobject_cast<QQuickItem*>(page.mLoader->property("item").value<QObject*>())) {
+            item->setObjectName(Q(page.mName));
+        }
+    }
+    const std::vector<ElementId> placeholders = std::move(page.mPlaceholders);
+    for (ElementId id : placeholders) {
+        Node& n = *mNodes[id];
+        const std::string path = std::move(n.mPendingPath);
+        n.mLazyPage = -1;
+        mPlaceholderIds.erase(path);
+        QQuickItem* cur = mRoot;
+        for (std::string_view part : Split(path)) {
+            cur = cur ? FindNamed(cur, Q(part)) : nullptr;
+            if (!cur) break;
+        }
+        if (!cur) {
+            if (mMissing.insert(path).second) qWarning().noquote() << "scene lacks" << QString::fromStdString(path);
+            continue;
+        }
+        mFound.insert(path);
+        n.mItem = cur;
+        // Two spellings of one path share the item; the first keeps the lookup from item to id.
+        if (!mIds.contains(cur)) Bind(cur, id);
+    }
+    // In the order the core made them, as if the page had been there all along.
+    const std::vector<std::function<void()>> calls = std::move(page.mCalls);
+    for (const auto& call : calls) call();
+}
+
+void QtToolkit::MakeAllPages() const {
+    for (std::size_t i = 0; i < mLazyPages.size(); ++i) const_cast<QtToolkit*>(this)->MakePage(i);
+}
+
+const std::set<std::string>& QtToolkit::MissingPaths() const {
+    MakeAllPages();
+    return mMissing;
+}
+
+const std::set<std::string>& QtToolkit::FoundPaths() const {
+    MakeAllPages();
+    return mFound;
+}
+
+std::vector<std::string> QtToolkit::MadePages() const {
+    std::vector<std::string> made;
+    for (const LazyPage& page : mLazyPages) {
+        if (page.mMade) made.push_back(page.mName);
+    }
+    return made;
 }
 
 QQuickItem* QtToolkit::Item(ElementId e) const {
@@ -162,9 +259,13 @@ ElementId QtToolkit::Register(QQuickItem* item) {
     n->mItem = item;
     ElementId id = n->mId;
     mNodes.push_back(std::move(n));
+    Bind(item, id);
+    return id;
+}
+
+void QtToolkit::Bind(QQuickItem* item, ElementId id) {
     mIds.insert(item, id);
     connect(item, &QObject::destroyed, this, [this](QObject* o) { Forget(o); });
-    return id;
 }
 
 void QtToolkit::Forget(const QObject* item) {
@@ -234,10 +335,17 @@ ElementId QtToolkit::Lookup(QQuickItem* from, std::string_view path, const std::
 
 ElementId QtToolkit::Find(std::string_view path) {
     if (!mRoot) return kNoElement;
+    const auto parts = Split(path);
+    if (!parts.empty()) {
+        if (int page = WaitingPage(parts.front()); page >= 0) return Placeholder(page, std::string(path));
+    }
     return Lookup(mRoot, path, std::string(path));
 }
 
 ElementId QtToolkit::FindChild(ElementId parent, std::string_view path) {
+    if (parent != kNoElement && parent < mNodes.size() && mNodes[parent] && mNodes[parent]->mLazyPage >= 0) {
+        return Placeholder(mNodes[parent]->mLazyPage, mNodes[parent]->mPendingPath + "/" + std::string(path));
+    }
     QQuickItem* p = Item(parent);
     if (!p) return kNoElement;
     std::string base = PathOf(parent);
@@ -304,6 +412,17 @@ void QtToolkit::SetName(ElementId e, std::string_view name) {
 }
 
 ElementId QtToolkit::Parent(ElementId e) const {
+    // Each path segment is a named child of the one before (lookups look through unnamed items
+    // only), so a placeholder's parent is its path less the last segment.
+    if (e != kNoElement && e < mNodes.size() && mNodes[e] && mNodes[e]->mLazyPage >= 0) {
+        auto parts = Split(mNodes[e]->mPendingPath);
+        if (parts.size() > 1) {
+            parts.pop_back();
+            std::string path;
+            for (std::string_view part : parts) path += (path.empty() ? "" : "/") + std::string(part);
+            return const_cast<QtToolkit*>(this)->Placeholder(mNodes[e]->mLazyPage, path);
+        }
+    }
     QQuickItem* p = LogicalParent(Item(e));
     return p ? const_cast<QtToolkit*>(this)->Register(p) : kNoElement;
 }
@@ -363,6 +482,8 @@ void QtToolkit::SetSiblingIndex(ElementId e, int index) {
 }
 
 void QtToolkit::SetActive(ElementId e, bool active) {
+    // Hiding can wait for the page; showing makes it.
+    if (!active && Defer(e, [this, e] { SetActive(e, false); })) return;
     Node* n = Get(e);
     if (!n) return;
     n->mActive = active;
@@ -511,6 +632,7 @@ ui::Color QtToolkit::GetColor(ElementId e) const {
 }
 
 void QtToolkit::SetColor(ElementId e, ui::Color c) {
+    if (Defer(e, [this, e, c] { SetColor(e, c); })) return;
     QQuickItem* item = Item(e);
     if (!item) return;
     if (HasProperty(item, "tint")) {
@@ -526,6 +648,7 @@ std::string QtToolkit::Picture(ElementId e) const {
 }
 
 void QtToolkit::SetPicture(ElementId e, std::string_view picture) {
+    if (Defer(e, [this, e, picture = std::string(picture)] { SetPicture(e, picture); })) return;
     QQuickItem* item = Item(e);
     if (item && HasProperty(item, "picture")) item->setProperty("picture", Q(picture));
 }
@@ -537,6 +660,7 @@ float QtToolkit::Fill(ElementId e) const {
 }
 
 void QtToolkit::SetFill(ElementId e, float fill) {
+    if (Defer(e, [this, e, fill] { SetFill(e, fill); })) return;
     QQuickItem* item = Item(e);
     if (item && HasProperty(item, "fill")) item->setProperty("fill", static_cast<double>(std::clamp(fill, 0.0f, 1.0f)));
 }
@@ -549,6 +673,7 @@ std::string QtToolkit::Text(ElementId e) const {
 }
 
 void QtToolkit::SetText(ElementId e, std::string_view text) {
+    if (Defer(e, [this, e, text = std::string(text)] { SetText(e, text); })) return;
     Node* n = Get(e);
     if (!n || !HasProperty(n->mItem, "text")) return;
     n->mText = std::string(text);
@@ -571,6 +696,7 @@ bool QtToolkit::Interactable(ElementId e) const {
 }
 
 void QtToolkit::SetInteractable(ElementId e, bool on) {
+    if (Defer(e, [this, e, on] { SetInteractable(e, on); })) return;
     QQuickItem* item = Item(e);
     if (!item) return;
     if (HasProperty(item, "interactable")) {
@@ -581,6 +707,7 @@ void QtToolkit::SetInteractable(ElementId e, bool on) {
 }
 
 void QtToolkit::SetOnClick(ElementId e, std::function<void()> fn) {
+    if (Defer(e, [this, e, fn] { SetOnClick(e, fn); })) return;
     Node* n = Get(e);
     if (!n) return;
     n->mOnClick = std::move(fn);
@@ -593,6 +720,7 @@ float QtToolkit::Value(ElementId e) const {
 }
 
 void QtToolkit::SetValue(ElementId e, float v) {
+    if (Defer(e, [this, e, v] { SetValue(e, v); })) return;
     QQuickItem* item = Item(e);
     if (!item || !HasProperty(item, "value")) return;
     float lo = ToFloat(item->property("from"), v), hi = ToFloat(item->property("to"), v);
@@ -600,6 +728,7 @@ void QtToolkit::SetValue(ElementId e, float v) {
 }
 
 void QtToolkit::SetRange(ElementId e, float min, float max) {
+    if (Defer(e, [this, e, min, max] { SetRange(e, min, max); })) return;
     QQuickItem* item = Item(e);
     if (!item || !HasProperty(item, "from")) return;
     item->setProperty("from", static_cast<double>(min));
@@ -610,6 +739,7 @@ void QtToolkit::SetRange(ElementId e, float min, float max) {
 }
 
 void QtToolkit::SetOnValueChanged(ElementId e, std::function<void(float)> fn) {
+    if (Defer(e, [this, e, fn] { SetOnValueChanged(e, fn); })) return;
     Node* n = Get(e);
     if (!n) return;
     n->mOnValue = std::move(fn);
@@ -622,11 +752,13 @@ bool QtToolkit::IsOn(ElementId e) const {
 }
 
 void QtToolkit::SetIsOn(ElementId e, bool on) {
+    if (Defer(e, [this, e, on] { SetIsOn(e, on); })) return;
     QQuickItem* item = Item(e);
     if (item && HasProperty(item, "checked")) item->setProperty("checked", on);
 }
 
 void QtToolkit::SetOnToggled(ElementId e, std::function<void(bool)> fn) {
+    if (Defer(e, [this, e, fn] { SetOnToggled(e, fn); })) return;
     Node* n = Get(e);
     if (!n) return;
     n->mOnToggle = std::move(fn);
@@ -634,6 +766,7 @@ void QtToolkit::SetOnToggled(ElementId e, std::function<void(bool)> fn) {
 }
 
 void QtToolkit::SetOnTextChanged(ElementId e, std::function<void(const std::string&)> fn) {
+    if (Defer(e, [this, e, fn] { SetOnTextChanged(e, fn); })) return;
     Node* n = Get(e);
     if (!n) return;
     n->mOnText = std::move(fn);
@@ -671,6 +804,7 @@ float QtToolkit::Alpha(ElementId e) const {
 }
 
 void QtToolkit::SetAlpha(ElementId e, float alpha) {
+    if (Defer(e, [this, e, alpha] { SetAlpha(e, alpha); })) return;
     QQuickItem* item = Item(e);
     if (!item) return;
     const double a = std::clamp(static_cast<double>(alpha), 0.0, 1.0);

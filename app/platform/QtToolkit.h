@@ -5,6 +5,12 @@
 //
 // Every path the core asks for that the scene lacks is recorded (MissingPaths), so the app can
 // list them all after the core has built its scene.
+//
+// A page the scene makes lazily (a Loader child of the root with a `lazyPage` name) is made the
+// first time the core needs more of it than a setting: until then, elements found in it are
+// placeholders, and what the core sets on them (shown or hidden, text, pictures, handlers) is
+// kept and applied, in order, when the page is made. Anything that reads the scene, or shows an
+// element, makes the page first.
 #include "platform/ui/Toolkit.h"
 
 #include <QHash>
@@ -104,8 +110,13 @@ public:
     QQuickItem* Item(ui::ElementId e) const;
     QQuickItem* Root() const { return mRoot; }
     // Paths the core asked for that the scene lacks, and templates that failed to load.
-    const std::set<std::string>& MissingPaths() const { return mMissing; }
-    const std::set<std::string>& FoundPaths() const { return mFound; }
+    // Both make every page still waiting first, so they cover every path asked for.
+    const std::set<std::string>& MissingPaths() const;
+    const std::set<std::string>& FoundPaths() const;
+    // Lazily made pages that have been made so far (for checks and tests).
+    std::vector<std::string> MadePages() const;
+    // The game is closing: pages not made by now stay so, and what is asked of them is dropped.
+    void StopMakingPages() { mStopMaking = true; }
     std::string PathOf(ui::ElementId e) const;
 
     // A person's hands: acts only on an element that is shown and usable, as a tap would.
@@ -135,6 +146,14 @@ private:
 
     Node* Get(ui::ElementId e) const;
     ui::ElementId Register(QQuickItem* item);
+    void Bind(QQuickItem* item, ui::ElementId id);
+    // The lazy page named `name` that is not made yet, or -1.
+    int WaitingPage(std::string_view name) const;
+    ui::ElementId Placeholder(int page, std::string path);
+    // Keeps `call` for when e's page is made; false when e is no placeholder (call it now).
+    bool Defer(ui::ElementId e, std::function<void()> call);
+    void MakePage(std::size_t page);
+    void MakeAllPages() const;
     ui::ElementId Lookup(QQuickItem* from, std::string_view path, const std::string& recordAs);
     static QQuickItem* FindNamed(QQuickItem* from, const QString& name);
     static QQuickItem* Container(QQuickItem* item);
@@ -157,6 +176,16 @@ private:
     std::map<QString, std::unique_ptr<QQmlComponent>> mTemplates;
     std::set<std::string> mMissing;
     std::set<std::string> mFound;
+    struct LazyPage {
+        std::string mName;
+        QPointer<QQuickItem> mLoader;
+        bool mMade = false;
+        std::vector<ui::ElementId> mPlaceholders;
+        std::vector<std::function<void()>> mCalls;
+    };
+    std::vector<LazyPage> mLazyPages;
+    bool mStopMaking = false;
+    std::map<std::string, ui::ElementId, std::less<>> mPlaceholderIds; // by path
     std::function<void()> mBeforeInput, mAfterInput;
     int mCoreDepth = 0;
 };

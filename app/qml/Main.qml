@@ -25,34 +25,36 @@ Rectangle {
         scale: Math.min(stage.width / width, stage.playHeight / height)
         clip: true
 
+        // The title, and the profile page the game fills at start-up, are made then; the other pages the
+        // first time the game needs them.
         TitlePage { objectName: "Title"; visible: true }
-        ProfileCreatePage { objectName: "ProfileCreate" }
+        LazyPage { lazyPage: "ProfileCreate"; source: "pages/ProfileCreatePage.qml" }
         ProfilePage { objectName: "Profile" }
-        NewOrContinuePage { objectName: "NewOrContinue" }
-        SelectPlayerPage { objectName: "SelectPlayer" }
-        MatchMakerPage { objectName: "MatchMaker" }
-        CreateOrJoinPage { objectName: "CreateOrJoinPrivateRoom" }
-        RoomProgressPage { objectName: "CreatingRoom"; heading: "Creating room"; message: "Opening a room for you and your friends." }
-        RoomCreationFailedPage { objectName: "RoomCreationFailed" }
-        RoomCreatedPage { objectName: "PrivateRoomCreated" }
-        WaitingPage { objectName: "WaitingForOthers" }
-        JoinRoomPage { objectName: "JoinPrivateRoom" }
-        RoomProgressPage { objectName: "JoiningRoom"; heading: "Joining room"; message: "Looking for your friend's room." }
-        InvalidRoomPage { objectName: "InvalidRoomCode" }
-        SettingsPage { objectName: "Settings" }
-        BoardPage { objectName: "BoardPage" }
-        PausePage { objectName: "Pause" }
-        ConfirmDialog { objectName: "LeaveConfirm"; title: "Leave the match?"; message: "The match ends for you here."; confirmText: "LEAVE" }
-        EndPage { objectName: "WonPage"; won: true }
-        EndPage { objectName: "LostPage"; won: false }
-        HelpPage { objectName: "Help" }
-        QuitDialog { objectName: "QuitDialog" }
-        UpdateNotice { objectName: "UpdateNotice" }
-        NoInternetNotice { objectName: "NoInternetNotice" }
-        LostConnectionNotice { objectName: "LostConnectionNotice" }
-        DesyncNotice { objectName: "DesyncNotice" }
-        SocialNotice { objectName: "SocialNotice" }
-        RedirectDialog { objectName: "RedirectDialog" }
+        LazyPage { lazyPage: "NewOrContinue"; source: "pages/NewOrContinuePage.qml" }
+        LazyPage { lazyPage: "SelectPlayer"; source: "pages/SelectPlayerPage.qml" }
+        LazyPage { lazyPage: "MatchMaker"; source: "pages/MatchMakerPage.qml" }
+        LazyPage { lazyPage: "CreateOrJoinPrivateRoom"; source: "pages/CreateOrJoinPage.qml" }
+        LazyPage { lazyPage: "CreatingRoom"; source: "pages/RoomProgressPage.qml"; pageProperties: ({ heading: "Creating room", message: "Opening a room for you and your friends." }) }
+        LazyPage { lazyPage: "RoomCreationFailed"; source: "pages/RoomCreationFailedPage.qml" }
+        LazyPage { lazyPage: "PrivateRoomCreated"; source: "pages/RoomCreatedPage.qml" }
+        LazyPage { lazyPage: "WaitingForOthers"; source: "pages/WaitingPage.qml" }
+        LazyPage { lazyPage: "JoinPrivateRoom"; source: "pages/JoinRoomPage.qml" }
+        LazyPage { lazyPage: "JoiningRoom"; source: "pages/RoomProgressPage.qml"; pageProperties: ({ heading: "Joining room", message: "Looking for your friend's room." }) }
+        LazyPage { lazyPage: "InvalidRoomCode"; source: "pages/InvalidRoomPage.qml" }
+        LazyPage { lazyPage: "Settings"; source: "pages/SettingsPage.qml" }
+        LazyPage { lazyPage: "BoardPage"; source: "pages/BoardPage.qml" }
+        LazyPage { lazyPage: "Pause"; source: "pages/PausePage.qml" }
+        LazyPage { lazyPage: "LeaveConfirm"; source: "components/ConfirmDialog.qml"; pageProperties: ({ title: "Leave the match?", message: "The match ends for you here.", confirmText: "LEAVE" }) }
+        LazyPage { lazyPage: "WonPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: true }) }
+        LazyPage { lazyPage: "LostPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: false }) }
+        LazyPage { lazyPage: "Help"; source: "pages/HelpPage.qml" }
+        LazyPage { lazyPage: "QuitDialog"; source: "pages/QuitDialog.qml" }
+        LazyPage { lazyPage: "UpdateNotice"; source: "pages/UpdateNotice.qml" }
+        LazyPage { lazyPage: "NoInternetNotice"; source: "pages/NoInternetNotice.qml" }
+        LazyPage { lazyPage: "LostConnectionNotice"; source: "pages/LostConnectionNotice.qml" }
+        LazyPage { lazyPage: "DesyncNotice"; source: "pages/DesyncNotice.qml" }
+        LazyPage { lazyPage: "SocialNotice"; source: "pages/SocialNotice.qml" }
+        LazyPage { lazyPage: "RedirectDialog"; source: "pages/RedirectDialog.qml" }
         LoadingSpinner { objectName: "RedirectLoading"; x: scene.width - 120; y: 30 }
     }
 

@@ -30,7 +30,10 @@ CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameM
     platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/CommunityChestButton")).OnClick([this] { OnCheatCommunityChest(); });
     mRollSlider.SetRange(2, 12);
     mIdSlider.SetRange(0, 15);
-    OnSliderChange();
+    // The chosen roll is kept from scene to scene: the slider and its label show it (written, not
+    // read back, so a scene that makes this panel only when it is shown need not make it now).
+    mRollSlider.SetValue(static_cast<float>(sRoll));
+    mRollLabel.SetText(std::to_string(sRoll));
 }
 
 void CheatController::OnSliderChange() {

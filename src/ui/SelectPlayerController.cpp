@@ -24,11 +24,15 @@ SelectPlayerController::SelectPlayerController(SceneContext& ctx, Quarn::Vexil::
     mSlider.OnValueChanged([this](float) { UpdateSlider(); });
     mSlider.SetRange(2, Game::kSeats);
     mSlider.SetValue(2);
-    UpdateSlider();
+    // Written, not read back from the slider, so a scene that makes the page only when it is
+    // shown need not make it now.
+    ShowCount(2);
 }
 
-void SelectPlayerController::UpdateSlider() {
-    mCount = static_cast<int>(mSlider.Value());
+void SelectPlayerController::UpdateSlider() { ShowCount(static_cast<int>(mSlider.Value())); }
+
+void SelectPlayerController::ShowCount(int count) {
+    mCount = count;
     if (mCount < 2) mCount = 2;
     if (mCount > Game::kSeats) mCount = Game::kSeats;
     mCountLabel.SetText(std::to_string(mCount));

@@ -26,6 +26,8 @@ public:
     std::function<void(const std::string& error)> mOnContinueFailed;
 
 private:
+    void ShowCount(int count);
+
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     platform::ui::Slider mSlider;

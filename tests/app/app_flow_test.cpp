@@ -23,6 +23,8 @@ protected:
 
 TEST_F(AppFlowTest, TitleToSeatCountToMatchToRoll) {
     EXPECT_TRUE(Shown("Title"));
+    // Start-up makes only the pages it fills; the seat count's and the board's wait to be shown.
+    EXPECT_TRUE(kit().MadePages().empty());
     ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
     Run(0.2);
     EXPECT_FALSE(Shown("Title"));
@@ -33,6 +35,7 @@ TEST_F(AppFlowTest, TitleToSeatCountToMatchToRoll) {
     ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
     Run(7); // the opening: squares pop in, then the countdown
     ASSERT_TRUE(Shown("BoardPage"));
+    EXPECT_EQ(kit().MadePages(), (std::vector<std::string>{"SelectPlayer", "BoardPage"}));
     EXPECT_FALSE(Shown("BoardPage/Opening"));
     EXPECT_TRUE(Shown("BoardPage/SeatTabs/Seat2"));
     EXPECT_FALSE(Shown("BoardPage/SeatTabs/Seat3"));

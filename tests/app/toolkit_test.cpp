@@ -51,6 +51,61 @@ TEST_F(ToolkitTest, PathsLookThroughUnnamedWrappersAndRecordMisses) {
     EXPECT_EQ(missing.Size().x, 0);
 }
 
+TEST_F(ToolkitTest, ALazyPageIsMadeWhenShownWithAllThatWasSetOnItBefore) {
+    auto* loader = scene.root->childItems().last();
+    ElementId page = kit().Find("PageB");
+    ElementId label = kit().Find("PageB/Label");
+    ElementId box = kit().Find("PageB/Box");
+    ElementId button = kit().FindChild(box, "Button");
+    ASSERT_NE(page, kNoElement);
+    ASSERT_NE(button, kNoElement);
+    EXPECT_EQ(kit().Find("PageB/Box/Button"), button) << "one path, one id";
+    EXPECT_EQ(kit().Parent(button), box);
+    int clicks = 0;
+    kit().SetText(label, "set early");
+    kit().SetInteractable(button, false);
+    kit().SetOnClick(button, [&] { ++clicks; });
+    kit().SetActive(page, false);
+    EXPECT_TRUE(kit().MadePages().empty()) << "setting things makes nothing";
+    EXPECT_EQ(loader->property("item").value<QObject*>(), nullptr);
+
+    kit().SetActive(page, true);
+    EXPECT_EQ(kit().MadePages(), std::vector<std::string>{"PageB"});
+    ASSERT_NE(kit().Item(label), nullptr);
+    EXPECT_EQ(kit().Item(label)->property("text").toString(), QStringLiteral("set early"));
+    EXPECT_TRUE(kit().Item(page)->isVisible()) << "the later show wins over the earlier hide";
+    EXPECT_FALSE(kit().Click(button)) << "still dimmed";
+    kit().SetInteractable(button, true);
+    EXPECT_TRUE(kit().Click(button));
+    EXPECT_EQ(clicks, 1) << "the handler set before the page was made";
+    EXPECT_EQ(kit().Find("PageB/Label"), label);
+    EXPECT_EQ(kit().PathOf(button), "PageB/Box/Button");
+}
+
+TEST_F(ToolkitTest, ReadingALazyPageMakesItAndItsMissesAreReported) {
+    ElementId label = kit().Find("PageB/Label");
+    ElementId ghost = kit().Find("PageB/Ghost");
+    EXPECT_NE(ghost, kNoElement) << "not known to be missing until the page is made";
+    EXPECT_EQ(kit().Text(label), "");
+    EXPECT_EQ(kit().MadePages(), std::vector<std::string>{"PageB"});
+    EXPECT_EQ(kit().Item(ghost), nullptr);
+    EXPECT_EQ(kit().MissingPaths(), std::set<std::string>{"PageB/Ghost"});
+}
+
+TEST_F(ToolkitTest, TheMissReportMakesEveryWaitingPageAndAClosingGameMakesNone) {
+    kit().Find("PageB/Nothing");
+    EXPECT_EQ(kit().MissingPaths(), std::set<std::string>{"PageB/Nothing"});
+
+    TestScene closing;
+    ASSERT_NE(closing.kit, nullptr);
+    ElementId page = closing.kit->Find("PageB");
+    closing.kit->StopMakingPages();
+    closing.kit->SetActive(page, true);
+    EXPECT_EQ(closing.kit->Item(page), nullptr);
+    EXPECT_TRUE(closing.kit->MissingPaths().empty());
+    EXPECT_TRUE(closing.kit->MadePages().empty());
+}
+
 struct Placement {
     const char* name;
     float parentRotation;

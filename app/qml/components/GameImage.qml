@@ -38,6 +38,8 @@ Item {
         fillMode: root.fillMode
         smooth: true
         sourceSize: Qt.size(Math.max(1, Math.ceil(root.width * artScale)), Math.max(1, Math.ceil(root.height * artScale)))
-        source: root.picture === "" || !root.shownOnce ? "" : "image://art/" + root.tintHex + "/" + root.fillPermille + "/" + root.picture
+        // Not before the element has its size, or the picture is drawn twice (once at 1 x 1).
+        source: root.picture === "" || !root.shownOnce || root.width <= 0 || root.height <= 0 ? ""
+                : "image://art/" + root.tintHex + "/" + root.fillPermille + "/" + root.picture
     }
 }

@@ -61,5 +61,25 @@ Item {
                 property real fill: 1
             }
         }
+        // A page made only when the toolkit first needs it.
+        Loader {
+            property string lazyPage: "PageB"
+            active: false
+            sourceComponent: Item {
+                width: 1080
+                height: 1920
+                visible: false
+                Text { objectName: "Label"; text: "" }
+                Item {
+                    objectName: "Box"
+                    Item {
+                        objectName: "Button"
+                        width: 100; height: 100
+                        property bool interactable: true
+                        signal clicked()
+                    }
+                }
+            }
+        }
     }
 }
