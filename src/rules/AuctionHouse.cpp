@@ -186,7 +186,9 @@ void AuctionHouse::OnBidSession() {
         mGame.mHandleBidTimeOutFlag = false;
         if (mGame.mTimeController) mGame.mTimeController->StartAuctionRound();
     }
-    if (bidder.IsAI()) {
+    // Online a computer seat is a person's seat on every device but the master's: it gives up by
+    // itself there too, or the devices would disagree.
+    if (bidder.IsAI() && !(mGame.IsOnlineMultiplayer() && bidder.mMoney < mCurrentBidAmount)) {
         if (!mGame.mAI || mGame.mAI->BidsHere()) Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
     } else if (bidder.mMoney < mCurrentBidAmount) {
         // A person who cannot reach the ask gives up by itself, on every device alike.
@@ -263,9 +265,13 @@ void AuctionHouse::OnAuctionEnded(int ID) {
         Invoke("AuctionCancelled", 2, [this] { mGame.AuctionCancelled(); });
         return;
     }
-    if (!mGame.IsOnlineMultiplayer() || mGame.IsMasterClient()) {
+    if (!mGame.IsOnlineMultiplayer()) {
         mIsOpen = false;
         mGame.GetPlayer(ID).mIsInAuction = false;
+        mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney, ID);
+    } else if (mGame.IsMasterClient()) {
+        // Online the auction stays open on every device until the master's word comes back
+        // through the queue, so all of them close it in the same played call.
         mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney, ID);
     }
 }

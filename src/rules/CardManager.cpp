@@ -563,11 +563,13 @@ void CardManager::OfferPayOrTakeAChance(Card* card) {
 
 void CardManager::PayCC10Fine() {
     mCtx.mAudio.PlayButtonTap();
+    if (mGame.Relay(Calls::OnPayCC10Fine{mGame.GetActiveID()})) return;
     OnPayCC10Fine(mGame.GetActiveID(), {});
 }
 
 void CardManager::TakeAChance() {
     mCtx.mAudio.PlayButtonTap();
+    if (mGame.Relay(Calls::OnTakeAChance{mGame.GetActiveID()})) return;
     OnTakeAChance(mGame.GetActiveID(), {});
 }
 

@@ -7,6 +7,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/ComputerPolicy.h"
+#include "rules/OnlineRoom.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
 #include "rules/Property.h"
@@ -280,6 +281,12 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
         action);
 }
 
+bool GameManager::Relay(const GameAction& action) {
+    if (!IsOnlineMultiplayer() || !mPhoton) return false;
+    mPhoton->SendAction(action);
+    return true;
+}
+
 // ---- set-up ---------------------------------------------------------------------------------
 
 void GameManager::SetUpSeats(int count, bool singleplayer) {
@@ -363,7 +370,7 @@ void GameManager::OnCurrentTurn() {
     if (GetActivePlayer().IsPlayer()) {
         InJailActivity();
         OweBankActivity();
-    } else if (GetActivePlayer().IsAI() && mAI && IsInGame()) {
+    } else if (GetActivePlayer().IsAI() && mAI && IsMatchRunning()) {
         mAI->OnCurrentTurn(GetActivePlayer());
     }
 }
@@ -407,6 +414,7 @@ void GameManager::OnRollDice() {
     int d1 = mRandom->Range(1, 7);
     int d2 = mRandom->Range(1, 7);
     if (mCardManager) mCardManager->Hide();
+    if (Relay(Calls::OnRollDice{d1, d2, d1 == d2 && !mJailSkipDouble})) return;
     OnRollDisplay(d1, d2, false, {});
 }
 
@@ -573,7 +581,8 @@ void GameManager::OnTurnComplete() {
     } else if (p.IsPlayer()) {
         if (IsLocalPlayerTurn()) mBoard->TogglePlayerOptionButtons(true);
         if (mTimedOut) {
-            mTimedOut = false;
+            // Online every device clears it as the turn ends, so their states stay alike.
+            if (!IsOnlineMultiplayer()) mTimedOut = false;
             EndTurn(false);
         } else {
             ShowDoneButton(true);
@@ -583,12 +592,28 @@ void GameManager::OnTurnComplete() {
 
 void GameManager::EndTurn(bool isAfk) {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // Pressed once: the turn ends when the call comes back.
+        ShowDoneButton(false);
+        Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk});
+        return;
+    }
     OnEndTurn(mJailSkipDouble, isAfk, {});
 }
 
-void GameManager::AIEndTurn(bool isAfk) { OnEndTurn(mJailSkipDouble, isAfk, {}); }
+void GameManager::AIEndTurn(bool isAfk) {
+    if (Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk})) return;
+    OnEndTurn(mJailSkipDouble, isAfk, {});
+}
 
 void GameManager::TimeOut(bool isAfk) {
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // The skip travels in the call: set here first, this device would differ from the others
+        // until the call comes back.
+        mCtx.mDebugger.Log("Sending Time Out RPC Call", Debugger::Queue);
+        Relay(Calls::OnTimeOut{true, isAfk, mActiveID});
+        return;
+    }
     mJailSkipDouble = true;
     OnTimeOut(mJailSkipDouble, isAfk, {});
 }
@@ -606,6 +631,7 @@ void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobC
 
 void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
     mJailSkipDouble = skipDouble;
+    mTimedOut = false;
     const int lostTurn = isAfk ? mActiveID : -1;
     mIsLocalPlayerMove = false;
     ShowDoneButton(false);
@@ -643,9 +669,9 @@ void GameManager::ReflectRoundTimeChanges(double currentTime, double fullTime) {
 }
 
 void GameManager::OnRoundTimeExpired() {
-    if (!IsMasterClient() || mHandleTimeOutFlag || !IsInGame()) return;
+    if (!IsMasterClient() || mHandleTimeOutFlag || !IsMatchRunning()) return;
     mHandleTimeOutFlag = true;
-    if (IsDoubles()) mJailSkipDouble = true;
+    if (IsDoubles() && !(IsOnlineMultiplayer() && mPhoton)) mJailSkipDouble = true;
     TimeOut(true);
 }
 
@@ -668,9 +694,21 @@ void GameManager::OnShowPossibleOptions(Piece& piece) {
     mBoard->DisplayForSaleBoard(t);
 }
 
-void GameManager::BuySite() { OnBuySite(-1, -1, {}); }
-void GameManager::BuyStation() { OnBuyStation(-1, -1, {}); }
-void GameManager::BuyUtility() { OnBuyUtility(-1, -1, {}); }
+void GameManager::BuySite() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuySite{mCurrentTileID})) return;
+    OnBuySite(-1, -1, {});
+}
+void GameManager::BuyStation() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuyStation{mCurrentTileID})) return;
+    OnBuyStation(-1, -1, {});
+}
+void GameManager::BuyUtility() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuyUtility{mCurrentTileID})) return;
+    OnBuyUtility(-1, -1, {});
+}
 
 void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
     Purchase(Game::TileTypes::City, "OnBuySite", activeID, auctionCost, std::move(OnJobComplete));
@@ -736,6 +774,7 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
 
 void GameManager::AuctionSite() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnAuctionSite{mCurrentTileID, mActiveID})) return;
     OnAuctionSite(mCurrentTileID, mActiveID, {});
 }
 
@@ -774,10 +813,14 @@ void GameManager::Bid() {
         mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
         return;
     }
+    if (Relay(Calls::OnBid{amount, mLocalID})) return;
     OnBid(amount, mLocalID, {});
 }
 
-void GameManager::AIBid(int id, int money) { OnBid(money, id, {}); }
+void GameManager::AIBid(int id, int money) {
+    if (Relay(Calls::OnBid{money, id})) return;
+    OnBid(money, id, {});
+}
 
 void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnBid{money, ID}, OnJobComplete);
@@ -791,10 +834,14 @@ void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
 void GameManager::Fold() {
     if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnFold{mLocalID})) return;
     OnFold(mLocalID, {});
 }
 
-void GameManager::AIFold(int id) { OnFold(id, {}); }
+void GameManager::AIFold(int id) {
+    if (Relay(Calls::OnFold{id})) return;
+    OnFold(id, {});
+}
 
 void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnFold{ID}, OnJobComplete);
@@ -805,7 +852,10 @@ void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
     mAuctionHouse->OnPlayerFolded(ID, std::move(OnJobComplete));
 }
 
-void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
+void GameManager::AuctionWon(int money, int ID) {
+    if (Relay(Calls::OnAuctionWon{money, ID})) return;
+    OnAuctionWon(money, ID, {});
+}
 
 void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnAuctionWon{money, ID}, OnJobComplete);
@@ -867,7 +917,9 @@ void GameManager::ReflectAuctionTimeChanges(double currentTime, double /*fullTim
 }
 
 void GameManager::HandleBidTimeOuts() {
-    if (mAuctionHouse) OnFold(mAuctionHouse->mCurrentBidSessionID, {});
+    if (!mAuctionHouse) return;
+    if (Relay(Calls::OnFold{mAuctionHouse->mCurrentBidSessionID})) return;
+    OnFold(mAuctionHouse->mCurrentBidSessionID, {});
 }
 
 int GameManager::GetHighestMoney(int id) const {
@@ -968,11 +1020,13 @@ void GameManager::InJailActivity() {
 
 void GameManager::PayJail100Fine() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnPayJail100Fine{mActiveID})) return;
     OnPayJail100Fine(mActiveID, {});
 }
 
 void GameManager::UseJailFreeCard() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnUseJailFreeCard{mActiveID})) return;
     OnUseJailFreeCard(mActiveID, {});
 }
 
@@ -1174,6 +1228,7 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
 
 void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
     // The online relay plugs in here; locally the action is carried out at once.
+    if (Relay(Calls::OnBuildHousesAndHotel{tileIndex, houseCost, hotelCost, houses, buildHotel, mActiveID})) return;
     OnBuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel, mActiveID, {});
 }
 
@@ -1229,6 +1284,7 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
 }
 
 void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
+    if (Relay(Calls::OnSellHousesAndHotel{tileIndex, houseCost, hotelCost, houses, sellHotel, mActiveID})) return;
     OnSellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel, mActiveID, {});
 }
 
@@ -1267,7 +1323,10 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
     Complete(OnJobComplete);
 }
 
-void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {}); }
+void GameManager::MortgageCard(Tile& tile) {
+    if (Relay(Calls::OnMortgageCard{tile.GetID(), mActiveID})) return;
+    OnMortgageCard(tile, mActiveID, {});
+}
 
 void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnMortgageCard{tile.GetID(), ID}, OnJobComplete);
@@ -1293,6 +1352,7 @@ void GameManager::RedeemCard(Tile& tile) {
         mBoard->OpenInsufficientFundBoard();
         return;
     }
+    if (Relay(Calls::OnRedeemCard{tile.GetID(), mActiveID})) return;
     OnRedeemCard(tile, mActiveID, {});
 }
 
@@ -1349,6 +1409,7 @@ void GameManager::OweBankActivity() {
 
 void GameManager::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnRepayDebt{mActiveID})) return;
     OnRepayDebt(mActiveID, {});
 }
 
@@ -1363,10 +1424,14 @@ void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
 
 void GameManager::DeclareBankruptcy() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnDeclareBankruptcy{mLocalID, false})) return;
     OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
 }
 
-void GameManager::AIDeclareBankruptcy() { OnDeclareBankruptcy(mActiveID, false, {}); }
+void GameManager::AIDeclareBankruptcy() {
+    if (Relay(Calls::OnDeclareBankruptcy{mActiveID, false})) return;
+    OnDeclareBankruptcy(mActiveID, false, {});
+}
 
 bool GameManager::IsOnlyPlayerIngame() const {
     int left = 0;
@@ -1522,7 +1587,10 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
         }
         return;
     }
-    // The online relay plugs in here; locally the offer is shown at once.
+    if (Relay(Calls::OnLoadTrade{initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID, ToCardList(initiatorCards),
+                                 deciderMoney})) {
+        return;
+    }
     OnLoadTrade(initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID, ToCardList(initiatorCards), deciderMoney, {});
 }
 
@@ -1599,6 +1667,17 @@ void GameManager::OnLoadTrade(int initiatorID, const CardList& deciderCards, int
         Complete(OnJobComplete);
         return;
     }
+    if (IsOnlineMultiplayer()) {
+        // Only the decider's device asks; the master answers for a computer seat it plays.
+        if (deciderID == mLocalID) {
+            mBoard->OnLoadTradeDecision();
+            mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else if (GetPlayer(deciderID).IsAI() && IsMasterClient() && mOnComputerTradeOffer) {
+            mOnComputerTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        }
+        Complete(OnJobComplete);
+        return;
+    }
     mBoard->OnCloseTrade();
     // Pass and play: the device goes to the decider until the answer.
     if (IsLocalMultiplayer()) mLocalID = deciderID;
@@ -1616,6 +1695,10 @@ void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, 
 
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
+    if (Relay(Calls::OnAcceptTrade{ToCardList(incoming), initiatorTransferAmount, initiatorID, ToCardList(outgoing), deciderTransferAmount,
+                                   deciderID})) {
+        return;
+    }
     OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, {});
 }
 
@@ -1733,6 +1816,7 @@ void GameManager::OnComputerTradeOver(int initiatorID) {
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
+    if (Relay(Calls::OnDeclineTrade{ToCardList(incoming), ToCardList(outgoing), initiatorID, deciderID})) return;
     OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
 }
 
@@ -1857,6 +1941,7 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
 void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
+    if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, ToCardList(mTradedMortgagedTile)})) return;
     OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, mTradedMortgagedTile, {});
 }
 
@@ -1889,6 +1974,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
+    if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
     OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, mTradedMortgagedTile, {});
 }
 
@@ -1897,7 +1983,10 @@ void GameManager::AIKeepSitesMortgaged(int id) {
     OnAIKeepSitesMortgaged(id);
 }
 
-void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {}); }
+void GameManager::OnAIKeepSitesMortgaged(int id) {
+    if (Relay(Calls::OnKeepSitesMortgaged{id, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
+    OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {});
+}
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnKeepSitesMortgaged{ID, cost, ToCardList(cards)}, OnJobComplete);

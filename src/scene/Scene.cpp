@@ -2,6 +2,7 @@
 
 #include "ai/AI.h"
 #include "online/FacebookManager.h"
+#include "online/PhotonManager.h"
 #include "online/PlayFabManager.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
@@ -69,6 +70,11 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
     mGame->mOnNotLatestBuild = [this] { mFlow->OpenLatestBuildMessage(); };
+    mPhoton = std::make_unique<PhotonManager>(mCtx, *mGame, mPlayFab.get());
+    mGame->mPhoton = mPhoton.get();
+    mCards->mOnSendShuffleLists = [this](const CardManager::ShuffleLists& lists) {
+        mPhoton->SendShuffleLists(lists.mCommunityChest, lists.mChance);
+    };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
     mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -79,6 +85,9 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
 
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
+    mGame->mPhoton = nullptr;
+    mCards->mOnSendShuffleLists = nullptr;
+    mPhoton.reset();
     mGame->mAI = nullptr;
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();

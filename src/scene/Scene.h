@@ -26,6 +26,7 @@ class Application;
 class FacebookManager;
 class PlayFabManager;
 class ProfileHandler;
+class PhotonManager;
 
 class Scene {
 public:
@@ -51,6 +52,7 @@ public:
     PlayFabManager& PlayFab() { return *mPlayFab; }
     FacebookManager& Facebook() { return *mFacebook; }
     ProfileHandler& Profile() { return *mProfile; }
+    PhotonManager& Photon() { return *mPhoton; }
 
 private:
     SceneContext mCtx;
@@ -72,4 +74,5 @@ private:
     std::unique_ptr<PlayFabManager> mPlayFab;
     std::unique_ptr<FacebookManager> mFacebook;
     std::unique_ptr<ProfileHandler> mProfile;
+    std::unique_ptr<PhotonManager> mPhoton;
 };
