@@ -104,7 +104,10 @@ int PhotonManager::MemberCount() const { return IsInRoom() ? static_cast<int>(mR
 
 bool PhotonManager::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
 
-void PhotonManager::OnConnected() { mRooms->JoinLobby(); }
+void PhotonManager::OnConnected() {
+    if (mSwitchingOffline || mRooms->IsInRoom()) return;
+    mRooms->JoinLobby();
+}
 
 void PhotonManager::OnJoinedLobby() {
     Log("OnJoinedLobby", Debugger::PhotonCalls);
@@ -142,6 +145,7 @@ void PhotonManager::JoinPrivateRoom(const std::string& roomName) {
 }
 
 void PhotonManager::OnCreatedRoom() {
+    if (mSwitchingOffline) return;
     if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnPrivateRoomCreated(mGame.mRoomCode);
 }
 
@@ -310,7 +314,9 @@ void PhotonManager::SetOfflineMode() {
     mSwitchingOffline = true;
     mRooms->Disconnect();
     mRooms->SetOfflineMode(true);
-    mRooms->JoinRandomRoom({}, 0);
+    // Offline the connection and the room are made at once; their events follow.
+    mRooms->Connect(GameVersion);
+    mRooms->JoinRandomRoom({}, mGame.mPlayerCount);
     EnsureService();
 }
 

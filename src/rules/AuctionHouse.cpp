@@ -247,7 +247,8 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     if (IsOnlyPlayer() && GetHighestAmount() > 0) {
         OnAuctionEnded(GetHighestID());
     } else if (AllPlayersFolded()) {
-        OnAuctionEnded(-1);
+        OnAuctionEnded(-1, std::move(OnJobComplete));
+        return;
     } else if (wasCurrent) {
         HandleNextBidder();
         OnBidSession();
@@ -255,14 +256,17 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     Complete(OnJobComplete);
 }
 
-void AuctionHouse::OnAuctionEnded(int ID) {
+void AuctionHouse::OnAuctionEnded(int ID, JobQueueComplete OnJobComplete) {
     SetButton(mBidButton, mBidButtonLabel, false);
     SetButton(mFoldButton, mFoldButtonLabel, false);
     mActivePlayerBiddingLabel.SetText("");
     if (ID == -1) {
         mIsOpen = false;
         CreateLog("Auction cancelled.", kGrey);
-        Invoke("AuctionCancelled", 2, [this] { mGame.AuctionCancelled(); });
+        Invoke("AuctionCancelled", 2, [this, OnJobComplete = std::move(OnJobComplete)] {
+            mGame.AuctionCancelled();
+            Complete(OnJobComplete);
+        });
         return;
     }
     if (!mGame.IsOnlineMultiplayer()) {

@@ -97,7 +97,9 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
-    if (mTimeController) mTimeController->StopTimer();
+    // Online the room's match may go on without this device's seat: its master still acts on
+    // the timer.
+    if (mTimeController && !IsMatchRunning()) mTimeController->StopTimer();
     // Nothing is left to decide: a tip from the last turn would still read "Make a decision".
     if (mBoard) mBoard->ShowTip(Board::Tips::None);
 }
