@@ -1,6 +1,13 @@
 #include "sim/OnlineRunner.h"
 
-#include "sim/HeadlessPlatform.h"
+#include "sim/OnlineDevice.h"
+
+#include "AsioFrameTransport.h"
+#include "sim/CountingRoomService.h"
+#include "platform/net/NetRoomService.h"
+
+#include <chrono>
+#include <thread>
 
 #include "match/MatchState.h"
 #include "online/PhotonManager.h"
@@ -31,81 +38,17 @@ bool RecordingPages::Has(const std::string& event) const {
 
 namespace {
 
-// The matchmaking page's search timer: after this long without a started match a device asks
-// for the fake-player fallback. The pages own that timer in the app; headless, the runner
-// stands in for it here.
-constexpr double kFakePlayersThreshold = 20.0;
 
 Value Num(double d) { return Value::MakeNumber(static_cast<std::int64_t>(d), d); }
 
-struct Device {
-    explicit Device(const std::string& resourceDir) : mPlatform(resourceDir) {}
-    int mIndex = 0;
-    HeadlessPlatform mPlatform;
-    platform::sim::FakeHttp mHttp;
-    std::unique_ptr<Application> mApp;
-    RecordingPages mPages;
-    std::unique_ptr<platform::Random> mCoin;
-    double mSearchStarted = -1;
-    bool mCalledFake = false;
-    // The calls this device played and its digest as each began.
-    std::vector<std::string> mCalls;
-    std::vector<MatchState> mStates;
-
-    GameManager& Game() { return mApp->GetScene().Game(); }
-    PhotonManager& Photon() { return mApp->GetScene().Photon(); }
-    platform::sim::SimToolkit& Kit() { return mPlatform.mKit; }
-};
-
-// A person at the device: presses what its own seat's windows offer. Buys what it can pay for
-// and keeps a reserve, bids up to the price, declines every trade offer, leaves jail with a card
-// or the fine when it can, repays a debt it can repay and otherwise goes bankrupt.
-bool Autoplay(Device& d) {
-    GameManager& game = d.Game();
-    if (!game.IsInGame()) return false;
-    platform::sim::SimToolkit& kit = d.Kit();
-    const Options& o = game.mOptions;
-    const auto click = [&](platform::ui::ElementId id) { return kit.CanClick(id) && kit.Click(id); };
-    if (click(o.mRepayDebt.Id())) return true;
-    if (click(o.mDeclareBankruptcy.Id())) return true;
-    const Player* me = game.GetLocalPlayer();
-    if (!me) return false;
-    const auto fold = kit.Find("BoardPage/Windows/Auction/FoldButton");
-    if (kit.CanClick(fold)) {
-        AuctionHouse& house = d.mApp->GetScene().Auction();
-        const int price = game.GetProperty(game.GetCurrentTileID()).mBuyout;
-        const int ask = house.mCurrentBidAmount;
-        const int limit = std::min(price, me->mMoney - 100);
-        const auto bid = kit.Find("BoardPage/Windows/Auction/BidButton");
-        if (ask <= limit && kit.CanClick(bid) && d.mCoin->Range(0, 3) != 0) {
-            kit.Type(kit.Find("BoardPage/Windows/Auction/BidInput"), std::to_string(ask));
-            return kit.Click(bid);
-        }
-        return kit.Click(fold);
+bool ParsePort(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 5) return false;
+    port = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        port = port * 10 + (c - '0');
     }
-    if (click(kit.Find("BoardPage/Windows/TradeDecision/DeclineButton"))) return true;
-    if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
-        const bool redeem = me->mMoney - game.mRedeemAllCost >= 200;
-        return click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
-    }
-    if (kit.CanClick(o.mTakeAChance.Id())) {
-        const bool pay = kit.CanClick(o.mPayFineButton.Id()) && d.mCoin->Range(0, 2) == 0;
-        return click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
-    }
-    if (kit.CanClick(o.mRollForDouble.Id())) {
-        if (click(o.mUseCardButton.Id())) return true;
-        if (click(o.mPay100FineButton.Id())) return true;
-        return click(o.mRollForDouble.Id());
-    }
-    for (auto b : {o.mBuySiteButton.Id(), o.mBuyStationButton.Id(), o.mBuyUtilityButton.Id()}) {
-        if (kit.CanClick(b)) {
-            if (me->mMoney - game.GetProperty(game.GetCurrentTileID()).mBuyout >= 100) return kit.Click(b);
-            return click(o.mAuctionButton.Id());
-        }
-    }
-    if (click(o.mAuctionButton.Id())) return true;
-    if (click(kit.Find("BoardPage/RollGroup/RollButton"))) return true;
-    return click(kit.Find("BoardPage/DoneButton"));
+    return port > 0 && port < 65536;
 }
 
 } // namespace
@@ -115,42 +58,56 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     if (TollaroConstants::Skin != TollaroConstants::Skins::Tollaro) TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);
     const int seats = std::clamp(options.mDevices, 2, 6);
     const int people = std::max(1, seats - std::clamp(options.mComputer, 0, seats - 1));
-    if (options.mNet != "sim") {
-        result.mEnded = "error";
-        result.mError = "this build's simulator meets online devices on the in-process hub only (--net sim)";
-        return result;
-    }
+    // The in-process hub in virtual time, or a real server, whose calls the runner waits for
+    // before it lets virtual time move on.
     platform::sim::SimRoomHub hub(0);
     hub.SetServicesDevices(false);
     auto delays = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     const int lowMs = static_cast<int>(std::lround(options.mDelayMin * 1000));
     const int highMs = std::max(lowMs, static_cast<int>(std::lround(options.mDelayMax * 1000)));
     hub.SetDelaySource([&] { return delays->Range(lowMs, highMs + 1) / 1000.0; });
-
-    std::vector<std::unique_ptr<Device>> devices;
-    for (int i = 0; i < people; ++i) {
-        auto d = std::make_unique<Device>(options.mResourceDir);
-        d->mIndex = i;
-        d->mPlatform.mKit.SetRecordsPaths(false);
-        d->mPlatform.mPrefs.SetKeepsMatchSaves(false);
-        // Each device its own streams: its dice and its person's choices are its own.
-        PlatformServices services = d->mPlatform.Services(platform::StreamSeed(options.mSeed, 100 + static_cast<std::uint32_t>(i)));
-        services.mHttp = &d->mHttp;
-        services.mRooms = &hub.AddDevice();
-        d->mApp = std::make_unique<Application>(services);
-        d->mApp->Start();
-        d->mCoin = SeededSource(platform::StreamSeed(options.mSeed, 200 + static_cast<std::uint32_t>(i)), RandomPurpose::Autoplayer);
-        GameManager& game = d->Game();
-        game.mOnlinePages = &d->mPages;
-        game.mPlayerProfile = {"Device" + std::to_string(i + 1), "Guest", std::to_string(i), GuestPictures::Picture(i)};
-        Device* dev = d.get();
-        dev->Photon().mOnPlay = [dev](const std::string& call) {
-            dev->mCalls.push_back(call);
-            dev->mStates.push_back(dev->Game().CaptureState());
-        };
-        devices.push_back(std::move(d));
+    const bool real = options.mNet != "sim";
+    platform::net::Endpoint endpoint;
+    if (real) {
+        const std::string where = options.mNet.substr(options.mNet.rfind("ws://", 0) == 0 ? 5 : 0);
+        const std::size_t colon = where.rfind(':');
+        int port = 0;
+        if (colon == std::string::npos || colon == 0 || !ParsePort(where.substr(colon + 1), port)) {
+            result.mEnded = "error";
+            result.mError = "the server address must read ws://HOST:PORT, not " + options.mNet;
+            return result;
+        }
+        endpoint.mHost = where.substr(0, colon);
+        endpoint.mPort = port;
     }
-    const auto masterDevice = [&]() -> Device& {
+    CallCounts counts;
+    std::vector<std::unique_ptr<platform::RoomService>> services;
+    std::vector<std::unique_ptr<OnlineDevice>> devices;
+    for (int i = 0; i < people; ++i) {
+        platform::RoomService* rooms = nullptr;
+        if (real) {
+            services.push_back(std::make_unique<CountingRoomService>(
+                std::make_unique<platform::net::NetRoomService>(std::make_unique<netclient::AsioFrameTransport>(), endpoint), counts));
+            rooms = services.back().get();
+        } else {
+            rooms = &hub.AddDevice();
+        }
+        devices.push_back(std::make_unique<OnlineDevice>(*rooms, i, options.mSeed, options.mResourceDir));
+    }
+    const auto busy = [&] {
+        if (counts.InFlight()) return true;
+        for (auto& d : devices) {
+            const platform::ConnectionState st = d->Photon().IsInRoom() ? platform::ConnectionState::InRoom
+                                                                       : d->mApp->GetScene().Context().mRooms->State();
+            if (st == platform::ConnectionState::Connecting || st == platform::ConnectionState::Connected ||
+                st == platform::ConnectionState::JoiningLobby || st == platform::ConnectionState::Joining) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto wall = [] { return std::chrono::steady_clock::now(); };
+    const auto masterDevice = [&]() -> OnlineDevice& {
         for (auto& d : devices) {
             if (d->Photon().IsMasterClient()) return *d;
         }
@@ -165,7 +122,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     // Devices meet one after the other, as people press "play" at different moments.
     int started = 0;
     const auto startNext = [&] {
-        Device& d = *devices[static_cast<std::size_t>(started++)];
+        OnlineDevice& d = *devices[static_cast<std::size_t>(started++)];
         d.mSearchStarted = time;
         d.Game().FindOnlineMatch(seats);
     };
@@ -173,13 +130,20 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     while (true) {
         if (started < people && devices[static_cast<std::size_t>(started - 1)]->Photon().IsInRoom()) startNext();
         for (auto& d : devices) {
-            if (d->mSearchStarted >= 0 && !d->mCalledFake && d->Game().IsPreGame() && time - d->mSearchStarted > kFakePlayersThreshold) {
-                d->mCalledFake = true;
-                d->Game().OnExceededTimeToFindPlayers();
-            }
+            MatchmakerTimer(*d, time);
             Autoplay(*d);
         }
-        hub.Tick(options.mDt);
+        if (real) {
+            // The network moves in real time: the devices read it, frames of no time, until every
+            // call sent has arrived everywhere (or a wait too long for loopback has passed).
+            const auto start = wall();
+            while (busy() && wall() - start < std::chrono::seconds(5)) {
+                for (auto& d : devices) d->mPlatform.mLoop.Tick(0);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+        } else {
+            hub.Tick(options.mDt);
+        }
         for (auto& d : devices) d->mPlatform.mLoop.Tick(options.mDt);
         time += options.mDt;
 
@@ -191,7 +155,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         }
         if (common == SIZE_MAX) common = checked;
         for (; checked < common; ++checked) {
-            const Device* reference = nullptr;
+            const OnlineDevice* reference = nullptr;
             for (auto& d : devices) {
                 if (d->mCalls.size() <= checked) continue;
                 if (!reference) {
@@ -207,7 +171,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                                     reference->mCalls[checked] + " / " + d->mCalls[checked] + "): devices " +
                                     std::to_string(reference->mIndex) + " and " + std::to_string(d->mIndex) + " differ: " +
                                     FirstDifference(a, b);
-                    const auto recent = [&](const Device& x) {
+                    const auto recent = [&](const OnlineDevice& x) {
                         std::string t;
                         for (std::size_t k = checked >= 4 ? checked - 4 : 0; k <= checked && k < x.mCalls.size(); ++k) t += " " + x.mCalls[k] + ";";
                         return t;
@@ -218,9 +182,17 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                 }
             }
             if (!result.mEnded.empty()) break;
+            if (real) {
+                const std::string& call = devices.front()->mCalls.size() > checked ? devices.front()->mCalls[checked] : std::string();
+                auto& sent = counts.mSent[call.substr(0, call.find(','))];
+                if (!sent.empty()) {
+                    result.mLatencies.push_back(std::chrono::duration<double>(wall() - sent.front()).count());
+                    sent.pop_front();
+                }
+            }
         }
         if (!result.mEnded.empty()) break;
-        Device& master = masterDevice();
+        OnlineDevice& master = masterDevice();
         std::size_t played = 0;
         for (auto& d : devices) played += d->mCalls.size();
         if (played != lastCalls) {
@@ -247,14 +219,10 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             break;
         }
     }
-    Device& master = masterDevice();
+    OnlineDevice& master = masterDevice();
     result.mCalls = static_cast<int>(master.mCalls.size());
     result.mTurns = std::min(master.Game().TurnsStarted(), options.mMaxTurns);
     result.mGameSeconds = time;
-    for (auto& d : devices) {
-        d->Photon().mOnPlay = nullptr;
-        d->Game().mOnlinePages = nullptr;
-    }
     return result;
 }
 
@@ -273,6 +241,16 @@ std::string OnlineResultLine(const OnlineOptions& options, const OnlineResult& r
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds), std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("calls", Num(result.mCalls));
     r.Set("digestsChecked", Num(result.mDigestsChecked));
+    if (!result.mLatencies.empty()) {
+        // Wall-clock, so it is printed only for a real server, where it is the point.
+        std::vector<double> l = result.mLatencies;
+        std::sort(l.begin(), l.end());
+        const auto at = [&](double q) { return l[std::min(l.size() - 1, static_cast<std::size_t>(q * static_cast<double>(l.size())))]; };
+        Value lat = Value::MakeObject();
+        lat.Set("p50ms", Value::MakeNumber(0, std::round(at(0.50) * 1e6) / 1e3));
+        lat.Set("p99ms", Value::MakeNumber(0, std::round(at(0.99) * 1e6) / 1e3));
+        r.Set("pressToLastPlayed", lat);
+    }
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }
