@@ -1,6 +1,11 @@
 #include "sim/OnlineDevice.h"
 
 #include "rules/AuctionHouse.h"
+#include "rules/Board.h"
+#include "rules/Card.h"
+#include "rules/CardManager.h"
+#include "rules/TradeController.h"
+#include "rules/Tile.h"
 #include "rules/GuestPictures.h"
 
 #include <algorithm>
@@ -9,12 +14,14 @@ namespace sim {
 
 using namespace Quarn::Vexil::Tollaro;
 
-OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir)
+OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir,
+                           std::function<std::unique_ptr<platform::Random>(RandomPurpose)> makeRandom)
     : mIndex(index), mPlatform(resourceDir) {
     mPlatform.mKit.SetRecordsPaths(false);
     mPlatform.mPrefs.SetKeepsMatchSaves(false);
     // Each device its own streams: its dice and its person's choices are its own.
     PlatformServices services = mPlatform.Services(platform::StreamSeed(seed, 100 + static_cast<std::uint32_t>(index)));
+    if (makeRandom) services.mMakeRandom = std::move(makeRandom);
     services.mHttp = &mHttp;
     services.mRooms = &rooms;
     services.mLogSink = [this](std::string_view line) { mLog.emplace_back(line); };
@@ -71,7 +78,50 @@ bool Autoplay(OnlineDevice& d) {
         }
         return kit.Click(fold);
     }
-    if (click(kit.Find("BoardPage/Windows/TradeDecision/DeclineButton"))) return true;
+    // Trades: take an offer worth a quarter more than it costs; offer for a deed that completes
+    // a group now and then before rolling.
+    const auto accept = kit.Find("BoardPage/Windows/TradeDecision/AcceptButton");
+    if (kit.CanClick(accept)) {
+        TradeController& t = d.mApp->GetScene().TradeDecision();
+        const auto worth = [&](const std::vector<Card*>& cards) {
+            int sum = 0;
+            for (const Card* c : cards) sum += game.GetProperty(c->GetCardID()).mBuyout;
+            return sum;
+        };
+        const int in = t.mInitiatorAmount + worth(t.mInitiatorCardsTraded);
+        const int out = t.mDeciderAmount + worth(t.mDeciderCardsTraded);
+        const bool take = 4 * in >= 5 * out && me->mMoney - t.mDeciderAmount >= 0;
+        return click(take ? accept : kit.Find("BoardPage/Windows/TradeDecision/DeclineButton"));
+    }
+    const auto offer = kit.Find("BoardPage/Windows/TradeOffer/OfferButton");
+    if (kit.CanClick(offer)) {
+        TradeController& t = d.mApp->GetScene().Trade();
+        Card* wanted = d.mWantedTile >= 0 ? game.mCardManager->GetCard(d.mWantedTile) : nullptr;
+        const auto next = kit.Find("BoardPage/Windows/TradeOffer/RightArrow");
+        if (wanted && static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID && kit.CanClick(next) && d.mPartnerSteps++ < 6) {
+            return kit.Click(next);
+        }
+        if (!wanted || static_cast<int>(wanted->GetOwner()) != t.mDeciderPlayerID || !kit.CanClick(wanted->tileObject.Id())) {
+            return click(kit.Find("BoardPage/Windows/TradeOffer/CancelButton"));
+        }
+        if (!wanted->inComingTrade.IsActive()) kit.Click(wanted->tileObject.Id());
+        const int money = std::min(game.GetProperty(d.mWantedTile).mBuyout * 3 / 2, me->mMoney - 300);
+        kit.Type(kit.Find("BoardPage/Windows/TradeOffer/SendField"), std::to_string(std::max(0, money)));
+        return kit.Click(offer);
+    }
+    if (click(kit.Find("BoardPage/Windows/InvalidTrade/CloseButton"))) return true;
+    const auto tradeButton = kit.Find("BoardPage/Options/Trade");
+    if (kit.CanClick(kit.Find("BoardPage/RollGroup/RollButton")) && d.mTradedOnTurn != game.TurnsStarted() &&
+        game.TurnsStarted() % 5 == 0 && kit.CanClick(tradeButton) && me->mMoney > 500) {
+        d.mTradedOnTurn = game.TurnsStarted();
+        for (const Card* c : me->GetCardsNeededFromOtherPlayers()) {
+            if (c && c->mTile && c->mTile->mTileType == Game::TileTypes::City && c->IsTradable() && !c->IsCardInTrade()) {
+                d.mWantedTile = c->GetCardID();
+                d.mPartnerSteps = 0;
+                return kit.Click(tradeButton);
+            }
+        }
+    }
     if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
         const bool redeem = me->mMoney - game.mRedeemAllCost >= 200;
         return click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
@@ -92,7 +142,20 @@ bool Autoplay(OnlineDevice& d) {
         }
     }
     if (click(o.mAuctionButton.Id())) return true;
-    if (click(kit.Find("BoardPage/RollGroup/RollButton"))) return true;
+    // Before rolling, a house a turn on a complete group while a reserve is left.
+    const auto roll = kit.Find("BoardPage/RollGroup/RollButton");
+    if (kit.CanClick(roll) && d.mBuiltOnTurn != game.TurnsStarted() && me->IsBuildingHousesFeasible()) {
+        if (game.GetIngameMode() != Game::IngameMode::Build) return click(kit.Find("BoardPage/Options/Build"));
+        d.mBuiltOnTurn = game.TurnsStarted();
+        for (const auto& t : game.mBoard->Tiles()) {
+            if (!t || !Game::IsPropertyType(t->mTileType) || t->IsDimmed() || !kit.CanClick(t->mButton.Id())) continue;
+            if (me->mMoney - game.GetProperty(t->GetID()).mConstruction < 300) continue;
+            kit.Click(t->mButton.Id());
+            break;
+        }
+        return click(kit.Find("BoardPage/Windows/Build/CloseButton"));
+    }
+    if (click(roll)) return true;
     return click(kit.Find("BoardPage/DoneButton"));
 }
 

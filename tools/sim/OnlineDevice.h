@@ -11,6 +11,7 @@
 #include "scene/Application.h"
 #include "scene/Scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ namespace sim {
 
 struct OnlineDevice {
     // A device on `rooms`, its streams from `seed`, playing as profile `index`.
-    OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir = {});
+    // makeRandom, when given, replaces the seeded streams (tests script the dice with it).
+    OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir = {},
+                 std::function<std::unique_ptr<platform::Random>(RandomPurpose)> makeRandom = {});
     ~OnlineDevice();
 
     int mIndex = 0;
@@ -30,6 +33,10 @@ struct OnlineDevice {
     std::unique_ptr<platform::Random> mCoin;
     double mSearchStarted = -1;
     bool mCalledFake = false;
+    int mBuiltOnTurn = -1; // the turn whose building is over
+    int mTradedOnTurn = -1; // the turn whose trade offer was tried
+    int mWantedTile = -1;
+    int mPartnerSteps = 0;
     // The calls this device played and its state as each began.
     std::vector<std::string> mCalls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> mStates;
