@@ -443,6 +443,10 @@ void PhotonManager::OnCall(const std::string& name, const platform::CallParams& 
     std::string text = CallTextOf(name, fields);
     if (name == "OnTimeOut") Log("Recieved Time Out RPC Call", Debugger::Queue);
     const Parsed<GameAction> parsed = ParseCallText(text);
+    // The text is read back into the fields it was made of: a field of the wrong type (a string
+    // "True,True" for a flag, and the comma inside it) makes a text that may read, but not back
+    // into what arrived.
+    if (parsed.Ok() && CallFieldsOf(*parsed.mValue) != fields) return Refuse(text, "its fields are not of the call's types");
     if (parsed.Ok() && !IsQueued(*parsed.mValue)) return OnImmediateCall(*parsed.mValue, sender);
     // Anything else waits its turn, and is judged when it reaches the head.
     OnPhotonCallQueue(std::move(text), sender);
@@ -536,7 +540,7 @@ void PhotonManager::PlayHead() {
                                " may not send it now");
         return done();
     }
-    if (mOnPlay) mOnPlay(head.mText);
+    if (mOnPlay) mOnPlay(head.mText, head.mSender);
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
     if (const auto* t = std::get_if<Calls::OnTimeOut>(&action)) {
         Log("On Play Timeout RPC", Debugger::Queue);

@@ -95,7 +95,7 @@ public:
 
     // Observers for tools and tests: a queued call about to be played (after its checks passed),
     // and one that was refused (with why).
-    std::function<void(const std::string& call)> mOnPlay;
+    std::function<void(const std::string& call, const Quarn::Vexil::Tollaro::CallSender& sender)> mOnPlay;
     std::function<void(const std::string& call, const std::string& why)> mOnRefused;
     // This device's end-of-turn digest disagreed with the master's.
     std::function<void(const std::string& report)> mOnDesync;

@@ -28,7 +28,7 @@ TEST_F(RoomFixture, MatchmakingHandsOutSeatsInJoiningOrderAndStartsOnce) {
     // A searcher for another seat count meets none of them.
     sim::OnlineDevice& other = AddDevice();
     Search(other, 2);
-    ASSERT_TRUE(RunUntil([&] { return AllStarted() || false; }, 0) || RunUntil([&] {
+    ASSERT_TRUE(RunUntil([&] {
         return Dev(0).Game().TurnsStarted() > 0 && Dev(1).Game().TurnsStarted() > 0 && Dev(2).Game().TurnsStarted() > 0;
     }));
     for (int i = 0; i < 3; ++i) {

@@ -40,6 +40,7 @@ struct OnlineDevice {
     // The calls this device played and its state as each began.
     std::vector<std::string> mCalls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> mStates;
+    std::vector<Quarn::Vexil::Tollaro::CallSender> mSenders;
     // Lines of the debug channels.
     std::vector<std::string> mLog;
 

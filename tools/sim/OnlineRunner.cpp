@@ -182,6 +182,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                 }
             }
             if (!result.mEnded.empty()) break;
+            if (options.mOnCall && reference) options.mOnCall(reference->mCalls[checked], reference->mSenders[checked].mWasMaster);
             if (real) {
                 const std::string& call = devices.front()->mCalls.size() > checked ? devices.front()->mCalls[checked] : std::string();
                 auto& sent = counts.mSent[call.substr(0, call.find(','))];

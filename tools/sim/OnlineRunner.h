@@ -5,6 +5,7 @@
 #include "rules/OnlinePages.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ struct OnlineOptions {
     double mDelayMin = 0;     // seconds, each message's delay drawn in [min, max] (sim hub)
     double mDelayMax = 0;
     std::string mResourceDir;
+    // Told of every call once every device still in the match has played it, with whether its
+    // sender was the master then.
+    std::function<void(const std::string& call, bool fromMaster)> mOnCall;
 };
 
 struct OnlineResult {
