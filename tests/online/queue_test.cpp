@@ -230,3 +230,25 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
         EXPECT_TRUE(played.count(name)) << name << " was never played";
     }
 }
+
+// The master acts on the bid timer: a bidder who lets the session run out gives up.
+TEST_F(QueueTest, TheMastersBidTimeOutFoldsAnIdleBidder) {
+    StartTwo();
+    Dev(0).Photon().SendAction(Calls::OnAuctionSite{1, 0});
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetIngameMode() == Game::IngameMode::Auction; }, 5));
+    // Nobody bids: each session ends with the master's fold, and the auction with nobody.
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetIngameMode() == Game::IngameMode::None &&
+                                      Dev(1).Game().GetIngameMode() == Game::IngameMode::None; },
+                         40));
+    for (int d = 0; d < 2; ++d) {
+        int folds = 0;
+        for (std::size_t k = 0; k < Dev(d).mCalls.size(); ++k) {
+            if (Dev(d).mCalls[k].rfind("OnFold,", 0) != 0) continue;
+            ++folds;
+            EXPECT_TRUE(Dev(d).mSenders[k].mWasMaster);
+        }
+        EXPECT_EQ(folds, 2) << d;
+        EXPECT_EQ(Dev(d).Game().CaptureState().mSquares[1].mOwner, kBankOwner);
+    }
+    ExpectInStep();
+}

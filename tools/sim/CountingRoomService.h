@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -19,6 +20,13 @@ struct CallCounts {
     std::int64_t mDelivered = 0; // calls handed on to a listener
     // Wall-clock send times of calls to all devices, by name, oldest first.
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> mSent;
+    // The same calls as each reaches its receivers: when the last has it, the time it took.
+    struct Pending {
+        std::chrono::steady_clock::time_point mSent;
+        std::int64_t mLeft = 0;
+    };
+    std::map<std::string, std::vector<Pending>> mToAll;
+    std::vector<double> mToLastReceiver; // seconds
     bool InFlight() const { return mDelivered < mExpected; }
 };
 
@@ -57,6 +65,7 @@ public:
             case platform::CallTarget::Kind::All:
                 mCounts.mExpected += members;
                 mCounts.mSent[name].push_back(std::chrono::steady_clock::now());
+                mCounts.mToAll[name].push_back({std::chrono::steady_clock::now(), members});
                 break;
             case platform::CallTarget::Kind::Others: mCounts.mExpected += members - 1; break;
             case platform::CallTarget::Kind::Member: mCounts.mExpected += 1; break;
@@ -88,7 +97,15 @@ private:
     void OnNicknameChanged(const platform::RoomMember& m) override { if (mListener) mListener->OnNicknameChanged(m); }
     void OnRoomPropertiesChanged() override { if (mListener) mListener->OnRoomPropertiesChanged(); }
     void OnCall(const std::string& n, const platform::CallParams& p, int a, bool m) override {
-        if (!mInner->IsOfflineMode()) ++mCounts.mDelivered;
+        if (!mInner->IsOfflineMode()) {
+            ++mCounts.mDelivered;
+            // Calls of one name reach each receiver in the order they were sent.
+            auto& sent = mCounts.mToAll[n];
+            const std::size_t index = mNextOfName[n]++;
+            if (index < sent.size() && --sent[index].mLeft == 0) {
+                mCounts.mToLastReceiver.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent[index].mSent).count());
+            }
+        }
         if (mListener) mListener->OnCall(n, p, a, m);
     }
     void OnServiceError(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnServiceError(e, m); }
@@ -97,6 +114,7 @@ private:
     std::unique_ptr<platform::RoomService> mInner;
     CallCounts& mCounts;
     platform::RoomListener* mListener = nullptr;
+    std::map<std::string, std::size_t> mNextOfName;
 };
 
 } // namespace sim

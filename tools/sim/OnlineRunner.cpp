@@ -221,6 +221,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         }
     }
     OnlineDevice& master = masterDevice();
+    result.mToLastReceiver = counts.mToLastReceiver;
     result.mCalls = static_cast<int>(master.mCalls.size());
     result.mTurns = std::min(master.Game().TurnsStarted(), options.mMaxTurns);
     result.mGameSeconds = time;
@@ -242,16 +243,18 @@ std::string OnlineResultLine(const OnlineOptions& options, const OnlineResult& r
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds), std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("calls", Num(result.mCalls));
     r.Set("digestsChecked", Num(result.mDigestsChecked));
-    if (!result.mLatencies.empty()) {
-        // Wall-clock, so it is printed only for a real server, where it is the point.
-        std::vector<double> l = result.mLatencies;
+    // Wall-clock, so printed only for a real server, where it is the point.
+    const auto percentiles = [&](const char* key, std::vector<double> l) {
+        if (l.empty()) return;
         std::sort(l.begin(), l.end());
         const auto at = [&](double q) { return l[std::min(l.size() - 1, static_cast<std::size_t>(q * static_cast<double>(l.size())))]; };
         Value lat = Value::MakeObject();
         lat.Set("p50ms", Value::MakeNumber(0, std::round(at(0.50) * 1e6) / 1e3));
         lat.Set("p99ms", Value::MakeNumber(0, std::round(at(0.99) * 1e6) / 1e3));
-        r.Set("pressToLastPlayed", lat);
-    }
+        r.Set(key, lat);
+    };
+    percentiles("pressToLastQueued", result.mToLastReceiver);
+    percentiles("pressToLastPlayed", result.mLatencies);
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);
 }

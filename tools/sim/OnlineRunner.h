@@ -73,6 +73,8 @@ struct OnlineResult {
     std::string mError;
     // Press to last device playing it, in wall-clock seconds (real server only).
     std::vector<double> mLatencies;
+    // Press to the last device having it in its queue (the network's part alone).
+    std::vector<double> mToLastReceiver;
 };
 
 OnlineResult RunOnlineMatch(const OnlineOptions& options);
