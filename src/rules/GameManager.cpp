@@ -1780,6 +1780,19 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
             } else {
                 AIKeepSitesMortgaged(seat);
             }
+        } else if (IsOnlineMultiplayer()) {
+            // Every device holds the settlement alike; the receiver's device asks its person, and
+            // the master answers for a computer seat it plays.
+            BeginSettlement(seat, list);
+            if (seat == mLocalID) {
+                person = list;
+            } else if (GetPlayer(seat).IsAI() && IsMasterClient()) {
+                if (mAI) {
+                    mAI->OnTradedMortgagedProperty(seat);
+                } else {
+                    AIKeepSitesMortgaged(seat);
+                }
+            }
         } else if (seat == mLocalID) {
             person = list;
         }

@@ -204,12 +204,12 @@ TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
 TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
     std::set<std::string> played;
     for (int computer : {0, 2}) {
-        for (std::uint32_t seed : {1u, 2u, 3u}) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
             sim::OnlineOptions o;
             o.mDevices = 4;
             o.mComputer = computer;
             o.mSeed = seed;
-            o.mMaxTurns = 300;
+            o.mMaxTurns = 400;
             o.mDelayMax = 0.05;
             o.mOnCall = [&](const std::string& call, bool fromMaster) {
                 const std::string name = call.substr(0, call.find(','));
@@ -226,7 +226,9 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
     }
     for (const char* name : {"OnRollDice", "OnBuySite", "OnBuyStation", "OnBuyUtility", "OnAuctionSite", "OnBid", "OnFold",
                              "OnAuctionWon", "OnEndTurn", "OnLoadTrade", "OnAcceptTrade", "OnDeclineTrade", "OnBuildHousesAndHotel",
-                             "OnMortgageCard", "OnDeclareBankruptcy", "OnRepayDebt", "OnPayJail100Fine", "OnTakeAChance"}) {
+                             "OnSellHousesAndHotel", "OnMortgageCard", "OnRedeemCard", "OnDeclareBankruptcy", "OnRepayDebt",
+                             "OnPayJail100Fine", "OnUseJailFreeCard", "OnTakeAChance", "OnPayCC10Fine", "OnRedeemAllMortgagedSites",
+                             "OnKeepSitesMortgaged", "OnTimeOut"}) {
         EXPECT_TRUE(played.count(name)) << name << " was never played";
     }
 }

@@ -62,10 +62,34 @@ bool Autoplay(OnlineDevice& d) {
     platform::sim::SimToolkit& kit = d.Kit();
     const Options& o = game.mOptions;
     const auto click = [&](platform::ui::ElementId id) { return kit.CanClick(id) && kit.Click(id); };
-    if (click(o.mRepayDebt.Id())) return true;
+    if (click(o.mRepayDebt.Id())) {
+        d.mRaising = true;
+        return true;
+    }
     if (click(o.mDeclareBankruptcy.Id())) return true;
     const Player* me = game.GetLocalPlayer();
     if (!me) return false;
+    // The first square the running mode offers (optionally one it can pay for keeping `reserve`).
+    const auto highlighted = [&](int reserve) -> Tile* {
+        for (const auto& t : game.mBoard->Tiles()) {
+            if (!t || !Game::IsPropertyType(t->mTileType) || t->IsDimmed() || !kit.CanClick(t->mButton.Id())) continue;
+            if (reserve > 0 && me->mMoney - game.GetProperty(t->GetID()).mRedeemValue < reserve) continue;
+            return t.get();
+        }
+        return nullptr;
+    };
+    // A debt it chose to repay: sell, then mortgage, until it is paid.
+    if (d.mRaising && me->mMoney >= 0) d.mRaising = false;
+    if (d.mRaising && game.IsLocalPlayerTurn()) {
+        const Game::IngameMode mode = game.GetIngameMode();
+        if (mode == Game::IngameMode::Sell || mode == Game::IngameMode::Mortgage) {
+            if (Tile* t = highlighted(0)) return kit.Click(t->mButton.Id());
+            if (mode == Game::IngameMode::Sell) return click(kit.Find("BoardPage/Options/Mortgage"));
+            d.mRaising = false;
+            return false;
+        }
+        return click(kit.Find("BoardPage/Options/Sell"));
+    }
     const auto fold = kit.Find("BoardPage/Windows/Auction/FoldButton");
     if (kit.CanClick(fold)) {
         AuctionHouse& house = d.mApp->GetScene().Auction();
@@ -124,7 +148,7 @@ bool Autoplay(OnlineDevice& d) {
         }
     }
     if (kit.CanClick(o.mRedeemAllMortgagedTiles.Id())) {
-        const bool redeem = me->mMoney - game.mRedeemAllCost >= 200;
+        const bool redeem = me->mMoney - game.mRedeemAllCost >= 200 && d.mCoin->Range(0, 2) == 0;
         return click(redeem ? o.mRedeemAllMortgagedTiles.Id() : o.mKeepItMortgaged.Id());
     }
     if (kit.CanClick(o.mTakeAChance.Id())) {
@@ -155,6 +179,13 @@ bool Autoplay(OnlineDevice& d) {
             break;
         }
         return click(kit.Find("BoardPage/Windows/Build/CloseButton"));
+    }
+    // Rich again: a mortgaged deed redeemed before rolling.
+    if (kit.CanClick(roll) && d.mRedeemedOnTurn != game.TurnsStarted() && me->mMoney > 900 && me->HasRedeemableProperties()) {
+        if (game.GetIngameMode() != Game::IngameMode::Redeem) return click(kit.Find("BoardPage/Options/Redeem"));
+        d.mRedeemedOnTurn = game.TurnsStarted();
+        if (Tile* t = highlighted(600)) kit.Click(t->mButton.Id());
+        return click(kit.Find("BoardPage/Windows/Redeem/CloseButton"));
     }
     if (click(roll)) return true;
     return click(kit.Find("BoardPage/DoneButton"));

@@ -37,6 +37,8 @@ struct OnlineDevice {
     int mTradedOnTurn = -1; // the turn whose trade offer was tried
     int mWantedTile = -1;
     int mPartnerSteps = 0;
+    bool mRaising = false;     // selling and mortgaging to repay a debt
+    int mRedeemedOnTurn = -1;
     // The calls this device played and its state as each began.
     std::vector<std::string> mCalls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> mStates;
