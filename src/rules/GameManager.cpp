@@ -1526,7 +1526,9 @@ void GameManager::OnCancelTrade() {
 }
 
 void GameManager::DisconnectFromGame() {
-    // Only an online match has a room to leave; the room client plugs in here.
+    // A device whose seat has left stays in the room until the match is over: it still plays the
+    // room's calls, and the master still decides for the room.
+    if (IsOnlineMultiplayer() && mPhoton && IsMatchOver()) mPhoton->Disconnect();
 }
 
 // ---- trading ----------------------------------------------------------------------------------

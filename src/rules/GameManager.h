@@ -404,7 +404,7 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     // Online set-up, called from the pages (the room side is the online layer's, reached through
-    // mRoom). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
+    // mPhoton). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
     OnlinePages* mOnlinePages = nullptr;
     // The room side (the scene's PhotonManager); null: no online play in this scene.
     OnlineRoom* mPhoton = nullptr;
