@@ -45,9 +45,16 @@ TEST_F(RoomFixture, MatchmakingHandsOutSeatsInJoiningOrderAndStartsOnce) {
     ASSERT_TRUE(Rooms(3).IsInRoom());
     EXPECT_EQ(Rooms(3).GetMembers().size(), 1u);
     EXPECT_TRUE(Dev(3).Game().IsPreGame());
-    // The matchmaking timer still fires after the start: it loads nobody and starts nothing again.
-    Run(25);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::count(Dev(i).mPages.mEvents.begin(), Dev(i).mPages.mEvents.end(), "OnlineMatchFound"), 1);
+    // A search timer that still fires after the start loads nobody and starts nothing again.
+    const MatchState before = Dev(1).Game().CaptureState();
+    Dev(0).Game().OnExceededTimeToFindPlayers();
+    Run(6);
+    EXPECT_TRUE(Dev(0).Logged("Count Of Fake Players: 0"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::count(Dev(i).mPages.mEvents.begin(), Dev(i).mPages.mEvents.end(), "OnlineMatchFound"), 1);
+        EXPECT_TRUE(Dev(i).Photon().mFakePlayerIDs.empty());
+        EXPECT_EQ(Dev(i).Game().CaptureState(), before);
+    }
 }
 
 TEST(RoomCode, FourDrawsOneToNineMakeTheCode) {
