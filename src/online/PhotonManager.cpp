@@ -9,6 +9,10 @@
 #include "rules/GameManager.h"
 #include "rules/GuestPictures.h"
 #include "rules/OnlinePages.h"
+#include "rules/SeatTabs.h"
+#include "platform/Http.h"
+#include "platform/net/BackendHttp.h"
+#include "services/ServiceSettings.h"
 #include "services/Debugger.h"
 
 #include <algorithm>
@@ -268,8 +272,38 @@ void PhotonManager::FetchAllPlayers() {
 
 void PhotonManager::GetPhoto(int seat, const std::string& mode, const std::string& photoID) {
     if (seat < 0 || seat >= static_cast<int>(mPhotonPlayers.size())) return;
-    // A social picture is not downloaded here: the seat keeps the default avatar.
-    mPhotonPlayers[static_cast<std::size_t>(seat)].photo = mode == "Facebook" ? GuestPictures::DefaultAvatar() : GuestPictures::PictureOf(photoID);
+    const auto slot = static_cast<std::size_t>(seat);
+    if (mode != "Facebook") {
+        // A number that is no guest picture leaves the default avatar.
+        mPhotonPlayers[slot].photo = GuestPictures::PictureOf(photoID);
+        return;
+    }
+    mPhotonPlayers[slot].photo = GuestPictures::DefaultAvatar();
+    const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
+    if (graph.empty()) {
+        Log("www : social login is not configured", Debugger::PhotonCalls);
+        Log("Failed loading image", Debugger::PhotonCalls);
+        return;
+    }
+    platform::HttpRequest request;
+    request.mUrl = graph + "/" + platform::net::BackendHttp::Escape(photoID) + "/picture?width=300&height=300";
+    request.mMaxBytes = 2 * 1024 * 1024;
+    std::weak_ptr<bool> alive = mAlive;
+    mCtx.mHttp.GetPicture(request, [this, alive, seat, slot](const platform::HttpPicture& picture) {
+        if (alive.expired() || slot >= mPhotonPlayers.size()) return;
+        if (!picture.mOk) {
+            Log("www : " + picture.mError, Debugger::PhotonCalls);
+            Log("Failed loading image", Debugger::PhotonCalls);
+            return;
+        }
+        mPhotonPlayers[slot].photo = picture.mPicture;
+        Log("Fetched Facebook Profile", Debugger::PhotonCalls);
+        // A picture that comes after the start goes on the seat's tab too.
+        if (mGame.IsPreGame() || seat >= mGame.mPlayerCount) return;
+        Player& p = mGame.GetPlayer(seat);
+        p.mPicture = picture.mPicture;
+        if (mGame.mUIManager) mGame.mUIManager->SetPlayerName(seat, p.mName, p.mPicture);
+    });
 }
 
 void PhotonManager::StartMatch() {
@@ -561,7 +595,14 @@ void PhotonManager::OnPhotonCallComplete(std::uint64_t head) {
     mPhotonQueue.pop_front();
     mHeadPlaying = false;
     Log("OnPhotoCallComplete : " + text, Debugger::Queue);
-    OnPlayPhotonCall();
+    if (mInPlay) {
+        OnPlayPhotonCall(); // completed inside its own play: the loop there plays the next
+        return;
+    }
+    // A completion from inside a later step of the operation (a move that ends at once) may
+    // come before that step has finished its own changes: the next call waits until it returns,
+    // or it would begin from a state no other device sees.
+    Invoke("OnPlayPhotonCall", 0, [this] { OnPlayPhotonCall(); });
 }
 
 void PhotonManager::PlayTimeOut(bool skipDouble, JobQueueComplete done) {

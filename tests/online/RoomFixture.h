@@ -15,9 +15,9 @@ protected:
     RoomFixture() { mHub.SetServicesDevices(false); }
 
     sim::OnlineDevice& AddDevice(std::uint32_t seed = 1,
-                                 std::function<std::unique_ptr<platform::Random>(RandomPurpose)> makeRandom = {}) {
+                                 const std::function<void(PlatformServices&)>& configure = {}) {
         const int index = static_cast<int>(mDevices.size());
-        mDevices.push_back(std::make_unique<sim::OnlineDevice>(mHub.AddDevice(), index, seed, std::string(), std::move(makeRandom)));
+        mDevices.push_back(std::make_unique<sim::OnlineDevice>(mHub.AddDevice(), index, seed, std::string(), configure));
         return *mDevices.back();
     }
     sim::OnlineDevice& Dev(int i) { return *mDevices[static_cast<std::size_t>(i)]; }

@@ -254,3 +254,23 @@ TEST_F(QueueTest, TheMastersBidTimeOutFoldsAnIdleBidder) {
     }
     ExpectInStep();
 }
+
+// Whole matches of every size, among them one whose third double ends in jail with a move that
+// completes at once: the next call must wait until the roll's operation has returned.
+TEST(OnlineMatches, MatchesOfEverySizeStayInStep) {
+    struct Case {
+        int seats;
+        int computer;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 1, 8}, Case{6, 3, 12}}) {
+        sim::OnlineOptions o;
+        o.mDevices = c.seats;
+        o.mComputer = c.computer;
+        o.mSeed = c.seed;
+        o.mMaxTurns = 400;
+        o.mDelayMax = 0.05;
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << c.seats << " seats, seed " << c.seed << ": " << r.mEnded << ": " << r.mError;
+    }
+}

@@ -3,6 +3,8 @@
 #include "RoomFixture.h"
 
 #include "platform/Random.h"
+#include "platform/net/BackendHttp.h"
+#include "rules/GuestPictures.h"
 #include "rules/GameManager.h"
 
 #include <algorithm>
@@ -133,4 +135,29 @@ TEST_F(RoomFixture, ALostConnectionBeforeTheStartGoesBackWithANotice) {
     Run(1);
     EXPECT_TRUE(d.mPages.Has("OnLostConnection"));
     EXPECT_TRUE(d.Game().IsPreGame());
+}
+
+// The other seats' pictures: a guest's by its number (the default avatar for a number that is no
+// guest picture), a social one downloaded from the graph endpoint, its id one escaped segment.
+TEST_F(RoomFixture, OtherSeatsShowTheirPublishedPictures) {
+    const auto graph = [](PlatformServices& s) { s.mServiceSettings.mSocialGraphEndpoint = "http://graph.test"; };
+    sim::OnlineDevice& host = AddDevice(1, graph);
+    sim::OnlineDevice& social = AddDevice(1, graph);
+    sim::OnlineDevice& guest = AddDevice(1, graph);
+    social.Game().mPlayerProfile = {"Sam", "Facebook", "u 1/x", ""};
+    guest.Game().mPlayerProfile = {"   ", "Guest", "99", ""};
+    host.mHttp.ReplyPicture("http://graph.test/" + platform::net::BackendHttp::Escape("u 1/x") + "/picture?width=300&height=300",
+                            "downloaded:sam", 300, 300);
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    Run(1);
+    EXPECT_EQ(host.Game().GetPlayer(1).mPicture, "downloaded:sam");
+    EXPECT_TRUE(host.Logged("Fetched Facebook Profile"));
+    EXPECT_EQ(host.Game().GetPlayer(2).mPicture, GuestPictures::DefaultAvatar());
+    // A name of spaces only shows "Guest".
+    EXPECT_EQ(host.Game().GetPlayer(2).mName, "Guest");
+    EXPECT_EQ(social.Game().GetPlayer(0).mPicture, GuestPictures::Picture(0));
+    // Without the picture the device falls back to the default avatar.
+    EXPECT_TRUE(guest.Logged("Failed loading image"));
+    EXPECT_EQ(guest.Game().GetPlayer(1).mPicture, GuestPictures::DefaultAvatar());
 }

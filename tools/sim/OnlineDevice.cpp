@@ -15,16 +15,16 @@ namespace sim {
 using namespace Quarn::Vexil::Tollaro;
 
 OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir,
-                           std::function<std::unique_ptr<platform::Random>(RandomPurpose)> makeRandom)
-    : mIndex(index), mPlatform(resourceDir) {
+                           const std::function<void(PlatformServices&)>& configure)
+    : mIndex(index), mPlatform(resourceDir), mHttp(&mPlatform.mLoop, 0.1) {
     mPlatform.mKit.SetRecordsPaths(false);
     mPlatform.mPrefs.SetKeepsMatchSaves(false);
     // Each device its own streams: its dice and its person's choices are its own.
     PlatformServices services = mPlatform.Services(platform::StreamSeed(seed, 100 + static_cast<std::uint32_t>(index)));
-    if (makeRandom) services.mMakeRandom = std::move(makeRandom);
     services.mHttp = &mHttp;
     services.mRooms = &rooms;
     services.mLogSink = [this](std::string_view line) { mLog.emplace_back(line); };
+    if (configure) configure(services);
     mApp = std::make_unique<Application>(services);
     mApp->Start();
     mCoin = SeededSource(platform::StreamSeed(seed, 200 + static_cast<std::uint32_t>(index)), RandomPurpose::Autoplayer);

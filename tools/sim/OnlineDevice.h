@@ -20,9 +20,9 @@ namespace sim {
 
 struct OnlineDevice {
     // A device on `rooms`, its streams from `seed`, playing as profile `index`.
-    // makeRandom, when given, replaces the seeded streams (tests script the dice with it).
+    // configure, when given, changes the platform before the game starts (tests script it).
     OnlineDevice(platform::RoomService& rooms, int index, std::uint32_t seed, const std::string& resourceDir = {},
-                 std::function<std::unique_ptr<platform::Random>(RandomPurpose)> makeRandom = {});
+                 const std::function<void(PlatformServices&)>& configure = {});
     ~OnlineDevice();
 
     int mIndex = 0;
