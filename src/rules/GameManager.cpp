@@ -776,6 +776,11 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
 
 void GameManager::AuctionSite() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // Pressed once: the window goes as the call leaves.
+        mBoard->CloseForSaleBoard();
+        HideTileOptions();
+    }
     if (Relay(Calls::OnAuctionSite{mCurrentTileID, mActiveID})) return;
     OnAuctionSite(mCurrentTileID, mActiveID, {});
 }
@@ -815,6 +820,10 @@ void GameManager::Bid() {
         mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
         return;
     }
+    if (IsOnlineMultiplayer() && mPhoton) {
+        mAuctionHouse->mBidButton.SetInteractable(false);
+        mAuctionHouse->mFoldButton.SetInteractable(false);
+    }
     if (Relay(Calls::OnBid{amount, mLocalID})) return;
     OnBid(amount, mLocalID, {});
 }
@@ -836,6 +845,10 @@ void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
 void GameManager::Fold() {
     if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        mAuctionHouse->mBidButton.SetInteractable(false);
+        mAuctionHouse->mFoldButton.SetInteractable(false);
+    }
     if (Relay(Calls::OnFold{mLocalID})) return;
     OnFold(mLocalID, {});
 }
@@ -1022,12 +1035,14 @@ void GameManager::InJailActivity() {
 
 void GameManager::PayJail100Fine() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
     if (Relay(Calls::OnPayJail100Fine{mActiveID})) return;
     OnPayJail100Fine(mActiveID, {});
 }
 
 void GameManager::UseJailFreeCard() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
     if (Relay(Calls::OnUseJailFreeCard{mActiveID})) return;
     OnUseJailFreeCard(mActiveID, {});
 }
@@ -1411,6 +1426,7 @@ void GameManager::OweBankActivity() {
 
 void GameManager::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
     if (Relay(Calls::OnRepayDebt{mActiveID})) return;
     OnRepayDebt(mActiveID, {});
 }
@@ -1426,6 +1442,7 @@ void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
 
 void GameManager::DeclareBankruptcy() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
     if (Relay(Calls::OnDeclareBankruptcy{mLocalID, false})) return;
     OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
 }
@@ -1699,6 +1716,7 @@ void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, 
 
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
+    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
     if (Relay(Calls::OnAcceptTrade{ToCardList(incoming), initiatorTransferAmount, initiatorID, ToCardList(outgoing), deciderTransferAmount,
                                    deciderID})) {
         return;
@@ -1833,6 +1851,7 @@ void GameManager::OnComputerTradeOver(int initiatorID) {
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
+    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
     if (Relay(Calls::OnDeclineTrade{ToCardList(incoming), ToCardList(outgoing), initiatorID, deciderID})) return;
     OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
 }
@@ -1958,6 +1977,7 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
 void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
     if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, ToCardList(mTradedMortgagedTile)})) return;
     OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, mTradedMortgagedTile, {});
 }
@@ -1991,6 +2011,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
     if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
     OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, mTradedMortgagedTile, {});
 }
