@@ -2,6 +2,7 @@
 #include "platform/Random.h"
 #include "sim/Batch.h"
 #include "sim/MatchRunner.h"
+#include "sim/OnlineRunner.h"
 #include "sim/Replay.h"
 
 #include <charconv>
@@ -18,7 +19,13 @@ void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
            "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
+           "       tollaro-sim --mode online [--devices N] [--computer K] [--net sim|ws://HOST:PORT] [--delay-ms A..B]\n"
+           "                   [--matches K] [--seed S] [--max-turns T] [--dt SECONDS]\n"
            "       tollaro-sim --replay TRACE\n"
+           "  --mode online  N devices (2..6), each a whole match scene playing its own seat, meet in a room; the\n"
+           "                 last K seats are computer seats the room's master plays; every device's state digest\n"
+           "                 is compared after every played call and the first difference ends the run (exit 1)\n"
+           "  --delay-ms A..B  each message of the in-process hub is delayed A..B ms (seeded)\n"
            "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
            "                  state before each; exit 1 at the first mismatch\n"
            "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
@@ -69,6 +76,7 @@ int Replay(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--replay") return Replay(argv[2]);
     sim::MatchOptions base;
+    sim::OnlineOptions online;
     int matches = 1;
     int jobs = 1;
     bool seedGiven = false;
@@ -99,8 +107,22 @@ int main(int argc, char** argv) {
         std::string value = argv[++i];
         bool ok = true;
         if (arg == "--mode") {
-            ok = value == "pass-and-play" || value == "single";
+            ok = value == "pass-and-play" || value == "single" || value == "online";
             base.mMode = value;
+        } else if (arg == "--devices") {
+            ok = ParseNumber(value, online.mDevices) && online.mDevices >= 2 && online.mDevices <= 6;
+        } else if (arg == "--computer") {
+            ok = ParseNumber(value, online.mComputer) && online.mComputer >= 0 && online.mComputer <= 5;
+        } else if (arg == "--net") {
+            ok = value == "sim" || value.rfind("ws://", 0) == 0;
+            online.mNet = value;
+        } else if (arg == "--delay-ms") {
+            const std::size_t dots = value.find("..");
+            int low = 0, high = 0;
+            ok = dots != std::string::npos && ParseNumber(std::string_view(value).substr(0, dots), low) &&
+                 ParseNumber(std::string_view(value).substr(dots + 2), high) && low >= 0 && high >= low && high <= 60000;
+            online.mDelayMin = low / 1000.0;
+            online.mDelayMax = high / 1000.0;
         } else if (arg == "--seats") {
             ok = ParseNumber(value, base.mSeats) && base.mSeats >= 2 && base.mSeats <= 6;
         } else if (arg == "--matches") {
@@ -147,6 +169,28 @@ int main(int argc, char** argv) {
     }
 
     int failures = 0;
+    if (base.mMode == "online") {
+        if (online.mComputer >= online.mDevices) {
+            std::cerr << "tollaro-sim: --computer must leave at least one device\n";
+            return 2;
+        }
+        for (int m = 0; m < matches; ++m) {
+            sim::OnlineOptions o = online;
+            o.mMatch = m;
+            o.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
+            o.mMaxTurns = base.mMaxTurns;
+            o.mDt = base.mDt;
+            const sim::OnlineResult r = sim::RunOnlineMatch(o);
+            std::cout << sim::OnlineResultLine(o, r) << '\n';
+            if (r.mEnded != "won" && r.mEnded != "turn-limit") {
+                std::cerr << "tollaro-sim: match " << m << " " << r.mEnded << ": " << r.mError << "\n";
+                std::cout.flush();
+                return 1;
+            }
+        }
+        std::cout.flush();
+        return 0;
+    }
     sim::RunMatches(base, matches, jobs, [&](const sim::PlayedMatch& played) {
         const sim::MatchResult& r = played.mResult;
         std::cout << sim::ResultLine(played.mOptions, r) << '\n';

@@ -43,7 +43,7 @@ AI::AI(SceneContext& ctx, GameManager& game)
 }
 
 bool AI::StillMyTurn() const {
-    if (!mAIPlayer || !mGame.IsInGame() || mAIPlayer->mIsBankrupt) return false;
+    if (!mAIPlayer || !mGame.IsMatchRunning() || mAIPlayer->mIsBankrupt) return false;
     const Player& active = mGame.GetPlayer(mGame.GetActiveID());
     return &active == mAIPlayer && active.IsAI();
 }

@@ -202,7 +202,9 @@ void AuctionHouse::OnBidSession() {
         mGame.mHandleBidTimeOutFlag = false;
         if (mGame.mTimeController) mGame.mTimeController->StartAuctionRound();
     }
-    if (bidder.IsAI()) {
+    // Online a computer seat is a person's seat on every device but the master's: it gives up by
+    // itself there too, or the devices would disagree.
+    if (bidder.IsAI() && !(mGame.IsOnlineMultiplayer() && bidder.mMoney < mCurrentBidAmount)) {
         if (!mGame.mAI || mGame.mAI->BidsHere()) Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
     } else if (bidder.mMoney < mCurrentBidAmount) {
         // A person who cannot reach the ask gives up by itself, on every device alike.
@@ -261,7 +263,8 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     if (IsOnlyPlayer() && GetHighestAmount() > 0) {
         OnAuctionEnded(GetHighestID());
     } else if (AllPlayersFolded()) {
-        OnAuctionEnded(-1);
+        OnAuctionEnded(-1, std::move(OnJobComplete));
+        return;
     } else if (wasCurrent) {
         HandleNextBidder();
         OnBidSession();
@@ -269,19 +272,26 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     Complete(OnJobComplete);
 }
 
-void AuctionHouse::OnAuctionEnded(int ID) {
+void AuctionHouse::OnAuctionEnded(int ID, JobQueueComplete OnJobComplete) {
     SetButton(mBidButton, mBidButtonLabel, false);
     SetButton(mFoldButton, mFoldButtonLabel, false);
     mActivePlayerBiddingLabel.SetText("");
     if (ID == -1) {
         mIsOpen = false;
         CreateLog("Auction cancelled.", kGrey);
-        Invoke("AuctionCancelled", 2, [this] { mGame.AuctionCancelled(); });
+        Invoke("AuctionCancelled", 2, [this, OnJobComplete = std::move(OnJobComplete)] {
+            mGame.AuctionCancelled();
+            Complete(OnJobComplete);
+        });
         return;
     }
-    if (!mGame.IsOnlineMultiplayer() || mGame.IsMasterClient()) {
+    if (!mGame.IsOnlineMultiplayer()) {
         mIsOpen = false;
         mGame.GetPlayer(ID).mIsInAuction = false;
+        mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney, ID);
+    } else if (mGame.IsMasterClient()) {
+        // Online the auction stays open on every device until the master's word comes back
+        // through the queue, so all of them close it in the same played call.
         mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney, ID);
     }
 }

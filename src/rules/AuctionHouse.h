@@ -141,7 +141,9 @@ public:
 private:
     void OnBidSession();
     void HandleNextBidder();
-    void OnAuctionEnded(int ID);
+    // A cancelled auction closes two seconds later; the call that ended it completes only then,
+    // so the next relayed call finds it closed on every device.
+    void OnAuctionEnded(int ID, Quarn::Vexil::Tollaro::JobQueueComplete OnJobComplete = {});
     void OnAIBidSession();
     void CreateLog(const std::string& text, platform::ui::Color color, bool won = false);
     void SetButton(const platform::ui::Button& b, const platform::ui::Label& label, bool on) const;

@@ -576,11 +576,15 @@ void CardManager::OfferPayOrTakeAChance(Card* card) {
 
 void CardManager::PayCC10Fine() {
     mCtx.mAudio.PlayButtonTap();
+    if (mGame.IsOnlineMultiplayer() && mGame.mPhoton) mGame.mBoard->ClosePayOrTakeChanceBoard();
+    if (mGame.Relay(Calls::OnPayCC10Fine{mGame.GetActiveID()})) return;
     OnPayCC10Fine(mGame.GetActiveID(), {});
 }
 
 void CardManager::TakeAChance() {
     mCtx.mAudio.PlayButtonTap();
+    if (mGame.IsOnlineMultiplayer() && mGame.mPhoton) mGame.mBoard->ClosePayOrTakeChanceBoard();
+    if (mGame.Relay(Calls::OnTakeAChance{mGame.GetActiveID()})) return;
     OnTakeAChance(mGame.GetActiveID(), {});
 }
 

@@ -7,6 +7,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/ComputerPolicy.h"
+#include "rules/OnlineRoom.h"
 #include "rules/Dice.h"
 #include "rules/MovementManager.h"
 #include "rules/Property.h"
@@ -98,7 +99,9 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
     if (mOnMatchEnded) mOnMatchEnded();
-    if (mTimeController) mTimeController->StopTimer();
+    // Online the room's match may go on without this device's seat: its master still acts on
+    // the timer.
+    if (mTimeController && !IsMatchRunning()) mTimeController->StopTimer();
     // Nothing is left to decide: a tip from the last turn would still read "Make a decision".
     if (mBoard) mBoard->ShowTip(Board::Tips::None);
 }
@@ -239,6 +242,12 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
         action);
 }
 
+bool GameManager::Relay(const GameAction& action) {
+    if (!IsOnlineMultiplayer() || !mPhoton) return false;
+    mPhoton->SendAction(action);
+    return true;
+}
+
 // ---- set-up ---------------------------------------------------------------------------------
 
 void GameManager::SetUpSeats(int count, bool singleplayer) {
@@ -323,7 +332,7 @@ void GameManager::OnCurrentTurn() {
     if (GetActivePlayer().IsPlayer()) {
         InJailActivity();
         OweBankActivity();
-    } else if (GetActivePlayer().IsAI() && mAI && IsInGame()) {
+    } else if (GetActivePlayer().IsAI() && mAI && IsMatchRunning()) {
         mAI->OnCurrentTurn(GetActivePlayer());
     }
 }
@@ -367,6 +376,7 @@ void GameManager::OnRollDice() {
     int d1 = mRandom->Range(1, 7);
     int d2 = mRandom->Range(1, 7);
     if (mCardManager) mCardManager->Hide();
+    if (Relay(Calls::OnRollDice{d1, d2, d1 == d2 && !mJailSkipDouble})) return;
     OnRollDisplay(d1, d2, false, {});
 }
 
@@ -533,7 +543,8 @@ void GameManager::OnTurnComplete() {
     } else if (p.IsPlayer()) {
         if (IsLocalPlayerTurn()) mBoard->TogglePlayerOptionButtons(true);
         if (mTimedOut) {
-            mTimedOut = false;
+            // Online every device clears it as the turn ends, so their states stay alike.
+            if (!IsOnlineMultiplayer()) mTimedOut = false;
             EndTurn(false);
         } else {
             ShowDoneButton(true);
@@ -543,12 +554,28 @@ void GameManager::OnTurnComplete() {
 
 void GameManager::EndTurn(bool isAfk) {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // Pressed once: the turn ends when the call comes back.
+        ShowDoneButton(false);
+        Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk});
+        return;
+    }
     OnEndTurn(mJailSkipDouble, isAfk, {});
 }
 
-void GameManager::AIEndTurn(bool isAfk) { OnEndTurn(mJailSkipDouble, isAfk, {}); }
+void GameManager::AIEndTurn(bool isAfk) {
+    if (Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk})) return;
+    OnEndTurn(mJailSkipDouble, isAfk, {});
+}
 
 void GameManager::TimeOut(bool isAfk) {
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // The skip travels in the call: set here first, this device would differ from the others
+        // until the call comes back.
+        mCtx.mDebugger.Log("Sending Time Out RPC Call", Debugger::Queue);
+        Relay(Calls::OnTimeOut{true, isAfk, mActiveID});
+        return;
+    }
     mJailSkipDouble = true;
     OnTimeOut(mJailSkipDouble, isAfk, {});
 }
@@ -566,6 +593,7 @@ void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobC
 
 void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
     mJailSkipDouble = skipDouble;
+    mTimedOut = false;
     const int lostTurn = isAfk ? mActiveID : -1;
     mIsLocalPlayerMove = false;
     ShowDoneButton(false);
@@ -609,9 +637,9 @@ void GameManager::ReflectRoundTimeChanges(double currentTime, double fullTime) {
 }
 
 void GameManager::OnRoundTimeExpired() {
-    if (!IsMasterClient() || mHandleTimeOutFlag || !IsInGame()) return;
+    if (!IsMasterClient() || mHandleTimeOutFlag || !IsMatchRunning()) return;
     mHandleTimeOutFlag = true;
-    if (IsDoubles()) mJailSkipDouble = true;
+    if (IsDoubles() && !(IsOnlineMultiplayer() && mPhoton)) mJailSkipDouble = true;
     TimeOut(true);
 }
 
@@ -634,9 +662,21 @@ void GameManager::OnShowPossibleOptions(Piece& piece) {
     mBoard->DisplayForSaleBoard(t);
 }
 
-void GameManager::BuySite() { OnBuySite(-1, -1, {}); }
-void GameManager::BuyStation() { OnBuyStation(-1, -1, {}); }
-void GameManager::BuyUtility() { OnBuyUtility(-1, -1, {}); }
+void GameManager::BuySite() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuySite{mCurrentTileID})) return;
+    OnBuySite(-1, -1, {});
+}
+void GameManager::BuyStation() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuyStation{mCurrentTileID})) return;
+    OnBuyStation(-1, -1, {});
+}
+void GameManager::BuyUtility() {
+    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (Relay(Calls::OnBuyUtility{mCurrentTileID})) return;
+    OnBuyUtility(-1, -1, {});
+}
 
 void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {
     Purchase(Game::TileTypes::City, "OnBuySite", activeID, auctionCost, std::move(OnJobComplete));
@@ -702,6 +742,12 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
 
 void GameManager::AuctionSite() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        // Pressed once: the window goes as the call leaves.
+        mBoard->CloseForSaleBoard();
+        HideTileOptions();
+    }
+    if (Relay(Calls::OnAuctionSite{mCurrentTileID, mActiveID})) return;
     OnAuctionSite(mCurrentTileID, mActiveID, {});
 }
 
@@ -740,10 +786,18 @@ void GameManager::Bid() {
         mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
         return;
     }
+    if (IsOnlineMultiplayer() && mPhoton) {
+        mAuctionHouse->mBidButton.SetInteractable(false);
+        mAuctionHouse->mFoldButton.SetInteractable(false);
+    }
+    if (Relay(Calls::OnBid{amount, mLocalID})) return;
     OnBid(amount, mLocalID, {});
 }
 
-void GameManager::AIBid(int id, int money) { OnBid(money, id, {}); }
+void GameManager::AIBid(int id, int money) {
+    if (Relay(Calls::OnBid{money, id})) return;
+    OnBid(money, id, {});
+}
 
 void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnBid{money, ID}, OnJobComplete);
@@ -757,10 +811,18 @@ void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
 void GameManager::Fold() {
     if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) {
+        mAuctionHouse->mBidButton.SetInteractable(false);
+        mAuctionHouse->mFoldButton.SetInteractable(false);
+    }
+    if (Relay(Calls::OnFold{mLocalID})) return;
     OnFold(mLocalID, {});
 }
 
-void GameManager::AIFold(int id) { OnFold(id, {}); }
+void GameManager::AIFold(int id) {
+    if (Relay(Calls::OnFold{id})) return;
+    OnFold(id, {});
+}
 
 void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnFold{ID}, OnJobComplete);
@@ -771,7 +833,10 @@ void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) {
     mAuctionHouse->OnPlayerFolded(ID, std::move(OnJobComplete));
 }
 
-void GameManager::AuctionWon(int money, int ID) { OnAuctionWon(money, ID, {}); }
+void GameManager::AuctionWon(int money, int ID) {
+    if (Relay(Calls::OnAuctionWon{money, ID})) return;
+    OnAuctionWon(money, ID, {});
+}
 
 void GameManager::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnAuctionWon{money, ID}, OnJobComplete);
@@ -833,7 +898,9 @@ void GameManager::ReflectAuctionTimeChanges(double currentTime, double /*fullTim
 }
 
 void GameManager::HandleBidTimeOuts() {
-    if (mAuctionHouse) OnFold(mAuctionHouse->mCurrentBidSessionID, {});
+    if (!mAuctionHouse) return;
+    if (Relay(Calls::OnFold{mAuctionHouse->mCurrentBidSessionID})) return;
+    OnFold(mAuctionHouse->mCurrentBidSessionID, {});
 }
 
 int GameManager::GetHighestMoney(int id) const {
@@ -934,11 +1001,15 @@ void GameManager::InJailActivity() {
 
 void GameManager::PayJail100Fine() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
+    if (Relay(Calls::OnPayJail100Fine{mActiveID})) return;
     OnPayJail100Fine(mActiveID, {});
 }
 
 void GameManager::UseJailFreeCard() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
+    if (Relay(Calls::OnUseJailFreeCard{mActiveID})) return;
     OnUseJailFreeCard(mActiveID, {});
 }
 
@@ -1140,6 +1211,7 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
 
 void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
     // The online relay plugs in here; locally the action is carried out at once.
+    if (Relay(Calls::OnBuildHousesAndHotel{tileIndex, houseCost, hotelCost, houses, buildHotel, mActiveID})) return;
     OnBuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel, mActiveID, {});
 }
 
@@ -1195,6 +1267,7 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
 }
 
 void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
+    if (Relay(Calls::OnSellHousesAndHotel{tileIndex, houseCost, hotelCost, houses, sellHotel, mActiveID})) return;
     OnSellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel, mActiveID, {});
 }
 
@@ -1233,7 +1306,10 @@ void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost,
     Complete(OnJobComplete);
 }
 
-void GameManager::MortgageCard(Tile& tile) { OnMortgageCard(tile, mActiveID, {}); }
+void GameManager::MortgageCard(Tile& tile) {
+    if (Relay(Calls::OnMortgageCard{tile.GetID(), mActiveID})) return;
+    OnMortgageCard(tile, mActiveID, {});
+}
 
 void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnMortgageCard{tile.GetID(), ID}, OnJobComplete);
@@ -1259,6 +1335,7 @@ void GameManager::RedeemCard(Tile& tile) {
         mBoard->OpenInsufficientFundBoard();
         return;
     }
+    if (Relay(Calls::OnRedeemCard{tile.GetID(), mActiveID})) return;
     OnRedeemCard(tile, mActiveID, {});
 }
 
@@ -1315,6 +1392,8 @@ void GameManager::OweBankActivity() {
 
 void GameManager::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
+    if (Relay(Calls::OnRepayDebt{mActiveID})) return;
     OnRepayDebt(mActiveID, {});
 }
 
@@ -1330,10 +1409,17 @@ void GameManager::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
 void GameManager::DeclareBankruptcy() {
     mCtx.mAudio.PlayButtonTap();
     // Giving up cannot be undone: the person confirms it first.
-    mBoard->mBankruptcyConfirm.Ask([this] { OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {}); });
+    mBoard->mBankruptcyConfirm.Ask([this] {
+        if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
+        if (Relay(Calls::OnDeclareBankruptcy{mLocalID, false})) return;
+        OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
+    });
 }
 
-void GameManager::AIDeclareBankruptcy() { OnDeclareBankruptcy(mActiveID, false, {}); }
+void GameManager::AIDeclareBankruptcy() {
+    if (Relay(Calls::OnDeclareBankruptcy{mActiveID, false})) return;
+    OnDeclareBankruptcy(mActiveID, false, {});
+}
 
 bool GameManager::IsOnlyPlayerIngame() const {
     int left = 0;
@@ -1426,7 +1512,9 @@ void GameManager::OnCancelTrade() {
 }
 
 void GameManager::DisconnectFromGame() {
-    // Only an online match has a room to leave; the room client plugs in here.
+    // A device whose seat has left stays in the room until the match is over: it still plays the
+    // room's calls, and the master still decides for the room.
+    if (IsOnlineMultiplayer() && mPhoton && IsMatchOver()) mPhoton->Disconnect();
 }
 
 // ---- trading ----------------------------------------------------------------------------------
@@ -1489,7 +1577,10 @@ void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderC
         }
         return;
     }
-    // The online relay plugs in here; locally the offer is shown at once.
+    if (Relay(Calls::OnLoadTrade{initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID, ToCardList(initiatorCards),
+                                 deciderMoney})) {
+        return;
+    }
     OnLoadTrade(initiatorID, ToCardList(deciderCards), initiatorMoney, deciderID, ToCardList(initiatorCards), deciderMoney, {});
 }
 
@@ -1566,6 +1657,17 @@ void GameManager::OnLoadTrade(int initiatorID, const CardList& deciderCards, int
         Complete(OnJobComplete);
         return;
     }
+    if (IsOnlineMultiplayer()) {
+        // Only the decider's device asks; the master answers for a computer seat it plays.
+        if (deciderID == mLocalID) {
+            mBoard->OnLoadTradeDecision();
+            mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else if (GetPlayer(deciderID).IsAI() && IsMasterClient() && mOnComputerTradeOffer) {
+            mOnComputerTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        }
+        Complete(OnJobComplete);
+        return;
+    }
     mBoard->OnCloseTrade();
     // Pass and play: the device goes to the decider until the answer.
     if (IsLocalMultiplayer()) SetLocalSeat(deciderID);
@@ -1583,6 +1685,11 @@ void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, 
 
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
+    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
+    if (Relay(Calls::OnAcceptTrade{ToCardList(incoming), initiatorTransferAmount, initiatorID, ToCardList(outgoing), deciderTransferAmount,
+                                   deciderID})) {
+        return;
+    }
     OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, {});
 }
 
@@ -1660,6 +1767,19 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
             } else {
                 AIKeepSitesMortgaged(seat);
             }
+        } else if (IsOnlineMultiplayer()) {
+            // Every device holds the settlement alike; the receiver's device asks its person, and
+            // the master answers for a computer seat it plays.
+            BeginSettlement(seat, list);
+            if (seat == mLocalID) {
+                person = list;
+            } else if (GetPlayer(seat).IsAI() && IsMasterClient()) {
+                if (mAI) {
+                    mAI->OnTradedMortgagedProperty(seat);
+                } else {
+                    AIKeepSitesMortgaged(seat);
+                }
+            }
         } else if (seat == mLocalID) {
             person = list;
         }
@@ -1698,6 +1818,8 @@ void GameManager::OnComputerTradeOver(int initiatorID) {
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
+    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
+    if (Relay(Calls::OnDeclineTrade{ToCardList(incoming), ToCardList(outgoing), initiatorID, deciderID})) return;
     OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
 }
 
@@ -1822,6 +1944,8 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
 void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
+    if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, ToCardList(mTradedMortgagedTile)})) return;
     OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, mTradedMortgagedTile, {});
 }
 
@@ -1854,6 +1978,8 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
+    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
+    if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
     OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, mTradedMortgagedTile, {});
 }
 
@@ -1862,7 +1988,10 @@ void GameManager::AIKeepSitesMortgaged(int id) {
     OnAIKeepSitesMortgaged(id);
 }
 
-void GameManager::OnAIKeepSitesMortgaged(int id) { OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {}); }
+void GameManager::OnAIKeepSitesMortgaged(int id) {
+    if (Relay(Calls::OnKeepSitesMortgaged{id, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
+    OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {});
+}
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnKeepSitesMortgaged{ID, cost, ToCardList(cards)}, OnJobComplete);

@@ -30,6 +30,7 @@ namespace Quarn::Vexil::Tollaro {
 class ComputerPolicy;
 class SeatTabs;
 class OnlinePages;
+class OnlineRoom;
 
 class Card;
 class CardManager;
@@ -132,6 +133,10 @@ public:
     bool IsPreGame() const { return mState == State::PreGame; }
     bool IsInGame() const { return mState == State::Game; }
     bool IsPostGame() const { return mState == State::PostGame; }
+    // Online a device whose seat has left still plays the room's calls (and, as master, decides)
+    // until one seat is left; elsewhere the match is over with the end page.
+    bool IsMatchOver() const { return IsOnlineMultiplayer() ? IsPostGame() && IsOnlyPlayerIngame() : IsPostGame(); }
+    bool IsMatchRunning() const { return IsOnlineMultiplayer() ? mState != State::PreGame && !IsMatchOver() : IsInGame(); }
     void OnGameStarted() { mState = State::Game; }
     void OnGameEnded();
     int NumberOfTiles() const { return static_cast<int>(mProperties.size()); }
@@ -415,8 +420,14 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     // Online set-up, called from the pages (the room side is the online layer's, reached through
-    // mRoom). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
+    // mPhoton). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
     OnlinePages* mOnlinePages = nullptr;
+    // The room side (the scene's PhotonManager); null: no online play in this scene.
+    OnlineRoom* mPhoton = nullptr;
+    // Online, a sender's action goes to every device of the room instead of being played here:
+    // true when it was sent. In the other modes (or with no room side) false, and the sender
+    // plays it at once.
+    bool Relay(const GameAction& action);
     int mRoomCode = 0;
     bool mIsCreateMode = false;
     bool IsConnectedToInternet() const;
@@ -433,6 +444,13 @@ public:
     bool IsMatchReady() const;
     // Members in the room now; -1 when this device is in no room.
     int RoomMemberCount() const;
+    // A private room's code from four draws, each 1..9: d1 + 10 d2 + 100 d3 + 1000 d4.
+    static int MakeRoomCode(platform::Random& random);
+    // The room's start: the seats (the other seats' names and pictures by seat; a blank name
+    // shows "Guest"), the board and the decks. Once only: false when the match had started, or
+    // when it cannot be set up.
+    bool OnlineMatchFound(const std::vector<PlayerProfile>& seats);
+    void SetOnlineMultiplayerPlayerProperties(const std::vector<PlayerProfile>& seats);
 
     SceneContext& Context() { return mCtx; }
     // The match as one value, as it stands now (the digest in traces and replays is its digest):

@@ -1,20 +1,135 @@
-// Online set-up of a match: rooms, matchmaking and the start handshake.
+// Online set-up of a match: rooms, matchmaking and the start handshake, through the room side.
 #include "rules/GameManager.h"
 #include "rules/OnlinePages.h"
+#include "rules/OnlineRoom.h"
+
+#include "platform/Http.h"
+#include "rules/Board.h"
+#include "rules/GuestPictures.h"
+#include "rules/SeatTabs.h"
+#include "services/AudioManager.h"
+#include "services/Debugger.h"
+
+#include <algorithm>
 
 namespace Quarn::Vexil::Tollaro {
 
-// Placeholders until the room side lands: no room is ever reached.
-bool GameManager::IsConnectedToInternet() const { return false; }
-void GameManager::FindOnlineMatch(int count) { mPlayerCount = count; }
-void GameManager::OnCreateRoom() {}
-void GameManager::OnCreatPrivateRoom(int count) { mPlayerCount = count; }
-void GameManager::OnCreatorJoinRoom() {}
-void GameManager::OnJoinPrivateRoom() {}
-void GameManager::OnJoinPrivateRoom(int roomCode) { mRoomCode = roomCode; }
-void GameManager::OnExceededTimeToFindPlayers() {}
-void GameManager::DisconnectFromRoom() {}
-bool GameManager::IsMatchReady() const { return false; }
-int GameManager::RoomMemberCount() const { return -1; }
+namespace {
+
+bool IsBlank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+} // namespace
+
+bool GameManager::IsConnectedToInternet() const { return mCtx.mHttp.IsReachable(); }
+
+void GameManager::FindOnlineMatch(int count) {
+    mPlayerCount = std::clamp(count, 2, Game::kSeats);
+    mMode = Game::GameMode::OnlineMultiplayer;
+    mIsPrivateRoom = false;
+    if (mOnlinePages) mOnlinePages->FindOnlineMatch();
+    if (mPhoton) mPhoton->Connect();
+}
+
+int GameManager::MakeRoomCode(platform::Random& random) {
+    int code = 0;
+    for (int place = 1; place <= 1000; place *= 10) code += place * random.Range(1, 10);
+    return code;
+}
+
+void GameManager::OnCreateRoom() {
+    mCtx.mAudio.PlayButtonTap();
+    if (!IsConnectedToInternet()) {
+        if (mOnlinePages) mOnlinePages->OnNoInternet();
+        return;
+    }
+    auto random = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::RoomCode)
+                                   : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    mRoomCode = MakeRoomCode(*random);
+    mIsCreateMode = true;
+    if (mOnlinePages) mOnlinePages->OnCreateRoom();
+}
+
+void GameManager::OnCreatPrivateRoom(int count) {
+    mPlayerCount = std::clamp(count, 2, Game::kSeats);
+    mMode = Game::GameMode::OnlineMultiplayer;
+    mIsPrivateRoom = true;
+    mIsCreateMode = true;
+    if (mOnlinePages) mOnlinePages->OnCreatingPrivateRoom();
+    if (mPhoton) mPhoton->Connect();
+}
+
+void GameManager::OnCreatorJoinRoom() {
+    mCtx.mAudio.PlayButtonTap();
+    if (mOnlinePages) mOnlinePages->OnCreatorJoinedRoom(mRoomCode);
+}
+
+void GameManager::OnJoinPrivateRoom() {
+    mCtx.mAudio.PlayButtonTap();
+    if (!IsConnectedToInternet()) {
+        if (mOnlinePages) mOnlinePages->OnNoInternet();
+        return;
+    }
+    mIsCreateMode = false;
+    if (mOnlinePages) mOnlinePages->OnJoinPrivateRoom();
+}
+
+void GameManager::OnJoinPrivateRoom(int roomCode) {
+    mRoomCode = roomCode;
+    mMode = Game::GameMode::OnlineMultiplayer;
+    mIsPrivateRoom = true;
+    mIsCreateMode = false;
+    if (mPhoton) mPhoton->Connect();
+    if (mOnlinePages) mOnlinePages->OnJoiningPrivateRoom();
+}
+
+void GameManager::OnExceededTimeToFindPlayers() {
+    if (mPhoton) mPhoton->OnExceededTimeToFindPlayers();
+}
+
+void GameManager::DisconnectFromRoom() {
+    if (mPhoton) mPhoton->Disconnect();
+}
+
+bool GameManager::IsMatchReady() const { return mPhoton && mPhoton->IsMatchReady(); }
+
+int GameManager::RoomMemberCount() const { return mPhoton ? mPhoton->MemberCount() : -1; }
+
+bool GameManager::OnlineMatchFound(const std::vector<PlayerProfile>& seats) {
+    if (mGameStarted) return false; // a second start is harmless
+    mGameStarted = true;
+    mMode = Game::GameMode::OnlineMultiplayer;
+    mPlayerCount = std::clamp(mPlayerCount, 2, Game::kSeats);
+    SetOnlineMultiplayerPlayerProperties(seats);
+    mActiveID = 0;
+    if (!StartMatch(mPlayerCount)) return false;
+    if (mOnlinePages) mOnlinePages->OnlineMatchFound();
+    if (mBoard) mBoard->HandlePlayerOptions();
+    return true;
+}
+
+void GameManager::SetOnlineMultiplayerPlayerProperties(const std::vector<PlayerProfile>& seats) {
+    mCtx.mDebugger.Log("SetOnlineMultiplayer", Debugger::GameEvent);
+    SetUpSeats(mPlayerCount, false);
+    for (int id = 0; id < mPlayerCount; ++id) {
+        Player& p = GetPlayer(id);
+        if (id == mLocalID) {
+            p.mName = mPlayerProfile.mName;
+            p.mPicture = mPlayerProfile.mPicture.empty() ? GuestPictures::DefaultAvatar() : mPlayerProfile.mPicture;
+        } else {
+            const PlayerProfile* other = id < static_cast<int>(seats.size()) ? &seats[static_cast<std::size_t>(id)] : nullptr;
+            if (other && !IsBlank(other->mName)) {
+                p.mName = other->mName;
+                mCtx.mDebugger.Log("Found a name: " + p.mName, Debugger::GameEvent);
+            } else {
+                p.mName = "Guest";
+                mCtx.mDebugger.Log("Found a empty name and replaced it as Guest", Debugger::GameEvent);
+            }
+            p.mPicture = other && !other->mPicture.empty() ? other->mPicture : GuestPictures::DefaultAvatar();
+        }
+        if (mUIManager) mUIManager->SetPlayerName(id, p.mName, p.mPicture);
+    }
+}
 
 } // namespace Quarn::Vexil::Tollaro

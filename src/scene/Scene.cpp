@@ -7,6 +7,7 @@
 #include "online/Matchmaker.h"
 #include "online/PrivateRoomCreatedController.h"
 #include "online/WaitingController.h"
+#include "online/PhotonManager.h"
 #include "online/PlayFabManager.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
@@ -99,6 +100,11 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     hooks.mShowInvalidCode = [this](int code) { mInvalidRoom->SetRoomCode(code); };
     hooks.mJoinPageShown = [this] { mJoinRoom->OnShown(); };
     mGame->mOnlinePages = mFlow.get();
+    mPhoton = std::make_unique<PhotonManager>(mCtx, *mGame, mPlayFab.get());
+    mGame->mPhoton = mPhoton.get();
+    mCards->mOnSendShuffleLists = [this](const CardManager::ShuffleLists& lists) {
+        mPhoton->SendShuffleLists(lists.mCommunityChest, lists.mChance);
+    };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
     mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -133,6 +139,9 @@ Scene::~Scene() {
     mSpeed.reset();
     mPassScreen.reset();
     mBanner.reset();
+    mGame->mPhoton = nullptr;
+    mCards->mOnSendShuffleLists = nullptr;
+    mPhoton.reset();
     mGame->mAI = nullptr;
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();

@@ -35,6 +35,7 @@ class WaitingController;
 class JoinRoomController;
 class PrivateRoomCreatedController;
 class InvalidRoomController;
+class PhotonManager;
 
 class Scene {
 public:
@@ -66,6 +67,7 @@ public:
     Quarn::Vexil::Tollaro::PassScreen& Pass() { return *mPassScreen; }
     Quarn::Vexil::Tollaro::GameSpeed& Speed() { return *mSpeed; }
     PlaySettingsPage& PlaySettingsControls() { return *mPlaySettings; }
+    PhotonManager& Photon() { return *mPhoton; }
 
 private:
     SceneContext mCtx;
@@ -96,4 +98,5 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::PassScreen> mPassScreen;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameSpeed> mSpeed;
     std::unique_ptr<PlaySettingsPage> mPlaySettings;
+    std::unique_ptr<PhotonManager> mPhoton;
 };

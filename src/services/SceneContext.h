@@ -31,6 +31,7 @@ enum class RandomPurpose : std::uint32_t {
     ComputerBids = 4,
     Autoplayer = 5, // the simulator's stand-in for a person
     Profile = 6,    // the profile page's picks (a guest picture after a social logout); no match reads it
+    RoomCode = 7,   // a private room's code
 };
 
 // A source for one purpose of a match played from `seed`.

@@ -289,7 +289,7 @@ protected:
     Window mA, mB;
 };
 
-// Needs the room side of online play; until it is in, no room is ever reached.
+// Two windows of the game on one desktop play each other through the server.
 TEST_F(TwoWindows, DISABLED_MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
     for (Window* w : {&mA, &mB}) {
         ASSERT_TRUE(w->Kit().Click("Title/OnlineButton"));

@@ -88,7 +88,8 @@ TEST_F(OnlinePagesTest, TheSeatCountPageNamesItsButtonAfterTheMode) {
     ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
     EXPECT_EQ(Game().mPlayerCount, 3) << "the private room's size reached the room side";
     EXPECT_FALSE(Game().IsInGame()) << "no match starts before the room is full";
-    EXPECT_EQ(Flow().CurrentScreen(), ScreenID::VersusPlayer) << "the room side opens the next page";
+    // The room side takes over: this fixture has no room service, so it cannot connect.
+    EXPECT_EQ(Flow().CurrentScreen(), ScreenID::LostConnection);
 }
 
 TEST_F(OnlinePagesTest, WithoutANetworkNeitherOnlineModeIsEntered) {

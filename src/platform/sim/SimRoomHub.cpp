@@ -91,29 +91,31 @@ void SimRoomHub::SetDeviceDelay(const RoomService& device, double seconds) {
     if (Device* d = Find(device)) d->mDelay = std::max(0.0, seconds);
 }
 
+double SimRoomHub::LinkDelay(const Device& d) const { return mDelaySource ? std::max(0.0, mDelaySource()) : d.mDelay; }
+
 void SimRoomHub::OnOpen(Device& d) {
     ++d.mGeneration;
     d.mOpen = true;
     d.mHello = false;
     d.mInbox.clear();
     d.mTransport->mReady.clear();
-    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mLastDown = std::max(d.mLastDown, mTime + LinkDelay(d));
     d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Opened, {}}});
 }
 
 void SimRoomHub::OnSend(Device& d, std::string text, bool isClose) {
-    d.mLastUp = std::max(d.mLastUp, mTime + d.mDelay);
+    d.mLastUp = std::max(d.mLastUp, mTime + LinkDelay(d));
     mRequests.emplace(std::make_pair(d.mLastUp, mOrder++), Request{d.mIndex, d.mGeneration, std::move(text), isClose});
 }
 
 void SimRoomHub::Deliver(Device& d, std::string frame) {
     if (!d.mOpen) return;
-    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mLastDown = std::max(d.mLastDown, mTime + LinkDelay(d));
     d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Text, std::move(frame)}});
 }
 
 void SimRoomHub::DeliverClosed(Device& d, const std::string& why) {
-    d.mLastDown = std::max(d.mLastDown, mTime + d.mDelay);
+    d.mLastDown = std::max(d.mLastDown, mTime + LinkDelay(d));
     d.mInbox.push_back({d.mLastDown, {net::TransportEvent::Kind::Closed, why}});
 }
 
@@ -154,7 +156,9 @@ void SimRoomHub::Tick(double dt) {
             d->mInbox.pop_front();
         }
     }
-    for (std::size_t i = 0; i < mDevices.size(); ++i) mDevices[i]->mService->Service();
+    if (mServicesDevices) {
+        for (std::size_t i = 0; i < mDevices.size(); ++i) mDevices[i]->mService->Service();
+    }
 }
 
 void SimRoomHub::RunFor(double seconds, double dt) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ public:
     // One-way delay of every link (device to hub and hub to device), or of one device's links.
     void SetDelay(double seconds);
     void SetDeviceDelay(const RoomService& device, double seconds);
+
+    // Each message's one-way delay drawn from `source` (seconds) instead of the links' fixed ones;
+    // every link stays first-in first-out. Unset: the fixed delays.
+    void SetDelaySource(std::function<double()> source) { mDelaySource = std::move(source); }
+    // Whether Tick() runs the devices' Service() (the default). A program whose devices service
+    // themselves once a frame turns it off.
+    void SetServicesDevices(bool services) { mServicesDevices = services; }
 
     // Advances virtual time: handles requests that have arrived, hands arrived frames to the
     // devices and runs their Service(), so listeners fire from here.
@@ -65,8 +73,12 @@ private:
     void Broadcast(Room& room, const std::string& frame, const Device* except = nullptr);
     std::string Fail(const char* ev, std::string_view code, const char* msg) const;
 
+    double LinkDelay(const Device& d) const;
+
     double mTime = 0;
     double mDelay;
+    std::function<double()> mDelaySource;
+    bool mServicesDevices = true;
     int mMaxMembers = 6;
     std::uint64_t mOrder = 0;
     std::map<std::pair<double, std::uint64_t>, Request> mRequests;

@@ -1,0 +1,675 @@
+#include "online/PhotonManager.h"
+
+#include "match/CallFields.h"
+#include "match/CallText.h"
+#include "match/MatchState.h"
+#include "online/PlayFabManager.h"
+#include "rules/Board.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/GuestPictures.h"
+#include "rules/OnlinePages.h"
+#include "rules/SeatTabs.h"
+#include "platform/Http.h"
+#include "platform/net/BackendHttp.h"
+#include "services/ServiceSettings.h"
+#include "services/Debugger.h"
+
+#include <algorithm>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+// The set-up calls and the digest each end of turn; the game's actions are GameAction's.
+constexpr const char* kShareDigest = "ShareDigest";
+
+CallField ToField(const platform::RoomValue& v) {
+    return std::visit([](const auto& x) -> CallField { return x; }, v);
+}
+
+platform::RoomValue ToValue(const CallField& f) {
+    return std::visit([](const auto& x) -> platform::RoomValue { return x; }, f);
+}
+
+const std::string* StringAt(const platform::CallParams& p, std::size_t i) {
+    return i < p.size() ? std::get_if<std::string>(&p[i]) : nullptr;
+}
+
+const int* IntAt(const platform::CallParams& p, std::size_t i) { return i < p.size() ? std::get_if<int>(&p[i]) : nullptr; }
+
+bool IsEndOfTurn(const GameAction& a) {
+    return std::holds_alternative<Calls::OnEndTurn>(a) || std::holds_alternative<Calls::OnTimeOut>(a);
+}
+
+} // namespace
+
+PhotonManager::PhotonManager(SceneContext& ctx, GameManager& game, const PlayFabManager* playFab)
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mPlayFab(playFab), mRooms(ctx.mRooms) {
+    if (mRooms) mRooms->SetListener(this);
+}
+
+PhotonManager::~PhotonManager() {
+    *mAlive = false;
+    if (mUpdate) Loop().RemoveUpdate(mUpdate);
+    if (mRooms) {
+        // The next scene builds its own client side; this one leaves the room with its match.
+        mRooms->SetListener(nullptr);
+        if (mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+    }
+}
+
+void PhotonManager::Log(const std::string& line, const platform::ui::Color& channel) const { mCtx.mDebugger.Log(line, channel); }
+
+void PhotonManager::Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target) {
+    if (!mRooms) return;
+    mRooms->SendCall(name, params, target);
+}
+
+void PhotonManager::EnsureService() {
+    // Frames are asked for only while there is a room service to read.
+    if (!mUpdate) mUpdate = Loop().AddUpdate(this, [this](double) { Update(); });
+}
+
+void PhotonManager::Update() {
+    if (!mRooms) return;
+    mRooms->Service();
+    // Calls that came before the first turn began wait for it.
+    if (!mPhotonQueue.empty() && !mHeadPlaying && !mInPlay) OnPlayPhotonCall();
+    if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mPhotonQueue.empty() && !mRooms->IsOfflineMode()) {
+        Loop().RemoveUpdate(mUpdate);
+        mUpdate = 0;
+    }
+}
+
+// ---- connecting and rooms --------------------------------------------------------------------
+
+void PhotonManager::Connect() {
+    if (!mRooms) {
+        Log("Connect: this run offers no room service", Debugger::PhotonCalls);
+        if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+        return;
+    }
+    EnsureService();
+    if (mRooms->IsConnected()) {
+        OnJoinedLobby();
+        return;
+    }
+    mRooms->Connect(GameVersion);
+}
+
+void PhotonManager::Disconnect() {
+    if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+}
+
+bool PhotonManager::IsInRoom() const { return mRooms && mRooms->IsInRoom(); }
+
+int PhotonManager::MemberCount() const { return IsInRoom() ? static_cast<int>(mRooms->GetMembers().size()) : -1; }
+
+bool PhotonManager::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
+
+void PhotonManager::OnConnected() {
+    if (mSwitchingOffline || mRooms->IsInRoom()) return;
+    mRooms->JoinLobby();
+}
+
+void PhotonManager::OnJoinedLobby() {
+    Log("OnJoinedLobby", Debugger::PhotonCalls);
+    if (!mGame.mIsPrivateRoom) {
+        JoinRandom();
+    } else if (mGame.mIsCreateMode) {
+        CreatePrivateRoom(std::to_string(mGame.mRoomCode));
+    } else {
+        JoinPrivateRoom(std::to_string(mGame.mRoomCode));
+    }
+}
+
+void PhotonManager::JoinRandom() {
+    mRooms->JoinRandomRoom({{"playercount", mGame.mPlayerCount}}, mGame.mPlayerCount);
+}
+
+void PhotonManager::OnJoinRandomFailed(platform::RoomError, const std::string&) {
+    Log("OnPhotonRandomJoinFailed", Debugger::PhotonCalls);
+    platform::RoomOptions options;
+    options.mMaxPlayers = mGame.mPlayerCount;
+    options.mCustomProps = {{"playercount", mGame.mPlayerCount}};
+    options.mLobbyProps = {"playercount"};
+    mRooms->CreateRoom("", options);
+}
+
+void PhotonManager::CreatePrivateRoom(const std::string& roomName) {
+    platform::RoomOptions options;
+    options.mMaxPlayers = mGame.mPlayerCount;
+    mRooms->CreateRoom(roomName, options);
+}
+
+void PhotonManager::JoinPrivateRoom(const std::string& roomName) {
+    Log("Room Name : " + roomName, Debugger::PhotonCalls);
+    mRooms->JoinRoom(roomName);
+}
+
+void PhotonManager::OnCreatedRoom() {
+    if (mSwitchingOffline) return;
+    if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnPrivateRoomCreated(mGame.mRoomCode);
+}
+
+void PhotonManager::OnCreateRoomFailed(platform::RoomError error, const std::string& message) {
+    Log(std::string("OnCreateRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::PhotonCalls);
+    if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnPrivateRoomCreationFailed();
+}
+
+void PhotonManager::OnJoinRoomFailed(platform::RoomError error, const std::string& message) {
+    Log(std::string("OnPhotonJoinRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::PhotonCalls);
+    if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnJoinRoomFailed(mGame.mRoomCode);
+}
+
+void PhotonManager::OnJoinedRoom() {
+    const auto members = mRooms->GetMembers();
+    const int n = static_cast<int>(members.size());
+    const auto room = mRooms->CurrentRoom();
+    const int max = room ? room->mMaxPlayers : mGame.mPlayerCount;
+    if (mPhotonPlayers.empty()) mPhotonPlayers.resize(static_cast<std::size_t>(std::max(max, mGame.mPlayerCount)));
+    Log("OnJoinedRoom : " + std::to_string(n), Debugger::PhotonCalls);
+    mGame.SetMasterClient(mRooms->IsMasterClient());
+    if (mSwitchingOffline) {
+        // The lone device's own room: it keeps its seat and plays the rest.
+        mSwitchingOffline = false;
+        return;
+    }
+    mRooms->SetNickname("Player" + std::to_string(n));
+    mGame.SetPlayerID(n - 1);
+    const GameManager::PlayerProfile& me = mGame.mPlayerProfile;
+    UpdateCustomProperties("Name", me.mName);
+    UpdateCustomProperties("Mode", me.mMode);
+    UpdateCustomProperties("PictureID", me.mID);
+    UpdateCustomProperties("PlayerID", mGame.GetLocalID());
+    SendOwnProfile(platform::CallTarget::Others());
+    if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->SetPlayersJoined(n, mGame.mPlayerCount);
+}
+
+void PhotonManager::SendOwnProfile(platform::CallTarget target) {
+    const GameManager::PlayerProfile& me = mGame.mPlayerProfile;
+    Send("SharePlayerInfo", {me.mName, me.mMode, me.mID, mGame.GetLocalID()}, target);
+}
+
+void PhotonManager::OnPlayerEntered(const platform::RoomMember& member) {
+    const int count = static_cast<int>(mRooms->GetMembers().size());
+    if (count == mGame.mPlayerCount && mRooms->IsMasterClient()) {
+        mMatchReady = true;
+        if (mGame.mOnlinePages) mGame.mOnlinePages->HideLeaveDialog();
+        CloseRoom();
+        Invoke("FetchAllPlayers", kFetchDelay, [this] { Send("FetchAllPlayers", {}, platform::CallTarget::All()); });
+        Invoke("CallStartMatch", kStartDelay, [this] { CallStartMatch(); });
+    }
+    if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->SetPlayersJoined(count, mGame.mPlayerCount);
+    SendOwnProfile(platform::CallTarget::Member(member.mActorNumber));
+}
+
+void PhotonManager::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
+
+void PhotonManager::OnDisconnected(platform::DisconnectCause cause) {
+    Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::PhotonCalls);
+    if (cause == platform::DisconnectCause::ClientRequest || mSwitchingOffline) return;
+    // Departures during the match are handled elsewhere; before it, the player goes back to the title.
+    if (mGame.IsPreGame() && mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+}
+
+void PhotonManager::CloseRoom() {
+    if (!IsInRoom()) return;
+    mRooms->SetRoomOpen(false);
+    mRooms->SetRoomVisible(false);
+}
+
+void PhotonManager::ReopenRoom() {
+    if (!IsInRoom()) return;
+    mRooms->SetRoomOpen(true);
+    mRooms->SetRoomVisible(true);
+}
+
+void PhotonManager::UpdateCustomProperties(const std::string& key, const platform::RoomValue& value) {
+    if (mRooms) mRooms->SetLocalPlayerProperty(key, value);
+}
+
+std::optional<platform::RoomValue> PhotonManager::GetCustomProperties(const std::string& key, const platform::RoomMember& member) const {
+    const auto it = member.mProps.find(key);
+    if (it == member.mProps.end()) {
+        Log("Key " + key + " Not Found PlayerID : " + std::to_string(member.mActorNumber), Debugger::UI);
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// ---- the start of the match ------------------------------------------------------------------
+
+void PhotonManager::CallStartMatch() {
+    if (!IsInRoom()) return;
+    if (static_cast<int>(mRooms->GetMembers().size()) != mGame.mPlayerCount) {
+        ReopenRoom();
+        return;
+    }
+    Send("StartMatch", {}, platform::CallTarget::All());
+}
+
+void PhotonManager::FetchAllPlayers() {
+    if (!IsInRoom()) return;
+    for (const platform::RoomMember& m : mRooms->GetMembers()) {
+        const auto seat = GetCustomProperties("PlayerID", m);
+        const int* id = seat ? std::get_if<int>(&*seat) : nullptr;
+        if (!id || *id < 0 || *id >= static_cast<int>(mPhotonPlayers.size())) {
+            Log("Exception caught: member " + std::to_string(m.mActorNumber) + " has no seat", Debugger::PhotonCalls);
+            return;
+        }
+        const auto name = GetCustomProperties("Name", m);
+        const auto mode = GetCustomProperties("Mode", m);
+        const auto picture = GetCustomProperties("PictureID", m);
+        const std::string* nameText = name ? std::get_if<std::string>(&*name) : nullptr;
+        const std::string* modeText = mode ? std::get_if<std::string>(&*mode) : nullptr;
+        const std::string* pictureText = picture ? std::get_if<std::string>(&*picture) : nullptr;
+        mPhotonPlayers[static_cast<std::size_t>(*id)].name = nameText ? *nameText : std::string();
+        GetPhoto(*id, modeText ? *modeText : std::string(), pictureText ? *pictureText : std::string());
+    }
+}
+
+void PhotonManager::GetPhoto(int seat, const std::string& mode, const std::string& photoID) {
+    if (seat < 0 || seat >= static_cast<int>(mPhotonPlayers.size())) return;
+    const auto slot = static_cast<std::size_t>(seat);
+    if (mode != "Facebook") {
+        // A number that is no guest picture leaves the default avatar.
+        mPhotonPlayers[slot].photo = GuestPictures::PictureOf(photoID);
+        return;
+    }
+    mPhotonPlayers[slot].photo = GuestPictures::DefaultAvatar();
+    const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
+    if (graph.empty()) {
+        Log("www : social login is not configured", Debugger::PhotonCalls);
+        Log("Failed loading image", Debugger::PhotonCalls);
+        return;
+    }
+    platform::HttpRequest request;
+    request.mUrl = graph + "/" + platform::net::BackendHttp::Escape(photoID) + "/picture?width=300&height=300";
+    request.mMaxBytes = 2 * 1024 * 1024;
+    std::weak_ptr<bool> alive = mAlive;
+    mCtx.mHttp.GetPicture(request, [this, alive, seat, slot](const platform::HttpPicture& picture) {
+        if (alive.expired() || slot >= mPhotonPlayers.size()) return;
+        if (!picture.mOk) {
+            Log("www : " + picture.mError, Debugger::PhotonCalls);
+            Log("Failed loading image", Debugger::PhotonCalls);
+            return;
+        }
+        mPhotonPlayers[slot].photo = picture.mPicture;
+        Log("Fetched Facebook Profile", Debugger::PhotonCalls);
+        // A picture that comes after the start goes on the seat's tab too.
+        if (mGame.IsPreGame() || seat >= mGame.mPlayerCount) return;
+        Player& p = mGame.GetPlayer(seat);
+        p.mPicture = picture.mPicture;
+        if (mGame.mUIManager) mGame.mUIManager->SetPlayerName(seat, p.mName, p.mPicture);
+    });
+}
+
+void PhotonManager::StartMatch() {
+    if (mGame.mIsPrivateRoom) {
+        const auto room = mRooms ? mRooms->CurrentRoom() : std::nullopt;
+        if (room) mGame.mPlayerCount = room->mMaxPlayers;
+    }
+    std::vector<GameManager::PlayerProfile> seats(static_cast<std::size_t>(mGame.mPlayerCount));
+    for (std::size_t i = 0; i < seats.size() && i < mPhotonPlayers.size(); ++i) {
+        seats[i].mName = mPhotonPlayers[i].name;
+        seats[i].mPicture = mPhotonPlayers[i].photo;
+    }
+    if (!mGame.OnlineMatchFound(seats)) return;
+    if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
+    HandleFakePlayers();
+}
+
+void PhotonManager::HandleFakePlayers() {
+    if (!IsInRoom()) {
+        if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+        return;
+    }
+    const int m = static_cast<int>(mRooms->GetMembers().size());
+    const auto room = mRooms->CurrentRoom();
+    const int max = room ? room->mMaxPlayers : mGame.mPlayerCount;
+    if (m >= max && !mRooms->IsOfflineMode()) return;
+    if (m == 1) {
+        Log("Setting it to offline mode.", Debugger::PhotonCalls);
+        if (!mRooms->IsOfflineMode()) SetOfflineMode();
+        for (int seat = 0; seat < mGame.mPlayerCount; ++seat) {
+            if (seat != mGame.GetLocalID()) mGame.GetPlayer(seat).mController = Player::Controller::AI;
+        }
+        return;
+    }
+    const bool master = IsMasterClient();
+    for (int seat = m; seat < max && seat < mGame.mPlayerCount; ++seat) {
+        mGame.GetPlayer(seat).mController = master ? Player::Controller::AI : Player::Controller::Player;
+    }
+}
+
+void PhotonManager::SetOfflineMode() {
+    mSwitchingOffline = true;
+    mRooms->Disconnect();
+    mRooms->SetOfflineMode(true);
+    // Offline the connection and the room are made at once; their events follow.
+    mRooms->Connect(GameVersion);
+    mRooms->JoinRandomRoom({}, mGame.mPlayerCount);
+    EnsureService();
+}
+
+// ---- the fake-player fallback ----------------------------------------------------------------
+
+void PhotonManager::OnExceededTimeToFindPlayers() {
+    Log("OnExceededTimeToFindPlayers", Debugger::PhotonCalls);
+    if (IsMasterClient() && IsInRoom()) {
+        Log("IsInRoom and IsTheMasterClient", Debugger::PhotonCalls);
+        CloseRoom();
+        const int c = static_cast<int>(mRooms->GetMembers().size());
+        LoadFakePlayers(mGame.mPlayerCount - c, c);
+    }
+    if (!mGame.IsOnlineMultiplayer() || IsInRoom()) {
+        ForceStartMatch();
+    } else {
+        Disconnect();
+        if (mGame.mOnlinePages) {
+            mGame.mOnlinePages->StopFindingMatch();
+            mGame.mOnlinePages->OnLostConnection();
+        }
+    }
+}
+
+void PhotonManager::LoadFakePlayers(int count, int c) {
+    Log("Count Of Fake Players: " + std::to_string(count), Debugger::PhotonCalls);
+    if (!mPlayFab) return;
+    const auto& records = mPlayFab->FakePlayers();
+    for (int i = 0; i < count; ++i) {
+        Log("i + 1:" + std::to_string(i + 1), Debugger::PhotonCalls);
+        // Record 0 is the player's own neighbour on the leaderboard and is never shown.
+        if (i + 1 >= static_cast<int>(records.size())) break;
+        const PlayFabManager::FakePlayerData& r = records[static_cast<std::size_t>(i + 1)];
+        const int seat = c + i;
+        Log("LoadedFakePlayer: " + std::to_string(seat), Debugger::PhotonCalls);
+        if (IsInRoom()) {
+            Send("SharePlayerInfo", {r.mName, r.mMode, r.mID, seat}, platform::CallTarget::Others());
+            Send("ShareFakePlayerInfo", {r.mName, r.mMode, r.mID, seat}, platform::CallTarget::All());
+        } else {
+            ShareFakePlayerInfo(r.mName, r.mMode, r.mID, seat);
+        }
+        if (mGame.mOnlinePages) mGame.mOnlinePages->FoundPlayer(r.mName, r.mMode, r.mID, seat);
+    }
+}
+
+void PhotonManager::ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index) {
+    if (mPhotonPlayers.empty()) {
+        Log("Init mPhotonPlayers", Debugger::PhotonCalls);
+        mPhotonPlayers.resize(static_cast<std::size_t>(mGame.mPlayerCount));
+    }
+    if (index < 0 || index >= static_cast<int>(mPhotonPlayers.size())) return;
+    if (std::find(mFakePlayerIDs.begin(), mFakePlayerIDs.end(), index) == mFakePlayerIDs.end()) mFakePlayerIDs.push_back(index);
+    mPhotonPlayers[static_cast<std::size_t>(index)].name = name.empty() ? "Guest" : name;
+    GetPhoto(index, mode, id);
+}
+
+void PhotonManager::ForceStartMatch() {
+    mMatchReady = true;
+    if (mGame.mOnlinePages) mGame.mOnlinePages->HideLeaveDialog();
+    Log("ForceStartMatch", Debugger::PhotonCalls);
+    Invoke("FetchAllPlayers", kFetchDelay, [this] {
+        if (IsInRoom()) Send("FetchAllPlayers", {}, platform::CallTarget::All());
+    });
+    Invoke("ForceCallStartMatch", kStartDelay, [this] { ForceCallStartMatch(); });
+}
+
+void PhotonManager::ForceCallStartMatch() {
+    if (IsInRoom() && IsMasterClient()) {
+        Send("StartMatch", {}, platform::CallTarget::All());
+    } else if (!IsInRoom() && mRooms) {
+        SetOfflineMode();
+        StartMatch();
+    }
+}
+
+// ---- calls arriving ---------------------------------------------------------------------------
+
+void PhotonManager::SendAction(const GameAction& action) {
+    std::vector<CallField> fields = CallFieldsOf(action);
+    platform::CallParams params;
+    params.reserve(fields.size());
+    for (const CallField& f : fields) params.push_back(ToValue(f));
+    const bool queued = IsQueued(action);
+    Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
+}
+
+void PhotonManager::SendShuffleLists(const std::vector<int>& communityChest, const std::vector<int>& chance) {
+    Calls::SendShuffleLists lists;
+    for (int id : communityChest) lists.mCommunityChestList.Add(id);
+    for (int id : chance) lists.mChanceList.Add(id);
+    SendAction(lists);
+}
+
+CallSender PhotonManager::SenderOf(int actor, bool wasMaster) const {
+    CallSender s;
+    s.mWasMaster = wasMaster;
+    s.mIsOwn = mRooms && (mRooms->IsOfflineMode() || actor == mRooms->LocalActorNumber());
+    if (s.mIsOwn) {
+        s.mSeat = mGame.GetLocalID();
+        return s;
+    }
+    if (!mRooms) return s;
+    for (const platform::RoomMember& m : mRooms->GetMembers()) {
+        if (m.mActorNumber != actor) continue;
+        const auto it = m.mProps.find("PlayerID");
+        if (it != m.mProps.end()) {
+            if (const int* seat = std::get_if<int>(&it->second)) s.mSeat = *seat;
+        }
+    }
+    return s;
+}
+
+void PhotonManager::OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) {
+    const CallSender sender = SenderOf(senderActor, senderWasMaster);
+    if (name == kShareDigest) {
+        const int* turn = IntAt(params, 0);
+        const std::string* digest = StringAt(params, 1);
+        if (params.size() != 2 || !turn || !digest) return Refuse(name, "a digest call takes a turn number and a digest");
+        return OnDigest(*turn, *digest, sender);
+    }
+    std::vector<CallField> fields;
+    fields.reserve(params.size());
+    for (const platform::RoomValue& v : params) fields.push_back(ToField(v));
+    std::string text = CallTextOf(name, fields);
+    if (name == "OnTimeOut") Log("Recieved Time Out RPC Call", Debugger::Queue);
+    const Parsed<GameAction> parsed = ParseCallText(text);
+    // The text is read back into the fields it was made of: a field of the wrong type (a string
+    // "True,True" for a flag, and the comma inside it) makes a text that may read, but not back
+    // into what arrived.
+    if (parsed.Ok() && CallFieldsOf(*parsed.mValue) != fields) return Refuse(text, "its fields are not of the call's types");
+    if (parsed.Ok() && !IsQueued(*parsed.mValue)) return OnImmediateCall(*parsed.mValue, sender);
+    // Anything else waits its turn, and is judged when it reaches the head.
+    OnPhotonCallQueue(std::move(text), sender);
+}
+
+void PhotonManager::OnImmediateCall(const GameAction& action, const CallSender& sender) {
+    if (!MayPlay(action, sender, mGame.GetActiveID(), mFakePlayerIDs)) return Refuse(ToCallText(action), "the sender may not send it");
+    if (const auto* c = std::get_if<Calls::SharePlayerInfo>(&action)) {
+        if (mGame.mOnlinePages) mGame.mOnlinePages->FoundPlayer(c->mName.Str(), c->mLoginMode.Str(), c->mID.Str(), c->mLocalID);
+    } else if (std::holds_alternative<Calls::FetchAllPlayers>(action)) {
+        FetchAllPlayers();
+    } else if (std::holds_alternative<Calls::StartMatch>(action)) {
+        StartMatch();
+    } else if (const auto* f = std::get_if<Calls::ShareFakePlayerInfo>(&action)) {
+        ShareFakePlayerInfo(f->mName.Str(), f->mMode.Str(), f->mID.Str(), f->mIndex);
+    } else {
+        // The deck order, chat and the trade-window marks change nothing that waits for the queue.
+        mGame.Dispatch(action, {});
+    }
+}
+
+// ---- the queue ------------------------------------------------------------------------------
+
+void PhotonManager::OnPhotonCallQueue(std::string call, CallSender sender) {
+    Log("OnPhotonCallQueue : " + call + "; QueueCount : " + std::to_string(mPhotonQueue.size()), Debugger::Queue);
+    mPhotonQueue.push_back({std::move(call), sender});
+    if (mPhotonQueue.size() == 1) OnPlayPhotonCall();
+}
+
+void PhotonManager::OnPlayPhotonCall() {
+    // A completion invoked from inside the played operation comes back here; the loop plays the
+    // next head instead of nesting, so a run of calls that complete at once never deepens the stack.
+    if (mInPlay) {
+        mPlayAgain = true;
+        return;
+    }
+    mInPlay = true;
+    do {
+        mPlayAgain = false;
+        PlayHead();
+    } while (mPlayAgain);
+    mInPlay = false;
+}
+
+void PhotonManager::Refuse(const std::string& call, const std::string& why) {
+    Log("Refused " + call + ": " + why, Debugger::Queue);
+    if (mOnRefused) mOnRefused(call, why);
+}
+
+JobQueueComplete PhotonManager::MakeCompletion() {
+    const std::uint64_t head = mHeadSeq;
+    std::weak_ptr<bool> alive = mAlive;
+    return [this, head, alive] {
+        if (alive.expired()) return;
+        OnPhotonCallComplete(head);
+    };
+}
+
+void PhotonManager::PlayHead() {
+    if (mPhotonQueue.empty() || mHeadPlaying) return;
+    // Nothing is played before this device's first turn has begun: the match set-up and the
+    // opening run at their own pace on each device.
+    if (mGame.TurnsStarted() == 0 && !mGame.IsMatchOver()) return;
+    const QueuedCall head = mPhotonQueue.front();
+    Log("OnPlayPhotonCall : " + head.mText, Debugger::Queue);
+    mExecutedQueueList.push_back(head.mText);
+    ++mHeadSeq;
+    mHeadPlaying = true;
+    JobQueueComplete done = MakeCompletion();
+    const Parsed<GameAction> parsed = ParseCallText(head.mText);
+    if (!parsed.Ok()) {
+        Refuse(head.mText, parsed.mError);
+        return done();
+    }
+    const GameAction& action = *parsed.mValue;
+    if (mGame.IsMatchOver()) {
+        Refuse(head.mText, "the match has ended");
+        return done();
+    }
+    if (!IsQueued(action)) {
+        Refuse(head.mText, "it is not a queued call");
+        return done();
+    }
+    // This device's own calls are judged like everyone else's: one it sent for a seat that is no
+    // longer acting (a second press that left before the first came back) would be played here
+    // and refused everywhere else, and the devices would part ways.
+    CallSender judged = head.mSender;
+    judged.mIsOwn = false;
+    if (!MayPlay(action, judged, mGame.GetActiveID(), mFakePlayerIDs)) {
+        Refuse(head.mText, "seat " + std::to_string(head.mSender.mSeat) + (head.mSender.mWasMaster ? " (the master)" : "") +
+                               " may not send it now");
+        return done();
+    }
+    if (mOnPlay) mOnPlay(head.mText, head.mSender);
+    if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
+    if (const auto* t = std::get_if<Calls::OnTimeOut>(&action)) {
+        Log("On Play Timeout RPC", Debugger::Queue);
+        if (t->mActiveID != mGame.GetActiveID()) return mGame.Dispatch(action, std::move(done)); // refused there, once
+        return PlayTimeOut(t->mSkipDouble, std::move(done));
+    }
+    mGame.Dispatch(action, std::move(done));
+}
+
+void PhotonManager::OnPhotonCallComplete(std::uint64_t head) {
+    // A completion that is not the running head's (called twice, or late) must not take away a
+    // text that has not been played.
+    if (head != mHeadSeq || !mHeadPlaying || mPhotonQueue.empty()) {
+        Log("OnPhotoCallComplete ignored: not the running call's", Debugger::Queue);
+        return;
+    }
+    const std::string text = mPhotonQueue.front().mText;
+    mPhotonQueue.pop_front();
+    mHeadPlaying = false;
+    Log("OnPhotoCallComplete : " + text, Debugger::Queue);
+    if (mInPlay) {
+        OnPlayPhotonCall(); // completed inside its own play: the loop there plays the next
+        return;
+    }
+    // A completion from inside a later step of the operation (a move that ends at once) may
+    // come before that step has finished its own changes: the next call waits until it returns,
+    // or it would begin from a state no other device sees.
+    Invoke("OnPlayPhotonCall", 0, [this] { OnPlayPhotonCall(); });
+}
+
+void PhotonManager::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
+    Log(std::string("Is Drawing Card: ") + (mGame.mIsDrawingCard ? "True" : "False"), Debugger::Queue);
+    if (!mGame.mIsDrawingCard) {
+        mGame.OnTimeOut(skipDouble, true, std::move(done));
+        return;
+    }
+    mGame.mTimedOut = true;
+    WaitForDrawCardToEnd(skipDouble, std::move(done), true);
+}
+
+void PhotonManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done, bool first) {
+    if (first) {
+        Log("WaitForDrawCardToEnd", Debugger::Queue);
+        mGame.mJailSkipDouble = skipDouble;
+        if (mGame.mBoard && mGame.mBoard->IsPayOrTakeChanceShowing()) {
+            Log("PayOrTakeAChanceWindowOpen", Debugger::Queue);
+            mGame.EndTurn(true);
+            Complete(done);
+            return;
+        }
+    }
+    if (mGame.mIsDrawingCard) {
+        Log("Still drawing", Debugger::Queue);
+        Invoke("WaitForDrawCardToEnd", 1, [this, skipDouble, done = std::move(done)] { WaitForDrawCardToEnd(skipDouble, done, false); });
+        return;
+    }
+    Log("Done drawing", Debugger::Queue);
+    Complete(done);
+}
+
+// ---- desync detection -----------------------------------------------------------------------
+
+void PhotonManager::OnEndOfTurnPlayed() {
+    // Every device plays the same ends of turn in the same order: the state as each one begins is
+    // the same on all of them, or something went astray since the last.
+    const int turn = ++mEndTurns;
+    const std::string digest = DigestText(mGame.CaptureState().Digest());
+    mOwnDigests[turn] = digest;
+    while (mOwnDigests.size() > kDigestsKept) mOwnDigests.erase(mOwnDigests.begin());
+    if (mRooms && !mRooms->IsOfflineMode() && IsInRoom()) Send(kShareDigest, {turn, digest}, platform::CallTarget::Others());
+    CompareDigests(turn);
+}
+
+void PhotonManager::OnDigest(int turn, const std::string& digest, const CallSender& sender) {
+    if (!sender.mWasMaster || sender.mIsOwn) return; // only the master's word counts
+    mMasterDigests[turn] = digest;
+    while (mMasterDigests.size() > kDigestsKept) mMasterDigests.erase(mMasterDigests.begin());
+    CompareDigests(turn);
+}
+
+void PhotonManager::CompareDigests(int turn) {
+    const auto own = mOwnDigests.find(turn);
+    const auto master = mMasterDigests.find(turn);
+    if (own == mOwnDigests.end() || master == mMasterDigests.end()) return;
+    const std::string ownDigest = own->second;
+    const std::string masterDigest = master->second;
+    mMasterDigests.erase(master);
+    if (ownDigest == masterDigest) return;
+    ++mDesyncs;
+    std::string report = "Desync at end of turn " + std::to_string(turn) + ": this device " + ownDigest + ", the master " + masterDigest +
+                         "; last calls:";
+    const std::size_t from = mExecutedQueueList.size() > kReportCalls ? mExecutedQueueList.size() - kReportCalls : 0;
+    for (std::size_t i = from; i < mExecutedQueueList.size(); ++i) report += " " + mExecutedQueueList[i] + ";";
+    Log(report, Debugger::Queue);
+    if (mOnDesync) mOnDesync(report);
+    // One notice is enough: the match cannot mend itself.
+    if (mDesyncs == 1 && mGame.mOnlinePages) mGame.mOnlinePages->ShowDesyncNotice();
+}

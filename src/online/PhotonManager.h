@@ -1,0 +1,154 @@
+#pragma once
+// The client side of online play: rooms and matchmaking, the start-of-match handshake, the
+// fake-player fallback, and the call queue through which every relayed action is played, one at
+// a time, on every device alike. It speaks only to platform::RoomService, which it services once
+// a frame while connected.
+#include "match/GameAction.h"
+#include "match/SenderCheck.h"
+#include "platform/FrameLoop.h"
+#include "platform/RoomService.h"
+#include "rules/Delegates.h"
+#include "rules/OnlineRoom.h"
+#include "services/SceneContext.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quarn::Vexil::Tollaro {
+class GameManager;
+}
+class PlayFabManager;
+
+class PhotonManager : public platform::Behaviour, public Quarn::Vexil::Tollaro::OnlineRoom, public platform::RoomListener {
+public:
+    struct PhotonPlayerProfiles {
+        std::string name;
+        std::string photo;
+    };
+    // A relayed call waiting in the queue, with who sent it.
+    struct QueuedCall {
+        std::string mText;
+        Quarn::Vexil::Tollaro::CallSender mSender;
+    };
+
+    static constexpr const char* kGameVersion = "TollaroSkin_v1.0_RC";
+    // Seconds from a full room (or a forced start) to the player list and to the start.
+    static constexpr double kFetchDelay = 2;
+    static constexpr double kStartDelay = 4;
+    // Own end-of-turn digests kept for comparing with the master's.
+    static constexpr std::size_t kDigestsKept = 64;
+    // Calls a desync report lists.
+    static constexpr std::size_t kReportCalls = 12;
+
+    // playFab may be null (no fake players then).
+    PhotonManager(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, const PlayFabManager* playFab);
+    ~PhotonManager() override;
+    PhotonManager(const PhotonManager&) = delete;
+    PhotonManager& operator=(const PhotonManager&) = delete;
+
+    std::string GameVersion = kGameVersion;
+
+    // OnlineRoom.
+    void SendAction(const Quarn::Vexil::Tollaro::GameAction& action) override;
+    void Connect() override;
+    void Disconnect() override;
+    bool IsInRoom() const override;
+    int MemberCount() const override;
+    bool IsMatchReady() const override { return mMatchReady; }
+    void OnExceededTimeToFindPlayers() override;
+
+    // The room side.
+    void CreatePrivateRoom(const std::string& roomName);
+    void JoinPrivateRoom(const std::string& roomName);
+    bool IsMasterClient() const;
+    void CloseRoom();
+    void ReopenRoom();
+    void SetOfflineMode();
+    void StartMatch();
+    void FetchAllPlayers();
+    // The master's deck order, to the other devices.
+    void SendShuffleLists(const std::vector<int>& communityChest, const std::vector<int>& chance);
+    void SharePlayerInfo(const std::string& name, const std::string& loginMode, const std::string& id, int localID);
+    void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index);
+    void LoadFakePlayers(int count, int c);
+    void ForceStartMatch();
+    void CallStartMatch();
+    void ForceCallStartMatch();
+    void UpdateCustomProperties(const std::string& key, const platform::RoomValue& value);
+    std::optional<platform::RoomValue> GetCustomProperties(const std::string& key, const platform::RoomMember& member) const;
+
+    // The call queue.
+    void OnPhotonCallQueue(std::string call, Quarn::Vexil::Tollaro::CallSender sender);
+    void OnPlayPhotonCall();
+
+    std::vector<std::string> mExecutedQueueList;
+    std::deque<QueuedCall> mPhotonQueue;
+    bool mMatchReady = false;
+    std::vector<PhotonPlayerProfiles> mPhotonPlayers;
+    std::vector<int> mFakePlayerIDs;
+
+    // Observers for tools and tests: a queued call about to be played (after its checks passed),
+    // and one that was refused (with why).
+    std::function<void(const std::string& call, const Quarn::Vexil::Tollaro::CallSender& sender)> mOnPlay;
+    std::function<void(const std::string& call, const std::string& why)> mOnRefused;
+    // This device's end-of-turn digest disagreed with the master's.
+    std::function<void(const std::string& report)> mOnDesync;
+    int DesyncCount() const { return mDesyncs; }
+
+    // RoomListener.
+    void OnConnected() override;
+    void OnJoinedLobby() override;
+    void OnCreatedRoom() override;
+    void OnJoinedRoom() override;
+    void OnCreateRoomFailed(platform::RoomError, const std::string& message) override;
+    void OnJoinRoomFailed(platform::RoomError, const std::string& message) override;
+    void OnJoinRandomFailed(platform::RoomError, const std::string& message) override;
+    void OnPlayerEntered(const platform::RoomMember& member) override;
+    void OnMasterClientSwitched(const platform::RoomMember& newMaster) override;
+    void OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) override;
+    void OnDisconnected(platform::DisconnectCause cause) override;
+
+private:
+    void Log(const std::string& line, const platform::ui::Color& channel) const;
+    void Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target);
+    void JoinRandom();
+    void SendOwnProfile(platform::CallTarget target);
+    void HandleFakePlayers();
+    void GetPhoto(int seat, const std::string& mode, const std::string& photoID);
+    void EnsureService();
+    void Update();
+    Quarn::Vexil::Tollaro::CallSender SenderOf(int actor, bool wasMaster) const;
+    void OnImmediateCall(const Quarn::Vexil::Tollaro::GameAction& action, const Quarn::Vexil::Tollaro::CallSender& sender);
+    // Plays the head of the queue; false when the queue must wait (empty, or the match not begun).
+    void PlayHead();
+    void Refuse(const std::string& call, const std::string& why);
+    Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
+    void OnPhotonCallComplete(std::uint64_t head);
+    void PlayTimeOut(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done);
+    void WaitForDrawCardToEnd(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done, bool first);
+    void OnEndOfTurnPlayed();
+    void OnDigest(int turn, const std::string& digest, const Quarn::Vexil::Tollaro::CallSender& sender);
+    void CompareDigests(int turn);
+
+    SceneContext& mCtx;
+    Quarn::Vexil::Tollaro::GameManager& mGame;
+    const PlayFabManager* mPlayFab;
+    platform::RoomService* mRooms;
+    std::uint64_t mUpdate = 0;
+    bool mSwitchingOffline = false;
+    bool mInPlay = false;
+    bool mPlayAgain = false;
+    bool mHeadPlaying = false;    // the head has been handed to its operation and not completed
+    std::uint64_t mHeadSeq = 0;   // counts heads played, so a stale completion is known
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    int mEndTurns = 0;
+    std::map<int, std::string> mOwnDigests;
+    std::map<int, std::string> mMasterDigests;
+    int mDesyncs = 0;
+};

@@ -1,0 +1,276 @@
+// The relayed call queue: every device plays the same calls in the same order; calls a device
+// may not send, malformed ones and late ones are refused everywhere alike and never stall it.
+#include "RoomFixture.h"
+
+#include "match/CallText.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "sim/OnlineRunner.h"
+
+#include <set>
+#include <string>
+
+using namespace Quarn::Vexil::Tollaro;
+
+namespace {
+
+class QueueTest : public RoomFixture {
+protected:
+    // Two people in a match of two, the first turn begun on both.
+    void StartTwo() {
+        AddDevice();
+        AddDevice();
+        Meet(2);
+        ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+        Run(0.5);
+    }
+    bool Refused(int device, const std::string& call) { return Dev(device).Logged("Refused " + call); }
+    std::size_t QueueSize(int device) { return Dev(device).Photon().mPhotonQueue.size(); }
+};
+
+} // namespace
+
+TEST_F(QueueTest, ARollPlaysFromTheQueueOnEveryDeviceTheRollerIncluded) {
+    StartTwo();
+    ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
+    Dev(0).Photon().SendAction(Calls::OnRollDice{4, 4, true});
+    // Not played at the press: only when it comes back.
+    EXPECT_TRUE(Dev(0).mCalls.empty());
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
+    EXPECT_EQ(Dev(0).mCalls[0], "OnRollDice,4,4,True");
+    EXPECT_TRUE(Dev(1).Logged("OnPhotonCallQueue : OnRollDice,4,4,True; QueueCount : 0"));
+    Run(5);
+    ExpectInStep();
+    EXPECT_EQ(Dev(0).Game().GetPlayer(0).mPiece->GetTileID(), Dev(1).Game().GetPlayer(0).mPiece->GetTileID());
+}
+
+// A device may act only for its own seat; the master also for the seats it plays and for the
+// few calls it sends about any seat.
+TEST_F(QueueTest, CallsForAnotherDevicesSeatAreRefusedEverywhere) {
+    StartTwo();
+    const MatchState before = Dev(0).Game().CaptureState();
+    struct Forged {
+        const char* name;
+        platform::CallParams params;
+    };
+    const Forged forged[] = {
+        {"OnRollDice", {6, 6, true}},       // seat 0 is active, device 1 is seat 1
+        {"OnEndTurn", {false, false}},
+        {"OnPayJail100Fine", {0}},
+        {"OnMortgageCard", {1, 0}},
+        {"OnDeclareBankruptcy", {0, false}},
+    };
+    for (const Forged& f : forged) Rooms(1).SendCall(f.name, f.params, platform::CallTarget::All());
+    Run(1);
+    EXPECT_TRUE(Dev(0).mCalls.empty());
+    EXPECT_TRUE(Dev(1).mCalls.empty());
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_TRUE(Refused(d, "OnRollDice,6,6,True")) << d;
+        EXPECT_TRUE(Refused(d, "OnDeclareBankruptcy,0,False")) << d;
+        EXPECT_EQ(QueueSize(d), 0u);
+        EXPECT_EQ(Dev(d).Game().CaptureState(), before);
+    }
+    // The deck order is the master's alone.
+    Rooms(1).SendCall("SendShuffleLists", {std::vector<int>{1, 0}, std::vector<int>{1, 0}}, platform::CallTarget::Others());
+    Run(0.5);
+    EXPECT_TRUE(Refused(0, "SendShuffleLists,1 0,1 0"));
+    EXPECT_EQ(Dev(0).Game().CaptureState(), before);
+    // The match goes on.
+    mAutoplay = true;
+    Run(60);
+    EXPECT_GT(Dev(1).mCalls.size(), 10u);
+    ExpectInStep();
+}
+
+// A second press that left before the first came back names a turn that is over by the time it
+// plays: the sender's own copy is refused like everyone else's, or the devices would part.
+TEST_F(QueueTest, ADoublePressedEndOfTurnEndsOneTurn) {
+    StartTwo();
+    Dev(0).Photon().SendAction(Calls::OnEndTurn{false, false});
+    Dev(0).Photon().SendAction(Calls::OnEndTurn{false, false});
+    Run(1);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(Dev(d).mCalls.size(), 1u) << d;
+        EXPECT_EQ(Dev(d).Game().GetActiveID(), 1) << d;
+    }
+    ExpectInStep();
+}
+
+TEST_F(QueueTest, MalformedAndOutOfRangeCallsAreLoggedAndCompleted) {
+    StartTwo();
+    const MatchState before = Dev(0).Game().CaptureState();
+    struct Bad {
+        const char* name;
+        platform::CallParams params;
+        const char* text;
+    };
+    const Bad bad[] = {
+        {"NoSuchCall", {1}, "NoSuchCall,1"},
+        {"OnRollDice", {9, 1, false}, "OnRollDice,9,1,False"},          // a die of 9
+        {"OnBuySite", {77}, "OnBuySite,77"},                             // no square 77
+        {"OnMortgageCard", {1, 8}, "OnMortgageCard,1,8"},                // no seat 8
+        {"OnEndTurn", {std::string("True,True")}, "OnEndTurn,True,True"}, // a comma inside a field
+        {"OnBid", {std::string("ten"), 0}, "OnBid,ten,0"},
+        {"OnRollDice", {}, "OnRollDice"},
+    };
+    for (const Bad& b : bad) Rooms(0).SendCall(b.name, b.params, platform::CallTarget::All());
+    Run(1);
+    for (int d = 0; d < 2; ++d) {
+        for (const Bad& b : bad) EXPECT_TRUE(Refused(d, b.text)) << b.text << " on device " << d;
+        EXPECT_TRUE(Dev(d).mCalls.empty());
+        EXPECT_EQ(QueueSize(d), 0u);
+        EXPECT_EQ(Dev(d).Game().CaptureState(), before);
+    }
+    // A good call after them plays at once.
+    Dev(0).Photon().SendAction(Calls::OnRollDice{1, 2, false});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
+    ExpectInStep();
+}
+
+TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
+    StartTwo();
+    for (int d = 0; d < 2; ++d) {
+        GameManager& g = Dev(d).Game();
+        g.GetPlayer(1).mIsBankrupt = true;
+        g.OnGameEnded();
+    }
+    const MatchState before = Dev(1).Game().CaptureState();
+    Dev(0).Photon().SendAction(Calls::OnRollDice{2, 3, false});
+    Run(1);
+    EXPECT_TRUE(Refused(1, "OnRollDice,2,3,False"));
+    EXPECT_EQ(Dev(1).Game().CaptureState(), before);
+    EXPECT_EQ(QueueSize(1), 0u);
+}
+
+// A time-out reaching the head while a card is still drawn waits for the draw; the turn then
+// ends once, from the turn's own end.
+TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
+    StartTwo();
+    for (int d = 0; d < 2; ++d) Dev(d).Game().mIsDrawingCard = true;
+    Dev(0).Photon().SendAction(Calls::OnTimeOut{true, true, 0});
+    Run(2.5);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_TRUE(Dev(d).Logged("Still drawing")) << d;
+        EXPECT_TRUE(Dev(d).Game().mTimedOut) << d;
+        EXPECT_EQ(QueueSize(d), 1u) << "the time-out is still playing on device " << d;
+        EXPECT_EQ(Dev(d).Game().GetActiveID(), 0);
+    }
+    for (int d = 0; d < 2; ++d) Dev(d).Game().mIsDrawingCard = false;
+    Run(1.5);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_TRUE(Dev(d).Logged("Done drawing")) << d;
+        EXPECT_EQ(QueueSize(d), 0u);
+    }
+    // The turn's own end, from the active seat's device, ends it; the flag clears everywhere.
+    Dev(0).Game().EndTurn(false);
+    Run(1);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(Dev(d).Game().GetActiveID(), 1);
+        EXPECT_FALSE(Dev(d).Game().mTimedOut);
+    }
+    ExpectInStep();
+}
+
+// The master acts on the round timer: a person who does not act loses the turn.
+TEST_F(QueueTest, TheMastersRoundTimeOutEndsAnIdleTurn) {
+    StartTwo();
+    // Seat 1's device idles through seat 1's turn; seat 0 ends its own.
+    Dev(0).Game().EndTurn(false);
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 1; }, 5));
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 0; }, 40));
+    EXPECT_EQ(Dev(1).mCalls.back().rfind("OnTimeOut,True,True,1", 0), 0u);
+    EXPECT_EQ(Dev(1).Game().GetPlayer(1).AfkCount(), 1);
+    EXPECT_TRUE(Dev(1).Logged("Recieved Time Out RPC Call"));
+    ExpectInStep();
+}
+
+TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
+    StartTwo();
+    mAutoplay = true;
+    Run(10);
+    // Something changes one device's match outside the calls.
+    Dev(1).Game().GetPlayer(0).mMoney += 1;
+    Run(60);
+    EXPECT_TRUE(Dev(1).mPages.Has("ShowDesyncNotice"));
+    EXPECT_EQ(std::count(Dev(1).mPages.mEvents.begin(), Dev(1).mPages.mEvents.end(), "ShowDesyncNotice"), 1);
+    EXPECT_TRUE(Dev(1).Logged("Desync at end of turn"));
+    EXPECT_TRUE(Dev(1).Logged("last calls: "));
+    EXPECT_FALSE(Dev(0).mPages.Has("ShowDesyncNotice"));
+    EXPECT_GT(Dev(1).Photon().DesyncCount(), 0);
+}
+
+// Whole matches with people and computer seats: every call the relay carries is played on every
+// device from the same state; auction winners come from the master alone.
+TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
+    std::set<std::string> played;
+    for (int computer : {0, 2}) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+            sim::OnlineOptions o;
+            o.mDevices = 4;
+            o.mComputer = computer;
+            o.mSeed = seed;
+            o.mMaxTurns = 400;
+            o.mDelayMax = 0.05;
+            o.mOnCall = [&](const std::string& call, bool fromMaster) {
+                const std::string name = call.substr(0, call.find(','));
+                played.insert(name);
+                if (name == "OnAuctionWon") {
+                    EXPECT_TRUE(fromMaster) << call;
+                }
+            };
+            const sim::OnlineResult r = sim::RunOnlineMatch(o);
+            ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
+            EXPECT_GE(r.mDigestsChecked, r.mCalls);
+            EXPECT_GT(r.mCalls, 100);
+        }
+    }
+    for (const char* name : {"OnRollDice", "OnBuySite", "OnBuyStation", "OnBuyUtility", "OnAuctionSite", "OnBid", "OnFold",
+                             "OnAuctionWon", "OnEndTurn", "OnLoadTrade", "OnAcceptTrade", "OnDeclineTrade", "OnBuildHousesAndHotel",
+                             "OnSellHousesAndHotel", "OnMortgageCard", "OnRedeemCard", "OnDeclareBankruptcy", "OnRepayDebt",
+                             "OnPayJail100Fine", "OnUseJailFreeCard", "OnTakeAChance", "OnPayCC10Fine", "OnRedeemAllMortgagedSites",
+                             "OnKeepSitesMortgaged", "OnTimeOut"}) {
+        EXPECT_TRUE(played.count(name)) << name << " was never played";
+    }
+}
+
+// The master acts on the bid timer: a bidder who lets the session run out gives up.
+TEST_F(QueueTest, TheMastersBidTimeOutFoldsAnIdleBidder) {
+    StartTwo();
+    Dev(0).Photon().SendAction(Calls::OnAuctionSite{1, 0});
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetIngameMode() == Game::IngameMode::Auction; }, 5));
+    // Nobody bids: each session ends with the master's fold, and the auction with nobody.
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetIngameMode() == Game::IngameMode::None &&
+                                      Dev(1).Game().GetIngameMode() == Game::IngameMode::None; },
+                         40));
+    for (int d = 0; d < 2; ++d) {
+        int folds = 0;
+        for (std::size_t k = 0; k < Dev(d).mCalls.size(); ++k) {
+            if (Dev(d).mCalls[k].rfind("OnFold,", 0) != 0) continue;
+            ++folds;
+            EXPECT_TRUE(Dev(d).mSenders[k].mWasMaster);
+        }
+        EXPECT_EQ(folds, 2) << d;
+        EXPECT_EQ(Dev(d).Game().CaptureState().mSquares[1].mOwner, kBankOwner);
+    }
+    ExpectInStep();
+}
+
+// Whole matches of every size, among them one whose third double ends in jail with a move that
+// completes at once: the next call must wait until the roll's operation has returned.
+TEST(OnlineMatches, MatchesOfEverySizeStayInStep) {
+    struct Case {
+        int seats;
+        int computer;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 1, 8}, Case{6, 3, 12}}) {
+        sim::OnlineOptions o;
+        o.mDevices = c.seats;
+        o.mComputer = c.computer;
+        o.mSeed = c.seed;
+        o.mMaxTurns = 400;
+        o.mDelayMax = 0.05;
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << c.seats << " seats, seed " << c.seed << ": " << r.mEnded << ": " << r.mError;
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Online matches headless: every device a whole match scene with its own autoplayer for its own
+// seat, meeting in a room of the in-process hub (virtual time, seeded per-message delays) or of
+// a real tollaro-server. After every played call every device's state digest must agree.
+#include "rules/OnlinePages.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class RoomService;
+}
+
+namespace sim {
+
+// The pages as the room side moves between them, written down instead of shown.
+class RecordingPages : public Quarn::Vexil::Tollaro::OnlinePages {
+public:
+    void FindOnlineMatch() override { Add("FindOnlineMatch"); }
+    void FoundPlayer(const std::string& name, const std::string& loginMode, const std::string& id, int localID) override {
+        Add("FoundPlayer:" + name + ":" + loginMode + ":" + id + ":" + std::to_string(localID));
+    }
+    void FindPlayerAgain(int localID) override { Add("FindPlayerAgain:" + std::to_string(localID)); }
+    void StopFindingMatch() override { Add("StopFindingMatch"); }
+    void HideLeaveDialog() override { Add("HideLeaveDialog"); }
+    void OnlineMatchFound() override { Add("OnlineMatchFound"); }
+    void OnCreateRoom() override { Add("OnCreateRoom"); }
+    void OnCreatingPrivateRoom() override { Add("OnCreatingPrivateRoom"); }
+    void OnPrivateRoomCreated(int roomCode) override { Add("OnPrivateRoomCreated:" + std::to_string(roomCode)); }
+    void OnPrivateRoomCreationFailed() override { Add("OnPrivateRoomCreationFailed"); }
+    void OnCreatorJoinedRoom(int roomCode) override { Add("OnCreatorJoinedRoom:" + std::to_string(roomCode)); }
+    void OnJoinPrivateRoom() override { Add("OnJoinPrivateRoom"); }
+    void OnJoiningPrivateRoom() override { Add("OnJoiningPrivateRoom"); }
+    void OnJoinRoomFailed(int roomCode) override { Add("OnJoinRoomFailed:" + std::to_string(roomCode)); }
+    void SetPlayersJoined(int count, int max) override { Add("SetPlayersJoined:" + std::to_string(count) + "/" + std::to_string(max)); }
+    void OnNoInternet() override { Add("OnNoInternet"); }
+    void OnLostConnection() override { Add("OnLostConnection"); }
+    void ShowDesyncNotice() override { Add("ShowDesyncNotice"); }
+
+    bool Has(const std::string& event) const;
+    std::vector<std::string> mEvents;
+
+private:
+    void Add(std::string e) { mEvents.push_back(std::move(e)); }
+};
+
+struct OnlineOptions {
+    int mMatch = 0;
+    int mDevices = 4;  // seats of the match
+    int mComputer = 0; // the last this many seats are computer seats the master plays
+    std::uint32_t mSeed = 1;
+    int mMaxTurns = 200;
+    double mDt = 1.0 / 60.0;
+    std::string mNet = "sim"; // or ws://HOST:PORT
+    double mDelayMin = 0;     // seconds, each message's delay drawn in [min, max] (sim hub)
+    double mDelayMax = 0;
+    std::string mResourceDir;
+    // Told of every call once every device still in the match has played it, with whether its
+    // sender was the master then.
+    std::function<void(const std::string& call, bool fromMaster)> mOnCall;
+};
+
+struct OnlineResult {
+    std::string mEnded; // "won", "turn-limit", or "desync"/"stalled"/"error"
+    int mTurns = 0;
+    int mWinner = -1;
+    int mCalls = 0;          // calls played (on the master)
+    int mDigestsChecked = 0; // digests compared between devices
+    double mGameSeconds = 0;
+    std::string mError;
+    // Press to last device playing it, in wall-clock seconds (real server only).
+    std::vector<double> mLatencies;
+    // Press to the last device having it in its queue (the network's part alone).
+    std::vector<double> mToLastReceiver;
+};
+
+OnlineResult RunOnlineMatch(const OnlineOptions& options);
+std::string OnlineResultLine(const OnlineOptions& options, const OnlineResult& result);
+
+} // namespace sim
