@@ -130,21 +130,9 @@ MatchState GameManager::CaptureState() const {
     s.mSeats.resize(static_cast<std::size_t>(mPlayerCount));
     // What a closed auction leaves behind decides nothing.
     if (!s.mAuction.mOpen) s.mAuction = {};
-    TradeState& t = s.mTrade;
-    if (mOpenOffer) {
-        t.mOpen = true;
-        t.mInitiator = mOpenOffer->mInitiator;
-        t.mDecider = mOpenOffer->mDecider;
-        t.mRequested = ToCardList(mOpenOffer->mRequested);
-        t.mOffered = ToCardList(mOpenOffer->mOffered);
-        t.mSent = mOpenOffer->mSent;
-        t.mAsked = mOpenOffer->mAsked;
-    }
-    if (mTradedMortgageSeat >= 0) {
-        t.mSettlementDeeds = ToCardList(mTradedMortgagedTile);
-    } else {
-        t.mRedeemAllCost = 0;
-        t.mKeepMortgagedCost = 0;
+    if (mTradedMortgageSeat < 0) {
+        s.mTrade.mRedeemAllCost = 0;
+        s.mTrade.mKeepMortgagedCost = 0;
     }
     return s;
 }
@@ -1528,7 +1516,7 @@ bool Listed(const CardListView& cards, const Card* c) { return std::find(cards.b
 } // namespace
 
 std::string GameManager::TradeWaitReason() const {
-    if (mOpenOffer) return "OFFER SENT";
+    if (mMatch.mTrade.mOpen) return "OFFER SENT";
     if (mTradedMortgageSeat >= 0 || !cardListA.empty() || !cardListB.empty()) return "SETTLE FIRST";
     return {};
 }
@@ -1619,7 +1607,14 @@ bool GameManager::OpenTradeOffer(int initiatorID, const std::vector<Card*>& inco
         if (ValidSeat(initiatorID) && initiatorID == mLocalID && GetPlayer(initiatorID).IsPlayer()) mBoard->DisplayInvalidTradeBoard();
         return false;
     }
-    mOpenOffer = TradeOffer{initiatorID, deciderID, incoming, outgoing, initiatorMoney, deciderMoney};
+    TradeState& t = mMatch.mTrade;
+    t.mOpen = true;
+    t.mInitiator = initiatorID;
+    t.mDecider = deciderID;
+    t.mRequested = ToCardList(incoming);
+    t.mOffered = ToCardList(outgoing);
+    t.mSent = initiatorMoney;
+    t.mAsked = deciderMoney;
     GetPlayer(initiatorID).mIsInTrade = true;
     GetPlayer(deciderID).mIsInTrade = true;
     mCardManager->SetCardsTrade(incoming);
@@ -1628,16 +1623,28 @@ bool GameManager::OpenTradeOffer(int initiatorID, const std::vector<Card*>& inco
     return true;
 }
 
+std::optional<GameManager::TradeOffer> GameManager::OpenOffer() const {
+    const TradeState& t = mMatch.mTrade;
+    if (!t.mOpen) return std::nullopt;
+    return TradeOffer{t.mInitiator, t.mDecider, DeedsOf(t.mRequested), DeedsOf(t.mOffered), t.mSent, t.mAsked};
+}
+
 bool GameManager::AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing,
                                    int deciderID) const {
-    return mOpenOffer && mOpenOffer->mInitiator == initiatorID && mOpenOffer->mDecider == deciderID &&
-           mOpenOffer->mRequested == incoming && mOpenOffer->mOffered == outgoing;
+    const TradeState& t = mMatch.mTrade;
+    return t.mOpen && t.mInitiator == initiatorID && t.mDecider == deciderID && DeedsOf(t.mRequested) == incoming &&
+           DeedsOf(t.mOffered) == outgoing;
 }
 
 void GameManager::CloseTradeOffer() {
-    if (!mOpenOffer) return;
-    const TradeOffer offer = std::move(*mOpenOffer);
-    mOpenOffer.reset();
+    const std::optional<TradeOffer> open = OpenOffer();
+    if (!open) return;
+    const TradeOffer& offer = *open;
+    TradeState& t = mMatch.mTrade;
+    t.mOpen = false;
+    t.mInitiator = t.mDecider = -1;
+    t.mRequested = t.mOffered = {};
+    t.mSent = t.mAsked = 0;
     ReleaseTrade(offer.mRequested, offer.mOffered, offer.mInitiator, offer.mDecider);
     for (const Card* c : offer.mRequested) c->HideTradeMarks();
     for (const Card* c : offer.mOffered) c->HideTradeMarks();
@@ -1700,8 +1707,8 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
                               deciderID},
           OnJobComplete);
     // An answer is taken once, and only for the offer that waits for it, on the offer's terms.
-    if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID) || mOpenOffer->mSent != initiatorTransferAmount ||
-        mOpenOffer->mAsked != deciderTransferAmount) {
+    if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID) || mMatch.mTrade.mSent != initiatorTransferAmount ||
+        mMatch.mTrade.mAsked != deciderTransferAmount) {
         mCtx.mDebugger.Log("OnAcceptTrade refused: it answers no open offer of seats " + std::to_string(initiatorID) + " and " +
                                std::to_string(deciderID),
                            Debugger::GameEvent);
@@ -1863,8 +1870,7 @@ int GameManager::GetMortgagedValue(const std::vector<Card*>& cards) {
 
 void GameManager::BeginSettlement(int seat, const std::vector<Card*>& cards) {
     mTradedMortgageSeat = seat;
-    mTradedMortgagedTile = cards;
-    mTradeMortgageSyntax = RetrieveSyntax(cards);
+    mMatch.mTrade.mSettlementDeeds = ToCardList(cards);
     mRedeemAllCost = GetRedeemValue(cards);
     mKeepMortgagedCost = GetMortgagedValue(cards);
     // Until they are settled the deeds stay out of play: the prices shown are the prices paid.
@@ -1873,21 +1879,21 @@ void GameManager::BeginSettlement(int seat, const std::vector<Card*>& cards) {
 }
 
 void GameManager::EndSettlement() {
-    mCardManager->SetCardsPlayable(mTradedMortgagedTile);
+    mCardManager->SetCardsPlayable(SettlementDeeds());
     mTradedMortgageSeat = -1;
-    mTradedMortgagedTile.clear();
-    mTradeMortgageSyntax.clear();
+    mMatch.mTrade.mSettlementDeeds = {};
     mRedeemAllCost = mKeepMortgagedCost = 0;
     RefreshTradeButton();
 }
 
 bool GameManager::SettlesPending(int ID, const std::vector<Card*>& cards) const {
-    return mTradedMortgageSeat >= 0 && ID == mTradedMortgageSeat && RetrieveSyntax(cards) == mTradeMortgageSyntax;
+    return mTradedMortgageSeat >= 0 && ID == mTradedMortgageSeat && RetrieveSyntax(cards) == mMatch.mTrade.mSettlementDeeds.ToText();
 }
 
 void GameManager::DropTradesOf(int ID) {
-    if (mOpenOffer && (mOpenOffer->mInitiator == ID || mOpenOffer->mDecider == ID)) {
-        const int initiator = mOpenOffer->mInitiator;
+    const TradeState& open = mMatch.mTrade;
+    if (open.mOpen && (open.mInitiator == ID || open.mDecider == ID)) {
+        const int initiator = open.mInitiator;
         CloseTradeOffer();
         if (IsLocalMultiplayer()) HandleLocalPlayer();
         OnComputerTradeOver(initiator);
@@ -1945,8 +1951,8 @@ void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
     if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
-    if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, ToCardList(mTradedMortgagedTile)})) return;
-    OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, mTradedMortgagedTile, {});
+    if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, mMatch.mTrade.mSettlementDeeds})) return;
+    OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, SettlementDeeds(), {});
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
@@ -1958,7 +1964,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
         return;
     }
     // The price is the deeds' own redeem values, whatever the call says.
-    const std::vector<Card*> settled = mTradedMortgagedTile;
+    const std::vector<Card*> settled = SettlementDeeds();
     const int due = GetRedeemValue(settled);
     if (cost != due) mCtx.mDebugger.Log("OnRedeemAllMortgagedSites: the deeds cost " + std::to_string(due), Debugger::GameEvent);
     mBoard->CloseTradeMortgagesBoard();
@@ -1979,8 +1985,8 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
     if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
-    if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
-    OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, mTradedMortgagedTile, {});
+    if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
+    OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, SettlementDeeds(), {});
 }
 
 void GameManager::AIKeepSitesMortgaged(int id) {
@@ -1989,8 +1995,8 @@ void GameManager::AIKeepSitesMortgaged(int id) {
 }
 
 void GameManager::OnAIKeepSitesMortgaged(int id) {
-    if (Relay(Calls::OnKeepSitesMortgaged{id, mKeepMortgagedCost, ToCardList(mTradedMortgagedTile)})) return;
-    OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {});
+    if (Relay(Calls::OnKeepSitesMortgaged{id, mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
+    OnKeepSitesMortgaged(id, mKeepMortgagedCost, SettlementDeeds(), {});
 }
 
 void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
@@ -2001,7 +2007,7 @@ void GameManager::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*
         Complete(OnJobComplete);
         return;
     }
-    const int fee = GetMortgagedValue(mTradedMortgagedTile);
+    const int fee = GetMortgagedValue(SettlementDeeds());
     if (cost != fee) mCtx.mDebugger.Log("OnKeepSitesMortgaged: the fee is " + std::to_string(fee), Debugger::GameEvent);
     mBoard->CloseTradeMortgagesBoard();
     HideTileOptions();
@@ -2058,6 +2064,15 @@ std::vector<Card*> GameManager::RetrieveCardList(const CardList& list) const {
             c->HideTradeMarks();
             cards.push_back(c);
         }
+    }
+    return cards;
+}
+
+std::vector<Card*> GameManager::DeedsOf(const CardList& squares) const {
+    std::vector<Card*> cards;
+    if (!mCardManager) return cards;
+    for (int id : squares) {
+        if (Card* c = mCardManager->GetCard(id)) cards.push_back(c);
     }
     return cards;
 }

@@ -347,10 +347,9 @@ public:
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;
-    // The settlement of received mortgaged deeds under way: its deeds, their card-list text and
-    // prices, and the seat that received them, which pays whoever presses (-1: none is open).
-    std::vector<Card*> mTradedMortgagedTile;
-    std::string mTradeMortgageSyntax;
+    // The settlement of received mortgaged deeds under way: its deeds and prices, and the seat
+    // that received them, which pays whoever presses (-1: none is open). All are the store's.
+    std::vector<Card*> SettlementDeeds() const { return DeedsOf(mMatch.mTrade.mSettlementDeeds); }
     int& mRedeemAllCost = mMatch.mTrade.mRedeemAllCost;
     int& mKeepMortgagedCost = mMatch.mTrade.mKeepMortgagedCost;
     int& mTradedMortgageSeat = mMatch.mTrade.mSettlementSeat;
@@ -365,7 +364,8 @@ public:
         int mSent = 0;                 // from initiator to decider
         int mAsked = 0;                // from decider to initiator
     };
-    const std::optional<TradeOffer>& OpenOffer() const { return mOpenOffer; }
+    // Read from the store, which keeps the offer's deeds as square ids.
+    std::optional<TradeOffer> OpenOffer() const;
     // Why no offer can be made now (an offer waits for its answer, or received mortgaged deeds
     // wait to be settled), as the trade button shows it; empty when one can.
     std::string TradeWaitReason() const;
@@ -490,6 +490,8 @@ private:
                            const std::vector<Card*>& outgoing, int deciderMoney) const;
     bool AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing,
                           int deciderID) const;
+    // The deeds a list of square ids names, looked up without touching their marks.
+    std::vector<Card*> DeedsOf(const CardList& squares) const;
     // The open offer ends: its marks cleared, both trade windows closed.
     void CloseTradeOffer();
     // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.
@@ -516,7 +518,6 @@ private:
     int mTurnsStarted = 0;
     std::string mSetUpError;
     bool mSaveFailureTold = false;
-    std::optional<TradeOffer> mOpenOffer;
 
 public:
     Options mOptions;

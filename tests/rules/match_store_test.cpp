@@ -121,4 +121,81 @@ TEST_F(MatchStore, OwnershipIsOneRecord) {
     EXPECT_EQ(Owned(0), std::vector<int>{3});
 }
 
+// The offer waiting for its answer is the store's trade entry, its deeds as square ids: GameManager
+// writes it there when the offer opens and clears it when the offer is answered, and an offer
+// written to the store is the one GameManager answers.
+TEST_F(MatchStore, TheOpenOfferIsTheStoresEntry) {
+    Own(0, 1);
+    Own(0, 6);
+    Own(1, 3);
+    ASSERT_TRUE(Relay("OnLoadTrade,0,3,25,1,1 6,40"));
+    const TradeState& t = Store().mTrade;
+    EXPECT_TRUE(t.mOpen);
+    EXPECT_EQ(t.mInitiator, 0);
+    EXPECT_EQ(t.mDecider, 1);
+    EXPECT_EQ(t.mRequested.ToVector(), std::vector<int>{3});
+    EXPECT_EQ(t.mOffered.ToVector(), (std::vector<int>{1, 6}));
+    EXPECT_EQ(t.mSent, 25);
+    EXPECT_EQ(t.mAsked, 40);
+    EXPECT_EQ(Game().CaptureState().mTrade, t);
+    ASSERT_TRUE(Game().OpenOffer().has_value());
+    EXPECT_EQ(Game().OpenOffer()->mOffered, (std::vector<Card*>{&Deed(1), &Deed(6)}));
+
+    // The terms GameManager holds the answer to are the store's.
+    Store().mTrade.mSent = 30;
+    const int money0 = Seat(0).mMoney;
+    const auto accept = [&](int sent) {
+        Game().OnAcceptTrade({&Deed(3)}, sent, 0, {&Deed(1), &Deed(6)}, 40, 1, {});
+    };
+    accept(25);
+    EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 1) << "25 is no longer the offer's";
+    accept(30);
+    EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 0);
+    EXPECT_EQ(Seat(0).mMoney, money0 - 30 + 40);
+    EXPECT_EQ(Store().mTrade, TradeState{}) << "an answered offer leaves nothing behind";
+    EXPECT_FALSE(Game().OpenOffer().has_value());
+
+    // An offer written to the store waits for its answer like one GameManager opened.
+    Store().mTrade.mOpen = true;
+    Store().mTrade.mInitiator = 1;
+    Store().mTrade.mDecider = 0;
+    Store().mTrade.mRequested.Add(6);
+    EXPECT_EQ(Game().TradeWaitReason(), "OFFER SENT");
+    EXPECT_EQ(Game().OpenOffer()->mRequested, std::vector<Card*>{&Deed(6)});
+    Game().OnDeclineTrade({&Deed(6)}, {}, 1, 0, {});
+    EXPECT_EQ(Store().mTrade, TradeState{});
+    EXPECT_EQ(Game().TradeWaitReason(), "");
+}
+
+// A settlement of received mortgaged deeds is the store's too: its seat, its deeds as square ids
+// and its prices.
+TEST_F(MatchStore, TheSettlementIsTheStoresEntry) {
+    for (int square : {1, 6}) {
+        Own(0, square);
+        Deed(square).SetCardState(Game::CardState::InMortgage);
+    }
+    ASSERT_EQ(Game().GetLocalID(), 0);
+    Game().OnTradedMortgagedTiles({&Deed(1), &Deed(6)});
+    const TradeState& t = Store().mTrade;
+    EXPECT_EQ(t.mSettlementSeat, 0);
+    EXPECT_EQ(t.mSettlementDeeds.ToVector(), (std::vector<int>{1, 6}));
+    EXPECT_EQ(t.mRedeemAllCost, 78);
+    EXPECT_EQ(t.mKeepMortgagedCost, 6);
+    EXPECT_EQ(Game().CaptureState().mTrade, t);
+    EXPECT_EQ(Game().SettlementDeeds(), (std::vector<Card*>{&Deed(1), &Deed(6)}));
+
+    // Written to the store, the settlement is what the keep button settles and prices.
+    Store().mTrade.mSettlementDeeds = {};
+    Store().mTrade.mSettlementDeeds.Add(1);
+    Store().mTrade.mKeepMortgagedCost = 2;
+    Deed(6).mIsInTrade = false;
+    const int money = Seat(0).mMoney;
+    Game().KeepSitesMortgaged();
+    EXPECT_EQ(mCalls.back(), "OnKeepSitesMortgaged,0,2,1");
+    EXPECT_EQ(Seat(0).mMoney, money - 2);
+    EXPECT_EQ(Store().mTrade, TradeState{});
+    EXPECT_TRUE(Game().SettlementDeeds().empty());
+    EXPECT_FALSE(Deed(1).IsCardInTrade());
+}
+
 } // namespace

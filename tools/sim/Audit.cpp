@@ -222,7 +222,7 @@ int MoneyAudit::Expected(int seat, const GameManager::Booking& why, int delta, s
     case Why::KeepMortgaged:
     case Why::RedeemAll:
         // A settlement is the receiver's: whoever holds the device, the seat that holds the deeds pays.
-        for (const Card* c : mGame.mTradedMortgagedTile) {
+        for (const Card* c : mGame.SettlementDeeds()) {
             if (c && static_cast<int>(c->GetOwner()) != seat) {
                 what = std::string("a ") + Name(why.mWhy) + " paid by seat " + std::to_string(seat) + " for square " +
                        std::to_string(c->GetCardID()) + ", which seat " + std::to_string(static_cast<int>(c->GetOwner())) + " holds";
@@ -239,7 +239,7 @@ int MoneyAudit::Expected(int seat, const GameManager::Booking& why, int delta, s
 
 int MoneyAudit::KeepFee() const {
     int fee = 0;
-    for (const Card* c : mGame.mTradedMortgagedTile) {
+    for (const Card* c : mGame.SettlementDeeds()) {
         if (c && c->mProperty) fee += static_cast<int>(static_cast<float>(c->mProperty->mBuyout / 2) * 0.1f);
     }
     return fee;
@@ -247,7 +247,7 @@ int MoneyAudit::KeepFee() const {
 
 int MoneyAudit::RedeemCost() const {
     int cost = 0;
-    for (const Card* c : mGame.mTradedMortgagedTile) {
+    for (const Card* c : mGame.SettlementDeeds()) {
         if (c && c->mProperty) cost += c->mProperty->mRedeemValue;
     }
     return cost;

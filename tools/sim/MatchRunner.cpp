@@ -195,13 +195,13 @@ std::string CheckInvariants(const GameManager& game) {
     }
     // Trade marks: a deed is out of play only for the offer waiting for its answer or for a
     // settlement still to be made, and a seat is in a trade only while its offer waits.
-    const auto& offer = game.OpenOffer();
+    const auto offer = game.OpenOffer();
     const auto named = [](const std::vector<Card*>& cards, const Card* c) { return std::find(cards.begin(), cards.end(), c) != cards.end(); };
     for (const auto& t : tiles) {
         if (!t || !t->mCard) continue;
         const Card* c = t->mCard;
         const bool offered = offer && (named(offer->mRequested, c) || named(offer->mOffered, c));
-        const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.mTradedMortgagedTile, c)) || named(game.cardListA, c) ||
+        const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.SettlementDeeds(), c)) || named(game.cardListA, c) ||
                               named(game.cardListB, c);
         if (c->IsCardInTrade() && !offered && !settling) return square(*t) + ": its deed is still marked in a trade that is over";
         if (offered && !c->IsCardInTrade()) return square(*t) + ": its deed is in the open offer but not marked";
