@@ -226,11 +226,12 @@ struct Window {
     // The calls this window played, and its state as each began.
     std::vector<std::string> calls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> states;
-    // The match has started on this window: from now on its person plays the board.
+    // The match has started on this window: from now on its person plays its own seat.
     void JoinMatch() {
         hands = std::make_unique<QtHands>(shell->Toolkit());
         AutoplayerSettings settings;
         settings.mSeats = 2;
+        settings.mOnline = true;
         person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
         person->SetUp();
     }
