@@ -283,7 +283,7 @@ TEST(OnlineMatches, MatchesOfEverySizeStayInStep) {
         int computer;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 1, 8}, Case{6, 3, 12}}) {
+    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 0, 48}, Case{5, 1, 8}, Case{6, 3, 12}}) {
         sim::OnlineOptions o;
         o.mDevices = c.seats;
         o.mComputer = c.computer;
