@@ -31,6 +31,8 @@ bool Autoplayer::SetUp() {
         FindControls();
         return true;
     }
+    // Online the room starts the match; the pages before it are the room's.
+    if (mSettings.mOnline) return false;
     if (mStage == Stage::Title) {
         // A first start: a guest profile as it comes.
         if (mSettings.mLooksAround && (Click(mHands.Find("ProfileCreate/SetupButton")) || Click(mHands.Find("Profile/DoneButton")))) {
@@ -70,6 +72,8 @@ void Autoplayer::FindControls() {
     mSell = option("Sell");
     mMortgage = option("Mortgage");
     mBuildClose = mHands.Find("BoardPage/Windows/Build/CloseButton");
+    mRedeem = option("Redeem");
+    mRedeemClose = mHands.Find("BoardPage/Windows/Redeem/CloseButton");
     mBid = mHands.Find("BoardPage/Windows/Auction/BidButton");
     mFold = mHands.Find("BoardPage/Windows/Auction/FoldButton");
     mBidField = mHands.Find("BoardPage/Windows/Auction/BidInput");
@@ -93,7 +97,9 @@ void Autoplayer::FindControls() {
 
 Autoplayer::Seen Autoplayer::Look() {
     const Player& active = mGame.GetActivePlayer();
-    return {mHands.Changes(), mGame.GetActiveID(), active.mMoney, static_cast<int>(mGame.GetIngameMode()), mGame.TurnsStarted()};
+    const Player* own = mSettings.mOnline ? mGame.GetLocalPlayer() : nullptr;
+    return {mHands.Changes(), mGame.GetActiveID(), active.mMoney, static_cast<int>(mGame.GetIngameMode()), mGame.TurnsStarted(),
+            own ? own->mMoney : 0};
 }
 
 bool Autoplayer::Step() {
@@ -149,7 +155,9 @@ int Autoplayer::WantedDeed(const Player& me, int notTile) {
 bool Autoplayer::Decide() {
     GameManager& game = mGame;
     const Options& o = game.mOptions;
-    Player& me = game.GetActivePlayer();
+    // Online the person is this device's seat, whoever is acting; otherwise whoever holds the device.
+    if (mSettings.mOnline && !game.GetLocalPlayer()) return false;
+    Player& me = mSettings.mOnline ? game.GetPlayer(game.GetLocalID()) : game.GetActivePlayer();
     if (CanClick(o.mRepayDebt.Id())) {
         mRaising = true;
         ++mTally.mRepaid;
@@ -162,7 +170,7 @@ bool Autoplayer::Decide() {
         return Click(o.mDeclareBankruptcy.Id()) && Click(mBankruptcyConfirm);
     }
     if (mRaising && me.mMoney >= 0) mRaising = false;
-    if (mRaising) {
+    if (mRaising && (!mSettings.mOnline || game.IsLocalPlayerTurn())) {
         const Game::IngameMode mode = game.GetIngameMode();
         if (mode == Game::IngameMode::Sell || mode == Game::IngameMode::Mortgage) {
             if (Tile* t = Highlighted(false)) return Click(t->mButton.Id());
@@ -292,7 +300,21 @@ bool Autoplayer::Decide() {
         mBuiltOnTurn = game.TurnsStarted();
         return Click(mBuildClose);
     }
-    return false;
+    return mSettings.mOnline && CanClick(mRoll) && Redeem(me);
+}
+
+// Rich again, before rolling: one mortgaged deed taken back a turn, keeping a reserve.
+bool Autoplayer::Redeem(const Player& me) {
+    if (mRedeemedOnTurn == mGame.TurnsStarted() || me.mMoney <= 900 || !me.HasRedeemableProperties()) return false;
+    if (mGame.GetIngameMode() != Game::IngameMode::Redeem) return Click(mRedeem);
+    mRedeemedOnTurn = mGame.TurnsStarted();
+    for (const auto& t : mGame.mBoard->Tiles()) {
+        if (!t || !Game::IsPropertyType(t->mTileType) || t->IsDimmed() || !CanClick(t->mButton.Id())) continue;
+        if (me.mMoney - mGame.GetProperty(t->GetID()).mRedeemValue < 3 * kBuildReserve) continue;
+        Click(t->mButton.Id());
+        break;
+    }
+    return Click(mRedeemClose);
 }
 
 // The screens besides the match's own: whatever they show is closed again at once, and every

@@ -13,6 +13,10 @@
 // wait ended and moved the match on. Having found nothing to press, it does nothing until its
 // hands or the match report a change, so a loop may call Step() as often as it likes.
 //
+// Online (mOnline) it is the person at one device of the room: it presses only for that
+// device's own seat, leaves the title pages alone until the match has begun, and, being the
+// only one at its screen, also takes back a mortgaged deed before rolling once it is rich again.
+//
 // The simulator, the app's scripted runs and the tests play through it; each device of a match
 // has its own, on its own scene.
 #include "autoplay/Hands.h"
@@ -61,6 +65,8 @@ struct AutoplayerSettings {
     // Also opens the log and a seat's deeds now and then, and closes them, previews and the
     // not-enough-money notice: the screens a person passes through besides the match's own.
     bool mLooksAround = false;
+    // Plays only this device's own seat of an online match.
+    bool mOnline = false;
 };
 
 class Autoplayer {
@@ -92,6 +98,7 @@ private:
         int mMoney = 0;
         int mMode = 0;
         int mTurns = 0;
+        int mOwnMoney = 0; // online: this device's seat's
         friend bool operator==(const Seen&, const Seen&) = default;
     };
 
@@ -104,6 +111,7 @@ private:
     Quarn::Vexil::Tollaro::Tile* Highlighted(bool affordable);
     Quarn::Vexil::Tollaro::Card* PartnerDeed();
     int WantedDeed(const Quarn::Vexil::Tollaro::Player& me, int notTile);
+    bool Redeem(const Quarn::Vexil::Tollaro::Player& me);
 
     Scene& mScene;
     Quarn::Vexil::Tollaro::GameManager& mGame;
@@ -117,7 +125,7 @@ private:
 
     using Id = platform::ui::ElementId;
     Id mPassScreen = 0, mBankruptcyConfirm = 0;
-    Id mRoll = 0, mDone = 0, mBuild = 0, mSell = 0, mMortgage = 0, mBuildClose = 0;
+    Id mRoll = 0, mDone = 0, mBuild = 0, mSell = 0, mMortgage = 0, mBuildClose = 0, mRedeem = 0, mRedeemClose = 0;
     std::array<Id, 3> mBuy{};
     Id mBid = 0, mFold = 0, mBidField = 0;
     Id mTrade = 0, mOffer = 0, mCancel = 0, mNext = 0, mSendField = 0, mAccept = 0, mDecline = 0, mInvalidClose = 0;
@@ -126,6 +134,7 @@ private:
 
     bool mRaising = false;  // chose to repay a debt and is selling and mortgaging
     int mBuiltOnTurn = -1;  // the turn whose building is over
+    int mRedeemedOnTurn = -1; // online: the turn whose redeeming is over
     int mTradedOnTurn = -1; // the turn whose trade offer was tried
     int mWantedTile = -1;
     int mPartnerSteps = 0;

@@ -124,17 +124,23 @@ void PhotonManager::OnJoinedLobby() {
     }
 }
 
-void PhotonManager::JoinRandom() {
-    mRooms->JoinRandomRoom({{"playercount", mGame.mPlayerCount}}, mGame.mPlayerCount);
-}
-
-void PhotonManager::OnJoinRandomFailed(platform::RoomError, const std::string&) {
-    Log("OnPhotonRandomJoinFailed", Debugger::PhotonCalls);
+platform::RoomOptions PhotonManager::RandomRoomOptions() const {
     platform::RoomOptions options;
     options.mMaxPlayers = mGame.mPlayerCount;
     options.mCustomProps = {{"playercount", mGame.mPlayerCount}};
     options.mLobbyProps = {"playercount"};
-    mRooms->CreateRoom("", options);
+    return options;
+}
+
+void PhotonManager::JoinRandom() {
+    // One step, join or create: with a random join and a create after it fails, two people who
+    // press Play at the same moment both miss, each creates a room, and neither ever meets the other.
+    mRooms->JoinOrCreateRoom(RandomRoomOptions());
+}
+
+void PhotonManager::OnJoinRandomFailed(platform::RoomError, const std::string&) {
+    Log("OnPhotonRandomJoinFailed", Debugger::PhotonCalls);
+    mRooms->CreateRoom("", RandomRoomOptions());
 }
 
 void PhotonManager::CreatePrivateRoom(const std::string& roomName) {

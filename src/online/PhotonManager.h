@@ -118,6 +118,7 @@ private:
     void Log(const std::string& line, const platform::ui::Color& channel) const;
     void Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target);
     void JoinRandom();
+    platform::RoomOptions RandomRoomOptions() const;
     void SendOwnProfile(platform::CallTarget target);
     void HandleFakePlayers();
     void GetPhoto(int seat, const std::string& mode, const std::string& photoID);

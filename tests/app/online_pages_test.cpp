@@ -8,6 +8,8 @@
 
 #include "platform/QtWebSocketTransport.h"
 #include "platform/net/NetRoomService.h"
+#include "match/MatchState.h"
+#include "online/PhotonManager.h"
 #include "rules/GameManager.h"
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
@@ -213,13 +215,23 @@ struct Window {
         services.mPrefs->SetString("ProfileSetup", "True");
         game = std::make_unique<Application>(services);
         game->Start();
+        calls.clear();
+        states.clear();
+        game->GetScene().Photon().mOnPlay = [this](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
+            calls.push_back(call);
+            states.push_back(Game().CaptureState());
+        };
         shell->View().show();
     }
-    // The match has started on this window: from now on its person plays the board.
+    // The calls this window played, and its state as each began.
+    std::vector<std::string> calls;
+    std::vector<Quarn::Vexil::Tollaro::MatchState> states;
+    // The match has started on this window: from now on its person plays its own seat.
     void JoinMatch() {
         hands = std::make_unique<QtHands>(shell->Toolkit());
         AutoplayerSettings settings;
         settings.mSeats = 2;
+        settings.mOnline = true;
         person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
         person->SetUp();
     }
@@ -242,6 +254,7 @@ struct Window {
         Kit().LeaveCore();
     }
     Quarn::Vexil::Tollaro::GameManager& Game() { return game->GetScene().Game(); }
+    PhotonManager& Photon() { return game->GetScene().Photon(); }
     void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png"); }
 };
 
@@ -278,9 +291,26 @@ protected:
             },
             180);
         EXPECT_GE(mA.TurnsEnded() + mB.TurnsEnded(), 2) << "both played turns";
+        for (Window* w : {&mA, &mB}) {
+            EXPECT_EQ(w->Photon().MemberCount(), 2) << "the two met each other";
+            EXPECT_TRUE(w->Photon().mFakePlayerIDs.empty()) << "no stand-in took a seat";
+        }
         // Nobody presses anything now: the calls on their way are played on both.
-        RunBoth([] { return false; }, 3);
-        EXPECT_EQ(mA.Game().CaptureState().Digest(), mB.Game().CaptureState().Digest()) << "one match on both";
+        const auto settled = [this] {
+            return mA.calls.size() == mB.calls.size() && mA.Photon().mPhotonQueue.empty() && mB.Photon().mPhotonQueue.empty();
+        };
+        RunBoth([&] { return settled(); }, 10);
+        RunBoth([] { return false; }, 0.5);
+        RunBoth([&] { return settled(); }, 10);
+        ASSERT_TRUE(settled()) << mA.calls.size() << " calls played on one, " << mB.calls.size() << " on the other";
+        ASSERT_FALSE(mA.calls.empty());
+        for (std::size_t k = 0; k < mA.calls.size(); ++k) {
+            ASSERT_EQ(mA.calls[k], mB.calls[k]) << "call " << k;
+            ASSERT_EQ(mA.states[k], mB.states[k]) << "before call " << k << " (" << mA.calls[k]
+                                                  << "): " << Quarn::Vexil::Tollaro::FirstDifference(mA.states[k], mB.states[k]);
+        }
+        EXPECT_EQ(mA.Game().CaptureState().Digest(), mB.Game().CaptureState().Digest())
+            << "one match on both: " << Quarn::Vexil::Tollaro::FirstDifference(mA.Game().CaptureState(), mB.Game().CaptureState());
         mA.Shot((std::string(shotPrefix) + "_a").c_str());
         mB.Shot((std::string(shotPrefix) + "_b").c_str());
     }
@@ -290,7 +320,7 @@ protected:
 };
 
 // Two windows of the game on one desktop play each other through the server.
-TEST_F(TwoWindows, DISABLED_MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
+TEST_F(TwoWindows, MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
     for (Window* w : {&mA, &mB}) {
         ASSERT_TRUE(w->Kit().Click("Title/OnlineButton"));
         w->Kit().SetValue(w->Kit().Find("SelectPlayer/Slider"), 2);

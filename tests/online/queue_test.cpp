@@ -199,6 +199,26 @@ TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
     EXPECT_GT(Dev(1).Photon().DesyncCount(), 0);
 }
 
+// The person at a device plays its own seat alone: nothing before the room starts the match,
+// nothing while the other seat acts, and none of its presses is ever refused for the wrong seat.
+TEST_F(QueueTest, EachDevicesPersonPressesOnlyForItsOwnSeat) {
+    AddDevice();
+    AddDevice();
+    EXPECT_FALSE(sim::Autoplay(Dev(0))) << "the title page is left to the room";
+    Meet(2);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    Run(0.5);
+    ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
+    for (int d = 0; d < 2; ++d) ASSERT_TRUE(Dev(d).mPerson->SetUp()) << "the person takes the match under way";
+    EXPECT_FALSE(sim::Autoplay(Dev(1)));
+    EXPECT_TRUE(sim::Autoplay(Dev(0)));
+    mAutoplay = true;
+    Run(90);
+    EXPECT_GT(Dev(0).mCalls.size(), 30u);
+    for (int d = 0; d < 2; ++d) EXPECT_FALSE(Dev(d).Logged("Refused")) << d;
+    ExpectInStep();
+}
+
 // Whole matches with people and computer seats: every call the relay carries is played on every
 // device from the same state; auction winners come from the master alone.
 TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
@@ -263,7 +283,7 @@ TEST(OnlineMatches, MatchesOfEverySizeStayInStep) {
         int computer;
         std::uint32_t seed;
     };
-    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 1, 8}, Case{6, 3, 12}}) {
+    for (const Case& c : {Case{2, 0, 5}, Case{3, 0, 46}, Case{5, 0, 48}, Case{5, 1, 8}, Case{6, 3, 12}}) {
         sim::OnlineOptions o;
         o.mDevices = c.seats;
         o.mComputer = c.computer;

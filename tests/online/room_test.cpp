@@ -59,6 +59,30 @@ TEST_F(RoomFixture, MatchmakingHandsOutSeatsInJoiningOrderAndStartsOnce) {
     }
 }
 
+// People who press Play in the same moment, before any room of their kind exists, meet in one
+// room and play one match, rather than each alone in a room of their own.
+TEST_F(RoomFixture, SearchersWhoPressAtOnceMeetInOneRoom) {
+    for (int seats : {2, 4}) {
+        mDevices.clear();
+        for (int i = 0; i < seats; ++i) AddDevice(static_cast<std::uint32_t>(seats));
+        for (auto& d : mDevices) Search(*d, seats);
+        ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 15)) << seats << " seats: the match never started on every device";
+        for (int i = 0; i < seats; ++i) {
+            EXPECT_EQ(Rooms(i).GetMembers().size(), static_cast<std::size_t>(seats)) << seats << " seats, device " << i;
+            EXPECT_TRUE(Dev(i).Photon().mFakePlayerIDs.empty()) << seats << " seats, device " << i;
+        }
+        std::vector<int> localSeats;
+        for (auto& d : mDevices) localSeats.push_back(d->Game().GetLocalID());
+        std::sort(localSeats.begin(), localSeats.end());
+        for (int i = 0; i < seats; ++i) EXPECT_EQ(localSeats[static_cast<std::size_t>(i)], i) << "one seat each";
+        mAutoplay = true;
+        Run(20);
+        mAutoplay = false;
+        EXPECT_GT(Dev(0).mCalls.size(), 4u);
+        ExpectInStep();
+    }
+}
+
 TEST(RoomCode, FourDrawsOneToNineMakeTheCode) {
     platform::ScriptedRandom draws({3, 7, 1, 9});
     EXPECT_EQ(GameManager::MakeRoomCode(draws), 9173);

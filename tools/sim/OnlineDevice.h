@@ -1,8 +1,12 @@
 #pragma once
 // One device of a headless online match: a whole match scene on its own in-memory platform,
-// its room service, the pages written down, and the person at it (an autoplayer for its seat).
+// its room service, the pages written down, and the person at it (the autoplayer, online, for
+// its own seat).
 #include "sim/HeadlessPlatform.h"
 #include "sim/OnlineRunner.h"
+
+#include "autoplay/Autoplayer.h"
+#include "autoplay/SimHands.h"
 
 #include "match/MatchState.h"
 #include "online/PhotonManager.h"
@@ -30,15 +34,11 @@ struct OnlineDevice {
     platform::sim::FakeHttp mHttp;
     std::unique_ptr<Application> mApp;
     RecordingPages mPages;
-    std::unique_ptr<platform::Random> mCoin;
+    // The person at the device, playing its own seat.
+    SimHands mHands;
+    std::unique_ptr<Autoplayer> mPerson;
     double mSearchStarted = -1;
     bool mCalledFake = false;
-    int mBuiltOnTurn = -1; // the turn whose building is over
-    int mTradedOnTurn = -1; // the turn whose trade offer was tried
-    int mWantedTile = -1;
-    int mPartnerSteps = 0;
-    bool mRaising = false;     // selling and mortgaging to repay a debt
-    int mRedeemedOnTurn = -1;
     // The calls this device played and its state as each began.
     std::vector<std::string> mCalls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> mStates;
