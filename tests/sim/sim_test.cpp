@@ -105,7 +105,7 @@ TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
     opt.mTrace = &trace;
     sim::MatchResult r = sim::RunMatch(opt);
     ASSERT_TRUE(r.mEnded == "turn-limit" || r.mEnded == "won") << r.mError;
-    EXPECT_GT(r.mBought, 0);
+    EXPECT_GT(r.mDid.mBought, 0);
     std::istringstream lines(trace.str());
     std::string line;
     std::vector<std::string> log, calls;
@@ -141,7 +141,7 @@ TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
     auto parsed = platform::json::Parse(sim::ResultLine(opt, r));
     ASSERT_TRUE(parsed.Ok());
     const std::string purchases = parsed.mValue->Find("purchases")->AsString();
-    EXPECT_NE(purchases.find(std::to_string(r.mBought) + " bought"), std::string::npos) << purchases;
+    EXPECT_NE(purchases.find(std::to_string(r.mDid.mBought) + " bought"), std::string::npos) << purchases;
     EXPECT_NE(purchases.find("auction button"), std::string::npos) << purchases;
 }
 
@@ -203,12 +203,12 @@ TEST(Sim, PassAndPlayMatchesPlayToAWinnerWithBuildingAuctionsTradesAndBankruptci
             std::vector<int> sorted = r.mStandings;
             std::sort(sorted.begin(), sorted.end());
             EXPECT_EQ(sorted, (std::vector<int>{0, 1, 2, 3}));
-            EXPECT_EQ(r.mBankruptcies, 3);
+            EXPECT_EQ(r.mDid.mBankruptcies, 3);
         }
-        houses += r.mHousesBuilt;
+        houses += r.mDid.mHousesBuilt;
         auctionsWon += r.mAuctionsWon;
-        trades += r.mTradesAccepted;
-        bankruptcies += r.mBankruptcies;
+        trades += r.mDid.mTradesAccepted;
+        bankruptcies += r.mDid.mBankruptcies;
     }
     EXPECT_GT(won, 0);
     EXPECT_GT(houses, 0);
@@ -234,7 +234,7 @@ TEST(SimSingle, SeededMatchesKeepEveryInvariantAndEndProperly) {
         ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit")
             << "seed " << seed << " seats " << opt.mSeats << ": " << r.mEnded << ": " << r.mError;
         ++ended[r.mEnded == "won" ? 0 : r.mEnded == "lost" ? 1 : 2];
-        computerPurchases += r.mAll.mPurchases - r.mBought;
+        computerPurchases += r.mAll.mPurchases - r.mDid.mBought;
         if (r.mEnded == "lost") {
             EXPECT_FALSE(r.mWinner.has_value());
         } else if (r.mEnded == "won") {
@@ -422,9 +422,9 @@ TEST(Sim, TheTradePathsThatOnceBrokeMatchesHoldUnderTheCheck) {
             opt.mCheck = true;
             const sim::MatchResult r = sim::RunMatch(opt);
             ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit") << mode << " " << seed << ": " << r.mError;
-            partnerChanges += r.mPartnerChanges;
-            backToBack += r.mBackToBackOffers;
-            leftOpen += r.mSettlementsLeftOpen;
+            partnerChanges += r.mDid.mPartnerChanges;
+            backToBack += r.mDid.mBackToBackOffers;
+            leftOpen += r.mDid.mSettlementsLeftOpen;
             accepted += r.mAll.mTradesAccepted;
         }
     }

@@ -415,21 +415,7 @@ MatchResult RunMatch(const MatchOptions& options) {
             result.mError = "after action " + std::to_string(seq - 1) + " (" + lastCall + "): " + broken;
         }
     }
-    const AutoplayTally& did = person.Tally();
-    result.mBought = did.mBought;
-    result.mDeclined = did.mDeclined;
-    result.mHousesBuilt = did.mHousesBuilt;
-    result.mAuctions = did.mAuctions;
-    result.mBids = did.mBids;
-    result.mTradesOffered = did.mTradesOffered;
-    result.mTradesAccepted = did.mTradesAccepted;
-    result.mTradesDeclined = did.mTradesDeclined;
-    result.mFolds = did.mFolds;
-    result.mRepaid = did.mRepaid;
-    result.mBankruptcies = did.mBankruptcies;
-    result.mPartnerChanges = did.mPartnerChanges;
-    result.mBackToBackOffers = did.mBackToBackOffers;
-    result.mSettlementsLeftOpen = did.mSettlementsLeftOpen;
+    result.mDid = person.Tally();
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
@@ -460,21 +446,21 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds),
                                            std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("actions", Num(result.mActions));
-    r.Set("purchases", Value::MakeString(std::to_string(result.mBought) + " bought; " + std::to_string(result.mDeclined) +
+    r.Set("purchases", Value::MakeString(std::to_string(result.mDid.mBought) + " bought; " + std::to_string(result.mDid.mDeclined) +
                                          " not affordable, passed to the auction button: " + std::to_string(result.mAuctionsWon) +
-                                         " won at auction, " + std::to_string(result.mAuctions - result.mAuctionsWon) +
+                                         " won at auction, " + std::to_string(result.mDid.mAuctions - result.mAuctionsWon) +
                                          " left with the bank"));
-    r.Set("houses", Num(result.mHousesBuilt));
-    r.Set("bids", Num(result.mBids));
-    r.Set("trades", Value::MakeString(std::to_string(result.mTradesOffered) + " offered; " + std::to_string(result.mTradesAccepted) +
-                                      " accepted; " + std::to_string(result.mTradesDeclined) + " declined"));
-    r.Set("folds", Num(result.mFolds));
-    r.Set("repaid", Num(result.mRepaid));
-    r.Set("bankruptcies", Num(result.mBankruptcies));
+    r.Set("houses", Num(result.mDid.mHousesBuilt));
+    r.Set("bids", Num(result.mDid.mBids));
+    r.Set("trades", Value::MakeString(std::to_string(result.mDid.mTradesOffered) + " offered; " + std::to_string(result.mDid.mTradesAccepted) +
+                                      " accepted; " + std::to_string(result.mDid.mTradesDeclined) + " declined"));
+    r.Set("folds", Num(result.mDid.mFolds));
+    r.Set("repaid", Num(result.mDid.mRepaid));
+    r.Set("bankruptcies", Num(result.mDid.mBankruptcies));
     Value paths = Value::MakeObject();
-    paths.Set("partnerChanges", Num(result.mPartnerChanges));
-    paths.Set("backToBackOffers", Num(result.mBackToBackOffers));
-    paths.Set("settlementsLeftOpen", Num(result.mSettlementsLeftOpen));
+    paths.Set("partnerChanges", Num(result.mDid.mPartnerChanges));
+    paths.Set("backToBackOffers", Num(result.mDid.mBackToBackOffers));
+    paths.Set("settlementsLeftOpen", Num(result.mDid.mSettlementsLeftOpen));
     r.Set("tradePaths", paths);
     Value all = Value::MakeObject();
     all.Set("purchases", Num(result.mAll.mPurchases));

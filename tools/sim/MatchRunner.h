@@ -1,6 +1,7 @@
 #pragma once
 // Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
 // by an autoplayer that presses the same controls a person would.
+#include "autoplay/Autoplayer.h"
 #include "platform/Json.h"
 #include "services/PlaySettings.h"
 
@@ -82,24 +83,9 @@ struct MatchResult {
     std::uint64_t mComputerFrames = 0;
     int mComputerTurns = 0;
     int mActions = 0;
-    int mBought = 0;   // purchases the autoplayer made
-    int mDeclined = 0; // offers it could not pay for, passed to the auction button
-    int mHousesBuilt = 0;
-    int mAuctions = 0;    // auctions opened by declining an offer
-    int mAuctionsWon = 0; // of those, won by a bidder
-    int mBids = 0;
-    int mTradesOffered = 0;
-    int mTradesAccepted = 0;
-    int mTradesDeclined = 0;
-    int mFolds = 0;
-    int mRepaid = 0;       // debts it chose to repay
-    int mBankruptcies = 0; // bankruptcies it declared
-    // The trade paths it takes on purpose: a deed picked from a partner it then passes over, a
-    // second offer tried while the first waits for a computer's answer, and a settlement window
-    // left open into a later turn.
-    int mPartnerChanges = 0;
-    int mBackToBackOffers = 0;
-    int mSettlementsLeftOpen = 0;
+    // What the autoplayer did, counted as it pressed.
+    AutoplayTally mDid;
+    int mAuctionsWon = 0; // of the auctions it opened, those won by a bidder
     std::string mError;
     MatchCounts mAll;
 };
