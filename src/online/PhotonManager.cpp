@@ -38,6 +38,20 @@ const std::string* StringAt(const platform::CallParams& p, std::size_t i) {
 
 const int* IntAt(const platform::CallParams& p, std::size_t i) { return i < p.size() ? std::get_if<int>(&p[i]) : nullptr; }
 
+const char* StateName(platform::ConnectionState state) {
+    switch (state) {
+    case platform::ConnectionState::Disconnected: return "Disconnected";
+    case platform::ConnectionState::Connecting: return "Connecting";
+    case platform::ConnectionState::Connected: return "Connected";
+    case platform::ConnectionState::JoiningLobby: return "JoiningLobby";
+    case platform::ConnectionState::InLobby: return "InLobby";
+    case platform::ConnectionState::Joining: return "Joining";
+    case platform::ConnectionState::InRoom: return "InRoom";
+    case platform::ConnectionState::Leaving: return "Leaving";
+    }
+    return "";
+}
+
 bool IsEndOfTurn(const GameAction& a) {
     return std::holds_alternative<Calls::OnEndTurn>(a) || std::holds_alternative<Calls::OnTimeOut>(a);
 }
@@ -46,6 +60,7 @@ bool IsEndOfTurn(const GameAction& a) {
 
 PhotonManager::PhotonManager(SceneContext& ctx, GameManager& game, const PlayFabManager* playFab)
     : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mPlayFab(playFab), mRooms(ctx.mRooms) {
+    mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
     if (mRooms) mRooms->SetListener(this);
 }
 
@@ -74,6 +89,11 @@ void PhotonManager::EnsureService() {
 void PhotonManager::Update() {
     if (!mRooms) return;
     mRooms->Service();
+    // Written when it changes: a page not made yet keeps every write until it is.
+    if (const platform::ConnectionState now = mRooms->State(); now != mShownState) {
+        mShownState = now;
+        mConnectionLabel.SetText(StateName(now));
+    }
     // Calls that came before the first turn began wait for it.
     if (!mPhotonQueue.empty() && !mHeadPlaying && !mInPlay) OnPlayPhotonCall();
     if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mPhotonQueue.empty() && !mRooms->IsOfflineMode()) {

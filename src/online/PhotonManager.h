@@ -7,6 +7,7 @@
 #include "match/SenderCheck.h"
 #include "platform/FrameLoop.h"
 #include "platform/RoomService.h"
+#include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
 #include "rules/OnlineRoom.h"
 #include "services/SceneContext.h"
@@ -89,6 +90,9 @@ public:
 
     std::vector<std::string> mExecutedQueueList;
     std::deque<QueuedCall> mPhotonQueue;
+    // Shows the room service's connection state (a diagnostic label on the matchmaking page).
+    platform::ui::Label mConnectionLabel;
+    std::optional<platform::ConnectionState> mShownState;
     bool mMatchReady = false;
     std::vector<PhotonPlayerProfiles> mPhotonPlayers;
     std::vector<int> mFakePlayerIDs;

@@ -75,6 +75,13 @@ Page {
         color: Qt.rgba(1, 1, 1, 0.75)
         font.pixelSize: 34
     }
+    // The room service's connection state, for whoever wonders why nothing happens.
+    GameLabel {
+        objectName: "ConnectionLabel"
+        x: 120; y: 1580; width: 840; height: 50
+        color: Qt.rgba(1, 1, 1, 0.45)
+        font.pixelSize: 26
+    }
 
     // Asked before the search is given up.
     Item {
