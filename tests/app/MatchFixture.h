@@ -6,13 +6,16 @@
 #include "platform/Random.h"
 #include "scene/Application.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +84,18 @@ protected:
             if (i % 3 == 0) AppShell::ProcessEvents();
         }
         AppShell::ProcessEvents();
+    }
+    // Game time runs on at frame pace while real time passes for the network, until `pred` holds
+    // or `ms` of real time are gone.
+    bool RunUntil(const std::function<bool()>& pred, int ms = 10000) {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > ms) return false;
+            Run(0.05);
+            QTest::qWait(5);
+        }
+        return true;
     }
     bool Shown(const std::string& path) {
         platform::ui::ElementId e = kit().Find(path);

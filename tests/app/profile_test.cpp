@@ -27,16 +27,6 @@ protected:
         options.serverAddress = mServer.Address();
         return options;
     }
-    bool RunUntil(const std::function<bool()>& pred, int ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > ms) return false;
-            Run(0.05);
-            QTest::qWait(5);
-        }
-        return true;
-    }
     void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name); }
     void Restart() {
         game.reset();

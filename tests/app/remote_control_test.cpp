@@ -48,17 +48,6 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    // Game time runs on at frame pace while real time passes for the network.
-    bool RunUntil(const std::function<bool()>& pred, int ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > ms) return false;
-            Run(0.05);
-            QTest::qWait(5);
-        }
-        return true;
-    }
     QQuickItem* Banner() { return shell->View().rootObject()->findChild<QQuickItem*>(QStringLiteral("AdBanner")); }
     // Every control the person can see: items that take input (buttons, toggles, sliders, fields).
     void Controls(QQuickItem* item, std::vector<QQuickItem*>& out) {

@@ -8,6 +8,7 @@
 #include <boost/asio/write.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,18 @@ int SpawnServer(const Options& o, int& port) {
 void SleepUntilUs(std::int64_t us) { std::this_thread::sleep_until(kStart + std::chrono::microseconds(us)); }
 
 std::int64_t NowUs() { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - kStart).count(); }
+
+bool IsCallEvent(std::string_view text) { return text.rfind("{\"ev\":\"call\"", 0) == 0; }
+
+std::optional<std::int64_t> CallSentAt(std::string_view text) {
+    const auto p = text.find("\"params\":[");
+    if (p == std::string_view::npos) return std::nullopt;
+    std::int64_t sent = 0;
+    std::from_chars(text.data() + p + 10, text.data() + text.size(), sent);
+    return sent;
+}
+
+std::uint32_t LatencySinceUs(std::int64_t sentUs) { return static_cast<std::uint32_t>(std::max<std::int64_t>(0, NowUs() - sentUs)); }
 
 bool Parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {

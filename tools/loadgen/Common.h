@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,12 @@ namespace loadgen {
 
 using Clock = std::chrono::steady_clock;
 std::int64_t NowUs(); // since the program started
+// A relayed call event ("ev":"call"); its first parameter is the sender's NowUs() at sending, or
+// absent (nullopt) when the call carries none.
+bool IsCallEvent(std::string_view text);
+std::optional<std::int64_t> CallSentAt(std::string_view text);
+// Microseconds from `sentUs` to now, never negative.
+std::uint32_t LatencySinceUs(std::int64_t sentUs);
 void SleepUntilUs(std::int64_t us);
 
 struct Options {

@@ -4,7 +4,6 @@
 #include "Common.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -39,15 +38,13 @@ std::string gPrefix;
 std::string RoomName(int room) { return gPrefix + std::to_string(room); }
 
 void OnText(LeaveWorker& w, Member& m, const Options& o, std::string_view text) {
-    if (text.rfind("{\"ev\":\"call\"", 0) == 0) {
+    if (IsCallEvent(text)) {
         if (m.mLeaver) return;
-        auto p = text.find("\"params\":[");
-        if (p == std::string_view::npos) return;
-        std::int64_t sent = 0;
-        std::from_chars(text.data() + p + 10, text.data() + text.size(), sent);
-        std::int64_t now = NowUs();
+        const auto sent = CallSentAt(text);
+        if (!sent) return;
+        const std::uint32_t latency = LatencySinceUs(*sent);
         std::lock_guard lock(w.mMutex);
-        w.mSamples.emplace_back(sent, static_cast<std::uint32_t>(std::max<std::int64_t>(0, now - sent)));
+        w.mSamples.emplace_back(*sent, latency);
         return;
     }
     auto has = [&](const char* ev) { return text.find(ev) != std::string_view::npos; };

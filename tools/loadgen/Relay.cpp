@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -58,17 +57,14 @@ std::vector<std::atomic<bool>>* gRoomReady = nullptr;
 int gRoomSize = 4; // the room's first member has created it
 
 void OnText(Member& m, std::string_view text) {
-    if (text.rfind("{\"ev\":\"call\"", 0) == 0) {
-        auto p = text.find("\"params\":[");
-        if (p == std::string_view::npos) return;
-        std::int64_t sent = 0;
-        const char* b = text.data() + p + 10;
-        std::from_chars(b, text.data() + text.size(), sent);
-        std::int64_t now = NowUs();
-        if (sent >= gWindowStart.load(std::memory_order_relaxed) && sent < gWindowEnd.load(std::memory_order_relaxed)) {
+    if (IsCallEvent(text)) {
+        const auto sent = CallSentAt(text);
+        if (!sent) return;
+        const std::uint32_t latency = LatencySinceUs(*sent);
+        if (*sent >= gWindowStart.load(std::memory_order_relaxed) && *sent < gWindowEnd.load(std::memory_order_relaxed)) {
             Worker& w = *m.mWorker;
             std::lock_guard lock(w.mMutex);
-            w.mSamples.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, now - sent)));
+            w.mSamples.push_back(latency);
             ++w.mDeliveries;
         }
         return;
