@@ -184,7 +184,12 @@ ElementId QtToolkit::Placeholder(int page, std::string path) {
 bool QtToolkit::Defer(ElementId e, std::function<void()> call) {
     if (e == kNoElement || e >= mNodes.size() || !mNodes[e] || mNodes[e]->mLazyPage < 0) return false;
     if (mStopMaking) return true;
-    mLazyPages[static_cast<std::size_t>(mNodes[e]->mLazyPage)].mCalls.push_back(std::move(call));
+    const auto index = static_cast<std::size_t>(mNodes[e]->mLazyPage);
+    std::vector<std::function<void()>>& calls = mLazyPages[index].mCalls;
+    calls.push_back(std::move(call));
+    // A page the game keeps setting up without ever showing it (every scene sets up every page)
+    // is made rather than holding ever more of what was set on it.
+    if (calls.size() > kMostDeferredCalls) MakePage(index);
     return true;
 }
 

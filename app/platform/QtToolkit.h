@@ -184,6 +184,8 @@ private:
         std::vector<std::function<void()>> mCalls;
     };
     std::vector<LazyPage> mLazyPages;
+    // What a waiting page holds at most before it is made.
+    static constexpr std::size_t kMostDeferredCalls = 1024;
     bool mStopMaking = false;
     std::map<std::string, ui::ElementId, std::less<>> mPlaceholderIds; // by path
     std::function<void()> mBeforeInput, mAfterInput;

@@ -82,6 +82,15 @@ TEST_F(ToolkitTest, ALazyPageIsMadeWhenShownWithAllThatWasSetOnItBefore) {
     EXPECT_EQ(kit().PathOf(button), "PageB/Box/Button");
 }
 
+TEST_F(ToolkitTest, APageSetUpAgainAndAgainWithoutBeingShownIsMadeRatherThanHoldingItAll) {
+    ElementId label = kit().Find("PageB/Label");
+    for (int i = 0; i < 5000 && kit().MadePages().empty(); ++i) kit().SetText(label, "round " + std::to_string(i));
+    ASSERT_EQ(kit().MadePages(), std::vector<std::string>{"PageB"});
+    kit().SetText(label, "last");
+    EXPECT_EQ(kit().Item(label)->property("text").toString(), QStringLiteral("last"));
+    EXPECT_FALSE(kit().Item(kit().Find("PageB"))->isVisible()) << "made, not shown";
+}
+
 TEST_F(ToolkitTest, ReadingALazyPageMakesItAndItsMissesAreReported) {
     ElementId label = kit().Find("PageB/Label");
     ElementId ghost = kit().Find("PageB/Ghost");
