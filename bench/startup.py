@@ -96,10 +96,10 @@ def main():
     args = ap.parse_args()
 
     programs = [("minimal", [os.path.abspath(args.minimal)])]
-    for spec in args.app:
-        name, _, path = spec.partition("=")
+    for entry in args.app:
+        name, _, path = entry.partition("=")
         if not path or not os.access(path, os.X_OK):
-            sys.exit(f"startup: --app wants NAME=PATH of an executable, not '{spec}'")
+            sys.exit(f"startup: --app wants NAME=PATH of an executable, not '{entry}'")
         programs.append((name, [os.path.abspath(path), "--quit-after-first-frame", "--server", ""]))
 
     work = tempfile.mkdtemp(prefix="tollaro-startup-")

@@ -277,11 +277,11 @@ void Shard::BroadcastMasterChanged(Room& room) {
 namespace {
 
 // The fields "createRoom" and "joinOrCreateRoom" share.
-std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& spec) {
+std::optional<Failure> ReadRoomRequest(const json& j, const Config& cfg, RoomRequest& request) {
     auto max = IntIn(Field(j, "maxPlayers"), 2, cfg.mMaxMembers);
     if (!max) return Failure{code::BadRequest, "\"maxPlayers\" must be 2.." + std::to_string(cfg.mMaxMembers), Reject::BadRequest};
-    spec.mMaxMembers = static_cast<int>(*max);
-    if (auto e = ReadProps(Field(j, "props"), cfg, spec.mProps)) return e;
+    request.mMaxMembers = static_cast<int>(*max);
+    if (auto e = ReadProps(Field(j, "props"), cfg, request.mProps)) return e;
     if (const json* lobby = Field(j, "lobbyProps"); lobby && !lobby->is_null()) {
         Failure notKeys{code::BadRequest, "\"lobbyProps\" must be an array of keys", Reject::BadRequest};
         if (!lobby->is_array()) return notKeys;
@@ -293,7 +293,7 @@ std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& 
             if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
                 return Failure{code::NameTooLong, "lobby property key too long", Reject::NameTooLong};
             if (backend::HasControl(key)) return ControlCharacter("a lobby property key");
-            spec.mLobbyKeys.push_back(key);
+            request.mLobbyKeys.push_back(key);
         }
     }
     for (const char* flag : {"isOpen", "isVisible"}) {
@@ -301,14 +301,14 @@ std::optional<Failure> ReadRoomSpec(const json& j, const Config& cfg, RoomSpec& 
         if (f && !f->is_null() && !f->is_boolean())
             return Failure{code::BadRequest, std::string("\"") + flag + "\" must be a bool", Reject::BadRequest};
         bool value = !f || f->is_null() || f->get<bool>();
-        (flag[2] == 'O' ? spec.mOpen : spec.mVisible) = value;
+        (flag[2] == 'O' ? request.mOpen : request.mVisible) = value;
     }
     return std::nullopt;
 }
 
 } // namespace
 
-Props RoomSpec::LobbyProps() const {
+Props RoomRequest::LobbyProps() const {
     Props out;
     for (const auto& key : mLobbyKeys)
         if (const Value* v = FindProp(mProps, key)) out.emplace_back(key, *v);
@@ -325,8 +325,8 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
         return fail(code::TooManyRooms, "this connection created " + std::to_string(cfg.mMaxRoomsPerConnection) + " rooms", Reject::TooManyRooms);
     std::string name;
     if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
-    RoomSpec spec;
-    if (auto e = ReadRoomSpec(j, cfg, spec)) return fail(e->mCode, e->mMessage, e->mReject);
+    RoomRequest request;
+    if (auto e = ReadRoomRequest(j, cfg, request)) return fail(e->mCode, e->mMessage, e->mReject);
     if (name.empty()) name = mCore.mDirectory.UniqueName(c.mS.mVersion);
 
     DirectoryEntry entry;
@@ -334,26 +334,26 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
     entry.mShard = mIndex;
     entry.mVersion = c.mS.mVersion;
     entry.mName = name;
-    entry.mMaxMembers = spec.mMaxMembers;
+    entry.mMaxMembers = request.mMaxMembers;
     entry.mCount = 1;
-    entry.mOpen = spec.mOpen;
-    entry.mVisible = spec.mVisible;
-    entry.mLobbyProps = spec.LobbyProps();
+    entry.mOpen = request.mOpen;
+    entry.mVisible = request.mVisible;
+    entry.mLobbyProps = request.LobbyProps();
     if (!mCore.mDirectory.Create(entry)) return fail(code::NameTaken, "a room of that name exists", std::nullopt);
-    OpenRoom(c, spec, entry.mRoomId, std::move(name));
+    OpenRoom(c, request, entry.mRoomId, std::move(name));
 }
 
 // A room the directory already lists, with `c` as its creator, member 1 and master.
-void Shard::OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name) {
+void Shard::OpenRoom(Conn& c, const RoomRequest& request, std::uint64_t id, std::string name) {
     auto room = std::make_unique<Room>();
     room->mId = id;
     room->mVersion = c.mS.mVersion;
     room->mName = std::move(name);
-    room->mMaxMembers = spec.mMaxMembers;
-    room->mProps = spec.mProps;
-    room->mLobbyKeys = spec.mLobbyKeys;
-    room->mOpen = spec.mOpen;
-    room->mVisible = spec.mVisible;
+    room->mMaxMembers = request.mMaxMembers;
+    room->mProps = request.mProps;
+    room->mLobbyKeys = request.mLobbyKeys;
+    room->mOpen = request.mOpen;
+    room->mVisible = request.mVisible;
     ++c.mS.mRoomsCreated;
     Room& r = *room;
     mRooms.emplace(r.mId, std::move(room));
@@ -374,29 +374,29 @@ void Shard::OpJoinOrCreate(Conn& c, const json& j) {
         SendFailure(c, "joinOrCreateRoomFailed", errorCode, message, reject);
     };
     if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
-    RoomSpec spec;
-    if (auto e = ReadRoomSpec(j, Cfg(), spec)) return fail(e->mCode, e->mMessage, e->mReject);
-    spec.mOpen = spec.mVisible = true; // a room others could not find would defeat the request
-    c.mS.mJoinOrCreate = std::move(spec);
+    RoomRequest request;
+    if (auto e = ReadRoomRequest(j, Cfg(), request)) return fail(e->mCode, e->mMessage, e->mReject);
+    request.mOpen = request.mVisible = true; // a room others could not find would defeat the request
+    c.mS.mJoinOrCreate = std::move(request);
     c.mS.mJoinAttempts = 0;
     JoinOrCreateNow(c);
 }
 
 void Shard::JoinOrCreateNow(Conn& c) {
     const Config& cfg = Cfg();
-    const RoomSpec& spec = *c.mS.mJoinOrCreate;
+    const RoomRequest& request = *c.mS.mJoinOrCreate;
     ++c.mS.mJoinAttempts;
     DirectoryEntry entry;
     entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
     entry.mShard = mIndex;
     entry.mVersion = c.mS.mVersion;
-    entry.mMaxMembers = spec.mMaxMembers;
-    entry.mLobbyProps = spec.LobbyProps();
+    entry.mMaxMembers = request.mMaxMembers;
+    entry.mLobbyProps = request.LobbyProps();
     Reservation r;
     switch (mCore.mDirectory.ReserveOrCreate(entry, c.mS.mRoomsCreated < cfg.mMaxRoomsPerConnection, r)) {
     case JoinOrCreate::Joined: return JoinOrMove(c, r, JoinMode::OrCreate);
     case JoinOrCreate::Created: {
-        RoomSpec made = std::move(*c.mS.mJoinOrCreate);
+        RoomRequest made = std::move(*c.mS.mJoinOrCreate);
         c.mS.mJoinOrCreate.reset();
         return OpenRoom(c, made, entry.mRoomId, std::move(entry.mName));
     }

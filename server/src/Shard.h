@@ -100,7 +100,7 @@ struct TokenBucket {
 enum class JoinMode { ByName, Random, OrCreate };
 
 // What a room is made with: by "createRoom", or by "joinOrCreateRoom" when no room of its kind is open.
-struct RoomSpec {
+struct RoomRequest {
     int mMaxMembers = 0;
     Props mProps;
     std::vector<std::string> mLobbyKeys;
@@ -119,7 +119,7 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
-    std::optional<RoomSpec> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
+    std::optional<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
     int mJoinAttempts = 0;
     TokenBucket mBucket;      // messages
     TokenBucket mReplies;     // error replies
@@ -313,7 +313,7 @@ private:
     void OpCall(Conn& c, const nlohmann::json& j, std::int64_t t0);
     void OpJoinOrCreate(Conn& c, const nlohmann::json& j);
     void JoinOrCreateNow(Conn& c);
-    void OpenRoom(Conn& c, const RoomSpec& spec, std::uint64_t id, std::string name);
+    void OpenRoom(Conn& c, const RoomRequest& request, std::uint64_t id, std::string name);
     static constexpr int kJoinAttempts = 4;
     void JoinOrMove(Conn& c, const Reservation& r, JoinMode mode);
     void CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode);
