@@ -265,9 +265,9 @@ def effects():
 def tiles():
     def square_icon(name, body, size=100):
         write("tiles/" + name, size, size, body)
-    square_icon("chance", '<circle cx="50" cy="50" r="44" fill="' + ACCENT + '" stroke="#b35f12" stroke-width="5"/>'
+    square_icon("fortune", '<circle cx="50" cy="50" r="44" fill="' + ACCENT + '" stroke="#b35f12" stroke-width="5"/>'
                 + text(50, 72, "?", 64, "#fff"))
-    square_icon("chest", '<rect x="12" y="40" width="76" height="46" rx="6" fill="#b0733c" stroke="#5c3515" stroke-width="5"/>'
+    square_icon("treasury", '<rect x="12" y="40" width="76" height="46" rx="6" fill="#b0733c" stroke="#5c3515" stroke-width="5"/>'
                 '<path d="M12 44 Q12 16 50 16 Q88 16 88 44 Z" fill="#c98a4b" stroke="#5c3515" stroke-width="5" stroke-linejoin="round"/>'
                 '<rect x="12" y="40" width="76" height="10" fill="' + GOLD + '" stroke="#5c3515" stroke-width="3"/>'
                 '<rect x="42" y="44" width="16" height="20" rx="3" fill="' + GOLD + '" stroke="#5c3515" stroke-width="3"/>')
@@ -275,11 +275,11 @@ def tiles():
                 '<rect x="30" y="20" width="40" height="22" rx="4" fill="#dff3ff"/>'
                 '<circle cx="34" cy="58" r="6" fill="#ffe08a"/><circle cx="66" cy="58" r="6" fill="#ffe08a"/>'
                 '<path d="M28 90 L36 74 M72 90 L64 74" stroke="' + INK + '" stroke-width="6" stroke-linecap="round"/>')
-    square_icon("incometax", '<rect x="22" y="8" width="56" height="84" rx="6" fill="#ffffff" stroke="' + INK + '" stroke-width="5"/>'
+    square_icon("wagelevy", '<rect x="22" y="8" width="56" height="84" rx="6" fill="#ffffff" stroke="' + INK + '" stroke-width="5"/>'
                 '<path d="M32 28 H68 M32 42 H68 M32 56 H56" stroke="#9aa5ad" stroke-width="5" stroke-linecap="round"/>'
                 '<circle cx="62" cy="72" r="15" fill="' + GOLD + '" stroke="#9a6a00" stroke-width="4"/>'
                 + text(62, 79, "$", 20, "#8a5a00"))
-    square_icon("supertax", '<path d="M20 40 L34 20 H66 L80 40 L50 86 Z" fill="#9fd8f5" stroke="' + INK + '" stroke-width="5" stroke-linejoin="round"/>'
+    square_icon("wealthlevy", '<path d="M20 40 L34 20 H66 L80 40 L50 86 Z" fill="#9fd8f5" stroke="' + INK + '" stroke-width="5" stroke-linejoin="round"/>'
                 '<path d="M20 40 H80 M34 20 L50 86 L66 20" stroke="' + INK + '" stroke-width="3" fill="none"/>')
     square_icon("electric", '<circle cx="50" cy="40" r="28" fill="#ffe066" stroke="' + INK + '" stroke-width="5"/>'
                 '<rect x="38" y="66" width="24" height="18" rx="3" fill="#9aa5ad" stroke="' + INK + '" stroke-width="4"/>'
@@ -333,17 +333,17 @@ def dice():
 
 
 def cards():
-    write("cards/chance", 210, 150,
+    write("cards/fortune", 210, 150,
           '<rect x="6" y="10" width="198" height="136" rx="16" fill="#000" opacity="0.25"/>'
           '<rect x="4" y="4" width="198" height="136" rx="16" fill="' + ACCENT + '" stroke="#fff" stroke-width="6"/>'
           '<rect x="16" y="16" width="174" height="112" rx="10" fill="none" stroke="#fff" stroke-opacity="0.5" stroke-width="3"/>'
-          + text(103, 100, "?", 72, "#fff") + text(103, 126, "CHANCE", 16, "#fff"))
-    write("cards/chest", 210, 150,
+          + text(103, 100, "?", 72, "#fff") + text(103, 126, "FORTUNE", 16, "#fff"))
+    write("cards/treasury", 210, 150,
           '<rect x="6" y="10" width="198" height="136" rx="16" fill="#000" opacity="0.25"/>'
           '<rect x="4" y="4" width="198" height="136" rx="16" fill="' + SKY + '" stroke="#fff" stroke-width="6"/>'
           '<rect x="16" y="16" width="174" height="112" rx="10" fill="none" stroke="#fff" stroke-opacity="0.5" stroke-width="3"/>'
           '<g transform="translate(68 26) scale(0.7)"><rect x="12" y="40" width="76" height="46" rx="6" fill="#ffe08a"/>'
-          '<path d="M12 44 Q12 16 50 16 Q88 16 88 44 Z" fill="#fff3c4"/></g>' + text(103, 126, "CHEST", 16, "#fff"))
+          '<path d="M12 44 Q12 16 50 16 Q88 16 88 44 Z" fill="#fff3c4"/></g>' + text(103, 126, "TREASURY", 16, "#fff"))
     write("cards/deed", 240, 320,
           '<rect x="4" y="4" width="232" height="312" rx="14" fill="#ffffff" stroke="' + INK + '" stroke-width="4"/>'
           '<rect x="16" y="16" width="208" height="70" rx="6" fill="#dddddd" stroke="' + INK + '" stroke-width="2"/>'

@@ -156,7 +156,7 @@ platform::Routine AI::RecoverMoneyRoutine(DecisionComplete OnDecisionComplete) {
 }
 
 void AI::HandleInJail(DecisionComplete OnDecisionComplete) {
-    if (mAIPlayer->mHasGetOutOfJailChanceCard || mAIPlayer->mHasGetOutOfJailCommunityChestCard) {
+    if (mAIPlayer->mHasGetOutOfJailFortuneCard || mAIPlayer->mHasGetOutOfJailTreasuryCard) {
         mCtx.mDebugger.Log("AI is going to use the card to get out of jail", Debugger::AI);
         mGame.UseJailFreeCard();
     } else if (mAIPlayer->mMoney >= 100) {
@@ -421,14 +421,14 @@ void AI::PerformMove() {
     }
 }
 
-void AI::DecideOnPayOrTakeAChance() {
+void AI::DecideOnPayOrDrawFortune() {
     // The seat that drew the card is the active one, whoever was served last.
     const Player& drawer = mGame.GetPlayer(mGame.GetActiveID());
     const int d = r->Range(0, 10);
     if (drawer.mMoney > 10 && d < 3) {
-        mGame.mCardManager->PayCC10Fine();
+        mGame.mCardManager->PayTreasuryFine();
     } else {
-        mGame.mCardManager->TakeAChance();
+        mGame.mCardManager->DrawFortune();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The computer opponent's turn policy: what a computer seat does at the start of its turn, after
-// its move, on the pay-or-take-a-chance card and at the end of its turn. It acts through the same
+// its move, on the pay-or-draw-a-fortune card and at the end of its turn. It acts through the same
 // operations a person's buttons use, spaced out by delays so people can follow it.
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
@@ -29,7 +29,7 @@ public:
 
     void OnCurrentTurn(Player& player) override;
     void OnPerformMove(Tile& tile) override;
-    void DecideOnPayOrTakeAChance() override;
+    void DecideOnPayOrDrawFortune() override;
     void OnTurnComplete() override;
     void OnTradeStatusComplete() override;
     void OnTradedMortgagedProperty(int id) override;

@@ -251,9 +251,9 @@ bool Autoplayer::Decide() {
     } else {
         mSettlementSeen = -1;
     }
-    if (CanClick(o.mTakeAChance.Id())) {
+    if (CanClick(o.mDrawFortune.Id())) {
         const bool pay = CanClick(o.mPayFineButton.Id()) && mCoin->Range(0, 2) == 0;
-        return Click(pay ? o.mPayFineButton.Id() : o.mTakeAChance.Id());
+        return Click(pay ? o.mPayFineButton.Id() : o.mDrawFortune.Id());
     }
     if (CanClick(o.mRollForDouble.Id())) {
         if (CanClick(o.mUseCardButton.Id())) return Click(o.mUseCardButton.Id());

@@ -4,7 +4,7 @@
 // be repaid (selling, then mortgaging) or else declares bankruptcy, builds before rolling while a
 // reserve is left, buys what it can pay for and lets the rest go to auction, bids in steps up to
 // the price, leaves jail with a card, else the fine, else rolls for a double, flips a coin between
-// the fine and a Chance card, and now and then trades: it asks another seat for a deed that would
+// the fine and a Fortune card, and now and then trades: it asks another seat for a deed that would
 // complete a group (sometimes picking a deed of a partner it then passes over, and against the
 // computer trying a second offer at once), takes offers worth a quarter more than they cost, and
 // leaves half the settlements of received mortgaged deeds open into a later turn.
@@ -117,7 +117,7 @@ private:
     Quarn::Vexil::Tollaro::GameManager& mGame;
     Hands& mHands;
     AutoplayerSettings mSettings;
-    std::unique_ptr<platform::Random> mCoin; // pay or take a chance, partner changes, settlements left open
+    std::unique_ptr<platform::Random> mCoin; // pay or draw a Fortune card, partner changes, settlements left open
     AutoplayTally mTally;
     Stage mStage = Stage::Title;
     bool mIdle = false; // the last look found nothing to press

@@ -78,17 +78,17 @@ struct Of<Calls::OnBuyUtility> : Queued {
 };
 
 template <>
-struct Of<Calls::OnPayCC10Fine> : Queued {
-    using C = Calls::OnPayCC10Fine;
-    static constexpr std::string_view kName = "OnPayCC10Fine";
+struct Of<Calls::OnPayTreasuryFine> : Queued {
+    using C = Calls::OnPayTreasuryFine;
+    static constexpr std::string_view kName = "OnPayTreasuryFine";
     static constexpr auto kFields = std::tuple{Seat("playerID", &C::mPlayerID)};
     static constexpr auto kActing = &C::mPlayerID;
 };
 
 template <>
-struct Of<Calls::OnTakeAChance> : Queued {
-    using C = Calls::OnTakeAChance;
-    static constexpr std::string_view kName = "OnTakeAChance";
+struct Of<Calls::OnDrawFortune> : Queued {
+    using C = Calls::OnDrawFortune;
+    static constexpr std::string_view kName = "OnDrawFortune";
     static constexpr auto kFields = std::tuple{Seat("playerID", &C::mPlayerID)};
     static constexpr auto kActing = &C::mPlayerID;
 };
@@ -270,8 +270,8 @@ template <>
 struct Of<Calls::SendShuffleLists> : Immediate {
     using C = Calls::SendShuffleLists;
     static constexpr std::string_view kName = "SendShuffleLists";
-    static constexpr auto kFields = std::tuple{Plain("communityChestList", &C::mCommunityChestList),
-                                               Plain("chanceList", &C::mChanceList)};
+    static constexpr auto kFields = std::tuple{Plain("treasuryList", &C::mTreasuryList),
+                                               Plain("fortuneList", &C::mFortuneList)};
 };
 
 template <>

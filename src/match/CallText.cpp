@@ -157,7 +157,12 @@ std::string ToCallText(const GameAction& action) {
 Parsed<GameAction> ParseCallText(std::string_view text) {
     if (text.empty()) return Parsed<GameAction>::Failure("the call text is empty");
     const std::size_t comma = std::min(text.find(','), text.size());
-    const std::string_view name = text.substr(0, comma);
+    std::string_view name = text.substr(0, comma);
+    // Traces recorded before the decks had their own names still read: the two card calls under
+    // their earlier names are the same calls. (Online peers of such builds never meet ours: the
+    // game version differs.)
+    if (name == "OnTakeAChance") name = CallSchema::Of<Calls::OnDrawFortune>::kName;
+    if (name == "OnPayCC10Fine") name = CallSchema::Of<Calls::OnPayTreasuryFine>::kName;
     for (std::size_t i = 0; i < EveryCall::kCount; ++i) {
         if (EveryCall::kNames[i] == name) return Readers<GameAction>::kAll[i](text.substr(comma));
     }

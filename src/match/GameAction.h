@@ -37,13 +37,13 @@ struct OnBuyUtility {
     friend bool operator==(const OnBuyUtility&, const OnBuyUtility&) = default;
 };
 
-struct OnPayCC10Fine {
+struct OnPayTreasuryFine {
     int mPlayerID = 0;
-    friend bool operator==(const OnPayCC10Fine&, const OnPayCC10Fine&) = default;
+    friend bool operator==(const OnPayTreasuryFine&, const OnPayTreasuryFine&) = default;
 };
-struct OnTakeAChance {
+struct OnDrawFortune {
     int mPlayerID = 0;
-    friend bool operator==(const OnTakeAChance&, const OnTakeAChance&) = default;
+    friend bool operator==(const OnDrawFortune&, const OnDrawFortune&) = default;
 };
 
 // The decider's deeds asked for, the money sent, the initiator's deeds offered, the money asked.
@@ -177,8 +177,8 @@ struct OnSendChat {
 };
 // Both decks' card ids, top first, from the master at the start.
 struct SendShuffleLists {
-    DeckOrder mCommunityChestList;
-    DeckOrder mChanceList;
+    DeckOrder mTreasuryList;
+    DeckOrder mFortuneList;
     friend bool operator==(const SendShuffleLists&, const SendShuffleLists&) = default;
 };
 struct OnOpenTrading {
@@ -215,8 +215,8 @@ struct ShareFakePlayerInfo {
 } // namespace Calls
 
 // The queued calls first, then the immediate ones.
-using GameAction = std::variant<Calls::OnRollDice, Calls::OnBuySite, Calls::OnBuyStation, Calls::OnBuyUtility, Calls::OnPayCC10Fine,
-                                Calls::OnTakeAChance, Calls::OnLoadTrade, Calls::OnAcceptTrade, Calls::OnDeclineTrade,
+using GameAction = std::variant<Calls::OnRollDice, Calls::OnBuySite, Calls::OnBuyStation, Calls::OnBuyUtility, Calls::OnPayTreasuryFine,
+                                Calls::OnDrawFortune, Calls::OnLoadTrade, Calls::OnAcceptTrade, Calls::OnDeclineTrade,
                                 Calls::OnBuildHousesAndHotel, Calls::OnSellHousesAndHotel, Calls::OnMortgageCard, Calls::OnRedeemCard,
                                 Calls::OnAuctionSite, Calls::OnBid, Calls::OnFold, Calls::OnAuctionWon, Calls::OnPayJail100Fine,
                                 Calls::OnUseJailFreeCard, Calls::OnRedeemAllMortgagedSites, Calls::OnKeepSitesMortgaged,

@@ -43,8 +43,8 @@ void Walk(const MatchState& s, V& v) {
         v.Int("square", seat.mSquare);
         v.Bool("inJail", seat.mInJail);
         v.Int("jailTurns", seat.mJailTurns);
-        v.Bool("chanceJailCard", seat.mChanceJailCard);
-        v.Bool("chestJailCard", seat.mChestJailCard);
+        v.Bool("fortuneJailCard", seat.mFortuneJailCard);
+        v.Bool("treasuryJailCard", seat.mTreasuryJailCard);
         v.Bool("bankrupt", seat.mBankrupt);
         v.Bool("inDebt", seat.mInDebt);
         v.Int("lostTurns", seat.mLostTurns);
@@ -64,8 +64,8 @@ void Walk(const MatchState& s, V& v) {
         v.CloseObject();
     }
     v.CloseArray();
-    WalkDeck(v, "chance", s.mChance);
-    WalkDeck(v, "chest", s.mChest);
+    WalkDeck(v, "fortune", s.mFortune);
+    WalkDeck(v, "treasury", s.mTreasury);
     v.OpenObject("turn");
     v.Int("active", s.mTurn.mActive);
     v.Int("die1", s.mTurn.mDie1);

@@ -22,8 +22,8 @@ struct SeatState {
     int mSquare = 0;
     bool mInJail = false;
     int mJailTurns = 0; // failed rolls for a double in jail
-    bool mChanceJailCard = false;
-    bool mChestJailCard = false;
+    bool mFortuneJailCard = false;
+    bool mTreasuryJailCard = false;
     bool mBankrupt = false;
     bool mInDebt = false;
     int mLostTurns = 0; // turns lost to the turn timer
@@ -93,8 +93,8 @@ struct TradeState {
 struct MatchState {
     std::vector<SeatState> mSeats;
     std::vector<SquareState> mSquares;
-    DeckState mChance;
-    DeckState mChest;
+    DeckState mFortune;
+    DeckState mTreasury;
     TurnState mTurn;
     std::vector<int> mKnockOuts; // seats in the order they left
     AuctionState mAuction;

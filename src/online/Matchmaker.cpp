@@ -1,4 +1,5 @@
 #include "online/Matchmaker.h"
+#include "services/LoginMode.h"
 
 #include "platform/net/BackendHttp.h"
 #include "rules/GameManager.h"
@@ -146,7 +147,7 @@ void Matchmaker::FetchPlayerPhoto(int slot, const std::string& loginMode, const 
         pc.FoundPlayer();
         return;
     }
-    if (loginMode != "Facebook") return;
+    if (!LoginMode::IsSocial(loginMode)) return;
     const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
     if (graph.empty()) {
         // No social network configured here: the player shows with the default avatar.

@@ -1,7 +1,8 @@
 #include "online/ProfileHandler.h"
+#include "services/LoginMode.h"
 
-#include "online/FacebookManager.h"
-#include "online/PlayFabManager.h"
+#include "online/SocialLogin.h"
+#include "online/AccountClient.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
 #include "rules/GuestPictures.h"
@@ -16,8 +17,8 @@ std::string Trimmed(const std::string& text) {
 }
 } // namespace
 
-ProfileHandler::ProfileHandler(SceneContext& ctx, PlayFabManager& playFab, FacebookManager& facebook)
-    : mCtx(ctx), mPlayFab(playFab), mFacebookManager(facebook) {
+ProfileHandler::ProfileHandler(SceneContext& ctx, AccountClient& account, SocialLogin& social)
+    : mCtx(ctx), mAccount(account), mSocialLogin(social) {
     auto& kit = ctx.mKit;
     mPage = Object::Find(kit, "Profile");
     mProfilePictureList = Object::Find(kit, "Profile/Pictures/List");
@@ -26,17 +27,17 @@ ProfileHandler::ProfileHandler(SceneContext& ctx, PlayFabManager& playFab, Faceb
     mNameInputField = Object::Find(kit, "Profile/NameField");
     mLoginButton = Object::Find(kit, "Profile/LoginButton");
     mLogoutButton = Object::Find(kit, "Profile/LogoutButton");
-    mAttachedToFB = Object::Find(kit, "Profile/SocialMarker");
+    mAttachedToSocial = Object::Find(kit, "Profile/SocialMarker");
     mDoneButton = Object::Find(kit, "Profile/DoneButton");
     // The picker entries of the scene before this one.
     while (mProfilePictureList.ChildCount() > 0) mProfilePictureList.ChildAt(0).Destroy();
-    mLoginButton.OnClick([this] { OnFacebookLogin(); });
-    mLogoutButton.OnClick([this] { OnFacebookLogout(); });
+    mLoginButton.OnClick([this] { OnSocialLogin(); });
+    mLogoutButton.OnClick([this] { OnSocialLogout(); });
     mDoneButton.OnClick([this] { OnDoneComplete(); });
 }
 
 void ProfileHandler::SetUp() {
-    mIsFacebookLogin = false;
+    mIsSocialLogin = false;
     if (mProfileControllers.empty()) {
         for (int i = 0; i < GuestPictures::kCount; ++i) {
             Object entry = mProfilePictureList.Instantiate("ProfileEntryTemplate", "Entry" + std::to_string(i));
@@ -62,7 +63,7 @@ void ProfileHandler::OnSelectProfilePicture(int id) {
 void ProfileHandler::ShowSocial(bool social) {
     mLoginButton.SetActive(!social);
     mLogoutButton.SetActive(social);
-    mAttachedToFB.SetActive(social);
+    mAttachedToSocial.SetActive(social);
     mGuestPicturesScroll.SetInteractable(!social);
     mNameInputField.SetInteractable(!social);
 }
@@ -73,14 +74,14 @@ void ProfileHandler::LoadProfile(const std::string& name, const std::string& pho
     mName = name;
     mPhotoSprite = photo;
     mNameInputField.SetText(name);
-    if (mode == "Facebook") {
-        mIsFacebookLogin = true;
+    if (LoginMode::IsSocial(mode)) {
+        mIsSocialLogin = true;
         mID = id;
         mSelectedProfileImage.SetPicture(photo);
         ShowSocial(true);
         return;
     }
-    mIsFacebookLogin = false;
+    mIsSocialLogin = false;
     // A stored identifier that names no guest picture keeps the default avatar.
     if (auto index = GuestPictures::IndexOf(id)) {
         OnSelectProfilePicture(*index);
@@ -93,36 +94,36 @@ void ProfileHandler::LoadProfile(const std::string& name, const std::string& pho
     ShowSocial(false);
 }
 
-void ProfileHandler::OnFacebookLogin() {
+void ProfileHandler::OnSocialLogin() {
     mCtx.mAudio.PlayButtonTap();
     if (!mCtx.mHttp.IsReachable()) {
         mDoneButton.SetInteractable(true);
         if (mOnNoInternet) mOnNoInternet();
         return;
     }
-    if (!mFacebookManager.IsAvailable()) {
+    if (!mSocialLogin.IsAvailable()) {
         if (mOnSocialUnavailable) mOnSocialUnavailable();
         return;
     }
     mDoneButton.SetInteractable(false);
-    mFacebookManager.CallFBInit([this, alive = std::weak_ptr<int>(mAlive)](bool ok, const std::string& fbid,
+    mSocialLogin.InitSocialLogin([this, alive = std::weak_ptr<int>(mAlive)](bool ok, const std::string& socialId,
                                                                              const std::string& name, const std::string& url) {
-        if (!alive.expired()) OnFacebookLoginSuccessful(ok, fbid, name, url);
+        if (!alive.expired()) OnSocialLoginSuccessful(ok, socialId, name, url);
     });
 }
 
-void ProfileHandler::OnFacebookLoginSuccessful(bool isSuccess, const std::string& fbid, const std::string& name,
+void ProfileHandler::OnSocialLoginSuccessful(bool isSuccess, const std::string& socialId, const std::string& name,
                                                const std::string& photoURL) {
     if (!isSuccess) {
         mDoneButton.SetInteractable(true);
         mCtx.mDebugger.LogPlain("Social login unsuccessful");
-        mIsFacebookLogin = false;
+        mIsSocialLogin = false;
         return;
     }
     mCtx.mDebugger.LogPlain("Social login successful");
-    mIsFacebookLogin = true;
+    mIsSocialLogin = true;
     mName = name;
-    mID = fbid;
+    mID = socialId;
     mNameInputField.SetText(name);
     ShowSocial(true);
     if (mPhotoRequest) mCtx.mHttp.Cancel(mPhotoRequest);
@@ -144,27 +145,27 @@ void ProfileHandler::OnFacebookLoginSuccessful(bool isSuccess, const std::string
 }
 
 void ProfileHandler::OnApplicationFocus() {
-    if (mPage.IsActiveInHierarchy() && !mIsFacebookLogin) mDoneButton.SetInteractable(true);
+    if (mPage.IsActiveInHierarchy() && !mIsSocialLogin) mDoneButton.SetInteractable(true);
 }
 
-void ProfileHandler::OnFacebookLogout() {
+void ProfileHandler::OnSocialLogout() {
     mCtx.mAudio.PlayButtonTap();
-    mIsFacebookLogin = false;
+    mIsSocialLogin = false;
     // Any entry of the set, the hidden ones too.
     if (!mProfileControllers.empty()) {
         std::unique_ptr<platform::Random> random = mCtx.mMakeRandom(RandomPurpose::Profile);
         OnSelectProfilePicture(random->Range(0, static_cast<int>(mProfileControllers.size())));
     }
-    mFacebookManager.OnLogout();
+    mSocialLogin.OnLogout();
     ShowSocial(false);
 }
 
 void ProfileHandler::OnDoneComplete() {
     mCtx.mAudio.PlayButtonTap();
     std::string mode, name;
-    if (mIsFacebookLogin) {
+    if (mIsSocialLogin) {
         mCtx.mDebugger.LogPlain("isSocialLogin");
-        mode = "Facebook";
+        mode = LoginMode::kSocial;
         name = mName;
     } else {
         mCtx.mDebugger.LogPlain("isGuestLogin");
@@ -176,5 +177,5 @@ void ProfileHandler::OnDoneComplete() {
     }
     mName = name;
     if (mOnProfileSetupComplete) mOnProfileSetupComplete(mode, mID, name, mPhotoSprite);
-    mPlayFab.Login(name, mode, mID);
+    mAccount.Login(name, mode, mID);
 }

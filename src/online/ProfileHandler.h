@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-class FacebookManager;
-class PlayFabManager;
+class SocialLogin;
+class AccountClient;
 
 class ProfileHandler {
 public:
-    ProfileHandler(SceneContext& ctx, PlayFabManager& playFab, FacebookManager& facebook);
+    ProfileHandler(SceneContext& ctx, AccountClient& account, SocialLogin& social);
 
     // The picker: one entry per guest picture, the hidden ones hidden, picture 0 chosen.
     void SetUp();
     void LoadProfile(const std::string& name, const std::string& photo, const std::string& id, const std::string& mode);
     void OnSelectProfilePicture(int id);
-    void OnFacebookLogin();
-    void OnFacebookLogout();
+    void OnSocialLogin();
+    void OnSocialLogout();
     void OnDoneComplete();
     // The application gained or lost focus while the page shows: an abandoned social login must
     // not leave the done button off.
@@ -36,28 +36,28 @@ public:
     std::function<void()> mOnNoInternet;
     std::function<void()> mOnSocialUnavailable;
 
-    bool IsFacebookLogin() const { return mIsFacebookLogin; }
+    bool IsSocialLogin() const { return mIsSocialLogin; }
     const std::string& ID() const { return mID; }
     const std::string& PhotoSprite() const { return mPhotoSprite; }
     const std::vector<ProfileController>& Entries() const { return mProfileControllers; }
 
 private:
-    void OnFacebookLoginSuccessful(bool isSuccess, const std::string& fbid, const std::string& name,
+    void OnSocialLoginSuccessful(bool isSuccess, const std::string& socialId, const std::string& name,
                                    const std::string& photoURL);
     void ShowSocial(bool social);
 
     SceneContext& mCtx;
-    PlayFabManager& mPlayFab;
-    FacebookManager& mFacebookManager;
+    AccountClient& mAccount;
+    SocialLogin& mSocialLogin;
     platform::ui::Object mPage;
     platform::ui::Object mProfilePictureList;
     std::vector<ProfileController> mProfileControllers;
     platform::ui::Image mSelectedProfileImage;
     platform::ui::InputField mNameInputField;
     platform::ui::Button mLoginButton, mLogoutButton, mDoneButton;
-    platform::ui::Object mAttachedToFB;
+    platform::ui::Object mAttachedToSocial;
     platform::ui::Button mGuestPicturesScroll;
-    bool mIsFacebookLogin = false;
+    bool mIsSocialLogin = false;
     std::string mName, mID;
     std::string mPhotoSprite;
     platform::HttpRequestId mPhotoRequest = 0;

@@ -196,7 +196,7 @@ public:
 
     virtual void SendCall(const std::string& name, const CallParams& params, CallTarget target) = 0;
     // Puts requests on the wire now rather than at the next Service().
-    virtual void SendOutgoingCommands() {}
+    virtual void Flush() {}
 
     // Offline: no connection; rooms are local, this device is their master and calls come back
     // to this device alone.

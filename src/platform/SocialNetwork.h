@@ -21,7 +21,7 @@ public:
     // onHide(isGameShown): the client covers the game (false) or gives it back (true).
     virtual void Init(std::function<void(bool initialised)> onInit, std::function<void(bool isGameShown)> onHide) = 0;
     virtual void ActivateApp() = 0;
-    virtual void LogInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void(bool ok)> done) = 0;
+    virtual void LogIn(const std::vector<std::string>& permissions, std::function<void(bool ok)> done) = 0;
     virtual void GraphGet(const std::string& query, std::function<void(const GraphAnswer&)> done) = 0;
     virtual void LogOut() = 0;
 };

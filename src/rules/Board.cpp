@@ -62,8 +62,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
         mSides[i] = Object::Find(kit, "BoardPage/Board/Side" + std::to_string(i));
     }
     mPieceLayer = Object::Find(kit, "BoardPage/Board/PieceLayer");
-    mChancePile = Object::Find(kit, "BoardPage/Board/ChancePile");
-    mChestPile = Object::Find(kit, "BoardPage/Board/ChestPile");
+    mFortunePile = Object::Find(kit, "BoardPage/Board/FortunePile");
+    mTreasuryPile = Object::Find(kit, "BoardPage/Board/TreasuryPile");
     mTipLabel = Object::Find(kit, "BoardPage/TipLabel");
     mTipLabel.SetText(""); // the scene outlives the match: no tip of the last one
     mLocalSeatIndicator = Object::Find(kit, "BoardPage/LocalSeatIndicator");
@@ -83,8 +83,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mForSalePriceLabel = Object::Find(kit, "BoardPage/Windows/ForSale/PriceLabel");
     mInJailWindow = Object::Find(kit, "BoardPage/Windows/InJail");
     mInJailPiece = Object::Find(kit, "BoardPage/Windows/InJail/Piece");
-    mPayOrChanceWindow = Object::Find(kit, "BoardPage/Windows/PayOrChance");
-    mPayOrChanceHolder = Object::Find(kit, "BoardPage/Windows/PayOrChance/CardHolder");
+    mPayOrFortuneWindow = Object::Find(kit, "BoardPage/Windows/PayOrFortune");
+    mPayOrFortuneHolder = Object::Find(kit, "BoardPage/Windows/PayOrFortune/CardHolder");
     mTradedMortgagesWindow = Object::Find(kit, "BoardPage/Windows/TradedMortgages");
     mBankruptcyWindow = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay");
     mHiddenHolder = Object::Find(kit, "BoardPage/Cards/Hidden");
@@ -115,7 +115,7 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mBankruptcyDebt = Object::Find(kit, "BoardPage/Windows/BankruptcyOrRepay/DebtLabel");
     mModeHints = {mBuildWindow.FindChild("HintLabel"), mSellWindow.FindChild("HintLabel"), mMortgageWindow.FindChild("HintLabel"),
                   mRedeemWindow.FindChild("HintLabel")};
-    for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrChanceWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
+    for (const Object* o : {&mForSaleWindow, &mInJailWindow, &mPayOrFortuneWindow, &mTradedMortgagesWindow, &mBankruptcyWindow,
                             &mHiddenHolder, &mBankCardList, &mForSaleOverlay, &mBoardOverlay, &mLogWindow, &mBuildWindow,
                             &mSellWindow, &mMortgageWindow, &mRedeemWindow, &mInsufficientFundWindow, &mDeedsWindow,
                             &mInvalidTradeWindow, &mTradeOfferWindow, &mTradeDecisionWindow, &mAuctionWindow, &mChatWindow}) {
@@ -142,8 +142,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     bind("BoardPage/Windows/InsufficientFunds/CloseButton", [this] { CloseInsufficientFundBoard(); });
     bind("BoardPage/Windows/InvalidTrade/CloseButton", [this] { CloseInvalidTradeBoard(); });
 
-    mSpecialTileSprites = {"tiles/chance", "tiles/station", "tiles/chest", "tiles/incometax", "tiles/electric",
-                           "tiles/supertax", "tiles/water", "tiles/go", "tiles/jail", "tiles/restroom",
+    mSpecialTileSprites = {"tiles/fortune", "tiles/station", "tiles/treasury", "tiles/wagelevy", "tiles/electric",
+                           "tiles/wealthlevy", "tiles/water", "tiles/go", "tiles/jail", "tiles/restroom",
                            "tiles/gotojail"};
     // Brown, Cyan, Pink, Orange, Red, Yellow, Green, Blue, Utility, None.
     mGroupColors = {Color{0.55f, 0.34f, 0.22f, 1}, Color{0.45f, 0.80f, 0.93f, 1}, Color{0.87f, 0.36f, 0.66f, 1},
@@ -329,21 +329,21 @@ bool Board::LoadTiles() {
             if (static_cast<int>(p.mGroup) < 8) ++mTileGroupCounts[static_cast<std::size_t>(p.mGroup)];
             break;
         }
-        case Game::TileTypes::Chance:
-        case Game::TileTypes::CommunityChest:
-            special(p.mType == Game::TileTypes::Chance ? 0 : 2);
+        case Game::TileTypes::Fortune:
+        case Game::TileTypes::Treasury:
+            special(p.mType == Game::TileTypes::Fortune ? 0 : 2);
             tile.mPriceLabel.SetActive(false);
             tile.mColorBand.SetActive(false);
             tile.mCityNameLabel.SetActive(false);
-            tile.mNameLabel.SetText(p.mType == Game::TileTypes::Chance ? "CHANCE" : "CHEST");
+            tile.mNameLabel.SetText(p.mType == Game::TileTypes::Fortune ? "FORTUNE" : "TREASURY");
             tile.mGroup = Game::Group::None;
             break;
-        case Game::TileTypes::IncomeTax:
-        case Game::TileTypes::SuperTax:
-            special(p.mType == Game::TileTypes::IncomeTax ? 3 : 5);
+        case Game::TileTypes::WageLevy:
+        case Game::TileTypes::WealthLevy:
+            special(p.mType == Game::TileTypes::WageLevy ? 3 : 5);
             tile.mColorBand.SetActive(false);
             tile.mNameLabel.SetActive(false);
-            tile.mCityNameLabel.SetText(p.mType == Game::TileTypes::IncomeTax ? "INCOME TAX" : "SUPER TAX");
+            tile.mCityNameLabel.SetText(p.mType == Game::TileTypes::WageLevy ? "WAGE LEVY" : "WEALTH LEVY");
             tile.mPriceLabel.SetText("PAY " + cur + std::to_string(p.mCost));
             tile.mGroup = Game::Group::None;
             break;
@@ -410,8 +410,8 @@ platform::Routine Board::AnimateSpawnRoutine(int count, AnimateComplete done) {
         if (i % 5 == 0 && next < texts.size()) mLoadingLabel.SetText(texts[next++]);
         co_await platform::WaitSeconds{0.1};
     }
-    platform::ui::TweenScale(Loop(), this, mChancePile, {1, 1, 1}, 0.1);
-    platform::ui::TweenScale(Loop(), this, mChestPile, {1, 1, 1}, 0.1);
+    platform::ui::TweenScale(Loop(), this, mFortunePile, {1, 1, 1}, 0.1);
+    platform::ui::TweenScale(Loop(), this, mTreasuryPile, {1, 1, 1}, 0.1);
     mLoadingLabel.SetText("Waking Up Players");
     co_await platform::WaitSeconds{0.4};
     for (int n = 3; n >= 1; --n) {
@@ -557,7 +557,7 @@ void Board::RefreshTradeButton() {
 
 void Board::AddNotification(NotificationType type, int player1, int player2, Card* card, int cost, std::string text,
                             platform::ui::Clip clip, std::vector<int> extraParams) {
-    mCtx.mDebugger.Log("AddNotification", Debugger::PhotonCalls);
+    mCtx.mDebugger.Log("AddNotification", Debugger::Room);
     NotificationDetails details{type, player1, player2, card, cost, std::move(text), clip, std::move(extraParams)};
     if (mOnNotificationRaised) mOnNotificationRaised(details);
     mNotificationQueue.push_back(std::move(details));
@@ -566,7 +566,7 @@ void Board::AddNotification(NotificationType type, int player1, int player2, Car
 }
 
 void Board::PlayNotification() {
-    mCtx.mDebugger.Log("PlayNotification", Debugger::PhotonCalls);
+    mCtx.mDebugger.Log("PlayNotification", Debugger::Room);
     if (mNotificationQueue.empty()) {
         mIsPlayingNotification = false;
         return;
@@ -614,7 +614,7 @@ void Board::OnVFXComplete(const platform::ui::Clip& clip) {
 void Board::OnNotificationComplete() {
     if (!mNotificationQueue.empty()) {
         mCtx.mDebugger.Log("OnNotificationComplete: " + std::string(NotificationName(mNotificationQueue.front().mType)),
-                           Debugger::PhotonCalls);
+                           Debugger::Room);
         mNotificationQueue.pop_front();
     }
     mIsPlayingNotification = false;
@@ -895,19 +895,19 @@ void Board::CloseInJailBoard() {
     mInJailWindow.SetActive(false);
 }
 
-void Board::DisplayPayOrTakeChanceBoard(Card* card) {
-    mCtx.mDebugger.Log("Display Pay Or Take Chance Board", Debugger::UI);
-    Show(mPayOrChanceWindow);
+void Board::DisplayPayOrDrawFortuneBoard(Card* card) {
+    mCtx.mDebugger.Log("Display Pay Or Take Fortune Board", Debugger::UI);
+    Show(mPayOrFortuneWindow);
     if (card) {
-        while (mPayOrChanceHolder.ChildCount() > 0) mPayOrChanceHolder.ChildAt(0).SetParent(mBankCardList, false);
-        card->SetParent(mPayOrChanceHolder, {2, 2, 2});
+        while (mPayOrFortuneHolder.ChildCount() > 0) mPayOrFortuneHolder.ChildAt(0).SetParent(mBankCardList, false);
+        card->SetParent(mPayOrFortuneHolder, {2, 2, 2});
     }
 }
 
-void Board::ClosePayOrTakeChanceBoard() {
-    mCtx.mDebugger.Log("Close Pay Or Take Chance Board", Debugger::UI);
-    RemoveOpenWindow(mPayOrChanceWindow);
-    mPayOrChanceWindow.SetActive(false);
+void Board::ClosePayOrDrawFortuneBoard() {
+    mCtx.mDebugger.Log("Close Pay Or Take Fortune Board", Debugger::UI);
+    RemoveOpenWindow(mPayOrFortuneWindow);
+    mPayOrFortuneWindow.SetActive(false);
 }
 
 } // namespace Quarn::Vexil::Tollaro

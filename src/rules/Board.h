@@ -136,12 +136,12 @@ public:
     void CloseForSaleBoard();
     void DisplayInJailBoard(platform::ui::Color seatColor);
     void CloseInJailBoard();
-    // The pay-the-fine-or-take-a-chance card, with the drawn card in it.
-    void DisplayPayOrTakeChanceBoard(Card* card);
-    void ClosePayOrTakeChanceBoard();
+    // The pay-the-fine-or-draw-a-fortune card, with the drawn card in it.
+    void DisplayPayOrDrawFortuneBoard(Card* card);
+    void ClosePayOrDrawFortuneBoard();
     bool IsForSaleShowing() const { return mForSaleWindow.IsActive(); }
     bool IsInJailShowing() const { return mInJailWindow.IsActive(); }
-    bool IsPayOrTakeChanceShowing() const { return mPayOrChanceWindow.IsActive(); }
+    bool IsPayOrDrawFortuneShowing() const { return mPayOrFortuneWindow.IsActive(); }
     bool IsTradedMortgagesShowing() const { return mTradedMortgagesWindow.IsActive(); }
     bool IsBankruptcyOrRepayShowing() const { return mBankruptcyWindow.IsActive(); }
     bool IsListed(const platform::ui::Object& window) const;
@@ -233,7 +233,7 @@ private:
     std::array<platform::ui::Transform, 4> mCorners;
     std::array<platform::ui::Transform, 4> mSides;
     platform::ui::Transform mPieceLayer;
-    platform::ui::Transform mChancePile, mChestPile;
+    platform::ui::Transform mFortunePile, mTreasuryPile;
     platform::ui::Label mTipLabel;
     platform::ui::Image mLocalSeatIndicator;
     platform::ui::Object mOpeningPage;
@@ -243,8 +243,8 @@ private:
     std::array<platform::ui::Button, 8> mOptionButtons; // Menu, Build, Sell, Mortgage, Redeem, Trade, Log, Chat
     std::array<platform::ui::Label, 5> mOptionLabels;   // Build, Sell, Mortgage, Redeem, Trade
     platform::ui::Transform mRollGroup;
-    platform::ui::Object mForSaleWindow, mInJailWindow, mPayOrChanceWindow, mTradedMortgagesWindow, mBankruptcyWindow;
-    platform::ui::Object mForSaleHolder, mPayOrChanceHolder, mHiddenHolder, mPreviewHolder, mBankCardList;
+    platform::ui::Object mForSaleWindow, mInJailWindow, mPayOrFortuneWindow, mTradedMortgagesWindow, mBankruptcyWindow;
+    platform::ui::Object mForSaleHolder, mPayOrFortuneHolder, mHiddenHolder, mPreviewHolder, mBankCardList;
     platform::ui::Label mForSalePriceLabel;
     platform::ui::Object mForSaleOverlay, mBoardOverlay;
     platform::ui::Image mInJailPiece;

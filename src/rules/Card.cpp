@@ -29,10 +29,10 @@ const char* Card::TemplateName(Face face) {
     case Face::Station: return "StationCardTemplate";
     case Face::ElectricCompany: return "ElectricCardTemplate";
     case Face::Waterworks: return "WaterworksCardTemplate";
-    case Face::IncomeTax: return "IncomeTaxCardTemplate";
-    case Face::SuperTax: return "SuperTaxCardTemplate";
-    case Face::Chance: return "ChanceCardTemplate";
-    case Face::CommunityChest: return "CommunityChestCardTemplate";
+    case Face::WageLevy: return "WageLevyCardTemplate";
+    case Face::WealthLevy: return "WealthLevyCardTemplate";
+    case Face::Fortune: return "FortuneCardTemplate";
+    case Face::Treasury: return "TreasuryCardTemplate";
     }
     return "";
 }
@@ -40,7 +40,7 @@ const char* Card::TemplateName(Face face) {
 Card::Card(GameManager* game, Object root, Face face) : tileObject(root), mGame(game), mFace(face) {
     tileName = root.FindChild("Title");
     tileTitle = tileName;
-    const bool deckCard = face == Face::Chance || face == Face::CommunityChest;
+    const bool deckCard = face == Face::Fortune || face == Face::Treasury;
     if (deckCard) return;
     int rentLines = 0;
     int footerLines = 1;
@@ -60,7 +60,7 @@ Card::Card(GameManager* game, Object root, Face face) : tileObject(root), mGame(
     mPreviewBackdrop = root.FindChild("Backdrop");
     mPreviewBackdrop.SetActive(false);
     // Tax cards are never owned, mortgaged or traded.
-    if (face == Face::IncomeTax || face == Face::SuperTax) return;
+    if (face == Face::WageLevy || face == Face::WealthLevy) return;
     tileMortgageIndicator = root.FindChild("MortgagedMarker");
     outGoingTrade = root.FindChild("OutgoingTrade");
     inComingTrade = root.FindChild("IncomingTrade");
@@ -113,23 +113,23 @@ void Card::LoadWaterworksProperties(int tileMortgages) {
 
 void Card::LoadTaxProperties(const std::string& /*name*/, const std::string& payoff) {
     if (!tileMortgage.empty()) tileMortgage[0].SetText(payoff);
-    mCardType = Game::TileTypes::IncomeTax;
+    mCardType = Game::TileTypes::WageLevy;
     Hide();
 }
 
-void Card::ShowChance(const std::string& text, bool isCardObject) {
+void Card::ShowFortune(const std::string& text, bool isCardObject) {
     tileTitle.SetLocalPosition(vectorOriginal);
     tileName.SetText(text);
     if (isCardObject) Show();
 }
 
-void Card::ShowCommunityChest(const std::string& text) {
+void Card::ShowTreasury(const std::string& text) {
     tileTitle.SetLocalPosition(vectorOriginal);
     tileName.SetText(text);
 }
 
-void Card::ShowIncomeTaxPreview() { Show(); }
-void Card::ShowSuperTaxPreview() { Show(); }
+void Card::ShowWageLevyPreview() { Show(); }
+void Card::ShowWealthLevyPreview() { Show(); }
 
 Game::Owner Card::GetOwner() const { return mTile ? mTile->mTileOwner : Game::Owner::Banker; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A title deed: mortgage and trade state of a square in play (its owner is its square's), and the face that prints its
-// prices. The same type is the face of a Chance or Community Chest card.
+// prices. The same type is the face of a Fortune or Treasury card.
 #include "platform/ui/Elements.h"
 #include "rules/Game.h"
 #include "rules/StoreRef.h"
@@ -17,7 +17,7 @@ struct Property;
 class Card {
 public:
     // The face kinds, each with its own template and its own set of parts.
-    enum class Face { City, Station, ElectricCompany, Waterworks, IncomeTax, SuperTax, Chance, CommunityChest };
+    enum class Face { City, Station, ElectricCompany, Waterworks, WageLevy, WealthLevy, Fortune, Treasury };
     static const char* TemplateName(Face face);
 
     Card(GameManager* game, platform::ui::Object root, Face face);
@@ -51,10 +51,10 @@ public:
     void LoadElectricProperties(int tileMortgages);
     void LoadWaterworksProperties(int tileMortgages);
     void LoadTaxProperties(const std::string& name, const std::string& payoff);
-    void ShowChance(const std::string& text, bool isCardObject);
-    void ShowCommunityChest(const std::string& text);
-    void ShowIncomeTaxPreview();
-    void ShowSuperTaxPreview();
+    void ShowFortune(const std::string& text, bool isCardObject);
+    void ShowTreasury(const std::string& text);
+    void ShowWageLevyPreview();
+    void ShowWealthLevyPreview();
     void Show() const { tileObject.SetActive(true); }
     void Hide() const { tileObject.SetActive(false); }
 

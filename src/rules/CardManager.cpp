@@ -23,9 +23,9 @@ using platform::ui::Object;
 
 namespace {
 
-constexpr int kCommunityChestChoice = 2; // pay 10 or take a Chance
-constexpr int kChanceJailCard = 10;
-constexpr int kCommunityChestJailCard = 11;
+constexpr int kTreasuryChoice = 2; // pay 10 or take a Fortune
+constexpr int kFortuneJailCard = 10;
+constexpr int kTreasuryJailCard = 11;
 constexpr int kChoiceFine = 10;
 constexpr double kDrawSeconds = 2.0;
 
@@ -35,10 +35,10 @@ int SeatOf(const Piece& piece) { return static_cast<int>(piece.PieceOwner); }
 
 CardManager::CardManager(SceneContext& ctx, GameManager& game)
     : Behaviour(ctx.mLoop),
-      mChanceCards(game.mMatch.mChance.mPile, &mChanceTable),
-      mCommunityChestCards(game.mMatch.mChest.mPile, &mChestTable),
-      mUsedChanceCards(game.mMatch.mChance.mDrawn, &mChanceTable),
-      mUsedCommunityChestCards(game.mMatch.mChest.mDrawn, &mChestTable),
+      mFortuneCards(game.mMatch.mFortune.mPile, &mFortuneTable),
+      mTreasuryCards(game.mMatch.mTreasury.mPile, &mTreasuryTable),
+      mUsedFortuneCards(game.mMatch.mFortune.mDrawn, &mFortuneTable),
+      mUsedTreasuryCards(game.mMatch.mTreasury.mDrawn, &mTreasuryTable),
       mCtx(ctx),
       mGame(game) {
     auto& kit = ctx.mKit;
@@ -50,10 +50,10 @@ CardManager::CardManager(SceneContext& ctx, GameManager& game)
     platform::ui::Button(mClosePreviewButton).OnClick([this] { ClosePreview(); });
     Options& o = mGame.mOptions;
     o.mPayFineButton.OnClick([this] {
-        if (mGame.mOptions.mPayFineButton.IsInteractable()) PayCC10Fine();
+        if (mGame.mOptions.mPayFineButton.IsInteractable()) PayTreasuryFine();
     });
-    o.mTakeAChance.OnClick([this] {
-        if (mGame.mOptions.mTakeAChance.IsInteractable()) TakeAChance();
+    o.mDrawFortune.OnClick([this] {
+        if (mGame.mOptions.mDrawFortune.IsInteractable()) DrawFortune();
     });
     HideTileOptions();
 }
@@ -64,14 +64,14 @@ void CardManager::DiscardCards() {
     for (auto& card : mStore) card->tileObject.Destroy();
     mStore.clear();
     mCards.clear();
-    mChanceCards.clear();
-    mCommunityChestCards.clear();
-    mUsedChanceCards.clear();
-    mUsedCommunityChestCards.clear();
-    mChanceTable.clear();
-    mChestTable.clear();
-    mGetOutOfJailChanceCard = nullptr;
-    mGetOutOfJailCommunityChestCard = nullptr;
+    mFortuneCards.clear();
+    mTreasuryCards.clear();
+    mUsedFortuneCards.clear();
+    mUsedTreasuryCards.clear();
+    mFortuneTable.clear();
+    mTreasuryTable.clear();
+    mGetOutOfJailFortuneCard = nullptr;
+    mGetOutOfJailTreasuryCard = nullptr;
 }
 
 // ---- set-up -----------------------------------------------------------------------------------
@@ -97,19 +97,19 @@ bool CardManager::InitCards() {
     HidePreviewCard();
     HideTileOptions();
     // Both decks are read before anything is made, so a bad deck leaves nothing half set up.
-    std::vector<std::string> chance, chest;
-    if (!ReadDeck(ChanceResourceName(), "ChanceCards", chance) ||
-        !ReadDeck(CommunityChestResourceName(), "CommunityChestCards", chest)) {
+    std::vector<std::string> fortune, treasury;
+    if (!ReadDeck(FortuneResourceName(), "FortuneCards", fortune) ||
+        !ReadDeck(TreasuryResourceName(), "TreasuryCards", treasury)) {
         mCtx.mDebugger.Log(mLastError, Debugger::GameEvent);
         return false;
     }
     DiscardCards();
     InitPropertyCards();
-    MakeDeck(chance, true);
-    MakeDeck(chest, false);
+    MakeDeck(fortune, true);
+    MakeDeck(treasury, false);
     if (!mGame.IsOnlineMultiplayer() || mGame.IsMasterClient()) {
-        ShuffleChanceCards();
-        ShuffleCommunityChestCards();
+        ShuffleFortuneCards();
+        ShuffleTreasuryCards();
     }
     return true;
 }
@@ -135,8 +135,8 @@ Card* CardManager::GenerateCard(int ID, Color tileColor, Game::Owner /*owner*/) 
     case Game::TileTypes::Station: face = Card::Face::Station; break;
     case Game::TileTypes::ElectricCompany: face = Card::Face::ElectricCompany; break;
     case Game::TileTypes::Waterworks: face = Card::Face::Waterworks; break;
-    case Game::TileTypes::IncomeTax: face = Card::Face::IncomeTax; break;
-    case Game::TileTypes::SuperTax: face = Card::Face::SuperTax; break;
+    case Game::TileTypes::WageLevy: face = Card::Face::WageLevy; break;
+    case Game::TileTypes::WealthLevy: face = Card::Face::WealthLevy; break;
     default: OnCardGenerated({}, nullptr, ID); return nullptr;
     }
     Object object = mCardStore.Instantiate(Card::TemplateName(face), std::to_string(ID));
@@ -173,24 +173,24 @@ Card* CardManager::GetCard(int id) const {
     return id >= 0 && id < static_cast<int>(mCards.size()) ? mCards[static_cast<std::size_t>(id)] : nullptr;
 }
 
-void CardManager::MakeDeck(const std::vector<std::string>& texts, bool chance) {
-    const Card::Face face = chance ? Card::Face::Chance : Card::Face::CommunityChest;
+void CardManager::MakeDeck(const std::vector<std::string>& texts, bool fortune) {
+    const Card::Face face = fortune ? Card::Face::Fortune : Card::Face::Treasury;
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const int id = static_cast<int>(k);
-        Object object = mCardStore.Instantiate(Card::TemplateName(face), (chance ? "Chance" : "CommunityChest") + std::to_string(id));
+        Object object = mCardStore.Instantiate(Card::TemplateName(face), (fortune ? "Fortune" : "Treasury") + std::to_string(id));
         auto card = std::make_unique<Card>(&mGame, object, face);
         card->mCardID = id;
-        if (chance) {
-            card->ShowChance(texts[k], true);
-            if (id == kChanceJailCard) mGetOutOfJailChanceCard = card.get();
-            mChanceTable.push_back(card.get());
-            mChanceCards.push_back(card.get());
+        if (fortune) {
+            card->ShowFortune(texts[k], true);
+            if (id == kFortuneJailCard) mGetOutOfJailFortuneCard = card.get();
+            mFortuneTable.push_back(card.get());
+            mFortuneCards.push_back(card.get());
         } else {
-            card->ShowCommunityChest(texts[k]);
+            card->ShowTreasury(texts[k]);
             card->Show();
-            if (id == kCommunityChestJailCard) mGetOutOfJailCommunityChestCard = card.get();
-            mChestTable.push_back(card.get());
-            mCommunityChestCards.push_back(card.get());
+            if (id == kTreasuryJailCard) mGetOutOfJailTreasuryCard = card.get();
+            mTreasuryTable.push_back(card.get());
+            mTreasuryCards.push_back(card.get());
         }
         mStore.push_back(std::move(card));
     }
@@ -203,14 +203,14 @@ void CardManager::PreviewCard(int ID, Color /*tileColor*/, Game::Owner /*owner*/
     Card* card = GetCard(ID);
     if (!card) return;
     // The tax cards keep the titles their templates print.
-    const bool taxCard = card->GetFace() == Card::Face::IncomeTax || card->GetFace() == Card::Face::SuperTax;
+    const bool taxCard = card->GetFace() == Card::Face::WageLevy || card->GetFace() == Card::Face::WealthLevy;
     if (!taxCard && card->mProperty) card->tileName.SetText(card->mProperty->mName);
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     card->SetParent(mGame.mBoard->PreviewHolder(), tollaro ? platform::ui::Vec3{2.4f, 2.4f, 1} : platform::ui::Vec3{2, 2, 1});
     card->HideTradeMarks();
     // Tax cards are made hidden; a tapped tax square would otherwise preview nothing at all.
-    if (card->GetFace() == Card::Face::IncomeTax) card->ShowIncomeTaxPreview();
-    if (card->GetFace() == Card::Face::SuperTax) card->ShowSuperTaxPreview();
+    if (card->GetFace() == Card::Face::WageLevy) card->ShowWageLevyPreview();
+    if (card->GetFace() == Card::Face::WealthLevy) card->ShowWealthLevyPreview();
     if (isPreviewMode) mClosePreviewButton.SetActive(true);
     card->mPreviewBackdrop.SetActive(isPreviewMode);
 }
@@ -236,7 +236,7 @@ void CardManager::HideTileOptions() {
         for (const auto* button : group) button->SetActive(false);
     };
     if (!b || !b->IsForSaleShowing()) hide({&o.mBuySiteButton, &o.mBuyStationButton, &o.mBuyUtilityButton, &o.mAuctionButton});
-    if (!b || !b->IsPayOrTakeChanceShowing()) hide({&o.mPayFineButton, &o.mTakeAChance});
+    if (!b || !b->IsPayOrDrawFortuneShowing()) hide({&o.mPayFineButton, &o.mDrawFortune});
     if (!b || !b->IsInJailShowing()) hide({&o.mPay100FineButton, &o.mUseCardButton, &o.mRollForDouble});
     if (!b || !b->IsTradedMortgagesShowing()) hide({&o.mRedeemAllMortgagedTiles, &o.mKeepItMortgaged});
     if (!b || !b->IsBankruptcyOrRepayShowing()) hide({&o.mDeclareBankruptcy, &o.mRepayDebt});
@@ -283,7 +283,7 @@ void CardManager::SetCardsPlayable(const std::vector<Card*>& list) const {
 void CardManager::OnShowTileOptions(Piece& /*piece*/, Tile& tile, Game::TileTypes tileType) {
     Options& o = mGame.mOptions;
     for (const auto* b : {&o.mBuySiteButton, &o.mBuyStationButton, &o.mBuyUtilityButton, &o.mAuctionButton, &o.mPayFineButton,
-                          &o.mTakeAChance, &o.mPay100FineButton, &o.mUseCardButton, &o.mRollForDouble,
+                          &o.mDrawFortune, &o.mPay100FineButton, &o.mUseCardButton, &o.mRollForDouble,
                           &o.mRedeemAllMortgagedTiles, &o.mKeepItMortgaged, &o.mDeclareBankruptcy, &o.mRepayDebt}) {
         b->SetActive(false);
     }
@@ -314,8 +314,8 @@ void CardManager::Shuffle(DeckView& deck) {
     }
 }
 
-void CardManager::ShuffleChanceCards() { Shuffle(mChanceCards); }
-void CardManager::ShuffleCommunityChestCards() { Shuffle(mCommunityChestCards); }
+void CardManager::ShuffleFortuneCards() { Shuffle(mFortuneCards); }
+void CardManager::ShuffleTreasuryCards() { Shuffle(mTreasuryCards); }
 
 namespace {
 // The top card leaves the deck for its used pile.
@@ -341,20 +341,20 @@ void ReturnCard(Card* card, DeckView& deck, DeckView& used) {
 }
 } // namespace
 
-void CardManager::UsedChanceCard() { UseTopCard(mChanceCards, mUsedChanceCards, mGetOutOfJailChanceCard); }
-void CardManager::UsedCommunityCard() { UseTopCard(mCommunityChestCards, mUsedCommunityChestCards, mGetOutOfJailCommunityChestCard); }
-void CardManager::RefillChanceCards() { RefillDeck(mChanceCards, mUsedChanceCards); }
-void CardManager::RefillCommunityCards() { RefillDeck(mCommunityChestCards, mUsedCommunityChestCards); }
+void CardManager::UsedFortuneCard() { UseTopCard(mFortuneCards, mUsedFortuneCards, mGetOutOfJailFortuneCard); }
+void CardManager::UsedTreasuryCard() { UseTopCard(mTreasuryCards, mUsedTreasuryCards, mGetOutOfJailTreasuryCard); }
+void CardManager::RefillFortuneCards() { RefillDeck(mFortuneCards, mUsedFortuneCards); }
+void CardManager::RefillTreasuryCards() { RefillDeck(mTreasuryCards, mUsedTreasuryCards); }
 
 // A played jail card belongs to no seat any more.
-void CardManager::UsedGetOutOfJailChanceCard() {
-    if (mGetOutOfJailChanceCard) mGetOutOfJailChanceCard->mIsPlayerOwned = false;
-    ReturnCard(mGetOutOfJailChanceCard, mChanceCards, mUsedChanceCards);
+void CardManager::UsedGetOutOfJailFortuneCard() {
+    if (mGetOutOfJailFortuneCard) mGetOutOfJailFortuneCard->mIsPlayerOwned = false;
+    ReturnCard(mGetOutOfJailFortuneCard, mFortuneCards, mUsedFortuneCards);
 }
 
-void CardManager::UsedGetOutOfJailCommunityCard() {
-    if (mGetOutOfJailCommunityChestCard) mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
-    ReturnCard(mGetOutOfJailCommunityChestCard, mCommunityChestCards, mUsedCommunityChestCards);
+void CardManager::UsedGetOutOfJailTreasuryCard() {
+    if (mGetOutOfJailTreasuryCard) mGetOutOfJailTreasuryCard->mIsPlayerOwned = false;
+    ReturnCard(mGetOutOfJailTreasuryCard, mTreasuryCards, mUsedTreasuryCards);
 }
 
 namespace {
@@ -366,26 +366,26 @@ void TakeOutOfDeck(Card* card, DeckView& deck, DeckView& used) {
 }
 } // namespace
 
-void CardManager::HoldGetOutOfJailChanceCard() { TakeOutOfDeck(mGetOutOfJailChanceCard, mChanceCards, mUsedChanceCards); }
+void CardManager::HoldGetOutOfJailFortuneCard() { TakeOutOfDeck(mGetOutOfJailFortuneCard, mFortuneCards, mUsedFortuneCards); }
 
-void CardManager::HoldGetOutOfJailCommunityCard() {
-    TakeOutOfDeck(mGetOutOfJailCommunityChestCard, mCommunityChestCards, mUsedCommunityChestCards);
+void CardManager::HoldGetOutOfJailTreasuryCard() {
+    TakeOutOfDeck(mGetOutOfJailTreasuryCard, mTreasuryCards, mUsedTreasuryCards);
 }
 
 void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete) {
-    const bool chance = deck == Game::TileTypes::Chance;
+    const bool fortune = deck == Game::TileTypes::Fortune;
     const int seat = SeatOf(piece);
-    mGame.LogEvent(chance ? Game::LogType::Chance : Game::LogType::CommunityChest, seat, "", 0);
-    DeckView& cards = chance ? mChanceCards : mCommunityChestCards;
-    if (cards.empty()) chance ? RefillChanceCards() : RefillCommunityCards();
+    mGame.LogEvent(fortune ? Game::LogType::Fortune : Game::LogType::Treasury, seat, "", 0);
+    DeckView& cards = fortune ? mFortuneCards : mTreasuryCards;
+    if (cards.empty()) fortune ? RefillFortuneCards() : RefillTreasuryCards();
     Card* top = cards.empty() ? nullptr : cards.front();
-    if (!chance && top && top->mCardID == kCommunityChestChoice) {
-        mGame.LogEvent(Game::CommunityChestLog(kCommunityChestChoice), seat, "", kChoiceFine);
+    if (!fortune && top && top->mCardID == kTreasuryChoice) {
+        mGame.LogEvent(Game::TreasuryLog(kTreasuryChoice), seat, "", kChoiceFine);
     }
     NotificationPanels* panels = mGame.mBoard->Panels();
     if (top && panels) {
         const Player* drawer = seat >= 0 && seat < mGame.mPlayerCount ? &mGame.GetPlayer(seat) : nullptr;
-        panels->ShowDeckCard(*mGame.mBoard, *top, chance, drawer);
+        panels->ShowDeckCard(*mGame.mBoard, *top, fortune, drawer);
     }
     StartDraw(piece, deck, std::move(OnJobComplete));
 }
@@ -402,7 +402,7 @@ platform::Routine CardManager::DrawCard(Piece& piece, Game::TileTypes deck, JobQ
     mGame.mIsDrawingCard = false;
     const int seat = SeatOf(piece);
     const bool continues =
-        deck == Game::TileTypes::Chance ? OnChanceDraw(piece, OnJobComplete) : OnCommunityChestDraw(piece, OnJobComplete);
+        deck == Game::TileTypes::Fortune ? OnFortuneDraw(piece, OnJobComplete) : OnTreasuryDraw(piece, OnJobComplete);
     // When the turn continues elsewhere the callback has gone with it.
     mGame.OnCompletedMove(piece, true, continues, seat, continues ? JobQueueComplete{} : std::move(OnJobComplete));
 }
@@ -412,42 +412,42 @@ void CardManager::MovePiece(Piece& piece, int destination, bool forward, JobQueu
     mGame.mMovement->Move(piece, destination, forward, std::move(OnJobComplete));
 }
 
-bool CardManager::OnChanceDraw(Piece& piece, JobQueueComplete OnJobComplete) {
+bool CardManager::OnFortuneDraw(Piece& piece, JobQueueComplete OnJobComplete) {
     HidePreviewCard();
     const int seat = SeatOf(piece);
-    if (mChanceCards.empty()) RefillChanceCards();
-    if (mChanceCards.empty()) {
-        mCtx.mDebugger.Log("The Chance deck has no card to draw", Debugger::SpecialCard);
+    if (mFortuneCards.empty()) RefillFortuneCards();
+    if (mFortuneCards.empty()) {
+        mCtx.mDebugger.Log("The Fortune deck has no card to draw", Debugger::SpecialCard);
         return false;
     }
-    const int id = mChanceCards.front()->mCardID;
-    UsedChanceCard();
-    mCtx.mDebugger.Log("Chance card " + std::to_string(id) + " for seat " + std::to_string(seat), Debugger::SpecialCard);
+    const int id = mFortuneCards.front()->mCardID;
+    UsedFortuneCard();
+    mCtx.mDebugger.Log("Fortune card " + std::to_string(id) + " for seat " + std::to_string(seat), Debugger::SpecialCard);
     bool continues = false;
-    ApplyChance(id, piece, seat, OnJobComplete, continues);
+    ApplyFortune(id, piece, seat, OnJobComplete, continues);
     return continues;
 }
 
-bool CardManager::OnCommunityChestDraw(Piece& piece, JobQueueComplete OnJobComplete) {
+bool CardManager::OnTreasuryDraw(Piece& piece, JobQueueComplete OnJobComplete) {
     HidePreviewCard();
     const int seat = SeatOf(piece);
-    if (mCommunityChestCards.empty()) RefillCommunityCards();
-    if (mCommunityChestCards.empty()) {
-        mCtx.mDebugger.Log("The Community Chest deck has no card to draw", Debugger::SpecialCard);
+    if (mTreasuryCards.empty()) RefillTreasuryCards();
+    if (mTreasuryCards.empty()) {
+        mCtx.mDebugger.Log("The Treasury deck has no card to draw", Debugger::SpecialCard);
         return false;
     }
-    Card* card = mCommunityChestCards.front();
+    Card* card = mTreasuryCards.front();
     const int id = card->mCardID;
-    UsedCommunityCard();
-    mCtx.mDebugger.Log("Community Chest card " + std::to_string(id) + " for seat " + std::to_string(seat), Debugger::SpecialCard);
+    UsedTreasuryCard();
+    mCtx.mDebugger.Log("Treasury card " + std::to_string(id) + " for seat " + std::to_string(seat), Debugger::SpecialCard);
     bool continues = false;
-    if (id == kCommunityChestChoice) {
+    if (id == kTreasuryChoice) {
         // No movement: the draw completes here and the choice that follows is an action of its own.
-        OfferPayOrTakeAChance(card);
+        OfferPayOrDrawFortune(card);
         Complete(OnJobComplete);
         return true;
     }
-    ApplyCommunityChest(id, piece, seat, OnJobComplete, continues);
+    ApplyTreasury(id, piece, seat, OnJobComplete, continues);
     return continues;
 }
 
@@ -462,8 +462,8 @@ void CardManager::CardMoney(int seat, Game::LogType log, int amount, int ref) {
     mGame.LogEvent(log, seat, "", amount < 0 ? -amount : amount);
 }
 
-void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
-    const Game::LogType log = Game::ChanceLog(id);
+void CardManager::ApplyFortune(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
+    const Game::LogType log = Game::FortuneLog(id);
     Player& p = mGame.GetPlayer(seat);
     auto pay = [&](int amount) { CardMoney(seat, log, -amount, id); };
     auto receive = [&](int amount) { CardMoney(seat, log, amount, id); };
@@ -494,9 +494,9 @@ void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& 
         break;
     case 9: pay(15); break;
     case 10:
-        if (mGetOutOfJailChanceCard && !mGetOutOfJailChanceCard->mIsPlayerOwned) {
-            mGetOutOfJailChanceCard->mIsPlayerOwned = true;
-            p.mHasGetOutOfJailChanceCard = true;
+        if (mGetOutOfJailFortuneCard && !mGetOutOfJailFortuneCard->mIsPlayerOwned) {
+            mGetOutOfJailFortuneCard->mIsPlayerOwned = true;
+            p.mHasGetOutOfJailFortuneCard = true;
             mGame.LogEvent(log, seat, "", 0);
         }
         break;
@@ -509,10 +509,10 @@ void CardManager::ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& 
     }
 }
 
-void CardManager::ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
-    const Game::LogType log = Game::CommunityChestLog(id);
+void CardManager::ApplyTreasury(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues) {
+    const Game::LogType log = Game::TreasuryLog(id);
     Player& p = mGame.GetPlayer(seat);
-    const int ref = GameManager::kChestCardRef + id;
+    const int ref = GameManager::kTreasuryCardRef + id;
     auto pay = [&](int amount) { CardMoney(seat, log, -amount, ref); };
     auto receive = [&](int amount) { CardMoney(seat, log, amount, ref); };
     switch (id) {
@@ -538,9 +538,9 @@ void CardManager::ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueCo
     case 9: receive(50); break;
     case 10: receive(25); break;
     case 11:
-        if (mGetOutOfJailCommunityChestCard && !mGetOutOfJailCommunityChestCard->mIsPlayerOwned) {
-            mGetOutOfJailCommunityChestCard->mIsPlayerOwned = true;
-            p.mHasGetOutOfJailCommunityChestCard = true;
+        if (mGetOutOfJailTreasuryCard && !mGetOutOfJailTreasuryCard->mIsPlayerOwned) {
+            mGetOutOfJailTreasuryCard->mIsPlayerOwned = true;
+            p.mHasGetOutOfJailTreasuryCard = true;
             mGame.LogEvent(log, seat, "", 0);
         }
         break;
@@ -559,43 +559,43 @@ void CardManager::ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueCo
     }
 }
 
-void CardManager::OfferPayOrTakeAChance(Card* card) {
+void CardManager::OfferPayOrDrawFortune(Card* card) {
     HideTileOptions();
     if (mGame.IsLocalPlayerTurn()) {
         Options& o = mGame.mOptions;
         Options::ShowUsable(o.mPayFineButton, mGame.GetActivePlayer().mMoney >= kChoiceFine);
         Options::LabelOf(o.mPayFineButton).SetText("PAY " + Game::MoneyText(kChoiceFine));
-        o.mTakeAChance.SetActive(true);
-        o.mTakeAChance.SetInteractable(true);
-        mGame.mBoard->DisplayPayOrTakeChanceBoard(card);
+        o.mDrawFortune.SetActive(true);
+        o.mDrawFortune.SetInteractable(true);
+        mGame.mBoard->DisplayPayOrDrawFortuneBoard(card);
     } else if (mGame.GetActivePlayer().IsAI() && mGame.mAI && mGame.mIsLocalPlayerMove) {
         // A computer seat's policy makes this choice for it.
-        mGame.mAI->DecideOnPayOrTakeAChance();
+        mGame.mAI->DecideOnPayOrDrawFortune();
     }
 }
 
-void CardManager::PayCC10Fine() {
+void CardManager::PayTreasuryFine() {
     mCtx.mAudio.PlayButtonTap();
-    if (mGame.IsOnlineMultiplayer() && mGame.mPhoton) mGame.mBoard->ClosePayOrTakeChanceBoard();
-    if (mGame.Relay(Calls::OnPayCC10Fine{mGame.GetActiveID()})) return;
-    OnPayCC10Fine(mGame.GetActiveID(), {});
+    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
+    if (mGame.Relay(Calls::OnPayTreasuryFine{mGame.GetActiveID()})) return;
+    OnPayTreasuryFine(mGame.GetActiveID(), {});
 }
 
-void CardManager::TakeAChance() {
+void CardManager::DrawFortune() {
     mCtx.mAudio.PlayButtonTap();
-    if (mGame.IsOnlineMultiplayer() && mGame.mPhoton) mGame.mBoard->ClosePayOrTakeChanceBoard();
-    if (mGame.Relay(Calls::OnTakeAChance{mGame.GetActiveID()})) return;
-    OnTakeAChance(mGame.GetActiveID(), {});
+    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
+    if (mGame.Relay(Calls::OnDrawFortune{mGame.GetActiveID()})) return;
+    OnDrawFortune(mGame.GetActiveID(), {});
 }
 
-void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace(Calls::OnPayCC10Fine{playerID}, OnJobComplete);
+void CardManager::OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete) {
+    mGame.Trace(Calls::OnPayTreasuryFine{playerID}, OnJobComplete);
     if (playerID < 0 || playerID >= mGame.mPlayerCount) {
-        mCtx.mDebugger.Log("OnPayCC10Fine for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
+        mCtx.mDebugger.Log("OnPayTreasuryFine for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
         Complete(OnJobComplete);
         return;
     }
-    mGame.mBoard->ClosePayOrTakeChanceBoard();
+    mGame.mBoard->ClosePayOrDrawFortuneBoard();
     HideTileOptions();
     mGame.LogEvent(Game::LogType::Pay10, playerID, "", 0);
     mGame.DeductMoney(playerID, kChoiceFine, {GameManager::MoneyReason::ChoiceFine});
@@ -604,27 +604,27 @@ void CardManager::OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete) {
     Complete(OnJobComplete);
 }
 
-void CardManager::OnTakeAChance(int playerID, JobQueueComplete OnJobComplete) {
-    mGame.Trace(Calls::OnTakeAChance{playerID}, OnJobComplete);
+void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
+    mGame.Trace(Calls::OnDrawFortune{playerID}, OnJobComplete);
     Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
     if (!piece) {
-        mCtx.mDebugger.Log("OnTakeAChance for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
+        mCtx.mDebugger.Log("OnDrawFortune for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
         Complete(OnJobComplete);
         return;
     }
-    mGame.mBoard->ClosePayOrTakeChanceBoard();
+    mGame.mBoard->ClosePayOrDrawFortuneBoard();
     HideTileOptions();
-    mGame.LogEvent(Game::LogType::TookAChance, playerID, "", 0);
-    if (mChanceCards.empty()) RefillChanceCards();
+    mGame.LogEvent(Game::LogType::DrewFortune, playerID, "", 0);
+    if (mFortuneCards.empty()) RefillFortuneCards();
     NotificationPanels* panels = mGame.mBoard->Panels();
-    if (panels && !mChanceCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mChanceCards.front(), true, &mGame.GetPlayer(playerID));
-    StartDraw(*piece, Game::TileTypes::Chance, std::move(OnJobComplete));
+    if (panels && !mFortuneCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mFortuneCards.front(), true, &mGame.GetPlayer(playerID));
+    StartDraw(*piece, Game::TileTypes::Fortune, std::move(OnJobComplete));
 }
 
 // ---- deck order between devices -------------------------------------------------------------
 
 CardManager::ShuffleLists CardManager::SendShuffleListsSyntax() {
-    ShuffleLists lists{Ids(mCommunityChestCards), Ids(mChanceCards)};
+    ShuffleLists lists{Ids(mTreasuryCards), Ids(mFortuneCards)};
     if (mGame.IsOnlineMultiplayer() && mGame.IsMasterClient() && mOnSendShuffleLists) mOnSendShuffleLists(lists);
     return lists;
 }
@@ -651,9 +651,9 @@ void CardManager::Reorder(DeckView& deck, const std::vector<int>& ids, const cha
     held = std::move(ordered);
 }
 
-void CardManager::SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList) {
-    Reorder(mCommunityChestCards, communityChestList, "Community Chest");
-    Reorder(mChanceCards, chanceList, "Chance");
+void CardManager::SendShuffleLists(const std::vector<int>& treasuryList, const std::vector<int>& fortuneList) {
+    Reorder(mTreasuryCards, treasuryList, "Treasury");
+    Reorder(mFortuneCards, fortuneList, "Fortune");
 }
 
 } // namespace Quarn::Vexil::Tollaro

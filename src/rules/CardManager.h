@@ -51,38 +51,38 @@ public:
     void OnShowTileOptions(Piece& piece, Tile& tile, Game::TileTypes tileType);
 
     // Decks (position 0 is the top).
-    void ShuffleChanceCards();
-    void ShuffleCommunityChestCards();
-    void UsedChanceCard();
-    void UsedCommunityCard();
-    void RefillChanceCards();
-    void RefillCommunityCards();
-    void UsedGetOutOfJailChanceCard();
-    void UsedGetOutOfJailCommunityCard();
+    void ShuffleFortuneCards();
+    void ShuffleTreasuryCards();
+    void UsedFortuneCard();
+    void UsedTreasuryCard();
+    void RefillFortuneCards();
+    void RefillTreasuryCards();
+    void UsedGetOutOfJailFortuneCard();
+    void UsedGetOutOfJailTreasuryCard();
     // A seat of a continued match holds the jail card: it leaves its deck until it is played.
-    void HoldGetOutOfJailChanceCard();
-    void HoldGetOutOfJailCommunityCard();
-    // A piece stopped on a Chance or Community Chest square: the top card is shown, and drawn
+    void HoldGetOutOfJailFortuneCard();
+    void HoldGetOutOfJailTreasuryCard();
+    // A piece stopped on a Fortune or Treasury square: the top card is shown, and drawn
     // two seconds later.
     void OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
     // Draws and applies the top card for the piece's seat; true when the turn continues elsewhere
-    // (a movement, jail, or the pay-or-take-a-chance choice). The callback goes with a movement,
+    // (a movement, jail, or the pay-or-draw-a-fortune choice). The callback goes with a movement,
     // is invoked at once for the choice, and is left to the caller when the card only moves money.
-    bool OnChanceDraw(Piece& piece, JobQueueComplete OnJobComplete);
-    bool OnCommunityChestDraw(Piece& piece, JobQueueComplete OnJobComplete);
-    // The pay-10-or-take-a-chance buttons and their played forms.
-    void PayCC10Fine();
-    void TakeAChance();
-    void OnPayCC10Fine(int playerID, JobQueueComplete OnJobComplete);
-    void OnTakeAChance(int playerID, JobQueueComplete OnJobComplete);
+    bool OnFortuneDraw(Piece& piece, JobQueueComplete OnJobComplete);
+    bool OnTreasuryDraw(Piece& piece, JobQueueComplete OnJobComplete);
+    // The pay-10-or-draw-a-fortune buttons and their played forms.
+    void PayTreasuryFine();
+    void DrawFortune();
+    void OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete);
+    void OnDrawFortune(int playerID, JobQueueComplete OnJobComplete);
 
     // Deck order between devices: the master sends the order of both decks, top first.
     struct ShuffleLists {
-        std::vector<int> mCommunityChest;
-        std::vector<int> mChance;
+        std::vector<int> mTreasury;
+        std::vector<int> mFortune;
     };
     ShuffleLists SendShuffleListsSyntax();
-    void SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList);
+    void SendShuffleLists(const std::vector<int>& treasuryList, const std::vector<int>& fortuneList);
     // Where SendShuffleListsSyntax hands the order to be relayed (nothing relays it yet).
     std::function<void(const ShuffleLists&)> mOnSendShuffleLists;
 
@@ -91,26 +91,26 @@ public:
 
     std::vector<Card*> mCards; // one entry per square, empty where it has no deed
     // Both decks are the match state's: their piles and drawn cards, as cards.
-    DeckView mChanceCards;
-    DeckView mCommunityChestCards;
-    DeckView mUsedChanceCards;
-    DeckView mUsedCommunityChestCards;
-    Card* mGetOutOfJailChanceCard = nullptr;
-    Card* mGetOutOfJailCommunityChestCard = nullptr;
+    DeckView mFortuneCards;
+    DeckView mTreasuryCards;
+    DeckView mUsedFortuneCards;
+    DeckView mUsedTreasuryCards;
+    Card* mGetOutOfJailFortuneCard = nullptr;
+    Card* mGetOutOfJailTreasuryCard = nullptr;
     std::unique_ptr<platform::Random> r; // shuffles only; the dice have their own source
 
 private:
     bool ReadDeck(const std::string& resource, const char* rootKey, std::vector<std::string>& texts);
-    void MakeDeck(const std::vector<std::string>& texts, bool chance);
+    void MakeDeck(const std::vector<std::string>& texts, bool fortune);
     void Shuffle(DeckView& deck);
     // The draw as a timed routine: two seconds with the card on screen, then its effect.
     platform::Routine DrawCard(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
     void StartDraw(Piece& piece, Game::TileTypes deck, JobQueueComplete OnJobComplete);
     void CardMoney(int seat, Game::LogType log, int amount, int ref);
-    void ApplyChance(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
-    void ApplyCommunityChest(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
+    void ApplyFortune(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
+    void ApplyTreasury(int id, Piece& piece, int seat, JobQueueComplete& OnJobComplete, bool& continues);
     void MovePiece(Piece& piece, int destination, bool forward, JobQueueComplete OnJobComplete);
-    void OfferPayOrTakeAChance(Card* card);
+    void OfferPayOrDrawFortune(Card* card);
     void Reorder(DeckView& deck, const std::vector<int>& ids, const char* what);
     void DiscardCards();
 
@@ -118,7 +118,7 @@ private:
     GameManager& mGame;
     std::string mLastError;
     std::vector<std::unique_ptr<Card>> mStore; // every card of the match
-    std::vector<Card*> mChanceTable, mChestTable; // each deck's cards by id
+    std::vector<Card*> mFortuneTable, mTreasuryTable; // each deck's cards by id
     platform::ui::Object mCardStore;           // where card objects are made, out of sight
     platform::ui::Object mPreview;
     platform::ui::Object mClosePreviewButton;

@@ -13,7 +13,7 @@ public:
     virtual void OnCurrentTurn(Player& player) = 0;
     // The seat stopped on an unowned square it may buy.
     virtual void OnPerformMove(Tile& tile) = 0;
-    virtual void DecideOnPayOrTakeAChance() = 0;
+    virtual void DecideOnPayOrDrawFortune() = 0;
     virtual void OnTurnComplete() = 0;
     // The seat's own offer has its answer.
     virtual void OnTradeStatusComplete() = 0;

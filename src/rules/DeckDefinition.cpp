@@ -5,12 +5,12 @@
 
 namespace Quarn::Vexil::Tollaro {
 
-std::string ChanceResourceName() {
-    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "Dravik_Chance" : "Tollaro_Chance";
+std::string FortuneResourceName() {
+    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "Dravik_Fortune" : "Tollaro_Fortune";
 }
 
-std::string CommunityChestResourceName() {
-    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "Dravik_CommunityChest" : "Tollaro_CommunityChest";
+std::string TreasuryResourceName() {
+    return TollaroConstants::Skin == TollaroConstants::Skins::Dravik ? "Dravik_Treasury" : "Tollaro_Treasury";
 }
 
 DeckDefinition ParseDeckDefinition(std::string_view text, std::string_view resourceName, std::string_view rootKey) {

@@ -1,5 +1,5 @@
 #pragma once
-// Reading a Chance or Community Chest resource into card texts. Pure: no scene, so every fault is
+// Reading a Fortune or Treasury resource into card texts. Pure: no scene, so every fault is
 // reported with the resource and the entry it is in. A card's effect is bound to its position, so
 // a deck must have exactly kDeckSize entries.
 #include <string>
@@ -17,8 +17,8 @@ struct DeckDefinition {
 };
 
 // The resource names of the build's skin.
-std::string ChanceResourceName();
-std::string CommunityChestResourceName();
+std::string FortuneResourceName();
+std::string TreasuryResourceName();
 
 // Parses the text of the named resource, whose cards sit in an array under rootKey.
 DeckDefinition ParseDeckDefinition(std::string_view text, std::string_view resourceName, std::string_view rootKey);

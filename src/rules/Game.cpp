@@ -6,8 +6,8 @@ namespace Quarn::Vexil::Tollaro {
 namespace {
 
 constexpr std::array<std::string_view, 12> kTileTypeNames = {
-    "City", "Chance", "Station", "IncomeTax", "CommunityChest", "ElectricCompany",
-    "Waterworks", "SuperTax", "Jail", "Restroom", "GotoJail", "Go",
+    "City", "Fortune", "Station", "WageLevy", "Treasury", "ElectricCompany",
+    "Waterworks", "WealthLevy", "Jail", "Restroom", "GotoJail", "Go",
 };
 constexpr std::array<std::string_view, 10> kGroupNames = {
     "Brown", "Cyan", "Pink", "Orange", "Red", "Yellow", "Green", "Blue", "Utility", "None",

@@ -13,13 +13,13 @@ class Game {
 public:
     enum class TileTypes : std::int32_t {
         City = 0,
-        Chance = 1,
+        Fortune = 1,
         Station = 2,
-        IncomeTax = 3,
-        CommunityChest = 4,
+        WageLevy = 3,
+        Treasury = 4,
         ElectricCompany = 5,
         Waterworks = 6,
-        SuperTax = 7,
+        WealthLevy = 7,
         Jail = 8,
         Restroom = 9,
         GotoJail = 10,
@@ -47,22 +47,22 @@ public:
         SoldHotel,
         SoldUtility,
         BoughtStation,
-        Chance,
-        CommunityChest,
+        Fortune,
+        Treasury,
         Jail,
         GoToJail,
         Salary,
         Restroom,
         PayRent,
-        IncomeTax,
-        SuperTax,
+        WageLevy,
+        WealthLevy,
         Overspeeding,
-        Chance0 = 20, // Chance0..Chance15 = 20..35
-        CommunityChest0 = 36, // CommunityChest0..CommunityChest15 = 36..51
+        Fortune0 = 20, // Fortune0..Fortune15 = 20..35
+        Treasury0 = 36, // Treasury0..Treasury15 = 36..51
         Mortgage = 52,
         Redeem,
         Pay10,
-        TookAChance,
+        DrewFortune,
         AuctionWon,
         JailFine100,
         JailCardUse,
@@ -85,9 +85,9 @@ public:
     static std::string_view GroupName(Group g);
     static std::string_view OwnerName(Owner o); // "Player1".."Player6", "Banker"
 
-    static LogType ChanceLog(int cardId) { return static_cast<LogType>(static_cast<int>(LogType::Chance0) + cardId); }
-    static LogType CommunityChestLog(int cardId) {
-        return static_cast<LogType>(static_cast<int>(LogType::CommunityChest0) + cardId);
+    static LogType FortuneLog(int cardId) { return static_cast<LogType>(static_cast<int>(LogType::Fortune0) + cardId); }
+    static LogType TreasuryLog(int cardId) {
+        return static_cast<LogType>(static_cast<int>(LogType::Treasury0) + cardId);
     }
     static bool IsPropertyType(TileTypes t) {
         return t == TileTypes::City || t == TileTypes::Station || t == TileTypes::ElectricCompany || t == TileTypes::Waterworks;

@@ -29,8 +29,8 @@ namespace Quarn::Vexil::Tollaro {
 
 namespace {
 
-constexpr int kIncomeTax = 200;
-constexpr int kSuperTax = 100;
+constexpr int kWageLevy = 200;
+constexpr int kWealthLevy = 100;
 constexpr int kJailFine = 100;
 constexpr int kUtilityMultiplierOne = 4;
 constexpr int kUtilityMultiplierBoth = 10;
@@ -160,13 +160,13 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             [&](const Calls::OnBuySite& c) { purchase(c.mTileID, &GameManager::OnBuySite); },
             [&](const Calls::OnBuyStation& c) { purchase(c.mTileID, &GameManager::OnBuyStation); },
             [&](const Calls::OnBuyUtility& c) { purchase(c.mTileID, &GameManager::OnBuyUtility); },
-            [&](const Calls::OnPayCC10Fine& c) {
+            [&](const Calls::OnPayTreasuryFine& c) {
                 if (!mCardManager) return refuse("no decks");
-                mCardManager->OnPayCC10Fine(c.mPlayerID, std::move(OnJobComplete));
+                mCardManager->OnPayTreasuryFine(c.mPlayerID, std::move(OnJobComplete));
             },
-            [&](const Calls::OnTakeAChance& c) {
+            [&](const Calls::OnDrawFortune& c) {
                 if (!mCardManager) return refuse("no decks");
-                mCardManager->OnTakeAChance(c.mPlayerID, std::move(OnJobComplete));
+                mCardManager->OnDrawFortune(c.mPlayerID, std::move(OnJobComplete));
             },
             [&](const Calls::OnLoadTrade& c) {
                 OnLoadTrade(c.mInitiatorID, c.mDeciderCardSyntax, c.mInitiatorMoney, c.mDeciderID, c.mInitiatorCardSyntax, c.mDeciderMoney,
@@ -222,7 +222,7 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
             },
             [&](const Calls::SendShuffleLists& c) {
-                if (mCardManager) mCardManager->SendShuffleLists(c.mCommunityChestList.ToVector(), c.mChanceList.ToVector());
+                if (mCardManager) mCardManager->SendShuffleLists(c.mTreasuryList.ToVector(), c.mFortuneList.ToVector());
                 Complete(OnJobComplete);
             },
             [&](const auto&) { Complete(OnJobComplete); },
@@ -231,8 +231,8 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
 }
 
 bool GameManager::Relay(const GameAction& action) {
-    if (!IsOnlineMultiplayer() || !mPhoton) return false;
-    mPhoton->SendAction(action);
+    if (!IsOnlineMultiplayer() || !mRoom) return false;
+    mRoom->SendAction(action);
     return true;
 }
 
@@ -460,18 +460,18 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
         GoToJail(Game::LogType::GoToJail, OnJobComplete);
         mBoard->AddNotification(Board::NotificationType::GoToJail, mActiveID);
         break;
-    case Game::TileTypes::IncomeTax:
-    case Game::TileTypes::SuperTax: {
-        const bool income = tile->mTileType == Game::TileTypes::IncomeTax;
-        const int tax = income ? kIncomeTax : kSuperTax;
+    case Game::TileTypes::WageLevy:
+    case Game::TileTypes::WealthLevy: {
+        const bool income = tile->mTileType == Game::TileTypes::WageLevy;
+        const int tax = income ? kWageLevy : kWealthLevy;
         DeductMoney(mActiveID, tax, {MoneyReason::Tax, tileID});
         mBoard->AddNotification(Board::NotificationType::PaidTax, mActiveID, -1, nullptr, tax);
-        LogEvent(income ? Game::LogType::IncomeTax : Game::LogType::SuperTax, seat, "", tax);
+        LogEvent(income ? Game::LogType::WageLevy : Game::LogType::WealthLevy, seat, "", tax);
         mBoard->PlacePiece(piece, tileID, false);
         break;
     }
-    case Game::TileTypes::Chance:
-    case Game::TileTypes::CommunityChest:
+    case Game::TileTypes::Fortune:
+    case Game::TileTypes::Treasury:
         mBoard->PlacePiece(piece, tileID, false);
         // The draw completes the move itself, two seconds from now.
         if (mCardManager) mCardManager->OnLanded(piece, tile->mTileType, OnJobComplete);
@@ -542,7 +542,7 @@ void GameManager::OnTurnComplete() {
 
 void GameManager::EndTurn(bool isAfk) {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) {
+    if (IsOnlineMultiplayer() && mRoom) {
         // Pressed once: the turn ends when the call comes back.
         ShowDoneButton(false);
         Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk});
@@ -557,7 +557,7 @@ void GameManager::AIEndTurn(bool isAfk) {
 }
 
 void GameManager::TimeOut(bool isAfk) {
-    if (IsOnlineMultiplayer() && mPhoton) {
+    if (IsOnlineMultiplayer() && mRoom) {
         // The skip travels in the call: set here first, this device would differ from the others
         // until the call comes back.
         mCtx.mDebugger.Log("Sending Time Out RPC Call", Debugger::Queue);
@@ -627,7 +627,7 @@ void GameManager::ReflectRoundTimeChanges(double currentTime, double fullTime) {
 void GameManager::OnRoundTimeExpired() {
     if (!IsMasterClient() || mHandleTimeOutFlag || !IsMatchRunning()) return;
     mHandleTimeOutFlag = true;
-    if (IsDoubles() && !(IsOnlineMultiplayer() && mPhoton)) mJailSkipDouble = true;
+    if (IsDoubles() && !(IsOnlineMultiplayer() && mRoom)) mJailSkipDouble = true;
     TimeOut(true);
 }
 
@@ -651,17 +651,17 @@ void GameManager::OnShowPossibleOptions(Piece& piece) {
 }
 
 void GameManager::BuySite() {
-    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (IsOnlineMultiplayer() && mRoom) HideTileOptions(); // pressed once
     if (Relay(Calls::OnBuySite{mCurrentTileID})) return;
     OnBuySite(-1, -1, {});
 }
 void GameManager::BuyStation() {
-    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (IsOnlineMultiplayer() && mRoom) HideTileOptions(); // pressed once
     if (Relay(Calls::OnBuyStation{mCurrentTileID})) return;
     OnBuyStation(-1, -1, {});
 }
 void GameManager::BuyUtility() {
-    if (IsOnlineMultiplayer() && mPhoton) HideTileOptions(); // pressed once
+    if (IsOnlineMultiplayer() && mRoom) HideTileOptions(); // pressed once
     if (Relay(Calls::OnBuyUtility{mCurrentTileID})) return;
     OnBuyUtility(-1, -1, {});
 }
@@ -730,7 +730,7 @@ void GameManager::Purchase(Game::TileTypes kind, const char* call, int activeID,
 
 void GameManager::AuctionSite() {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) {
+    if (IsOnlineMultiplayer() && mRoom) {
         // Pressed once: the window goes as the call leaves.
         mBoard->CloseForSaleBoard();
         HideTileOptions();
@@ -774,7 +774,7 @@ void GameManager::Bid() {
         mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
         return;
     }
-    if (IsOnlineMultiplayer() && mPhoton) {
+    if (IsOnlineMultiplayer() && mRoom) {
         mAuctionHouse->mBidButton.SetInteractable(false);
         mAuctionHouse->mFoldButton.SetInteractable(false);
     }
@@ -799,7 +799,7 @@ void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
 void GameManager::Fold() {
     if (!mAuctionHouse || mAuctionHouse->onHideWindow) return;
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) {
+    if (IsOnlineMultiplayer() && mRoom) {
         mAuctionHouse->mBidButton.SetInteractable(false);
         mAuctionHouse->mFoldButton.SetInteractable(false);
     }
@@ -981,7 +981,7 @@ void GameManager::InJailActivity() {
     mBoard->DisplayInJailBoard(p.mColor);
     Options::ShowUsable(mOptions.mPay100FineButton, p.mMoney >= kJailFine);
     Options::LabelOf(mOptions.mPay100FineButton).SetText("PAY " + Game::MoneyText(kJailFine));
-    Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard);
+    Options::ShowUsable(mOptions.mUseCardButton, p.mHasGetOutOfJailFortuneCard || p.mHasGetOutOfJailTreasuryCard);
     mBoard->ShowTip(Board::Tips::MakeADecision);
     mOptions.mRollForDouble.SetActive(true);
     mOptions.mRollForDouble.SetInteractable(true);
@@ -989,14 +989,14 @@ void GameManager::InJailActivity() {
 
 void GameManager::PayJail100Fine() {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
+    if (IsOnlineMultiplayer() && mRoom) mBoard->CloseInJailBoard();
     if (Relay(Calls::OnPayJail100Fine{mActiveID})) return;
     OnPayJail100Fine(mActiveID, {});
 }
 
 void GameManager::UseJailFreeCard() {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseInJailBoard();
+    if (IsOnlineMultiplayer() && mRoom) mBoard->CloseInJailBoard();
     if (Relay(Calls::OnUseJailFreeCard{mActiveID})) return;
     OnUseJailFreeCard(mActiveID, {});
 }
@@ -1042,16 +1042,16 @@ void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
     }
     if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
     Player& p = GetPlayer(ID);
-    // The Chance card goes first when both are held. A seat without either still leaves: the
+    // The Fortune card goes first when both are held. A seat without either still leaves: the
     // button is usable only with a card.
-    if (p.mHasGetOutOfJailChanceCard) {
-        p.mHasGetOutOfJailChanceCard = false;
-        if (mCardManager && mCardManager->mGetOutOfJailChanceCard) mCardManager->UsedGetOutOfJailChanceCard();
-        LogEvent(Game::LogType::JailCardUse, ID, "(CHANCE)", 0);
-    } else if (p.mHasGetOutOfJailCommunityChestCard) {
-        p.mHasGetOutOfJailCommunityChestCard = false;
-        if (mCardManager && mCardManager->mGetOutOfJailCommunityChestCard) mCardManager->UsedGetOutOfJailCommunityCard();
-        LogEvent(Game::LogType::JailCardUse, ID, "(CHEST)", 0);
+    if (p.mHasGetOutOfJailFortuneCard) {
+        p.mHasGetOutOfJailFortuneCard = false;
+        if (mCardManager && mCardManager->mGetOutOfJailFortuneCard) mCardManager->UsedGetOutOfJailFortuneCard();
+        LogEvent(Game::LogType::JailCardUse, ID, "(FORTUNE)", 0);
+    } else if (p.mHasGetOutOfJailTreasuryCard) {
+        p.mHasGetOutOfJailTreasuryCard = false;
+        if (mCardManager && mCardManager->mGetOutOfJailTreasuryCard) mCardManager->UsedGetOutOfJailTreasuryCard();
+        LogEvent(Game::LogType::JailCardUse, ID, "(TREASURY)", 0);
     }
     LeaveJail(ID, Board::NotificationType::UseCard);
     Complete(OnJobComplete);
@@ -1350,7 +1350,7 @@ void GameManager::CloseOtherWindows() {
     if (mBoard->IsForSaleShowing()) mBoard->CloseForSaleBoard();
     if (mBoard->IsInJailShowing()) mBoard->CloseInJailBoard();
     if (mBoard->IsBankruptcyOrRepayShowing()) mBoard->CloseBankruptcyOrRepayBoard();
-    if (mBoard->IsPayOrTakeChanceShowing()) mBoard->ClosePayOrTakeChanceBoard();
+    if (mBoard->IsPayOrDrawFortuneShowing()) mBoard->ClosePayOrDrawFortuneBoard();
 }
 
 void GameManager::OweBankActivity() {
@@ -1380,7 +1380,7 @@ void GameManager::OweBankActivity() {
 
 void GameManager::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
+    if (IsOnlineMultiplayer() && mRoom) mBoard->CloseBankruptcyOrRepayBoard();
     if (Relay(Calls::OnRepayDebt{mActiveID})) return;
     OnRepayDebt(mActiveID, {});
 }
@@ -1398,7 +1398,7 @@ void GameManager::DeclareBankruptcy() {
     mCtx.mAudio.PlayButtonTap();
     // Giving up cannot be undone: the person confirms it first.
     mBoard->mBankruptcyConfirm.Ask([this] {
-        if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseBankruptcyOrRepayBoard();
+        if (IsOnlineMultiplayer() && mRoom) mBoard->CloseBankruptcyOrRepayBoard();
         if (Relay(Calls::OnDeclareBankruptcy{mLocalID, false})) return;
         OnDeclareBankruptcy(IsOnlineMultiplayer() ? mLocalID : mActiveID, false, {});
     });
@@ -1502,7 +1502,7 @@ void GameManager::OnCancelTrade() {
 void GameManager::DisconnectFromGame() {
     // A device whose seat has left stays in the room until the match is over: it still plays the
     // room's calls, and the master still decides for the room.
-    if (IsOnlineMultiplayer() && mPhoton && IsMatchOver()) mPhoton->Disconnect();
+    if (IsOnlineMultiplayer() && mRoom && IsMatchOver()) mRoom->Disconnect();
 }
 
 // ---- trading ----------------------------------------------------------------------------------
@@ -1692,7 +1692,7 @@ void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, 
 
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
-    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
+    if (IsOnlineMultiplayer() && mRoom && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
     if (Relay(Calls::OnAcceptTrade{ToCardList(incoming), initiatorTransferAmount, initiatorID, ToCardList(outgoing), deciderTransferAmount,
                                    deciderID})) {
         return;
@@ -1825,7 +1825,7 @@ void GameManager::OnComputerTradeOver(int initiatorID) {
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
-    if (IsOnlineMultiplayer() && mPhoton && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
+    if (IsOnlineMultiplayer() && mRoom && deciderID == mLocalID) mBoard->OnCloseTradeDecision();
     if (Relay(Calls::OnDeclineTrade{ToCardList(incoming), ToCardList(outgoing), initiatorID, deciderID})) return;
     OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
 }
@@ -1950,7 +1950,7 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
 void GameManager::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
-    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
+    if (IsOnlineMultiplayer() && mRoom) mBoard->CloseTradeMortgagesBoard();
     if (Relay(Calls::OnRedeemAllMortgagedSites{mTradedMortgageSeat, mRedeemAllCost, mMatch.mTrade.mSettlementDeeds})) return;
     OnRedeemAllMortgagedSites(mTradedMortgageSeat, mRedeemAllCost, SettlementDeeds(), {});
 }
@@ -1984,7 +1984,7 @@ void GameManager::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<
 
 void GameManager::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
-    if (IsOnlineMultiplayer() && mPhoton) mBoard->CloseTradeMortgagesBoard();
+    if (IsOnlineMultiplayer() && mRoom) mBoard->CloseTradeMortgagesBoard();
     if (Relay(Calls::OnKeepSitesMortgaged{mTradedMortgageSeat, mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
     OnKeepSitesMortgaged(mTradedMortgageSeat, mKeepMortgagedCost, SettlementDeeds(), {});
 }
@@ -2163,23 +2163,23 @@ std::string GameManager::LogLine(Game::LogType logType, const std::string& N, co
     case L::SoldHouse: return N + T + " for " + C + A + ".";
     case L::SoldHotel: return N + " sold a Hotel at " + T + " for " + C + A + ".";
     case L::SoldUtility: return "";
-    case L::Chance: return N + " drew a CHANCE card.";
-    case L::CommunityChest: return N + " drew a COMMUNITY CHEST card.";
+    case L::Fortune: return N + " drew a FORTUNE card.";
+    case L::Treasury: return N + " drew a TREASURY card.";
     case L::Jail: return N + " got put into jail.";
     case L::GoToJail: return N + " got sent to the JAIL.";
     case L::Salary: return N + " was paid SALARY of " + C + A + ".";
     case L::Restroom: return N + " checked into a rest room.";
     case L::PayRent: return N + " paid " + T + " " + C + A + " in rent.";
-    case L::IncomeTax: return N + " paid " + C + A + " in INCOME TAX.";
-    case L::SuperTax: return N + " paid " + C + A + " in SUPER TAX.";
+    case L::WageLevy: return N + " paid " + C + A + " in WAGE LEVY.";
+    case L::WealthLevy: return N + " paid " + C + A + " in WEALTH LEVY.";
     case L::Overspeeding: return N + " got sent to JAIL for OVERSPEEDING.";
     case L::Mortgage: return N + " mortgaged " + T + " for " + C + A + ".";
     case L::Redeem: return N + " redeemed " + T + " for " + C + A + ".";
-    case L::Pay10: return N + " choose to pay the " + C + "10 FINE.";
-    case L::TookAChance: return N + " took a CHANCE card.";
+    case L::Pay10: return N + " chose to pay the " + C + "10 FINE.";
+    case L::DrewFortune: return N + " drew a FORTUNE card instead.";
     case L::AuctionWon: return N + " won the auction on " + T + " for " + C + A + ".";
     case L::JailFine100: return N + " paid a fine of " + C + "100 to get out of JAIL.";
-    case L::JailCardUse: return N + " used a GET OUT OF JAIL FREE card " + T + ".";
+    case L::JailCardUse: return N + " used a JAIL PASS " + T + ".";
     case L::JailFine50: return N + " had to pay " + C + "50 for leaving JAIL.";
     case L::RedeemAll: return N + " redeemed all Sites they received from the previous trade for " + C + A + ".";
     case L::KeepMortgaged: return N + " decided to keep the Sites mortgaged and paid " + C + A + " to the Bank.";
@@ -2187,46 +2187,46 @@ std::string GameManager::LogLine(Game::LogType logType, const std::string& N, co
     default: break;
     }
     const int v = static_cast<int>(logType);
-    const int chance = v - static_cast<int>(L::Chance0);
-    const int chest = v - static_cast<int>(L::CommunityChest0);
-    if (chance >= 0 && chance < 16) {
-        switch (chance) {
-        case 0: return B + " had to advance to GO.";
-        case 1: return B + (tollaro ? " took a trip to MILLBROOK STATION." : " took a trip to HOWRAH STATION.");
-        case 2: return B + " got paid " + C + "50 by the bank.";
-        case 3: return B + " got assessed for STREET REPAIRS for a total of " + C + A + ".";
-        case 4: return B + " had to make GENERAL REPAIRS for " + C + A + ".";
-        case 5: return B + (tollaro ? " had to advance to CRIMSON SQUARE." : " had to advance to JAIPUR.");
-        case 6: return B + " won a crossword competition \nwith a prize of " + C + A + ".";
-        case 7: return B + " had to go back three places.";
-        case 8: return B + " got sent to JAIL.";
-        case 9: return B + " got fined " + C + A + " for SPEEDING.";
-        case 10: return B + " got a GET OUT OF JAIL FREE card.";
-        case 11: return B + " had to pay school fees of " + C + A + ".";
-        case 12: return B + (tollaro ? " had advance to COBALT RISE." : " had advance to MUMBAI.");
-        case 13: return B + " received " + C + A + " on a building loan maturity.";
-        case 14: return B + " fined for " + C + A + " for drunk in charge.";
-        default: return B + (tollaro ? " had to advance to PEONY MEWS." : " had to advance to LUDHIANA.");
+    const int fortune = v - static_cast<int>(L::Fortune0);
+    const int treasury = v - static_cast<int>(L::Treasury0);
+    if (fortune >= 0 && fortune < 16) {
+        switch (fortune) {
+        case 0: return B + " rode a tailwind to GO.";
+        case 1: return B + (tollaro ? " took the train to MILLBROOK STATION." : " took the train to HOWRAH STATION.");
+        case 2: return B + " collected " + C + "50 from the bank's rounding.";
+        case 3: return B + " paid " + C + A + " for the potholes outside their buildings.";
+        case 4: return B + " paid " + C + A + " to mend leaking roofs.";
+        case 5: return B + (tollaro ? " visited a friend at CRIMSON SQUARE." : " visited a friend in JAIPUR.");
+        case 6: return B + " won the calendar photo contest, \nwith a prize of " + C + A + ".";
+        case 7: return B + " went back three squares.";
+        case 8: return B + " was taken to JAIL for painting the statue.";
+        case 9: return B + " paid a parking ticket of " + C + A + ".";
+        case 10: return B + " got a JAIL PASS.";
+        case 11: return B + " paid course fees of " + C + A + ".";
+        case 12: return B + (tollaro ? " walked over to COBALT RISE." : " walked over to MUMBAI.");
+        case 13: return B + " collected " + C + A + " from a lease paid off early.";
+        case 14: return B + " was fined " + C + A + " for cycling without lights.";
+        default: return B + (tollaro ? " went to market at PEONY MEWS." : " went to market in LUDHIANA.");
         }
     }
-    if (chest >= 0 && chest < 16) {
-        switch (chest) {
-        case 0: return B + " received " + C + A + " because of a Bank error.";
-        case 1: return B + " received " + C + A + " for Birthday celebrations from each player.";
-        case 2: return B + " has to pay a " + C + A + " FINE or TAKE A CHANCE.";
-        case 3: return B + " won " + C + A + " by finishing second in a Beauty Contest.";
-        case 4: return B + " had to advance to GO.";
-        case 5: return B + " had to pay insurance premium of " + C + A + ".";
-        case 6: return B + " had to pay the hospital " + C + A + ".";
-        case 7: return B + " had to pay the doctor " + C + A + ".";
-        case 8: return B + " inherited " + C + A + ".";
-        case 9: return B + " received " + C + A + " from sale of Stock.";
-        case 10: return B + " received interest of " + C + A + ".";
-        case 11: return B + " got a GET OUT OF JAIL FREE card.";
-        case 12: return B + " received an Income Tax refund of " + C + A + ".";
-        case 13: return B + " got sent to JAIL.";
-        case 14: return B + (tollaro ? " had to go back to BRAMBLE ROAD." : " had to go back to GUWAHATI.");
-        default: return B + " received " + C + A + " on Annuity Maturity.";
+    if (treasury >= 0 && treasury < 16) {
+        switch (treasury) {
+        case 0: return B + " collected " + C + A + " thanks to a glitch at the bank.";
+        case 1: return B + " collected " + C + A + " from each player for their birthday.";
+        case 2: return B + " must pay a " + C + A + " FINE or draw a FORTUNE card.";
+        case 3: return B + " won " + C + A + " at the harvest show.";
+        case 4: return B + " hurried on to GO.";
+        case 5: return B + " paid " + C + A + " for home cover.";
+        case 6: return B + " paid the clinic " + C + A + ".";
+        case 7: return B + " paid the dentist " + C + A + ".";
+        case 8: return B + " inherited " + C + A + " from a pen friend.";
+        case 9: return B + " collected " + C + A + " for their honey.";
+        case 10: return B + " collected interest of " + C + A + ".";
+        case 11: return B + " got a JAIL PASS.";
+        case 12: return B + " got a levy refund of " + C + A + ".";
+        case 13: return B + " was sent to JAIL by the judge.";
+        case 14: return B + (tollaro ? " went back to BRAMBLE ROAD for their keys." : " went back to GUWAHATI for their keys.");
+        default: return B + " collected " + C + A + " from their pension plan.";
         }
     }
     return "";
@@ -2263,7 +2263,7 @@ void GameManager::OnSave() {
     for (int i = 0; i < mPlayerCount; ++i) {
         const Player& p = GetPlayer(i);
         seats.push_back({p.mPiece ? p.mPiece->GetTileID() : 0, i, p.mIsInJail, p.mMoney, p.mWasInJailTurns,
-                         p.mHasGetOutOfJailChanceCard, p.mHasGetOutOfJailCommunityChestCard, p.mIsBankrupt, p.mIsInDebt});
+                         p.mHasGetOutOfJailFortuneCard, p.mHasGetOutOfJailTreasuryCard, p.mIsBankrupt, p.mIsInDebt});
     }
     auto& prefs = mCtx.mPrefs;
     prefs.SetInt("GameSaved", 1);
@@ -2313,11 +2313,11 @@ void GameManager::OnContinue() {
         p.mIsInDebt = s.mIsInDebt;
         p.mMoney = s.mMoney;
         p.mWasInJailTurns = s.mWasInJail;
-        p.mHasGetOutOfJailChanceCard = s.mChanceCard;
-        p.mHasGetOutOfJailCommunityChestCard = s.mCommunityCard;
+        p.mHasGetOutOfJailFortuneCard = s.mFortuneCard;
+        p.mHasGetOutOfJailTreasuryCard = s.mTreasuryCard;
         p.mIsBankrupt = s.mIsBankrupt;
-        if (mCardManager && p.mHasGetOutOfJailChanceCard) mCardManager->HoldGetOutOfJailChanceCard();
-        if (mCardManager && p.mHasGetOutOfJailCommunityChestCard) mCardManager->HoldGetOutOfJailCommunityCard();
+        if (mCardManager && p.mHasGetOutOfJailFortuneCard) mCardManager->HoldGetOutOfJailFortuneCard();
+        if (mCardManager && p.mHasGetOutOfJailTreasuryCard) mCardManager->HoldGetOutOfJailTreasuryCard();
         if (mUIManager) mUIManager->SetMoneyStats(i, p.mMoney, p.mMoney, false, true);
     }
     // The save does not say in which order the bankrupt seats left: they count as having left in

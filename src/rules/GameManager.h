@@ -371,7 +371,7 @@ public:
     std::string TradeWaitReason() const;
 
     // Why a seat's money moves, and what the movement concerns: a square (purchases, rent, taxes,
-    // building, mortgages), a card (Chance 0..15, Community Chest 16..31), or nothing.
+    // building, mortgages), a card (Fortune 0..15, Treasury 16..31), or nothing.
     enum class MoneyReason {
         Unstated,
         Salary,
@@ -393,7 +393,7 @@ public:
         MoneyReason mWhy = MoneyReason::Unstated;
         int mRef = -1;
     };
-    static constexpr int kChestCardRef = 16; // a Community Chest card's booking ref is 16 + its id
+    static constexpr int kTreasuryCardRef = 16; // a Treasury card's booking ref is 16 + its id
 
     // Money: the only ways a seat's money changes.
     void DeductMoney(int ID, int cost, bool overrideAnimation = false) { DeductMoney(ID, cost, Booking{}, overrideAnimation); }
@@ -420,10 +420,10 @@ public:
     int TurnsStarted() const { return mTurnsStarted; }
 
     // Online set-up, called from the pages (the room side is the online layer's, reached through
-    // mPhoton). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
+    // mRoom). mRoomCode: four digits 1..9; mIsCreateMode: this device creates the private room.
     OnlinePages* mOnlinePages = nullptr;
-    // The room side (the scene's PhotonManager); null: no online play in this scene.
-    OnlineRoom* mPhoton = nullptr;
+    // The room side (the scene's RoomClient); null: no online play in this scene.
+    OnlineRoom* mRoom = nullptr;
     // Online, a sender's action goes to every device of the room instead of being played here:
     // true when it was sent. In the other modes (or with no room side) false, and the sender
     // plays it at once.

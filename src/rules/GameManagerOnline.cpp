@@ -29,7 +29,7 @@ void GameManager::FindOnlineMatch(int count) {
     mMode = Game::GameMode::OnlineMultiplayer;
     mIsPrivateRoom = false;
     if (mOnlinePages) mOnlinePages->FindOnlineMatch();
-    if (mPhoton) mPhoton->Connect();
+    if (mRoom) mRoom->Connect();
 }
 
 int GameManager::MakeRoomCode(platform::Random& random) {
@@ -57,7 +57,7 @@ void GameManager::OnCreatPrivateRoom(int count) {
     mIsPrivateRoom = true;
     mIsCreateMode = true;
     if (mOnlinePages) mOnlinePages->OnCreatingPrivateRoom();
-    if (mPhoton) mPhoton->Connect();
+    if (mRoom) mRoom->Connect();
 }
 
 void GameManager::OnCreatorJoinRoom() {
@@ -80,21 +80,21 @@ void GameManager::OnJoinPrivateRoom(int roomCode) {
     mMode = Game::GameMode::OnlineMultiplayer;
     mIsPrivateRoom = true;
     mIsCreateMode = false;
-    if (mPhoton) mPhoton->Connect();
+    if (mRoom) mRoom->Connect();
     if (mOnlinePages) mOnlinePages->OnJoiningPrivateRoom();
 }
 
 void GameManager::OnExceededTimeToFindPlayers() {
-    if (mPhoton) mPhoton->OnExceededTimeToFindPlayers();
+    if (mRoom) mRoom->OnExceededTimeToFindPlayers();
 }
 
 void GameManager::DisconnectFromRoom() {
-    if (mPhoton) mPhoton->Disconnect();
+    if (mRoom) mRoom->Disconnect();
 }
 
-bool GameManager::IsMatchReady() const { return mPhoton && mPhoton->IsMatchReady(); }
+bool GameManager::IsMatchReady() const { return mRoom && mRoom->IsMatchReady(); }
 
-int GameManager::RoomMemberCount() const { return mPhoton ? mPhoton->MemberCount() : -1; }
+int GameManager::RoomMemberCount() const { return mRoom ? mRoom->MemberCount() : -1; }
 
 bool GameManager::OnlineMatchFound(const std::vector<PlayerProfile>& seats) {
     if (mGameStarted) return false; // a second start is harmless

@@ -18,7 +18,7 @@ public:
     virtual bool Show(Board& board, const Board::NotificationDetails& n, const Player* first, const Player* second,
                       NotificationComplete done) = 0;
     // drawer: the seat that drew the card, named on the panel.
-    virtual void ShowDeckCard(Board& board, Card& card, bool chance, const Player* drawer) = 0;
+    virtual void ShowDeckCard(Board& board, Card& card, bool fortune, const Player* drawer) = 0;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -12,8 +12,8 @@ struct Options {
           mBuyStationButton(Find(kit, "BoardPage/Windows/ForSale/BuyStationButton")),
           mBuyUtilityButton(Find(kit, "BoardPage/Windows/ForSale/BuyUtilityButton")),
           mAuctionButton(Find(kit, "BoardPage/Windows/ForSale/AuctionButton")),
-          mPayFineButton(Find(kit, "BoardPage/Windows/PayOrChance/PayFineButton")),
-          mTakeAChance(Find(kit, "BoardPage/Windows/PayOrChance/TakeAChanceButton")),
+          mPayFineButton(Find(kit, "BoardPage/Windows/PayOrFortune/PayFineButton")),
+          mDrawFortune(Find(kit, "BoardPage/Windows/PayOrFortune/DrawFortuneButton")),
           mPay100FineButton(Find(kit, "BoardPage/Windows/InJail/PayFineButton")),
           mUseCardButton(Find(kit, "BoardPage/Windows/InJail/UseCardButton")),
           mRollForDouble(Find(kit, "BoardPage/Windows/InJail/RollForDoubleButton")),
@@ -44,10 +44,10 @@ struct Options {
     platform::ui::Button mBuyStationButton;
     platform::ui::Button mBuyUtilityButton;
     platform::ui::Button mAuctionButton;
-    platform::ui::Button mPayFineButton; // the 10 fine of the pay-or-take-a-chance card
-    platform::ui::Button mTakeAChance;
+    platform::ui::Button mPayFineButton; // the 10 fine of the pay-or-draw-a-fortune card
+    platform::ui::Button mDrawFortune;
     platform::ui::Button mPay100FineButton; // the jail fine
-    platform::ui::Button mUseCardButton;    // a Get Out of Jail Free card
+    platform::ui::Button mUseCardButton;    // a Jail Pass
     platform::ui::Button mRollForDouble;
     platform::ui::Button mRedeemAllMortgagedTiles;
     platform::ui::Button mKeepItMortgaged;

@@ -29,8 +29,8 @@ Player::Player(SeatState& seat)
       mWasInJailTurns(seat.mJailTurns),
       mIsInAuction(seat.mInAuction),
       mOwnedCards(seat.mDeeds),
-      mHasGetOutOfJailChanceCard(seat.mChanceJailCard),
-      mHasGetOutOfJailCommunityChestCard(seat.mChestJailCard),
+      mHasGetOutOfJailFortuneCard(seat.mFortuneJailCard),
+      mHasGetOutOfJailTreasuryCard(seat.mTreasuryJailCard),
       mIsBankrupt(seat.mBankrupt),
       mIsInDebt(seat.mInDebt),
       mIsInTrade(seat.mInTrade),
@@ -185,9 +185,9 @@ void Player::OnBankrupt() {
             (cards->*played)();
         }
     };
-    returnJailCard(mHasGetOutOfJailChanceCard, &CardManager::mGetOutOfJailChanceCard, &CardManager::UsedGetOutOfJailChanceCard);
-    returnJailCard(mHasGetOutOfJailCommunityChestCard, &CardManager::mGetOutOfJailCommunityChestCard,
-                   &CardManager::UsedGetOutOfJailCommunityCard);
+    returnJailCard(mHasGetOutOfJailFortuneCard, &CardManager::mGetOutOfJailFortuneCard, &CardManager::UsedGetOutOfJailFortuneCard);
+    returnJailCard(mHasGetOutOfJailTreasuryCard, &CardManager::mGetOutOfJailTreasuryCard,
+                   &CardManager::UsedGetOutOfJailTreasuryCard);
     if (mPiece && mGame && mGame->mBoard) {
         mPiece->pieceTrans.SetParent(mGame->mBoard->PieceLayer(), false);
         mPiece->pieceObject.SetActive(false);

@@ -38,8 +38,8 @@ public:
     // The squares whose owner record names the seat, as deeds, in the order it got them: a
     // change of owner updates it, nothing else does.
     CardListView mOwnedCards;
-    bool& mHasGetOutOfJailChanceCard;
-    bool& mHasGetOutOfJailCommunityChestCard;
+    bool& mHasGetOutOfJailFortuneCard;
+    bool& mHasGetOutOfJailTreasuryCard;
     platform::ui::Color mColor{};
     bool& mIsBankrupt;
     bool& mIsInDebt;

@@ -38,6 +38,13 @@ bool Flag(const Value& record, const char* key, bool& out, std::string& error, c
     return true;
 }
 
+// A jail card flag under its key, or under the key builds before the decks' own names wrote
+// (a match saved by such a build continues).
+bool JailCardFlag(const Value& record, const char* key, const char* olderKey, bool& out, std::string& error,
+                  const std::string& where) {
+    return Flag(record, record.Find(key) || !record.Find(olderKey) ? key : olderKey, out, error, where);
+}
+
 // The list under `root` of one stored text.
 std::optional<std::vector<Value>> List(std::string_view text, const char* name, const char* root, std::string& error) {
     // Stored texts may leave containers open at the end (the seat count's record is never closed).
@@ -72,8 +79,8 @@ std::string PawnDataText(const std::vector<SavedSeat>& seats) {
     std::string s = "{\"PawnData\":[";
     for (const SavedSeat& p : seats) {
         s += "{\"TileID\":" + I(p.mTileID) + ",\"Owner\":" + I(p.mOwner) + ",\"InJail\":" + B(p.mInJail) +
-             ",\"Money\":" + I(p.mMoney) + ",\"WasInJail\":" + I(p.mWasInJail) + ",\"ChanceCard\":" + B(p.mChanceCard) +
-             ",\"CommunityCard\":" + B(p.mCommunityCard) + ",\"IsBankrupt\":" + B(p.mIsBankrupt) +
+             ",\"Money\":" + I(p.mMoney) + ",\"WasInJail\":" + I(p.mWasInJail) + ",\"FortuneCard\":" + B(p.mFortuneCard) +
+             ",\"TreasuryCard\":" + B(p.mTreasuryCard) + ",\"IsBankrupt\":" + B(p.mIsBankrupt) +
              ",\"IsInDebt\":" + B(p.mIsInDebt) + ",},";
     }
     return s + "]}";
@@ -138,8 +145,8 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
         SavedSeat p;
         if (!Field(r, "TileID", 0, tileCount - 1, p.mTileID, error, where) || !Field(r, "Owner", i, i, p.mOwner, error, where) ||
             !Flag(r, "InJail", p.mInJail, error, where) || !Field(r, "Money", -Game::kMoneyLimit, Game::kMoneyLimit, p.mMoney, error, where) ||
-            !Field(r, "WasInJail", 0, 2, p.mWasInJail, error, where) || !Flag(r, "ChanceCard", p.mChanceCard, error, where) ||
-            !Flag(r, "CommunityCard", p.mCommunityCard, error, where) ||
+            !Field(r, "WasInJail", 0, 2, p.mWasInJail, error, where) || !JailCardFlag(r, "FortuneCard", "ChanceCard", p.mFortuneCard, error, where) ||
+            !JailCardFlag(r, "TreasuryCard", "CommunityCard", p.mTreasuryCard, error, where) ||
             !Flag(r, "IsBankrupt", p.mIsBankrupt, error, where) || !Flag(r, "IsInDebt", p.mIsInDebt, error, where)) {
             return read;
         }
@@ -147,14 +154,14 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
     }
     // Each jail card exists once, only a seat still playing holds anything, and the person and at
     // least one other seat are still in the match: a continued match must be one that can go on.
-    int chance = 0, chest = 0, playing = 0;
+    int fortune = 0, treasury = 0, playing = 0;
     for (int i = 0; i < match.mPlayerCount; ++i) {
         const SavedSeat& p = match.mSeats[static_cast<std::size_t>(i)];
-        chance += p.mChanceCard ? 1 : 0;
-        chest += p.mCommunityCard ? 1 : 0;
+        fortune += p.mFortuneCard ? 1 : 0;
+        treasury += p.mTreasuryCard ? 1 : 0;
         playing += p.mIsBankrupt ? 0 : 1;
         const std::string where = "\"PawnData\" record " + std::to_string(i);
-        if (p.mIsBankrupt && (p.mChanceCard || p.mCommunityCard)) {
+        if (p.mIsBankrupt && (p.mFortuneCard || p.mTreasuryCard)) {
             error = where + ": a bankrupt seat holds a jail card";
             return read;
         }
@@ -165,8 +172,8 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
             }
         }
     }
-    if (chance > 1 || chest > 1) {
-        error = std::string("\"PawnData\": two seats hold the ") + (chance > 1 ? "Chance" : "Community Chest") + " jail card";
+    if (fortune > 1 || treasury > 1) {
+        error = std::string("\"PawnData\": two seats hold the ") + (fortune > 1 ? "Fortune" : "Treasury") + " jail card";
         return read;
     }
     if (match.mSeats[0].mIsBankrupt || playing < 2) {
@@ -182,7 +189,7 @@ std::string CheckSavedMatchAgainstBoard(const SavedMatch& match, const std::vect
     for (std::size_t i = 0; i < squares.size(); ++i) {
         const SavedTile& t = match.mTiles[i];
         const Game::TileTypes type = squares[i].mType;
-        const bool tax = type == Game::TileTypes::IncomeTax || type == Game::TileTypes::SuperTax;
+        const bool tax = type == Game::TileTypes::WageLevy || type == Game::TileTypes::WealthLevy;
         const bool deed = Game::IsPropertyType(type) || tax;
         const std::string where = "square " + std::to_string(i);
         if (!deed && (t.mOwned != 6 || t.mMortgage != -1)) return where + " has no deed to own or mortgage";

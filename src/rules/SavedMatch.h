@@ -22,8 +22,8 @@ struct SavedSeat {
     bool mInJail = false;
     int mMoney = 1000;
     int mWasInJail = 0;
-    bool mChanceCard = false;
-    bool mCommunityCard = false;
+    bool mFortuneCard = false;
+    bool mTreasuryCard = false;
     bool mIsBankrupt = false;
     bool mIsInDebt = false;
     friend bool operator==(const SavedSeat&, const SavedSeat&) = default;

@@ -1,14 +1,14 @@
 #include "scene/Scene.h"
 
 #include "ai/AI.h"
-#include "online/FacebookManager.h"
+#include "online/SocialLogin.h"
 #include "online/InvalidRoomController.h"
 #include "online/JoinRoomController.h"
 #include "online/Matchmaker.h"
 #include "online/PrivateRoomCreatedController.h"
 #include "online/WaitingController.h"
-#include "online/PhotonManager.h"
-#include "online/PlayFabManager.h"
+#include "online/RoomClient.h"
+#include "online/AccountClient.h"
 #include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
@@ -58,12 +58,12 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mRebuildScene = [&app] { app.RebuildScene(); };
     mGame->mLocalProfile = &app.Profile();
     const ServiceSettings& settings = mCtx.mServiceSettings;
-    mPlayFab = std::make_unique<PlayFabManager>(app.Services().mBackend, mCtx.mHttp, mCtx.mDebugger,
+    mAccount = std::make_unique<AccountClient>(app.Services().mBackend, mCtx.mHttp, mCtx.mDebugger,
                                                 std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed()),
                                                 settings.mBackendTitleId, app.DeviceId(), settings.mSocialGraphEndpoint);
-    mFacebook = std::make_unique<FacebookManager>(app.Services().mSocialNetwork, mCtx.mDebugger,
+    mSocial = std::make_unique<SocialLogin>(app.Services().mSocialNetwork, mCtx.mDebugger,
                                                   [this](float scale) { mCtx.mLoop.SetTimeScale(scale); });
-    mProfile = std::make_unique<ProfileHandler>(mCtx, *mPlayFab, *mFacebook);
+    mProfile = std::make_unique<ProfileHandler>(mCtx, *mAccount, *mSocial);
     mProfile->mOnProfileSetupComplete = [this](const std::string& mode, const std::string& id, const std::string& name,
                                                const std::string& photo) { mFlow->OnProfileSetupComplete(mode, id, name, photo); };
     mProfile->mOnNoInternet = [this] { mFlow->OnNoInternet(); };
@@ -73,7 +73,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mLoadProfilePage = [this](const std::string& name, const std::string& photo, const std::string& id,
                                      const std::string& mode) { mProfile->LoadProfile(name, photo, id, mode); };
     mFlow->mBackendLogin = [this](const std::string& name, const std::string& mode, const std::string& id) {
-        mPlayFab->Login(name, mode, id);
+        mAccount->Login(name, mode, id);
     };
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
@@ -100,10 +100,10 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     hooks.mShowInvalidCode = [this](int code) { mInvalidRoom->SetRoomCode(code); };
     hooks.mJoinPageShown = [this] { mJoinRoom->OnShown(); };
     mGame->mOnlinePages = mFlow.get();
-    mPhoton = std::make_unique<PhotonManager>(mCtx, *mGame, mPlayFab.get());
-    mGame->mPhoton = mPhoton.get();
+    mRoom = std::make_unique<RoomClient>(mCtx, *mGame, mAccount.get());
+    mGame->mRoom = mRoom.get();
     mCards->mOnSendShuffleLists = [this](const CardManager::ShuffleLists& lists) {
-        mPhoton->SendShuffleLists(lists.mCommunityChest, lists.mChance);
+        mRoom->SendShuffleLists(lists.mTreasury, lists.mFortune);
     };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
@@ -139,9 +139,9 @@ Scene::~Scene() {
     mSpeed.reset();
     mPassScreen.reset();
     mBanner.reset();
-    mGame->mPhoton = nullptr;
+    mGame->mRoom = nullptr;
     mCards->mOnSendShuffleLists = nullptr;
-    mPhoton.reset();
+    mRoom.reset();
     mGame->mAI = nullptr;
     mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();
@@ -155,8 +155,8 @@ Scene::~Scene() {
     mMatchmaker.reset();
     mFlow.reset();
     mProfile.reset();
-    mFacebook.reset();
-    mPlayFab.reset();
+    mSocial.reset();
+    mAccount.reset();
     mGame->mLocalProfile = nullptr;
     mCheats.reset();
     mSelectPlayer.reset();

@@ -27,15 +27,15 @@ class PlaySettingsPage;
 class SelectPlayerController;
 class ScreenFlow;
 class Application;
-class FacebookManager;
-class PlayFabManager;
+class SocialLogin;
+class AccountClient;
 class ProfileHandler;
 class Matchmaker;
 class WaitingController;
 class JoinRoomController;
 class PrivateRoomCreatedController;
 class InvalidRoomController;
-class PhotonManager;
+class RoomClient;
 
 class Scene {
 public:
@@ -58,8 +58,8 @@ public:
     ScreenFlow& Flow() { return *mFlow; }
     SceneContext& Context() { return mCtx; }
     Quarn::Vexil::Tollaro::AI& Computer() { return *mAI; }
-    PlayFabManager& PlayFab() { return *mPlayFab; }
-    FacebookManager& Facebook() { return *mFacebook; }
+    AccountClient& Account() { return *mAccount; }
+    SocialLogin& Social() { return *mSocial; }
     ProfileHandler& Profile() { return *mProfile; }
     Matchmaker& Matchmaking() { return *mMatchmaker; }
     JoinRoomController& JoinRoom() { return *mJoinRoom; }
@@ -67,7 +67,7 @@ public:
     Quarn::Vexil::Tollaro::PassScreen& Pass() { return *mPassScreen; }
     Quarn::Vexil::Tollaro::GameSpeed& Speed() { return *mSpeed; }
     PlaySettingsPage& PlaySettingsControls() { return *mPlaySettings; }
-    PhotonManager& Photon() { return *mPhoton; }
+    RoomClient& Room() { return *mRoom; }
 
 private:
     SceneContext mCtx;
@@ -86,8 +86,8 @@ private:
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
     std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;
-    std::unique_ptr<PlayFabManager> mPlayFab;
-    std::unique_ptr<FacebookManager> mFacebook;
+    std::unique_ptr<AccountClient> mAccount;
+    std::unique_ptr<SocialLogin> mSocial;
     std::unique_ptr<ProfileHandler> mProfile;
     std::unique_ptr<Matchmaker> mMatchmaker;
     std::unique_ptr<WaitingController> mWaiting;
@@ -98,5 +98,5 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::PassScreen> mPassScreen;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameSpeed> mSpeed;
     std::unique_ptr<PlaySettingsPage> mPlaySettings;
-    std::unique_ptr<PhotonManager> mPhoton;
+    std::unique_ptr<RoomClient> mRoom;
 };

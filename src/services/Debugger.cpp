@@ -2,7 +2,7 @@
 
 #include <array>
 
-bool Debugger::mEnablePhotonCalls = true;
+bool Debugger::mEnableRoom = true;
 bool Debugger::mEnableQueue = true;
 bool Debugger::mEnableGameEvent = true;
 bool Debugger::mEnableAuctionEvent = true;
@@ -21,7 +21,7 @@ struct Channel {
 
 const std::array<Channel, 8>& Channels() {
     static const std::array<Channel, 8> channels = {{
-        {"PhotonCalls", Debugger::PhotonCalls, &Debugger::mEnablePhotonCalls},
+        {"Room", Debugger::Room, &Debugger::mEnableRoom},
         {"Queue", Debugger::Queue, &Debugger::mEnableQueue},
         {"GameEvent", Debugger::GameEvent, &Debugger::mEnableGameEvent},
         {"AuctionEvent", Debugger::AuctionEvent, &Debugger::mEnableAuctionEvent},

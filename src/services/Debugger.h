@@ -11,7 +11,7 @@ class Debugger {
 public:
     using Color = platform::ui::Color;
 
-    static constexpr Color PhotonCalls{0.3f, 0.5f, 1.0f, 1.0f};
+    static constexpr Color Room{0.3f, 0.5f, 1.0f, 1.0f};
     static constexpr Color Queue{1.0f, 0.0f, 0.0f, 1.0f};
     static constexpr Color GameEvent{0.5f, 1.0f, 0.5f, 1.0f};
     static constexpr Color AuctionEvent{0.0f, 0.0f, 1.0f, 1.0f};
@@ -21,7 +21,7 @@ public:
     static constexpr Color AI{1.0f, 0.0f, 1.0f, 1.0f};
 
     // Process-wide switches, fixed when the program starts.
-    static bool mEnablePhotonCalls;
+    static bool mEnableRoom;
     static bool mEnableQueue;
     static bool mEnableGameEvent;
     static bool mEnableAuctionEvent;

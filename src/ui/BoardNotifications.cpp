@@ -26,11 +26,11 @@ bool BoardNotifications::Show(Board& board, const Board::NotificationDetails& n,
     }
 }
 
-void BoardNotifications::ShowDeckCard(Board& board, Card& card, bool chance, const Player* drawer) {
-    if (chance) {
-        mChance.ShowChance(board, card, drawer, {});
+void BoardNotifications::ShowDeckCard(Board& board, Card& card, bool fortune, const Player* drawer) {
+    if (fortune) {
+        mFortune.ShowFortune(board, card, drawer, {});
     } else {
-        mCommunityChest.ShowCommunityChest(board, card, drawer, {});
+        mTreasury.ShowTreasury(board, card, drawer, {});
     }
 }
 

@@ -15,8 +15,8 @@ struct BoardNotifications : NotificationPanels {
     explicit BoardNotifications(SceneContext& ctx)
         : mBoughtSite(ctx, Path("BoughtSite"), Layout{.mCost = true, .mCard = true, .mTitle = true}),
           mPaidRent(ctx, Path("PaidRent"), Layout{.mSecondSeat = true, .mCost = true, .mArrows = kArrows}),
-          mChance(ctx, "BoardPage/CardPanels/Chance", Layout{.mCard = true}),
-          mCommunityChest(ctx, "BoardPage/CardPanels/CommunityChest", Layout{.mCard = true}),
+          mFortune(ctx, "BoardPage/CardPanels/Fortune", Layout{.mCard = true}),
+          mTreasury(ctx, "BoardPage/CardPanels/Treasury", Layout{.mCard = true}),
           mPaidOffDebt(ctx, Path("PaidOffDebt"), Layout{}),
           mOverspeeding(ctx, Path("Overspeeding"), Layout{}),
           mGoToJail(ctx, Path("GoToJail"), Layout{}),
@@ -34,15 +34,15 @@ struct BoardNotifications : NotificationPanels {
 
     bool Show(Board& board, const Board::NotificationDetails& n, const Player* first, const Player* second,
               NotificationComplete done) override;
-    void ShowDeckCard(Board& board, Card& card, bool chance, const Player* drawer) override;
+    void ShowDeckCard(Board& board, Card& card, bool fortune, const Player* drawer) override;
 
     static constexpr int kArrows = 3;
     static std::string Path(const char* name) { return std::string("BoardPage/Notifications/") + name; }
 
     NotificationController mBoughtSite;
     NotificationController mPaidRent;
-    NotificationController mChance;
-    NotificationController mCommunityChest;
+    NotificationController mFortune;
+    NotificationController mTreasury;
     NotificationController mPaidOffDebt;
     NotificationController mOverspeeding;
     NotificationController mGoToJail;

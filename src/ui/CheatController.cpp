@@ -26,8 +26,8 @@ CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameM
     mIdSlider.OnValueChanged([this](float) { OnSliderIdChange(); });
     mCheatToggle.OnToggled([this](bool) { OnToggleCheat(); });
     mDoublesToggle.OnToggled([this](bool) { OnToggleIsDoubles(); });
-    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/ChanceButton")).OnClick([this] { OnCheatChance(); });
-    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/CommunityChestButton")).OnClick([this] { OnCheatCommunityChest(); });
+    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/FortuneButton")).OnClick([this] { OnCheatFortune(); });
+    platform::ui::Button(Object::Find(ctx.mKit, "BoardPage/Cheats/TreasuryButton")).OnClick([this] { OnCheatTreasury(); });
     mRollSlider.SetRange(2, 12);
     mIdSlider.SetRange(0, 15);
     // The chosen roll is kept from scene to scene: the slider and its label show it (written, not
@@ -50,12 +50,12 @@ bool CheatController::CanDraw() const {
     return mGame.GetActivePlayer().mPiece != nullptr && mGame.mCardManager != nullptr;
 }
 
-void CheatController::OnCheatChance() {
+void CheatController::OnCheatFortune() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnChanceDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.mCardManager->OnFortuneDraw(*mGame.GetActivePlayer().mPiece, {});
 }
 
-void CheatController::OnCheatCommunityChest() {
+void CheatController::OnCheatTreasury() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnCommunityChestDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.mCardManager->OnTreasuryDraw(*mGame.GetActivePlayer().mPiece, {});
 }

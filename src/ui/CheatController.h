@@ -1,6 +1,6 @@
 #pragma once
 // The developer panel: a chosen roll and a doubles switch (exposed, read by no rule) and two
-// buttons that make the active seat draw a Chance or Community Chest card at once.
+// buttons that make the active seat draw a Fortune or Treasury card at once.
 #include "platform/ui/Elements.h"
 #include "services/SceneContext.h"
 
@@ -19,8 +19,8 @@ public:
     static bool IsCheatEnabled() { return sCheatEnabled; }
     static bool IsDoublesEnabled() { return sDoublesEnabled; }
     static int ChosenRoll() { return sRoll; }
-    void OnCheatChance();
-    void OnCheatCommunityChest();
+    void OnCheatFortune();
+    void OnCheatTreasury();
 
 private:
     // A draw now only when the active seat's piece stands still and no other draw is on.

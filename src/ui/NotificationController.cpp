@@ -118,7 +118,7 @@ void NotificationController::ShowPaidFine(Board& board, const Player* seat, Noti
 
 void NotificationController::ShowUsedCard(Board& board, const Player* seat, NotificationComplete done) {
     SetSeat(seat, mPlayer1Name, mPlayer1Piece1);
-    mCostLabel.SetText("used get out of jail free card.");
+    mCostLabel.SetText("used jail pass.");
     Open(board, std::move(done));
 }
 

@@ -50,10 +50,10 @@ public:
     // A panel that names no seat, with the words given.
     void ShowMessage(Board& board, const std::string& text, NotificationComplete done);
     // The deck card panels, shown outside the queue, with the seat that drew the card.
-    void ShowChance(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
+    void ShowFortune(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
         ShowDeckCard(board, card, drawer, std::move(done));
     }
-    void ShowCommunityChest(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
+    void ShowTreasury(Board& board, Card& card, const Player* drawer, NotificationComplete done) {
         ShowDeckCard(board, card, drawer, std::move(done));
     }
 

@@ -62,18 +62,18 @@ void PlayerCardsController::OpenPlayerCardList(int id) {
         c->SetParent(holder, deedScale);
     }
     CardManager* cards = mGame.mCardManager;
-    if (cards && p.mHasGetOutOfJailChanceCard && cards->mGetOutOfJailChanceCard) {
-        cards->mGetOutOfJailChanceCard->SetParent(holder, jailScale);
-        cards->mGetOutOfJailChanceCard->Show();
+    if (cards && p.mHasGetOutOfJailFortuneCard && cards->mGetOutOfJailFortuneCard) {
+        cards->mGetOutOfJailFortuneCard->SetParent(holder, jailScale);
+        cards->mGetOutOfJailFortuneCard->Show();
     }
-    if (cards && p.mHasGetOutOfJailCommunityChestCard && cards->mGetOutOfJailCommunityChestCard) {
-        cards->mGetOutOfJailCommunityChestCard->SetParent(holder, jailScale);
-        cards->mGetOutOfJailCommunityChestCard->Show();
+    if (cards && p.mHasGetOutOfJailTreasuryCard && cards->mGetOutOfJailTreasuryCard) {
+        cards->mGetOutOfJailTreasuryCard->SetParent(holder, jailScale);
+        cards->mGetOutOfJailTreasuryCard->Show();
     }
     mHouseCountLabel.SetText(std::to_string(p.GetHouseCount() - 4 * p.GetHotelCount()));
     mHotelCountLabel.SetText(std::to_string(p.GetHotelCount()));
     mPicture.SetPicture(p.mPicture);
-    const bool none = p.mOwnedCards.empty() && !p.mHasGetOutOfJailChanceCard && !p.mHasGetOutOfJailCommunityChestCard;
+    const bool none = p.mOwnedCards.empty() && !p.mHasGetOutOfJailFortuneCard && !p.mHasGetOutOfJailTreasuryCard;
     mNoSquaresOwned.SetActive(none);
     for (int i = 0; i < 6; ++i) {
         mRows[static_cast<std::size_t>(i)].SetActive(!none && i == id);

@@ -1,4 +1,5 @@
 #include "ui/ScreenFlow.h"
+#include "services/LoginMode.h"
 
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
@@ -244,12 +245,16 @@ void ScreenFlow::HideSocialUnavailable() {
 }
 
 void ScreenFlow::LoadProfile() {
-    const auto& prefs = mCtx.mPrefs;
-    const std::string mode = prefs.GetString("LocalPlayer_Mode", "");
+    auto& prefs = mCtx.mPrefs;
+    std::string mode = prefs.GetString("LocalPlayer_Mode", "");
+    if (mode == LoginMode::kEarlierSocial) {
+        mode = LoginMode::kSocial;
+        prefs.SetString("LocalPlayer_Mode", mode);
+    }
     const std::string id = prefs.GetString("LocalPlayer_ID", "");
     std::string name = prefs.GetString("LocalPlayer_Name", "");
     if (name.empty()) name = "Guest";
-    if (mode == "Facebook") {
+    if (mode == LoginMode::kSocial) {
         // The social picture is read again when social login comes; until then the default avatar.
         mCtx.mDebugger.Log("Social Mode", Debugger::UI);
         mGame.SetPlayerProfile(name, mode, id, GuestPictures::DefaultAvatar());

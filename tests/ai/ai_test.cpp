@@ -184,13 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AITest, InJailItUsesItsCardRatherThanPaying) {
     Seat(1).mIsInJail = true;
-    Seat(1).mHasGetOutOfJailChanceCard = true;
+    Seat(1).mHasGetOutOfJailFortuneCard = true;
     Seat(1).mMoney = 500;
     PassToComputer();
     ASSERT_TRUE(RunUntil([&] { return Count("OnRollDice,") >= 2; }, 20));
     EXPECT_EQ(Count("OnUseJailFreeCard,"), 1);
     EXPECT_EQ(Count("OnPayJail100Fine,"), 0);
-    EXPECT_FALSE(Seat(1).mHasGetOutOfJailChanceCard);
+    EXPECT_FALSE(Seat(1).mHasGetOutOfJailFortuneCard);
 }
 
 // Hotels first, then houses from the fullest squares, a second apart, then the roll.
@@ -421,14 +421,14 @@ TEST_F(AITest, PaysTheTenOnlyOnALowDrawWithMoreThanTenInCash) {
     struct Row {
         int cash, draw;
         const char* expected;
-    } rows[] = {{10, 0, "OnTakeAChance,"}, {11, 0, "OnPayCC10Fine,"}, {11, 2, "OnPayCC10Fine,"}, {500, 3, "OnTakeAChance,"}};
+    } rows[] = {{10, 0, "OnDrawFortune,"}, {11, 0, "OnPayTreasuryFine,"}, {11, 2, "OnPayTreasuryFine,"}, {500, 3, "OnDrawFortune,"}};
     PassToComputer();
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.cash) + " " + std::to_string(r.draw));
         Seat(1).mMoney = r.cash;
         mCalls.clear();
         mDice->Push(r.draw);
-        Computer().DecideOnPayOrTakeAChance();
+        Computer().DecideOnPayOrDrawFortune();
         ASSERT_FALSE(mCalls.empty());
         EXPECT_EQ(mCalls.front().rfind(r.expected, 0), 0u) << mCalls.front();
     }

@@ -13,7 +13,7 @@ class BuildTest : public MatchFixture {};
 
 TEST_F(BuildTest, TheBuildModeBuildsAHouseOnATappedSquareOfACompleteGroup) {
     // The first seat buys both squares of the first group: the third square, then once round the
-    // board (just visiting, the rest area, a site, the super tax) to the first. The second seat
+    // board (just visiting, the rest area, a site, the wealth levy) to the first. The second seat
     // stays out of its way.
     StartMatch({1, 2, /**/ 4, 6, /**/ 3, 4, /**/ 4, 6, /**/ 4, 6, /**/ 1, 4, /**/ 5, 6, /**/ 2, 1, /**/ 3, 4, /**/ 2, 3, /**/ 1, 2});
     for (int turn = 0; turn < 10; ++turn) ASSERT_TRUE(PlayTurnBuying()) << "turn " << turn;

@@ -9,7 +9,7 @@
 #include "platform/QtWebSocketTransport.h"
 #include "platform/net/NetRoomService.h"
 #include "match/MatchState.h"
-#include "online/PhotonManager.h"
+#include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
@@ -217,7 +217,7 @@ struct Window {
         game->Start();
         calls.clear();
         states.clear();
-        game->GetScene().Photon().mOnPlay = [this](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
+        game->GetScene().Room().mOnPlay = [this](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
             calls.push_back(call);
             states.push_back(Game().CaptureState());
         };
@@ -254,7 +254,7 @@ struct Window {
         Kit().LeaveCore();
     }
     Quarn::Vexil::Tollaro::GameManager& Game() { return game->GetScene().Game(); }
-    PhotonManager& Photon() { return game->GetScene().Photon(); }
+    RoomClient& Room() { return game->GetScene().Room(); }
     void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png"); }
 };
 
@@ -292,12 +292,12 @@ protected:
             180);
         EXPECT_GE(mA.TurnsEnded() + mB.TurnsEnded(), 2) << "both played turns";
         for (Window* w : {&mA, &mB}) {
-            EXPECT_EQ(w->Photon().MemberCount(), 2) << "the two met each other";
-            EXPECT_TRUE(w->Photon().mFakePlayerIDs.empty()) << "no stand-in took a seat";
+            EXPECT_EQ(w->Room().MemberCount(), 2) << "the two met each other";
+            EXPECT_TRUE(w->Room().mFakePlayerIDs.empty()) << "no stand-in took a seat";
         }
         // Nobody presses anything now: the calls on their way are played on both.
         const auto settled = [this] {
-            return mA.calls.size() == mB.calls.size() && mA.Photon().mPhotonQueue.empty() && mB.Photon().mPhotonQueue.empty();
+            return mA.calls.size() == mB.calls.size() && mA.Room().mCallQueue.empty() && mB.Room().mCallQueue.empty();
         };
         RunBoth([&] { return settled(); }, 10);
         RunBoth([] { return false; }, 0.5);

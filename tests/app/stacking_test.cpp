@@ -148,9 +148,9 @@ TEST_F(StackingTest, NoticesNeverCoverWhatAPlayerMustTapAndTheNewestWindowIsOnTo
     Snapshot("app_stacking_done_and_notice");
     // A drawn card's panel keeps clear of the done button too.
     auto& board = game->GetScene().GetBoard();
-    game->GetScene().Notifications().mChance.ShowChance(board, *game->GetScene().Cards().mChanceCards.front(), nullptr, {});
+    game->GetScene().Notifications().mFortune.ShowFortune(board, *game->GetScene().Cards().mFortuneCards.front(), nullptr, {});
     RunChecking(0.5, "a card panel");
-    ASSERT_TRUE(Shown("BoardPage/CardPanels/Chance"));
+    ASSERT_TRUE(Shown("BoardPage/CardPanels/Fortune"));
 
     // A trade window opened while the notice still shows goes over it.
     ASSERT_TRUE(kit().Click("BoardPage/Options/Trade"));

@@ -26,16 +26,16 @@ protected:
 };
 
 TEST_F(TurnCuesApp, PassAndPlayScreens) {
-    // The first seat rolls to the first Chance square; the second one rolls a plain 5.
+    // The first seat rolls to the first Fortune square; the second one rolls a plain 5.
     StartMatch({2, 6, /**/ 2, 3});
     ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
-    for (int i = 0; i < 40 && !Shown("BoardPage/CardPanels/Chance"); ++i) Run(0.1);
-    ASSERT_TRUE(Shown("BoardPage/CardPanels/Chance"));
+    for (int i = 0; i < 40 && !Shown("BoardPage/CardPanels/Fortune"); ++i) Run(0.1);
+    ASSERT_TRUE(Shown("BoardPage/CardPanels/Fortune"));
     Run(0.2);
-    EXPECT_EQ(TextOf("BoardPage/CardPanels/Chance/Player1/NameLabel"), "Player1");
+    EXPECT_EQ(TextOf("BoardPage/CardPanels/Fortune/Player1/NameLabel"), "Player1");
     Snapshot("turns_card_drawer");
     for (int i = 0; i < 60 && !Usable("BoardPage/DoneButton"); ++i) {
-        kit().Click("BoardPage/Windows/PayOrChance/PayFineButton");
+        kit().Click("BoardPage/Windows/PayOrFortune/PayFineButton");
         kit().Click("BoardPage/Windows/ForSale/AuctionButton");
         kit().Click("BoardPage/Windows/Auction/FoldButton");
         kit().Click("BoardPage/PassScreen/ContinueButton");

@@ -33,8 +33,8 @@ const std::vector<std::string> kEveryCall = {
     "OnBuySite,39",
     "OnBuyStation,5",
     "OnBuyUtility,12",
-    "OnPayCC10Fine,0",
-    "OnTakeAChance,5",
+    "OnPayTreasuryFine,0",
+    "OnDrawFortune,5",
     "OnLoadTrade,0,,150,1,6 8,0",
     "OnLoadTrade,5,1 3 39,0,4,,-20",
     "OnAcceptTrade,3,0,2,,25,1",
@@ -69,7 +69,7 @@ const std::vector<std::string> kEveryCall = {
     "OnOpenTrading",
     "OnCloseTrading",
     "SharePlayerInfo,Ada Guest,Guest,7,0",
-    "SharePlayerInfo,,Facebook,102938475610,5",
+    "SharePlayerInfo,,Social,102938475610,5",
     "FetchAllPlayers",
     "StartMatch",
     "ShareFakePlayerInfo,Mira,Guest,12,3",
@@ -108,8 +108,8 @@ TEST(CallText, WorkedExamplesOfTheRelay) {
     EXPECT_EQ(std::get<Calls::OnAcceptTrade>(accept), (Calls::OnAcceptTrade{Cards({1, 3, 39}), 0, 2, CardList{}, 25, 1}));
 
     const GameAction deck = Parse("SendShuffleLists,2 0 1,");
-    EXPECT_EQ(std::get<Calls::SendShuffleLists>(deck).mCommunityChestList.ToVector(), (std::vector<int>{2, 0, 1}));
-    EXPECT_TRUE(std::get<Calls::SendShuffleLists>(deck).mChanceList.Empty());
+    EXPECT_EQ(std::get<Calls::SendShuffleLists>(deck).mTreasuryList.ToVector(), (std::vector<int>{2, 0, 1}));
+    EXPECT_TRUE(std::get<Calls::SendShuffleLists>(deck).mFortuneList.Empty());
 }
 
 // The wire's rule: only "True" is true. Such a text is played (as false), and written back in
@@ -199,8 +199,8 @@ TEST(CallText, MalformedTextsAreRefusedWithTheirFault) {
         {"OnAcceptTrade,06,0,0,,0,1", "OnAcceptTrade field 1 (incoming): \"06\" is not written plainly"},
         {"OnKeepSitesMortgaged,0,5,-3", "OnKeepSitesMortgaged field 3 (cardSyntax): \"-3\" is not a square (0..39)"},
         {"OnKeepSitesMortgaged,0,5,99999999999", "OnKeepSitesMortgaged field 3 (cardSyntax): \"99999999999\" is not a square (0..39)"},
-        {"SendShuffleLists,16,", "SendShuffleLists field 1 (communityChestList): \"16\" is not a deck card (0..15)"},
-        {"SendShuffleLists,,3 3", "SendShuffleLists field 2 (chanceList): deck card 3 is listed twice"},
+        {"SendShuffleLists,16,", "SendShuffleLists field 1 (treasuryList): \"16\" is not a deck card (0..15)"},
+        {"SendShuffleLists,,3 3", "SendShuffleLists field 2 (fortuneList): deck card 3 is listed twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mText);

@@ -20,13 +20,13 @@ MatchState KnownState() {
     b.mSquare = 3;
     b.mInJail = true;
     b.mJailTurns = 2;
-    b.mChestJailCard = true;
+    b.mTreasuryJailCard = true;
     s.mSeats = {a, b};
     s.mSquares.resize(4);
     s.mSquares[1] = {0, 4, true, false, false};
     s.mSquares[3] = {1, 0, false, true, true};
-    s.mChance = {{3, 1, 2}, {0}};
-    s.mChest = {{5}, {}};
+    s.mFortune = {{3, 1, 2}, {0}};
+    s.mTreasury = {{5}, {}};
     s.mTurn = {1, 6, 6, 2, true, false, false};
     s.mKnockOuts = {};
     s.mAuction = {true, 2, 61, 0, {60, 0}, {false, true}};
@@ -45,10 +45,10 @@ TEST(MatchState, TheDigestOfAKnownStateIsFixed) {
 
 TEST(MatchState, TheCanonicalJsonHasAFixedForm) {
     EXPECT_EQ(KnownState().ToJson(),
-              "{\"seats\":[{\"money\":1000,\"square\":0,\"inJail\":false,\"jailTurns\":0,\"chanceJailCard\":false,\"chestJailCard\":false,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false},{\"money\":-35,\"square\":3,\"inJail\":true,\"jailTurns\":2,\"chanceJailCard\":false,\"chestJailCard\":true,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false}],"
+              "{\"seats\":[{\"money\":1000,\"square\":0,\"inJail\":false,\"jailTurns\":0,\"fortuneJailCard\":false,\"treasuryJailCard\":false,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false},{\"money\":-35,\"square\":3,\"inJail\":true,\"jailTurns\":2,\"fortuneJailCard\":false,\"treasuryJailCard\":true,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false}],"
               "\"squares\":[{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":0,\"houses\":4,\"hotel\":true,\"mortgaged\":false,\"inTrade\":false},{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":1,\"houses\":0,\"hotel\":false,\"mortgaged\":true,\"inTrade\":true}],"
-              "\"chance\":{\"pile\":[3,1,2],\"drawn\":[0]},"
-              "\"chest\":{\"pile\":[5],\"drawn\":[]},"
+              "\"fortune\":{\"pile\":[3,1,2],\"drawn\":[0]},"
+              "\"treasury\":{\"pile\":[5],\"drawn\":[]},"
               "\"turn\":{\"active\":1,\"die1\":6,\"die2\":6,\"doublesCount\":2,\"skipDouble\":true,\"timedOut\":false,\"drawing\":false},"
               "\"knockOuts\":[],"
               "\"auction\":{\"open\":true,\"square\":2,\"ask\":61,\"bidder\":0,\"bids\":[60,0],\"folded\":[false,true]},"
@@ -64,8 +64,8 @@ TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
         {"seats[1].money: -35 != -36", [](MatchState& s) { s.mSeats[1].mMoney = -36; }},
         {"seats[0].inTrade: false != true", [](MatchState& s) { s.mSeats[0].mInTrade = true; }},
         {"squares[3].owner: 1 != 0", [](MatchState& s) { s.mSquares[3].mOwner = 0; }},
-        {"chance.pile[0]: 3 != 1", [](MatchState& s) { std::swap(s.mChance.mPile[0], s.mChance.mPile[1]); }},
-        {"chest.drawn.length: 0 != 1", [](MatchState& s) { s.mChest.mDrawn.push_back(5); }},
+        {"fortune.pile[0]: 3 != 1", [](MatchState& s) { std::swap(s.mFortune.mPile[0], s.mFortune.mPile[1]); }},
+        {"treasury.drawn.length: 0 != 1", [](MatchState& s) { s.mTreasury.mDrawn.push_back(5); }},
         {"turn.skipDouble: true != false", [](MatchState& s) { s.mTurn.mSkipDouble = false; }},
         {"knockOuts.length: 0 != 1", [](MatchState& s) { s.mKnockOuts.push_back(1); }},
         {"auction.folded[1]: true != false", [](MatchState& s) { s.mAuction.mFolded[1] = false; }},

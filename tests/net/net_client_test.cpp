@@ -152,7 +152,7 @@ TEST_F(NetClientTest, DepartureMovesTheMasterAndHandOverWorks) {
     ASSERT_TRUE(Pump([&] { return a.mService->GetMembers().size() == 3; }));
     EXPECT_FALSE(b.mService->SetMasterClient(3)); // not the master
     ASSERT_TRUE(a.mService->SetMasterClient(2));
-    a.mService->SendOutgoingCommands();
+    a.mService->Flush();
     ASSERT_TRUE(Pump([&] { return b.mService->IsMasterClient() && c.mRecorder.Has("master:2"); }));
     b.mService->Disconnect();
     ASSERT_TRUE(Pump([&] { return b.mRecorder.Has("disconnected:ClientRequest"); }));

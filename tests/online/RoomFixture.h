@@ -51,7 +51,7 @@ protected:
     void Meet(int seats) {
         for (auto& d : mDevices) {
             Search(*d, seats);
-            ASSERT_TRUE(RunUntil([&] { return d->Photon().IsInRoom(); }, 10)) << "device " << d->mIndex << " found no room";
+            ASSERT_TRUE(RunUntil([&] { return d->Room().IsInRoom(); }, 10)) << "device " << d->mIndex << " found no room";
         }
     }
     bool AllStarted() {

@@ -25,7 +25,7 @@ protected:
         Run(0.5);
     }
     bool Refused(int device, const std::string& call) { return Dev(device).Logged("Refused " + call); }
-    std::size_t QueueSize(int device) { return Dev(device).Photon().mPhotonQueue.size(); }
+    std::size_t QueueSize(int device) { return Dev(device).Room().mCallQueue.size(); }
 };
 
 } // namespace
@@ -33,12 +33,12 @@ protected:
 TEST_F(QueueTest, ARollPlaysFromTheQueueOnEveryDeviceTheRollerIncluded) {
     StartTwo();
     ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
-    Dev(0).Photon().SendAction(Calls::OnRollDice{4, 4, true});
+    Dev(0).Room().SendAction(Calls::OnRollDice{4, 4, true});
     // Not played at the press: only when it comes back.
     EXPECT_TRUE(Dev(0).mCalls.empty());
     ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
     EXPECT_EQ(Dev(0).mCalls[0], "OnRollDice,4,4,True");
-    EXPECT_TRUE(Dev(1).Logged("OnPhotonCallQueue : OnRollDice,4,4,True; QueueCount : 0"));
+    EXPECT_TRUE(Dev(1).Logged("EnqueueCall : OnRollDice,4,4,True; QueueCount : 0"));
     Run(5);
     ExpectInStep();
     EXPECT_EQ(Dev(0).Game().GetPlayer(0).mPiece->GetTileID(), Dev(1).Game().GetPlayer(0).mPiece->GetTileID());
@@ -86,8 +86,8 @@ TEST_F(QueueTest, CallsForAnotherDevicesSeatAreRefusedEverywhere) {
 // plays: the sender's own copy is refused like everyone else's, or the devices would part.
 TEST_F(QueueTest, ADoublePressedEndOfTurnEndsOneTurn) {
     StartTwo();
-    Dev(0).Photon().SendAction(Calls::OnEndTurn{false, false});
-    Dev(0).Photon().SendAction(Calls::OnEndTurn{false, false});
+    Dev(0).Room().SendAction(Calls::OnEndTurn{false, false});
+    Dev(0).Room().SendAction(Calls::OnEndTurn{false, false});
     Run(1);
     for (int d = 0; d < 2; ++d) {
         EXPECT_EQ(Dev(d).mCalls.size(), 1u) << d;
@@ -122,7 +122,7 @@ TEST_F(QueueTest, MalformedAndOutOfRangeCallsAreLoggedAndCompleted) {
         EXPECT_EQ(Dev(d).Game().CaptureState(), before);
     }
     // A good call after them plays at once.
-    Dev(0).Photon().SendAction(Calls::OnRollDice{1, 2, false});
+    Dev(0).Room().SendAction(Calls::OnRollDice{1, 2, false});
     ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
     ExpectInStep();
 }
@@ -135,7 +135,7 @@ TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
         g.OnGameEnded();
     }
     const MatchState before = Dev(1).Game().CaptureState();
-    Dev(0).Photon().SendAction(Calls::OnRollDice{2, 3, false});
+    Dev(0).Room().SendAction(Calls::OnRollDice{2, 3, false});
     Run(1);
     EXPECT_TRUE(Refused(1, "OnRollDice,2,3,False"));
     EXPECT_EQ(Dev(1).Game().CaptureState(), before);
@@ -147,7 +147,7 @@ TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
 TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
     StartTwo();
     for (int d = 0; d < 2; ++d) Dev(d).Game().mIsDrawingCard = true;
-    Dev(0).Photon().SendAction(Calls::OnTimeOut{true, true, 0});
+    Dev(0).Room().SendAction(Calls::OnTimeOut{true, true, 0});
     Run(2.5);
     for (int d = 0; d < 2; ++d) {
         EXPECT_TRUE(Dev(d).Logged("Still drawing")) << d;
@@ -196,7 +196,7 @@ TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
     EXPECT_TRUE(Dev(1).Logged("Desync at end of turn"));
     EXPECT_TRUE(Dev(1).Logged("last calls: "));
     EXPECT_FALSE(Dev(0).mPages.Has("ShowDesyncNotice"));
-    EXPECT_GT(Dev(1).Photon().DesyncCount(), 0);
+    EXPECT_GT(Dev(1).Room().DesyncCount(), 0);
 }
 
 // The person at a device plays its own seat alone: nothing before the room starts the match,
@@ -247,7 +247,7 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
     for (const char* name : {"OnRollDice", "OnBuySite", "OnBuyStation", "OnBuyUtility", "OnAuctionSite", "OnBid", "OnFold",
                              "OnAuctionWon", "OnEndTurn", "OnLoadTrade", "OnAcceptTrade", "OnDeclineTrade", "OnBuildHousesAndHotel",
                              "OnSellHousesAndHotel", "OnMortgageCard", "OnRedeemCard", "OnDeclareBankruptcy", "OnRepayDebt",
-                             "OnPayJail100Fine", "OnUseJailFreeCard", "OnTakeAChance", "OnPayCC10Fine", "OnRedeemAllMortgagedSites",
+                             "OnPayJail100Fine", "OnUseJailFreeCard", "OnDrawFortune", "OnPayTreasuryFine", "OnRedeemAllMortgagedSites",
                              "OnKeepSitesMortgaged", "OnTimeOut"}) {
         EXPECT_TRUE(played.count(name)) << name << " was never played";
     }
@@ -256,7 +256,7 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
 // The master acts on the bid timer: a bidder who lets the session run out gives up.
 TEST_F(QueueTest, TheMastersBidTimeOutFoldsAnIdleBidder) {
     StartTwo();
-    Dev(0).Photon().SendAction(Calls::OnAuctionSite{1, 0});
+    Dev(0).Room().SendAction(Calls::OnAuctionSite{1, 0});
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetIngameMode() == Game::IngameMode::Auction; }, 5));
     // Nobody bids: each session ends with the master's fold, and the auction with nobody.
     ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetIngameMode() == Game::IngameMode::None &&

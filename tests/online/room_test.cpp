@@ -55,7 +55,7 @@ TEST_F(RoomFixture, MatchmakingHandsOutSeatsInJoiningOrderAndStartsOnce) {
     EXPECT_TRUE(Dev(0).Logged("Count Of Fake Players: 0"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(std::count(Dev(i).mPages.mEvents.begin(), Dev(i).mPages.mEvents.end(), "OnlineMatchFound"), 1);
-        EXPECT_TRUE(Dev(i).Photon().mFakePlayerIDs.empty());
+        EXPECT_TRUE(Dev(i).Room().mFakePlayerIDs.empty());
         EXPECT_EQ(Dev(i).Game().CaptureState(), before);
     }
 }
@@ -70,7 +70,7 @@ TEST_F(RoomFixture, SearchersWhoPressAtOnceMeetInOneRoom) {
         ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 15)) << seats << " seats: the match never started on every device";
         for (int i = 0; i < seats; ++i) {
             EXPECT_EQ(Rooms(i).GetMembers().size(), static_cast<std::size_t>(seats)) << seats << " seats, device " << i;
-            EXPECT_TRUE(Dev(i).Photon().mFakePlayerIDs.empty()) << seats << " seats, device " << i;
+            EXPECT_TRUE(Dev(i).Room().mFakePlayerIDs.empty()) << seats << " seats, device " << i;
         }
         std::vector<int> localSeats;
         for (auto& d : mDevices) localSeats.push_back(d->Game().GetLocalID());
@@ -107,7 +107,7 @@ TEST_F(RoomFixture, PrivateRoomByCodeUnknownAndFull) {
     ASSERT_TRUE(RunUntil([&] { return creator.mPages.Has("OnPrivateRoomCreated:" + std::to_string(code)); }, 5));
     // A random search for two seats never lands in the private room.
     Search(searcher, 2);
-    ASSERT_TRUE(RunUntil([&] { return searcher.Photon().IsInRoom(); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return searcher.Room().IsInRoom(); }, 5));
     EXPECT_EQ(Rooms(3).GetMembers().size(), 1u);
     const int unknown = code == 1111 ? 2222 : 1111;
     joiner.Game().OnJoinPrivateRoom(unknown);
@@ -120,7 +120,7 @@ TEST_F(RoomFixture, PrivateRoomByCodeUnknownAndFull) {
     ASSERT_TRUE(RunUntil([&] { return late.mPages.Has("OnJoinRoomFailed:" + std::to_string(code)); }, 5));
     EXPECT_TRUE(late.Game().IsPreGame());
     // Private rooms have no fake players.
-    EXPECT_TRUE(creator.Photon().mFakePlayerIDs.empty());
+    EXPECT_TRUE(creator.Room().mFakePlayerIDs.empty());
 }
 
 // The search timer runs out with one, two or three people in a room of four.
@@ -135,7 +135,7 @@ TEST_F(RoomFixture, FakePlayersFillTheSeatsNobodyTook) {
         for (int seat = people; seat < 4; ++seat) fakes.push_back(seat);
         for (int i = 0; i < people; ++i) {
             GameManager& game = Dev(i).Game();
-            EXPECT_EQ(Dev(i).Photon().mFakePlayerIDs, fakes);
+            EXPECT_EQ(Dev(i).Room().mFakePlayerIDs, fakes);
             for (int seat = people; seat < 4; ++seat) {
                 // Computer seats on the master; seats played from elsewhere on the others.
                 EXPECT_EQ(game.GetPlayer(seat).IsAI(), i == 0) << "seat " << seat << " on device " << i;
@@ -155,7 +155,7 @@ TEST_F(RoomFixture, FakePlayersFillTheSeatsNobodyTook) {
 TEST_F(RoomFixture, ALostConnectionBeforeTheStartGoesBackWithANotice) {
     sim::OnlineDevice& d = AddDevice();
     Search(d, 3);
-    ASSERT_TRUE(RunUntil([&] { return d.Photon().IsInRoom(); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return d.Room().IsInRoom(); }, 5));
     mHub.Drop(Rooms(0));
     Run(1);
     EXPECT_TRUE(d.mPages.Has("OnLostConnection"));
@@ -169,7 +169,7 @@ TEST_F(RoomFixture, OtherSeatsShowTheirPublishedPictures) {
     sim::OnlineDevice& host = AddDevice(1, graph);
     sim::OnlineDevice& social = AddDevice(1, graph);
     sim::OnlineDevice& guest = AddDevice(1, graph);
-    social.Game().mPlayerProfile = {"Sam", "Facebook", "u 1/x", ""};
+    social.Game().mPlayerProfile = {"Sam", "Social", "u 1/x", ""};
     guest.Game().mPlayerProfile = {"   ", "Guest", "99", ""};
     host.mHttp.ReplyPicture("http://graph.test/" + platform::net::BackendHttp::Escape("u 1/x") + "/picture?width=300&height=300",
                             "downloaded:sam", 300, 300);
@@ -177,7 +177,7 @@ TEST_F(RoomFixture, OtherSeatsShowTheirPublishedPictures) {
     ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
     Run(1);
     EXPECT_EQ(host.Game().GetPlayer(1).mPicture, "downloaded:sam");
-    EXPECT_TRUE(host.Logged("Fetched Facebook Profile"));
+    EXPECT_TRUE(host.Logged("Fetched social profile"));
     EXPECT_EQ(host.Game().GetPlayer(2).mPicture, GuestPictures::DefaultAvatar());
     // A name of spaces only shows "Guest".
     EXPECT_EQ(host.Game().GetPlayer(2).mName, "Guest");

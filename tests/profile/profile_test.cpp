@@ -3,7 +3,7 @@
 // social network.
 #include "MatchFixture.h"
 
-#include "online/PlayFabManager.h"
+#include "online/AccountClient.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/MemoryBackend.h"
 #include "services/LocalPlayerProfile.h"
@@ -34,7 +34,7 @@ public:
         });
     }
     void ActivateApp() override { mCalls.push_back("ActivateApp"); }
-    void LogInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void(bool)> done) override {
+    void LogIn(const std::vector<std::string>& permissions, std::function<void(bool)> done) override {
         std::string call = "LogIn";
         for (const auto& p : permissions) call += " " + p;
         mCalls.push_back(call);
@@ -85,7 +85,7 @@ protected:
         mKit.SetText(mKit.Find("Profile/NameField"), typed);
         ASSERT_TRUE(mKit.Click("Profile/DoneButton"));
     }
-    PlayFabManager& PlayFab() { return mApp->GetScene().PlayFab(); }
+    AccountClient& Account() { return mApp->GetScene().Account(); }
 
     platform::sim::FakeHttp mHttp;
     std::unique_ptr<platform::sim::MemoryBackend> mBackend;
@@ -181,14 +181,14 @@ TEST_F(Profile, TheBackendChainFillsTheFakePlayersAroundThePlayer) {
     AddPlayer("dev-a", {{"Name", "Ari"}, {"Mode", "Guest"}, {"ID", "16"}});
     AddPlayer("dev-b", {{"Name", ""}, {"Mode", "Guest"}, {"ID", "2"}});
     AddPlayer("dev-c", {{"Name", "Bo"}, {"Mode", "Guest"}, {"ID", "not-a-picture"}});
-    AddPlayer("dev-d", {{"Name", "Cy"}, {"Mode", "Facebook"}, {"ID", "fb/7"}});
+    AddPlayer("dev-d", {{"Name", "Cy"}, {"Mode", "Social"}, {"ID", "fb/7"}});
     mHttp.ReplyError("https://graph.test/fb%2F7/picture?width=300&height=300", "HTTP 404", 404);
     mPrefs.SetString("ProfileSetup", "True");
     mPrefs.SetString("LocalPlayer_Mode", "Guest");
     mPrefs.SetString("LocalPlayer_ID", "3");
     mPrefs.SetString("LocalPlayer_Name", "Dee");
     StartApp();
-    const auto before = PlayFab().FakePlayers()[5];
+    const auto before = Account().FakePlayers()[5];
     Tick(2);
     const std::vector<std::string> steps = {"Backend login: Name - Dee; Mode - Guest; ID - 3", "Data pushed successfully",
                                             "SubmitStats : ", "SubmitScoreSuccess", "GetLeaderboardAroundCurrentUser",
@@ -199,14 +199,14 @@ TEST_F(Profile, TheBackendChainFillsTheFakePlayersAroundThePlayer) {
         EXPECT_NE(at, mLog.end()) << "missing, or out of order: " << step;
     }
     EXPECT_EQ(mBackend->TitleId(), "TL01");
-    const auto& records = PlayFab().FakePlayers();
+    const auto& records = Account().FakePlayers();
     std::set<std::string> seen;
     for (int i = 1; i <= 4; ++i) {
         const auto& r = records[static_cast<std::size_t>(i)];
         seen.insert(r.mName + "|" + r.mMode + "|" + r.mID + "|" + r.mPhoto);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Ari|Guest|16|guests/16", "Guest|Guest|2|guests/2",
-                                           "Bo|Guest|not-a-picture|guests/default", "Cy|Facebook|fb/7|guests/default"}));
+                                           "Bo|Guest|not-a-picture|guests/default", "Cy|Social|fb/7|guests/default"}));
     EXPECT_TRUE(Logged("Failed loading image"));
     EXPECT_TRUE(Logged("Player Data fetched: Name - Ari; LoginMode - Guest; ID - 16"));
     EXPECT_EQ(records[5].mName, "Guest");
@@ -238,7 +238,7 @@ TEST_F(Profile, AFailingStepLogsAndEndsTheChainAndTheGameGoesOn) {
         Tick(2);
         EXPECT_TRUE(Logged(c.mLogged));
         EXPECT_FALSE(Logged(c.mNotReached));
-        for (const auto& r : PlayFab().FakePlayers()) EXPECT_EQ(r.mName, "Guest");
+        for (const auto& r : Account().FakePlayers()) EXPECT_EQ(r.mName, "Guest");
         EXPECT_TRUE(Shown("Title"));
     }
     // No backend at all: the same.
@@ -289,7 +289,7 @@ TEST_F(Profile, TheSocialPathTakesTheFirstWordFallsBackToTheDefaultAvatarAndLogs
     EXPECT_TRUE(Shown("Profile/SocialMarker"));
     EXPECT_FALSE(Shown("Profile/LoginButton"));
     ASSERT_TRUE(mKit.Click("Profile/DoneButton"));
-    EXPECT_EQ(mPrefs.GetString("LocalPlayer_Mode"), "Facebook");
+    EXPECT_EQ(mPrefs.GetString("LocalPlayer_Mode"), "Social");
     EXPECT_EQ(mPrefs.GetString("LocalPlayer_ID"), "90210");
     EXPECT_EQ(mPrefs.GetString("LocalPlayer_Name"), "Maria");
 
@@ -327,7 +327,7 @@ TEST_F(Profile, TheSocialNetworkOverHttpIsUsedWhenItsSettingsAreGiven) {
     ASSERT_TRUE(mKit.Click("Profile/LoginButton"));
     Tick(2);
     EXPECT_TRUE(Shown("Profile/LoginButton"));
-    EXPECT_FALSE(mApp->GetScene().Profile().IsFacebookLogin());
+    EXPECT_FALSE(mApp->GetScene().Profile().IsSocialLogin());
     EXPECT_FALSE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
     mApp->OnApplicationFocus();
     EXPECT_TRUE(mKit.CanClick(mKit.Find("Profile/DoneButton")));
@@ -335,7 +335,7 @@ TEST_F(Profile, TheSocialNetworkOverHttpIsUsedWhenItsSettingsAreGiven) {
 
 TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
     mPrefs.SetString("ProfileSetup", "True");
-    mPrefs.SetString("LocalPlayer_Mode", "Facebook");
+    mPrefs.SetString("LocalPlayer_Mode", "Facebook"); // the value builds before this one stored: read as the social login
     mPrefs.SetString("LocalPlayer_Name", "Maria");
     for (const bool works : {true, false}) {
         SCOPED_TRACE(works);
@@ -356,6 +356,7 @@ TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
         EXPECT_EQ(Game().mPlayerProfile.mPicture, works ? "remote/3" : "guests/default");
         EXPECT_EQ(Logged("Failed loading image: " + id), !works);
         EXPECT_TRUE(mKit.CanClick(mKit.Find("Title/EditProfileButton")));
+        EXPECT_EQ(mPrefs.GetString("LocalPlayer_Mode"), "Social") << "the earlier value is written in today's form";
     }
 }
 

@@ -17,12 +17,12 @@ std::string TestBoard(const std::function<void(int, std::string&)>& edit = {}) {
         else if (k == 10) e = R"({"Index":10,"Type":"Jail","Group":"None"})";
         else if (k == 20) e = R"({"Index":20,"Type":"Restroom","Group":"None"})";
         else if (k == 30) e = R"({"Index":30,"Type":"GotoJail","Group":"None"})";
-        else if (k == 4) e = R"({"Index":4,"Type":"IncomeTax","Cost":200,"Group":"None"})";
-        else if (k == 38) e = R"({"Index":38,"Type":"SuperTax","Cost":100,"Group":"None"})";
+        else if (k == 4) e = R"({"Index":4,"Type":"WageLevy","Cost":200,"Group":"None"})";
+        else if (k == 38) e = R"({"Index":38,"Type":"WealthLevy","Cost":100,"Group":"None"})";
         else if (k == 15) e = R"({"Index":15,"Type":"Station","Name":"NORTH STATION","Buyout":200,"Rent":"25,50,100,200","Group":"None"})";
         else if (k == 12) e = R"({"Index":12,"Type":"ElectricCompany","Name":"POWER","Buyout":150,"Group":"Utility"})";
-        else if (k == 7) e = R"({"Index":7,"Type":"Chance","Group":"None"})";
-        else if (k == 2) e = R"({"Index":2,"Type":"CommunityChest","Group":"None"})";
+        else if (k == 7) e = R"({"Index":7,"Type":"Fortune","Group":"None"})";
+        else if (k == 2) e = R"({"Index":2,"Type":"Treasury","Group":"None"})";
         else {
             const char* group = k < 10 ? "Brown" : k < 20 ? "Red" : k < 30 ? "Green" : "Blue";
             e = "{\"Index\":" + std::to_string(k) + ",\"Type\":\"City\",\"Name\":\"STREET " + std::to_string(k) +
@@ -129,10 +129,10 @@ TEST(BoardDefinition, BadResourcesNameTheResourceAndTheElement) {
          }),
          "element 6: a site in group \"Utility\""},
         {"a jail off its corner", TestBoard([](int k, std::string& e) {
-             if (k == 10) e = R"({"Type":"Chance"})";
+             if (k == 10) e = R"({"Type":"Fortune"})";
              if (k == 11) e = R"({"Type":"Jail"})";
          }),
-         "element 10: this corner must be \"Jail\", not \"Chance\""},
+         "element 10: this corner must be \"Jail\", not \"Fortune\""},
     };
     EXPECT_NE(ParseBoardDefinition("{\"Tiles\":[]}", "Test", 0).mError.find("no four equal sides"), std::string::npos);
     for (const auto& c : cases) {
@@ -153,11 +153,11 @@ TEST_F(BoardScene, TilesShowTheirLabelsAndGroupsAreCounted) {
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Board/Side0/1/SellBadge/Label")), "$75");
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Board/Side0/1/PriceLabel")), "$105");
     EXPECT_EQ(board.GetCityName(1), "STREET 1");
-    EXPECT_EQ(board.GetCityName(4), "INCOME TAX");
+    EXPECT_EQ(board.GetCityName(4), "WAGE LEVY");
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Board/Side0/4/PriceLabel")), "PAY $200");
     EXPECT_EQ(board.GetCityName(15), "STATION");
-    EXPECT_EQ(board.GetTileName(7), "CHANCE");
-    EXPECT_EQ(board.GetTileName(2), "CHEST");
+    EXPECT_EQ(board.GetTileName(7), "FORTUNE");
+    EXPECT_EQ(board.GetTileName(2), "TREASURY");
     EXPECT_EQ(mKit.Picture(mKit.Find("BoardPage/Board/Side1/12/Picture")), "tiles/electric");
     // Sites 1,3,5,6,8,9 are Brown; 11,13,14,16..19 Red; green and blue alike; the rest none.
     EXPECT_EQ(board.GetGroupCounts(static_cast<int>(Game::Group::Brown)), 6);

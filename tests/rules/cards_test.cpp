@@ -1,4 +1,4 @@
-// Chance and Community Chest: every card's effect, the two-second draw, the pay-or-take-a-chance
+// Fortune and Treasury: every card's effect, the two-second draw, the pay-or-draw-a-fortune
 // choice, refills and held jail cards, the deck order between devices, and bad deck resources.
 #include "Completion.h"
 #include "MatchFixture.h"
@@ -34,7 +34,7 @@ protected:
     // Draws the top card of a deck for seat 0 as the landing's draw does, after its two seconds.
     bool Draw(T deck, int& callbacks) {
         auto count = [&callbacks] { ++callbacks; };
-        return deck == T::Chance ? Cards().OnChanceDraw(PieceOf(0), count) : Cards().OnCommunityChestDraw(PieceOf(0), count);
+        return deck == T::Fortune ? Cards().OnFortuneDraw(PieceOf(0), count) : Cards().OnTreasuryDraw(PieceOf(0), count);
     }
 };
 
@@ -48,45 +48,45 @@ struct CardCase {
     bool mContinues;
 };
 
-// Chance from tile 36 (three squares before Go), Community Chest from tile 32.
+// Fortune from tile 36 (three squares before Go), Treasury from tile 32.
 const CardCase kCards[] = {
-    {T::Chance, 0, 36, 0, 200, "<b>Player1 had to advance to GO.", true},
-    {T::Chance, 1, 36, 15, 200, "<b>Player1 took a trip to MILLBROOK STATION.", true},
-    {T::Chance, 2, 36, 36, 50, "<b>Player1 got paid $50 by the bank.", false},
-    {T::Chance, 3, 36, 36, 0, "<b>Player1 got assessed for STREET REPAIRS for a total of $0.", false},
-    {T::Chance, 4, 36, 36, 0, "<b>Player1 had to make GENERAL REPAIRS for $0.", false},
-    {T::Chance, 5, 36, 24, 200, "<b>Player1 had to advance to CRIMSON SQUARE.", true},
-    {T::Chance, 6, 36, 36, 100, "<b>Player1 won a crossword competition \nwith a prize of $100.", false},
-    {T::Chance, 7, 36, 33, 0, "<b>Player1 had to go back three places.", true},
-    {T::Chance, 8, 36, 10, 0, "<b>Player1 got sent to JAIL.", true},
-    {T::Chance, 9, 36, 36, -15, "<b>Player1 got fined $15 for SPEEDING.", false},
-    {T::Chance, 10, 36, 36, 0, "<b>Player1 got a GET OUT OF JAIL FREE card.", false},
-    {T::Chance, 11, 36, 36, -150, "<b>Player1 had to pay school fees of $150.", false},
-    {T::Chance, 12, 36, 39, 0, "<b>Player1 had advance to COBALT RISE.", true},
-    {T::Chance, 13, 36, 36, 150, "<b>Player1 received $150 on a building loan maturity.", false},
-    {T::Chance, 14, 36, 36, -20, "<b>Player1 fined for $20 for drunk in charge.", false},
-    {T::Chance, 15, 36, 11, 200, "<b>Player1 had to advance to PEONY MEWS.", true},
-    {T::CommunityChest, 0, 32, 32, 200, "<b>Player1 received $200 because of a Bank error.", false},
-    {T::CommunityChest, 1, 32, 32, 10, "<b>Player1 received $10 for Birthday celebrations from each player.", false},
-    {T::CommunityChest, 2, 32, 32, 0, nullptr, true}, // logged on landing; the choice follows
-    {T::CommunityChest, 3, 32, 32, 10, "<b>Player1 won $10 by finishing second in a Beauty Contest.", false},
-    {T::CommunityChest, 4, 32, 0, 200, "<b>Player1 had to advance to GO.", true},
-    {T::CommunityChest, 5, 32, 32, -50, "<b>Player1 had to pay insurance premium of $50.", false},
-    {T::CommunityChest, 6, 32, 32, -100, "<b>Player1 had to pay the hospital $100.", false},
-    {T::CommunityChest, 7, 32, 32, -50, "<b>Player1 had to pay the doctor $50.", false},
-    {T::CommunityChest, 8, 32, 32, 100, "<b>Player1 inherited $100.", false},
-    {T::CommunityChest, 9, 32, 32, 50, "<b>Player1 received $50 from sale of Stock.", false},
-    {T::CommunityChest, 10, 32, 32, 25, "<b>Player1 received interest of $25.", false},
-    {T::CommunityChest, 11, 32, 32, 0, "<b>Player1 got a GET OUT OF JAIL FREE card.", false},
-    {T::CommunityChest, 12, 32, 32, 20, "<b>Player1 received an Income Tax refund of $20.", false},
-    {T::CommunityChest, 13, 32, 10, 0, "<b>Player1 got sent to JAIL.", true},
-    {T::CommunityChest, 14, 32, 1, 0, "<b>Player1 had to go back to BRAMBLE ROAD.", true},
-    {T::CommunityChest, 15, 32, 32, 100, "<b>Player1 received $100 on Annuity Maturity.", false},
+    {T::Fortune, 0, 36, 0, 200, "<b>Player1 rode a tailwind to GO.", true},
+    {T::Fortune, 1, 36, 15, 200, "<b>Player1 took the train to MILLBROOK STATION.", true},
+    {T::Fortune, 2, 36, 36, 50, "<b>Player1 collected $50 from the bank's rounding.", false},
+    {T::Fortune, 3, 36, 36, 0, "<b>Player1 paid $0 for the potholes outside their buildings.", false},
+    {T::Fortune, 4, 36, 36, 0, "<b>Player1 paid $0 to mend leaking roofs.", false},
+    {T::Fortune, 5, 36, 24, 200, "<b>Player1 visited a friend at CRIMSON SQUARE.", true},
+    {T::Fortune, 6, 36, 36, 100, "<b>Player1 won the calendar photo contest, \nwith a prize of $100.", false},
+    {T::Fortune, 7, 36, 33, 0, "<b>Player1 went back three squares.", true},
+    {T::Fortune, 8, 36, 10, 0, "<b>Player1 was taken to JAIL for painting the statue.", true},
+    {T::Fortune, 9, 36, 36, -15, "<b>Player1 paid a parking ticket of $15.", false},
+    {T::Fortune, 10, 36, 36, 0, "<b>Player1 got a JAIL PASS.", false},
+    {T::Fortune, 11, 36, 36, -150, "<b>Player1 paid course fees of $150.", false},
+    {T::Fortune, 12, 36, 39, 0, "<b>Player1 walked over to COBALT RISE.", true},
+    {T::Fortune, 13, 36, 36, 150, "<b>Player1 collected $150 from a lease paid off early.", false},
+    {T::Fortune, 14, 36, 36, -20, "<b>Player1 was fined $20 for cycling without lights.", false},
+    {T::Fortune, 15, 36, 11, 200, "<b>Player1 went to market at PEONY MEWS.", true},
+    {T::Treasury, 0, 32, 32, 200, "<b>Player1 collected $200 thanks to a glitch at the bank.", false},
+    {T::Treasury, 1, 32, 32, 10, "<b>Player1 collected $10 from each player for their birthday.", false},
+    {T::Treasury, 2, 32, 32, 0, nullptr, true}, // logged on landing; the choice follows
+    {T::Treasury, 3, 32, 32, 10, "<b>Player1 won $10 at the harvest show.", false},
+    {T::Treasury, 4, 32, 0, 200, "<b>Player1 hurried on to GO.", true},
+    {T::Treasury, 5, 32, 32, -50, "<b>Player1 paid $50 for home cover.", false},
+    {T::Treasury, 6, 32, 32, -100, "<b>Player1 paid the clinic $100.", false},
+    {T::Treasury, 7, 32, 32, -50, "<b>Player1 paid the dentist $50.", false},
+    {T::Treasury, 8, 32, 32, 100, "<b>Player1 inherited $100 from a pen friend.", false},
+    {T::Treasury, 9, 32, 32, 50, "<b>Player1 collected $50 for their honey.", false},
+    {T::Treasury, 10, 32, 32, 25, "<b>Player1 collected interest of $25.", false},
+    {T::Treasury, 11, 32, 32, 0, "<b>Player1 got a JAIL PASS.", false},
+    {T::Treasury, 12, 32, 32, 20, "<b>Player1 got a levy refund of $20.", false},
+    {T::Treasury, 13, 32, 10, 0, "<b>Player1 was sent to JAIL by the judge.", true},
+    {T::Treasury, 14, 32, 1, 0, "<b>Player1 went back to BRAMBLE ROAD for their keys.", true},
+    {T::Treasury, 15, 32, 32, 100, "<b>Player1 collected $100 from their pension plan.", false},
 };
 
 TEST_F(Decks, EveryCardOfBothDecksHasItsEffect) {
     for (const CardCase& c : kCards) {
-        SCOPED_TRACE(std::string(c.mDeck == T::Chance ? "Chance " : "Community Chest ") + std::to_string(c.mId));
+        SCOPED_TRACE(std::string(c.mDeck == T::Fortune ? "Fortune " : "Treasury ") + std::to_string(c.mId));
         mApp.reset();
         mLogLines.clear();
         StartPassAndPlay(2);
@@ -108,7 +108,7 @@ TEST_F(Decks, EveryCardOfBothDecksHasItsEffect) {
         } else {
             EXPECT_EQ(mLogLines.size(), before);
         }
-        const std::vector<int> deck = CardManager::Ids(c.mDeck == T::Chance ? Cards().mChanceCards : Cards().mCommunityChestCards);
+        const std::vector<int> deck = CardManager::Ids(c.mDeck == T::Fortune ? Cards().mFortuneCards : Cards().mTreasuryCards);
         EXPECT_EQ(std::count(deck.begin(), deck.end(), c.mId), 0) << "a drawn card has left the deck";
     }
 }
@@ -117,36 +117,36 @@ TEST_F(Decks, CardSideEffects) {
     StartPassAndPlay(2);
     int callbacks = 0;
     // Jail cards are kept by the drawer, not put on the used pile.
-    PutOnTop(T::Chance, 10);
-    Draw(T::Chance, callbacks);
-    EXPECT_TRUE(Seat(0).mHasGetOutOfJailChanceCard);
-    EXPECT_TRUE(Cards().mGetOutOfJailChanceCard->mIsPlayerOwned);
-    EXPECT_TRUE(Cards().mUsedChanceCards.empty());
-    PutOnTop(T::CommunityChest, 11);
-    Draw(T::CommunityChest, callbacks);
-    EXPECT_TRUE(Seat(0).mHasGetOutOfJailCommunityChestCard);
-    EXPECT_TRUE(Cards().mUsedCommunityChestCards.empty());
+    PutOnTop(T::Fortune, 10);
+    Draw(T::Fortune, callbacks);
+    EXPECT_TRUE(Seat(0).mHasGetOutOfJailFortuneCard);
+    EXPECT_TRUE(Cards().mGetOutOfJailFortuneCard->mIsPlayerOwned);
+    EXPECT_TRUE(Cards().mUsedFortuneCards.empty());
+    PutOnTop(T::Treasury, 11);
+    Draw(T::Treasury, callbacks);
+    EXPECT_TRUE(Seat(0).mHasGetOutOfJailTreasuryCard);
+    EXPECT_TRUE(Cards().mUsedTreasuryCards.empty());
     // Jail by a card.
-    PutOnTop(T::CommunityChest, 13);
-    Draw(T::CommunityChest, callbacks);
+    PutOnTop(T::Treasury, 13);
+    Draw(T::Treasury, callbacks);
     EXPECT_TRUE(Seat(0).mIsInJail);
     WaitForMoves();
     // The birthday money comes from the other seat.
-    PutOnTop(T::CommunityChest, 1);
-    Draw(T::CommunityChest, callbacks);
+    PutOnTop(T::Treasury, 1);
+    Draw(T::Treasury, callbacks);
     EXPECT_EQ(Seat(1).mMoney, 990);
     // Money cards that move nothing put the card on the used pile.
-    PutOnTop(T::Chance, 2);
-    Draw(T::Chance, callbacks);
-    EXPECT_EQ(CardManager::Ids(Cards().mUsedChanceCards), std::vector<int>{2});
+    PutOnTop(T::Fortune, 2);
+    Draw(T::Fortune, callbacks);
+    EXPECT_EQ(CardManager::Ids(Cards().mUsedFortuneCards), std::vector<int>{2});
 }
 
 TEST_F(Decks, BirthdayMoneyComesFromEverySeatStillPlaying) {
     StartPassAndPlay(4);
     Seat(2).mIsBankrupt = true;
-    PutOnTop(T::CommunityChest, 1);
+    PutOnTop(T::Treasury, 1);
     int callbacks = 0;
-    Draw(T::CommunityChest, callbacks);
+    Draw(T::Treasury, callbacks);
     EXPECT_EQ(Seat(0).mMoney, 1020);
     EXPECT_EQ(Seat(1).mMoney, 990);
     EXPECT_EQ(Seat(2).mMoney, 1000);
@@ -179,9 +179,9 @@ TEST_F(Decks, RepairsChargeHousesAndHotelsSeparately) {
                 houses -= h;
             }
         }
-        PutOnTop(T::Chance, c.mId);
+        PutOnTop(T::Fortune, c.mId);
         int callbacks = 0;
-        Draw(T::Chance, callbacks);
+        Draw(T::Fortune, callbacks);
         EXPECT_EQ(Seat(0).mMoney, 1000 - c.mCharge);
     }
 }
@@ -189,9 +189,9 @@ TEST_F(Decks, RepairsChargeHousesAndHotelsSeparately) {
 TEST_F(Decks, GoingBackThreeSquaresOverGoPaysNoSalary) {
     StartPassAndPlay(2);
     Place(0, 2);
-    PutOnTop(T::Chance, 7);
+    PutOnTop(T::Fortune, 7);
     int callbacks = 0;
-    Draw(T::Chance, callbacks);
+    Draw(T::Fortune, callbacks);
     WaitForMoves();
     EXPECT_EQ(PieceOf(0).GetTileID(), 39);
     EXPECT_EQ(Seat(0).mMoney, 1000);
@@ -200,14 +200,14 @@ TEST_F(Decks, GoingBackThreeSquaresOverGoPaysNoSalary) {
 
 TEST_F(Decks, LandingShowsTheTopCardAndDrawsItTwoSecondsLater) {
     StartPassAndPlay(2);
-    PutOnTop(T::CommunityChest, 0);
-    Card* top = Cards().mCommunityChestCards.front();
+    PutOnTop(T::Treasury, 0);
+    Card* top = Cards().mTreasuryCards.front();
     Place(0, 32);
-    Completion done("landing on Community Chest");
+    Completion done("landing on Treasury");
     Game().OnMovementComplete(PieceOf(0), false, done.Callback());
-    EXPECT_EQ(mLogLines.back(), "Player1 drew a COMMUNITY CHEST card.");
-    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/CardPanels/CommunityChest")));
-    EXPECT_EQ(top->tileObject.Parent().Id(), mKit.Find("BoardPage/CardPanels/CommunityChest/CardHolder"));
+    EXPECT_EQ(mLogLines.back(), "Player1 drew a TREASURY card.");
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/CardPanels/Treasury")));
+    EXPECT_EQ(top->tileObject.Parent().Id(), mKit.Find("BoardPage/CardPanels/Treasury/CardHolder"));
     EXPECT_EQ(mKit.LocalScale(top->tileObject.Id()), (platform::ui::Vec3{2, 2, 2}));
     EXPECT_TRUE(Game().mIsDrawingCard);
     Tick(1.9);
@@ -217,7 +217,7 @@ TEST_F(Decks, LandingShowsTheTopCardAndDrawsItTwoSecondsLater) {
     EXPECT_EQ(Seat(0).mMoney, 1200);
     EXPECT_FALSE(Game().mIsDrawingCard);
     done.ExpectOnce();
-    EXPECT_EQ(mLogLines.back(), "<b>Player1 received $200 because of a Bank error.");
+    EXPECT_EQ(mLogLines.back(), "<b>Player1 collected $200 thanks to a glitch at the bank.");
 }
 
 TEST_F(Decks, EveryKindOfDrawCompletesItsLandingExactlyOnce) {
@@ -225,8 +225,8 @@ TEST_F(Decks, EveryKindOfDrawCompletesItsLandingExactlyOnce) {
         T mDeck;
         int mId;
         int mStart;
-    } cases[] = {{T::Chance, 2, 36}, {T::Chance, 0, 36}, {T::Chance, 8, 36}, {T::Chance, 7, 8}, {T::CommunityChest, 2, 18},
-                 {T::CommunityChest, 14, 18}, {T::CommunityChest, 10, 2}};
+    } cases[] = {{T::Fortune, 2, 36}, {T::Fortune, 0, 36}, {T::Fortune, 8, 36}, {T::Fortune, 7, 8}, {T::Treasury, 2, 18},
+                 {T::Treasury, 14, 18}, {T::Treasury, 10, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.mDeck)) + "/" + std::to_string(c.mId));
         mApp.reset();
@@ -242,42 +242,42 @@ TEST_F(Decks, EveryKindOfDrawCompletesItsLandingExactlyOnce) {
     }
 }
 
-TEST_F(Decks, PayTheFineOrTakeAChance) {
-    const std::string w = "BoardPage/Windows/PayOrChance/";
+TEST_F(Decks, PayTheFineOrDrawFortune) {
+    const std::string w = "BoardPage/Windows/PayOrFortune/";
     struct Case {
         int mMoney;
         bool mPay;
     } cases[] = {{500, true}, {500, false}, {9, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mMoney) + (c.mPay ? " pays" : " takes a chance"));
+        SCOPED_TRACE(std::to_string(c.mMoney) + (c.mPay ? " pays" : " draws a Fortune card"));
         mApp.reset();
         mLogLines.clear();
         mCalls.clear();
         StartPassAndPlay(2);
         Seat(0).mMoney = c.mMoney;
-        PutOnTop(T::CommunityChest, 2);
-        PutOnTop(T::Chance, 13); // receive 150
-        Card* card = Cards().mCommunityChestCards.front();
+        PutOnTop(T::Treasury, 2);
+        PutOnTop(T::Fortune, 13); // receive 150
+        Card* card = Cards().mTreasuryCards.front();
         Place(0, 15);
-        ASSERT_TRUE(Roll(1, 2)); // to 18, Community Chest
+        ASSERT_TRUE(Roll(1, 2)); // to 18, Treasury
         RunUntil([&] { return ChoiceShown(); });
-        EXPECT_TRUE(Logged("<b>Player1 has to pay a $10 FINE or TAKE A CHANCE."));
+        EXPECT_TRUE(Logged("<b>Player1 must pay a $10 FINE or draw a FORTUNE card."));
         EXPECT_EQ(card->tileObject.Parent().Id(), mKit.Find(w + "CardHolder"));
         EXPECT_EQ(mKit.LocalScale(card->tileObject.Id()), (platform::ui::Vec3{2, 2, 2}));
         EXPECT_EQ(mKit.CanClick(mKit.Find(w + "PayFineButton")), c.mMoney >= 10);
         EXPECT_EQ(mKit.Text(mKit.Find(w + "PayFineButton/Label")), "PAY $10") << "the button says what it costs";
-        EXPECT_TRUE(mKit.CanClick(mKit.Find(w + "TakeAChanceButton")));
+        EXPECT_TRUE(mKit.CanClick(mKit.Find(w + "DrawFortuneButton")));
         EXPECT_FALSE(DoneShown());
         if (c.mPay) {
             ASSERT_TRUE(mKit.Click(w + "PayFineButton"));
             EXPECT_EQ(Seat(0).mMoney, c.mMoney - 10);
-            EXPECT_EQ(mLogLines.back(), "Player1 choose to pay the $10 FINE.");
-            EXPECT_EQ(mCalls.back(), "OnPayCC10Fine,0");
+            EXPECT_EQ(mLogLines.back(), "Player1 chose to pay the $10 FINE.");
+            EXPECT_EQ(mCalls.back(), "OnPayTreasuryFine,0");
         } else {
-            ASSERT_TRUE(mKit.Click(w + "TakeAChanceButton"));
-            EXPECT_EQ(mLogLines.back(), "Player1 took a CHANCE card.");
-            EXPECT_EQ(mCalls.back(), "OnTakeAChance,0");
-            EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/CardPanels/Chance")));
+            ASSERT_TRUE(mKit.Click(w + "DrawFortuneButton"));
+            EXPECT_EQ(mLogLines.back(), "Player1 drew a FORTUNE card instead.");
+            EXPECT_EQ(mCalls.back(), "OnDrawFortune,0");
+            EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/CardPanels/Fortune")));
             Tick(2.1);
             EXPECT_EQ(Seat(0).mMoney, c.mMoney + 150);
         }
@@ -286,21 +286,21 @@ TEST_F(Decks, PayTheFineOrTakeAChance) {
     }
 }
 
-TEST_F(Decks, TakingAChanceThatMovesCompletesWithTheMove) {
+TEST_F(Decks, DrawingFortuneThatMovesCompletesWithTheMove) {
     StartPassAndPlay(2);
-    PutOnTop(T::CommunityChest, 2);
-    PutOnTop(T::Chance, 0);
+    PutOnTop(T::Treasury, 2);
+    PutOnTop(T::Fortune, 0);
     Place(0, 18);
     Completion landing("landing");
     Game().OnMovementComplete(PieceOf(0), false, landing.Callback());
     RunUntil([&] { return landing.Count() > 0; });
     landing.ExpectOnce();
-    Completion chance("OnTakeAChance");
-    Cards().OnTakeAChance(0, chance.Callback());
+    Completion fortune("OnDrawFortune");
+    Cards().OnDrawFortune(0, fortune.Callback());
     Tick(2.05);
-    EXPECT_EQ(chance.Count(), 0) << "the move to Go is still under way";
-    RunUntil([&] { return chance.Count() > 0; });
-    chance.ExpectOnce();
+    EXPECT_EQ(fortune.Count(), 0) << "the move to Go is still under way";
+    RunUntil([&] { return fortune.Count() > 0; });
+    fortune.ExpectOnce();
     EXPECT_EQ(PieceOf(0).GetTileID(), 0);
     EXPECT_EQ(Seat(0).mMoney, 1200);
 }
@@ -312,68 +312,68 @@ TEST_F(Decks, DecksRefillInDrawnOrderAndAHeldJailCardStaysOut) {
     auto drawOne = [&] {
         Seat(0).mIsInJail = false;
         Place(0, 36);
-        drawn.push_back(Cards().mChanceCards.front()->mCardID);
-        Draw(T::Chance, callbacks);
+        drawn.push_back(Cards().mFortuneCards.front()->mCardID);
+        Draw(T::Fortune, callbacks);
         WaitForMoves();
     };
     for (int i = 0; i < 16; ++i) drawOne();
-    EXPECT_TRUE(Cards().mChanceCards.empty());
+    EXPECT_TRUE(Cards().mFortuneCards.empty());
     std::vector<int> sorted = drawn;
     std::sort(sorted.begin(), sorted.end());
     std::vector<int> all(16);
     std::iota(all.begin(), all.end(), 0);
     EXPECT_EQ(sorted, all) << "every card once";
-    ASSERT_TRUE(Seat(0).mHasGetOutOfJailChanceCard);
+    ASSERT_TRUE(Seat(0).mHasGetOutOfJailFortuneCard);
 
     std::vector<int> expected = drawn;
     std::erase(expected, 10);
-    Cards().RefillChanceCards();
-    EXPECT_EQ(CardManager::Ids(Cards().mChanceCards), expected) << "refilled in the order drawn, the held card left out";
+    Cards().RefillFortuneCards();
+    EXPECT_EQ(CardManager::Ids(Cards().mFortuneCards), expected) << "refilled in the order drawn, the held card left out";
 
     // While the card is held the deck cycles through fifteen.
     drawn.clear();
     for (int i = 0; i < 15; ++i) drawOne();
     EXPECT_EQ(drawn, expected);
-    EXPECT_EQ(Cards().mChanceCards.size(), 0u);
-    EXPECT_EQ(Cards().mUsedChanceCards.size(), 15u);
+    EXPECT_EQ(Cards().mFortuneCards.size(), 0u);
+    EXPECT_EQ(Cards().mUsedFortuneCards.size(), 15u);
 }
 
 TEST_F(Decks, BothDecksAreShuffledPermutationsAtTheStart) {
     StartPassAndPlay(2);
-    for (const auto* deck : {&Cards().mChanceCards, &Cards().mCommunityChestCards}) {
+    for (const auto* deck : {&Cards().mFortuneCards, &Cards().mTreasuryCards}) {
         std::vector<int> ids = CardManager::Ids(*deck);
         ASSERT_EQ(ids.size(), 16u);
         std::vector<int> sorted = ids;
         std::sort(sorted.begin(), sorted.end());
         for (int i = 0; i < 16; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i);
     }
-    EXPECT_EQ(Cards().mGetOutOfJailChanceCard->mCardID, 10);
-    EXPECT_EQ(Cards().mGetOutOfJailCommunityChestCard->mCardID, 11);
-    EXPECT_EQ(mKit.TemplateOf(Cards().mChanceCards.front()->tileObject.Id()), "ChanceCardTemplate");
-    EXPECT_EQ(Cards().mGetOutOfJailChanceCard->tileObject.Name(), "Chance10");
-    EXPECT_EQ(mKit.Text(Cards().mGetOutOfJailCommunityChestCard->tileName.Id()),
-              "GET OUT OF JAIL FREE. Hold on to this card for a rainy day.");
+    EXPECT_EQ(Cards().mGetOutOfJailFortuneCard->mCardID, 10);
+    EXPECT_EQ(Cards().mGetOutOfJailTreasuryCard->mCardID, 11);
+    EXPECT_EQ(mKit.TemplateOf(Cards().mFortuneCards.front()->tileObject.Id()), "FortuneCardTemplate");
+    EXPECT_EQ(Cards().mGetOutOfJailFortuneCard->tileObject.Name(), "Fortune10");
+    EXPECT_EQ(mKit.Text(Cards().mGetOutOfJailTreasuryCard->tileName.Id()),
+              "JAIL PASS. Keep this card and hand it in to walk out of JAIL.");
 }
 
 TEST_F(Decks, AnotherDeviceAdoptsTheMastersDeckOrder) {
     StartPassAndPlay(2);
     const CardManager::ShuffleLists sent = Cards().SendShuffleListsSyntax();
-    EXPECT_EQ(sent.mChance, CardManager::Ids(Cards().mChanceCards));
-    EXPECT_EQ(sent.mCommunityChest, CardManager::Ids(Cards().mCommunityChestCards));
+    EXPECT_EQ(sent.mFortune, CardManager::Ids(Cards().mFortuneCards));
+    EXPECT_EQ(sent.mTreasury, CardManager::Ids(Cards().mTreasuryCards));
 
     std::vector<int> reversed(16);
     std::iota(reversed.rbegin(), reversed.rend(), 0);
     Cards().SendShuffleLists(reversed, {3, 1, 2});
-    EXPECT_EQ(CardManager::Ids(Cards().mCommunityChestCards), reversed);
-    const std::vector<int> chance = CardManager::Ids(Cards().mChanceCards);
-    EXPECT_EQ(std::vector<int>(chance.begin(), chance.begin() + 3), (std::vector<int>{3, 1, 2}));
-    EXPECT_EQ(chance.size(), 16u) << "positions the list does not cover keep their cards";
+    EXPECT_EQ(CardManager::Ids(Cards().mTreasuryCards), reversed);
+    const std::vector<int> fortune = CardManager::Ids(Cards().mFortuneCards);
+    EXPECT_EQ(std::vector<int>(fortune.begin(), fortune.begin() + 3), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(fortune.size(), 16u) << "positions the list does not cover keep their cards";
 
     // Lists naming a card twice or one that is not there would lose cards: refused.
-    const std::vector<int> before = CardManager::Ids(Cards().mChanceCards);
+    const std::vector<int> before = CardManager::Ids(Cards().mFortuneCards);
     Cards().SendShuffleLists({5, 5}, {16});
-    EXPECT_EQ(CardManager::Ids(Cards().mChanceCards), before);
-    EXPECT_EQ(CardManager::Ids(Cards().mCommunityChestCards), reversed);
+    EXPECT_EQ(CardManager::Ids(Cards().mFortuneCards), before);
+    EXPECT_EQ(CardManager::Ids(Cards().mTreasuryCards), reversed);
 }
 
 class BadDecks : public MatchFixture {};
@@ -392,13 +392,13 @@ TEST_F(BadDecks, ADeckThatIsMissingOrNotSixteenCardsStartsNoMatchAndSaysWhy) {
         std::optional<std::string> mText;
         const char* mExpected;
     } cases[] = {
-        {"Tollaro_Chance", std::nullopt, "deck resource \"Tollaro_Chance\" is missing or unreadable"},
-        {"Tollaro_CommunityChest", std::nullopt, "deck resource \"Tollaro_CommunityChest\" is missing or unreadable"},
-        {"Tollaro_Chance", deck("ChanceCards", 15), "deck resource \"Tollaro_Chance\" has 15 cards, a deck has 16"},
-        {"Tollaro_CommunityChest", deck("CommunityChestCards", 17), "deck resource \"Tollaro_CommunityChest\" has 17 cards"},
-        {"Tollaro_Chance", deck("CommunityChestCards", 16), "deck resource \"Tollaro_Chance\" has no \"ChanceCards\" list"},
-        {"Tollaro_Chance", deck("ChanceCards", 16, 3), "deck resource \"Tollaro_Chance\", card 3 has no \"Description\" text"},
-        {"Tollaro_CommunityChest", std::string("{\"CommunityChestCards\": [ {\"Description\": 7 "), "is not readable"},
+        {"Tollaro_Fortune", std::nullopt, "deck resource \"Tollaro_Fortune\" is missing or unreadable"},
+        {"Tollaro_Treasury", std::nullopt, "deck resource \"Tollaro_Treasury\" is missing or unreadable"},
+        {"Tollaro_Fortune", deck("FortuneCards", 15), "deck resource \"Tollaro_Fortune\" has 15 cards, a deck has 16"},
+        {"Tollaro_Treasury", deck("TreasuryCards", 17), "deck resource \"Tollaro_Treasury\" has 17 cards"},
+        {"Tollaro_Fortune", deck("TreasuryCards", 16), "deck resource \"Tollaro_Fortune\" has no \"FortuneCards\" list"},
+        {"Tollaro_Fortune", deck("FortuneCards", 16, 3), "deck resource \"Tollaro_Fortune\", card 3 has no \"Description\" text"},
+        {"Tollaro_Treasury", std::string("{\"TreasuryCards\": [ {\"Description\": 7 "), "is not readable"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mExpected);
@@ -418,17 +418,17 @@ TEST_F(BadDecks, ADeckThatIsMissingOrNotSixteenCardsStartsNoMatchAndSaysWhy) {
     ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
     ASSERT_TRUE(Game().SetUpError().empty()) << Game().SetUpError();
     EXPECT_EQ(Game().NumberOfTiles(), 40);
-    EXPECT_EQ(Cards().mChanceCards.size(), 16u);
+    EXPECT_EQ(Cards().mFortuneCards.size(), 16u);
     EXPECT_EQ(mKit.ChildCount(TileAt(0).mTileContents.Id()), 2) << "one piece per seat";
 }
 
 TEST(DeckDefinitionTexts, TheShippedDecksHaveSixteenCardsEach) {
     platform::FileResources files(platform::FileResources::DefaultDirectory());
-    for (const char* name : {"Tollaro_Chance", "Dravik_Chance", "Tollaro_CommunityChest", "Dravik_CommunityChest"}) {
+    for (const char* name : {"Tollaro_Fortune", "Dravik_Fortune", "Tollaro_Treasury", "Dravik_Treasury"}) {
         auto text = files.LoadText(name);
         ASSERT_TRUE(text) << name;
-        const bool chance = std::string(name).find("Chance") != std::string::npos;
-        DeckDefinition def = ParseDeckDefinition(*text, name, chance ? "ChanceCards" : "CommunityChestCards");
+        const bool fortune = std::string(name).find("Fortune") != std::string::npos;
+        DeckDefinition def = ParseDeckDefinition(*text, name, fortune ? "FortuneCards" : "TreasuryCards");
         EXPECT_TRUE(def.Ok()) << def.mError;
         EXPECT_EQ(def.mTexts.size(), 16u) << name;
     }

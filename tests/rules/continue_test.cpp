@@ -63,7 +63,7 @@ TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
     GetBoard().GetTile(5)->PutOnMortgage();
     Seat(0).mMoney = -50;
     Seat(0).mIsInDebt = true;
-    Seat(0).mHasGetOutOfJailChanceCard = true;
+    Seat(0).mHasGetOutOfJailFortuneCard = true;
     Seat(1).PutInJail();
     Seat(1).mWasInJailTurns = 2;
     PieceOf(1).SetTileID(10);
@@ -89,7 +89,7 @@ TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
     EXPECT_EQ(Seat(0).mMoney, -50);
     EXPECT_TRUE(Seat(0).mIsInDebt);
     EXPECT_TRUE(GetBoard().IsBankruptcyOrRepayShowing()) << "the person in debt is offered the debt choices at once";
-    EXPECT_TRUE(Seat(0).mHasGetOutOfJailChanceCard);
+    EXPECT_TRUE(Seat(0).mHasGetOutOfJailFortuneCard);
     EXPECT_EQ(Seat(2).mMoney, 2222);
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat2/MoneyLabel")), "$2222");
     EXPECT_TRUE(Seat(1).mIsInJail);
@@ -106,27 +106,52 @@ TEST_F(Continue, ARichStateComesBackAtThePersonsTurn) {
     EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SavedBadge")));
 }
 
+// A match saved by a build from before the decks had their own names (its jail cards under the
+// keys "ChanceCard" and "CommunityCard") continues, the cards held where the save says.
+TEST_F(Continue, AMatchSavedByAnEarlierBuildContinues) {
+    StartSingleplayer(3);
+    RestoreOwned(3, 2);
+    Seat(0).mHasGetOutOfJailTreasuryCard = true;
+    Seat(1).mHasGetOutOfJailFortuneCard = true;
+    Game().OnSave();
+    // The same save as the earlier build wrote it.
+    std::string pawns = mPrefs.GetString("PawnData");
+    ASSERT_EQ(Count(pawns, "\"FortuneCard\":"), 3);
+    for (const auto& [now, then] : {std::pair<std::string, std::string>{"\"FortuneCard\":", "\"ChanceCard\":"},
+                                    {"\"TreasuryCard\":", "\"CommunityCard\":"}}) {
+        for (auto at = pawns.find(now); at != std::string::npos; at = pawns.find(now, at)) pawns.replace(at, now.size(), then);
+    }
+    mPrefs.SetString("PawnData", pawns);
+
+    LeaveAndContinue();
+    ASSERT_TRUE(Game().IsInGame());
+    EXPECT_TRUE(Seat(0).mHasGetOutOfJailTreasuryCard);
+    EXPECT_TRUE(Seat(1).mHasGetOutOfJailFortuneCard);
+    EXPECT_FALSE(Seat(0).mHasGetOutOfJailFortuneCard || Seat(1).mHasGetOutOfJailTreasuryCard);
+    EXPECT_EQ(static_cast<int>(GetBoard().GetTile(3)->mTileOwner), 2);
+}
+
 // A continued match holds what the save says and nothing twice: a held jail card is not in its
 // deck, and the seats that went bankrupt keep their places in the standings (in seat order, as
 // the save does not say in which order they left).
 TEST_F(Continue, HeldJailCardsLeaveTheirDecksAndBankruptSeatsKeepTheirPlaces) {
     StartSingleplayer(4);
-    Seat(0).mHasGetOutOfJailChanceCard = true;
-    Seat(2).mHasGetOutOfJailCommunityChestCard = true;
+    Seat(0).mHasGetOutOfJailFortuneCard = true;
+    Seat(2).mHasGetOutOfJailTreasuryCard = true;
     for (int seat : {3, 1}) Game().OnDeclareBankruptcy(seat, false, {});
     Game().OnSave();
 
     LeaveAndContinue();
     ASSERT_TRUE(Game().IsInGame());
     CardManager& cards = Cards();
-    for (const auto* deck : {&cards.mChanceCards, &cards.mUsedChanceCards}) {
-        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailChanceCard), 0);
+    for (const auto* deck : {&cards.mFortuneCards, &cards.mUsedFortuneCards}) {
+        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailFortuneCard), 0);
     }
-    for (const auto* deck : {&cards.mCommunityChestCards, &cards.mUsedCommunityChestCards}) {
-        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailCommunityChestCard), 0);
+    for (const auto* deck : {&cards.mTreasuryCards, &cards.mUsedTreasuryCards}) {
+        EXPECT_EQ(std::count(deck->begin(), deck->end(), cards.mGetOutOfJailTreasuryCard), 0);
     }
-    EXPECT_TRUE(cards.mGetOutOfJailChanceCard->mIsPlayerOwned);
-    EXPECT_TRUE(cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned);
+    EXPECT_TRUE(cards.mGetOutOfJailFortuneCard->mIsPlayerOwned);
+    EXPECT_TRUE(cards.mGetOutOfJailTreasuryCard->mIsPlayerOwned);
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 3}));
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver/ReasonLabel")), "Bankrupt");
     EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver")));

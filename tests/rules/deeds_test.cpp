@@ -21,7 +21,7 @@ TEST_F(Deeds, EverySquareWithADeedHasOneAlignedWithItsTileIndex) {
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(i);
         const Game::TileTypes type = Game().GetProperty(i).mType;
-        const bool hasDeed = Game::IsPropertyType(type) || type == Game::TileTypes::IncomeTax || type == Game::TileTypes::SuperTax;
+        const bool hasDeed = Game::IsPropertyType(type) || type == Game::TileTypes::WageLevy || type == Game::TileTypes::WealthLevy;
         Card* card = Cards().GetCard(i);
         ASSERT_EQ(card != nullptr, hasDeed);
         if (!card) continue;
@@ -51,8 +51,8 @@ TEST_F(Deeds, FacesPrintTheirPrices) {
         {5, "StationCardTemplate", {{"Title", "ASHCOMBE STATION"}, {"Rent0", "$20"}, {"Rent3", "$170"}, {"Footer0", "Mortgage - $90"}}, true},
         {13, "ElectricCardTemplate", {{"Footer0", "Mortgage - $70"}}, true},
         {28, "WaterworksCardTemplate", {{"Footer0", "Mortgage - $70"}}, true},
-        {4, "IncomeTaxCardTemplate", {{"Footer0", "PAY $200"}}, false},
-        {38, "SuperTaxCardTemplate", {{"Footer0", "PAY $100"}}, false},
+        {4, "WageLevyCardTemplate", {{"Footer0", "PAY $200"}}, false},
+        {38, "WealthLevyCardTemplate", {{"Footer0", "PAY $100"}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mTile);
@@ -64,7 +64,7 @@ TEST_F(Deeds, FacesPrintTheirPrices) {
     }
     EXPECT_EQ(Deed(39).mCardType, Game::TileTypes::City);
     EXPECT_EQ(Deed(28).mCardType, Game::TileTypes::Waterworks);
-    EXPECT_EQ(Deed(38).mCardType, Game::TileTypes::IncomeTax) << "both tax cards are of one kind";
+    EXPECT_EQ(Deed(38).mCardType, Game::TileTypes::WageLevy) << "both tax cards are of one kind";
     EXPECT_EQ(mKit.GetColor(Deed(39).tileColor.Id()), GetBoard().mGroupColors[static_cast<int>(Game::Group::Blue)]);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Deeds, PreviewShowsTheDeedLargeAndClosesBackOutOfSight) {
     EXPECT_EQ(deed.tileObject.Parent(), GetBoard().HiddenHolder()) << "one deed at a time";
     EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
 
-    Cards().PreviewCard(2, platform::ui::Color::White(), Game::Owner::Banker, true); // Community Chest: no deed
+    Cards().PreviewCard(2, platform::ui::Color::White(), Game::Owner::Banker, true); // Treasury: no deed
     EXPECT_EQ(mKit.ChildCount(GetBoard().PreviewHolder().Id()), 0);
     EXPECT_FALSE(mKit.IsActive(mKit.Find("BoardPage/Preview/CloseButton")));
 }

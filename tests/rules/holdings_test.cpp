@@ -177,11 +177,11 @@ TEST_F(Holdings, BankruptcyReturnsEverythingToTheBankUnbuiltAndUnmortgaged) {
     TileAt(6).PutOnMortgage();
     TileAt(6).mOwnerMarker.SetActive(true);
     Cards().SetCardsTrade({&Deed(7)});
-    // Seat 0 holds the Chance jail card.
-    Card* jailCard = Cards().mGetOutOfJailChanceCard;
-    Cards().mChanceCards.Erase(jailCard);
+    // Seat 0 holds the Fortune jail card.
+    Card* jailCard = Cards().mGetOutOfJailFortuneCard;
+    Cards().mFortuneCards.Erase(jailCard);
     jailCard->mIsPlayerOwned = true;
-    Seat(0).mHasGetOutOfJailChanceCard = true;
+    Seat(0).mHasGetOutOfJailFortuneCard = true;
     const int money = Seat(0).mMoney;
 
     Seat(0).OnBankrupt();
@@ -200,9 +200,9 @@ TEST_F(Holdings, BankruptcyReturnsEverythingToTheBankUnbuiltAndUnmortgaged) {
     }
     EXPECT_FALSE(Deed(6).tileMortgageIndicator.IsActive());
     EXPECT_TRUE(Seat(0).mOwnedCards.empty());
-    EXPECT_FALSE(Seat(0).mHasGetOutOfJailChanceCard);
+    EXPECT_FALSE(Seat(0).mHasGetOutOfJailFortuneCard);
     EXPECT_FALSE(jailCard->mIsPlayerOwned);
-    EXPECT_EQ(Cards().mUsedChanceCards.back(), jailCard) << "the card goes back to its deck's used pile";
+    EXPECT_EQ(Cards().mUsedFortuneCards.back(), jailCard) << "the card goes back to its deck's used pile";
     EXPECT_EQ(jailCard->tileObject.Parent(), GetBoard().BankCardList());
     EXPECT_FALSE(PieceOf(0).pieceObject.IsActive());
     EXPECT_EQ(Seat(0).mMoney, money) << "no money moves";

@@ -42,8 +42,8 @@ TEST_F(Jail, GoingToJailMovesThePieceWithoutSalaryFromEitherSide) {
     } cases[] = {
         {5, Game::LogType::GoToJail, "Player1 got sent to the JAIL."},
         {35, Game::LogType::Overspeeding, "Player1 got sent to JAIL for OVERSPEEDING."},
-        {36, Game::ChanceLog(8), "<b>Player1 got sent to JAIL."},
-        {2, Game::CommunityChestLog(13), "<b>Player1 got sent to JAIL."},
+        {36, Game::FortuneLog(8), "<b>Player1 was taken to JAIL for painting the statue."},
+        {2, Game::TreasuryLog(13), "<b>Player1 was sent to JAIL by the judge."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mLine);
@@ -85,7 +85,7 @@ TEST_F(Jail, AJailedPersonIsOfferedTheChoicesAtTheStartOfItsTurn) {
 TEST_F(Jail, TheChoicesFollowMoneyAndHeldCards) {
     struct Case {
         int mMoney;
-        bool mChanceCard, mChestCard;
+        bool mFortuneCard, mTreasuryCard;
         bool mPayUsable, mCardUsable;
     } cases[] = {{100, false, false, true, false}, {99, false, false, false, false}, {99, true, false, false, true}, {500, false, true, true, true}};
     for (const auto& c : cases) {
@@ -93,8 +93,8 @@ TEST_F(Jail, TheChoicesFollowMoneyAndHeldCards) {
         mApp.reset();
         StartPassAndPlay(2);
         Seat(1).mMoney = c.mMoney;
-        Seat(1).mHasGetOutOfJailChanceCard = c.mChanceCard;
-        Seat(1).mHasGetOutOfJailCommunityChestCard = c.mChestCard;
+        Seat(1).mHasGetOutOfJailFortuneCard = c.mFortuneCard;
+        Seat(1).mHasGetOutOfJailTreasuryCard = c.mTreasuryCard;
         JailSeatOneAndPassTheTurn();
         EXPECT_EQ(Usable("PayFineButton"), c.mPayUsable);
         EXPECT_EQ(Usable("UseCardButton"), c.mCardUsable);
@@ -121,40 +121,40 @@ TEST_F(Jail, PayingTheFineFreesTheSeatToRollAndADoubleRollsAgain) {
     EXPECT_TRUE(RollUsable());
 }
 
-TEST_F(Jail, AHeldCardFreesTheSeatAndTheChanceOneIsPlayedFirst) {
+TEST_F(Jail, AHeldCardFreesTheSeatAndTheFortuneOneIsPlayedFirst) {
     StartPassAndPlay(2);
     CardManager& cards = Cards();
-    Card* chance = cards.mGetOutOfJailChanceCard;
-    Card* chest = cards.mGetOutOfJailCommunityChestCard;
-    cards.mChanceCards.Erase(chance);
-    cards.mCommunityChestCards.Erase(chest);
-    chance->mIsPlayerOwned = chest->mIsPlayerOwned = true;
-    Seat(1).mHasGetOutOfJailChanceCard = Seat(1).mHasGetOutOfJailCommunityChestCard = true;
+    Card* fortune = cards.mGetOutOfJailFortuneCard;
+    Card* treasury = cards.mGetOutOfJailTreasuryCard;
+    cards.mFortuneCards.Erase(fortune);
+    cards.mTreasuryCards.Erase(treasury);
+    fortune->mIsPlayerOwned = treasury->mIsPlayerOwned = true;
+    Seat(1).mHasGetOutOfJailFortuneCard = Seat(1).mHasGetOutOfJailTreasuryCard = true;
     JailSeatOneAndPassTheTurn();
     ASSERT_TRUE(Usable("UseCardButton"));
     ASSERT_TRUE(mKit.Click(kWindow + "/UseCardButton"));
     EXPECT_FALSE(Seat(1).mIsInJail);
     EXPECT_EQ(Seat(1).mMoney, 1000);
-    EXPECT_FALSE(Seat(1).mHasGetOutOfJailChanceCard);
-    EXPECT_TRUE(Seat(1).mHasGetOutOfJailCommunityChestCard);
-    EXPECT_FALSE(chance->mIsPlayerOwned);
-    EXPECT_EQ(cards.mUsedChanceCards.back(), chance);
-    EXPECT_EQ(mLogLines.back(), "Player2 used a GET OUT OF JAIL FREE card (CHANCE).");
+    EXPECT_FALSE(Seat(1).mHasGetOutOfJailFortuneCard);
+    EXPECT_TRUE(Seat(1).mHasGetOutOfJailTreasuryCard);
+    EXPECT_FALSE(fortune->mIsPlayerOwned);
+    EXPECT_EQ(cards.mUsedFortuneCards.back(), fortune);
+    EXPECT_EQ(mLogLines.back(), "Player2 used a JAIL PASS (FORTUNE).");
     EXPECT_EQ(Count(Board::NotificationType::UseCard), 1);
     EXPECT_EQ(PieceOf(1).pieceTrans.Parent(), TileAt(10).mTileContentsOther);
 
-    // The next time the Community Chest card goes.
+    // The next time the Treasury card goes.
     Seat(1).PutInJail();
     Completion done("OnUseJailFreeCard");
     Game().OnUseJailFreeCard(1, done.Callback());
-    EXPECT_EQ(mLogLines.back(), "Player2 used a GET OUT OF JAIL FREE card (CHEST).");
-    EXPECT_EQ(cards.mUsedCommunityChestCards.back(), chest);
+    EXPECT_EQ(mLogLines.back(), "Player2 used a JAIL PASS (TREASURY).");
+    EXPECT_EQ(cards.mUsedTreasuryCards.back(), treasury);
 
-    // The played Chance card comes round again at the deck's next refill.
-    while (!cards.mChanceCards.empty()) cards.UsedChanceCard();
-    cards.RefillChanceCards();
-    EXPECT_EQ(cards.mChanceCards.size(), 16u);
-    EXPECT_NE(std::find(cards.mChanceCards.begin(), cards.mChanceCards.end(), chance), cards.mChanceCards.end());
+    // The played Fortune card comes round again at the deck's next refill.
+    while (!cards.mFortuneCards.empty()) cards.UsedFortuneCard();
+    cards.RefillFortuneCards();
+    EXPECT_EQ(cards.mFortuneCards.size(), 16u);
+    EXPECT_NE(std::find(cards.mFortuneCards.begin(), cards.mFortuneCards.end(), fortune), cards.mFortuneCards.end());
 }
 
 TEST_F(Jail, RollForDoubleClosesTheWindowAndRolls) {

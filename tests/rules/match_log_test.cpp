@@ -24,31 +24,31 @@ TEST(MatchLog, LinesByType) {
         {L::SoldUtility, "X", 5, ""},
         {L::Salary, "", 200, "Ann was paid SALARY of $200."},
         {L::PayRent, "Bob", 26, "Ann paid Bob $26 in rent."},
-        {L::IncomeTax, "", 200, "Ann paid $200 in INCOME TAX."},
-        {L::SuperTax, "", 100, "Ann paid $100 in SUPER TAX."},
+        {L::WageLevy, "", 200, "Ann paid $200 in WAGE LEVY."},
+        {L::WealthLevy, "", 100, "Ann paid $100 in WEALTH LEVY."},
         {L::Overspeeding, "", 0, "Ann got sent to JAIL for OVERSPEEDING."},
         {L::GoToJail, "", 0, "Ann got sent to the JAIL."},
         {L::Restroom, "", 0, "Ann checked into a rest room."},
-        {Game::ChanceLog(0), "", 0, "<b>Ann had to advance to GO."},
-        {Game::ChanceLog(1), "", 0, "<b>Ann took a trip to MILLBROOK STATION."},
-        {Game::ChanceLog(6), "", 100, "<b>Ann won a crossword competition \nwith a prize of $100."},
-        {Game::ChanceLog(12), "", 0, "<b>Ann had advance to COBALT RISE."},
-        {Game::CommunityChestLog(4), "", 0, "<b>Ann had to advance to GO."},
-        {Game::CommunityChestLog(14), "", 0, "<b>Ann had to go back to BRAMBLE ROAD."},
-        {Game::CommunityChestLog(2), "", 10, "<b>Ann has to pay a $10 FINE or TAKE A CHANCE."},
-        {L::Pay10, "", 0, "Ann choose to pay the $10 FINE."},
-        {L::JailCardUse, "(CHEST)", 0, "Ann used a GET OUT OF JAIL FREE card (CHEST)."},
+        {Game::FortuneLog(0), "", 0, "<b>Ann rode a tailwind to GO."},
+        {Game::FortuneLog(1), "", 0, "<b>Ann took the train to MILLBROOK STATION."},
+        {Game::FortuneLog(6), "", 100, "<b>Ann won the calendar photo contest, \nwith a prize of $100."},
+        {Game::FortuneLog(12), "", 0, "<b>Ann walked over to COBALT RISE."},
+        {Game::TreasuryLog(4), "", 0, "<b>Ann hurried on to GO."},
+        {Game::TreasuryLog(14), "", 0, "<b>Ann went back to BRAMBLE ROAD for their keys."},
+        {Game::TreasuryLog(2), "", 10, "<b>Ann must pay a $10 FINE or draw a FORTUNE card."},
+        {L::Pay10, "", 0, "Ann chose to pay the $10 FINE."},
+        {L::JailCardUse, "(TREASURY)", 0, "Ann used a JAIL PASS (TREASURY)."},
         {L::KeepMortgaged, "", 33, "Ann decided to keep the Sites mortgaged and paid $33 to the Bank."},
         {L::Mortgage, "PEONY MEWS", -5, "Ann mortgaged PEONY MEWS for $-5."},
         {L::BoughtStation, "NORTH LINE", 200, "Ann bought NORTH LINE for $200."},
         {L::BoughtUtility, "WATER", 150, "Ann bought WATER for $150."},
         {L::BuiltHouse, "COBALT RISE", 0, "Ann has built a house on COBALT RISE."},
         {L::SoldHotel, "COBALT RISE", 100, "Ann sold a Hotel at COBALT RISE for $100."},
-        {L::Chance, "", 0, "Ann drew a CHANCE card."},
-        {L::CommunityChest, "", 0, "Ann drew a COMMUNITY CHEST card."},
+        {L::Fortune, "", 0, "Ann drew a FORTUNE card."},
+        {L::Treasury, "", 0, "Ann drew a TREASURY card."},
         {L::Jail, "", 0, "Ann got put into jail."},
         {L::Redeem, "PEONY MEWS", 77, "Ann redeemed PEONY MEWS for $77."},
-        {L::TookAChance, "", 0, "Ann took a CHANCE card."},
+        {L::DrewFortune, "", 0, "Ann drew a FORTUNE card instead."},
         {L::AuctionWon, "PEONY MEWS", 90, "Ann won the auction on PEONY MEWS for $90."},
         {L::JailFine100, "", 0, "Ann paid a fine of $100 to get out of JAIL."},
         {L::JailFine50, "", 0, "Ann had to pay $50 for leaving JAIL."},
@@ -62,8 +62,8 @@ TEST(MatchLog, LinesByType) {
 
 TEST(MatchLog, DravikNamesItsOwnSquaresAndCurrency) {
     TollaroConstants::UseSkin(TollaroConstants::Skins::Dravik);
-    EXPECT_EQ(GameManager::LogLine(Game::ChanceLog(5), "Ann", "", 0), "<b>Ann had to advance to JAIPUR.");
-    EXPECT_EQ(GameManager::LogLine(Game::ChanceLog(15), "Ann", "", 0), "<b>Ann had to advance to LUDHIANA.");
+    EXPECT_EQ(GameManager::LogLine(Game::FortuneLog(5), "Ann", "", 0), "<b>Ann visited a friend in JAIPUR.");
+    EXPECT_EQ(GameManager::LogLine(Game::FortuneLog(15), "Ann", "", 0), "<b>Ann went to market in LUDHIANA.");
     EXPECT_EQ(GameManager::LogLine(L::Salary, "Ann", "", 200), "Ann was paid SALARY of `200.");
     TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);
 }

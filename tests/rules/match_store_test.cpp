@@ -29,7 +29,7 @@ protected:
 TEST_F(MatchStore, WritesThroughTheControllersAreTheStoresEntries) {
     Seat(1).mMoney = 321;
     Seat(2).PutInJail();
-    Seat(2).mHasGetOutOfJailCommunityChestCard = true;
+    Seat(2).mHasGetOutOfJailTreasuryCard = true;
     Seat(0).OnAFK();
     PieceOf(1).SetTileID(12);
     TileAt(6).mHouses = 3;
@@ -39,13 +39,13 @@ TEST_F(MatchStore, WritesThroughTheControllersAreTheStoresEntries) {
     Game().SetActiveID(2);
     Game().mJailSkipDouble = true;
     Game().mKOOrder.push_back(1);
-    Cards().UsedChanceCard();
+    Cards().UsedFortuneCard();
     Game().mAuctionHouse->mCurrentBidAmount = 45;
 
     const MatchState& s = Store();
     EXPECT_EQ(s.mSeats[1].mMoney, 321);
     EXPECT_TRUE(s.mSeats[2].mInJail);
-    EXPECT_TRUE(s.mSeats[2].mChestJailCard);
+    EXPECT_TRUE(s.mSeats[2].mTreasuryJailCard);
     EXPECT_EQ(s.mSeats[0].mLostTurns, 1);
     EXPECT_EQ(s.mSeats[1].mSquare, 12);
     EXPECT_EQ(s.mSquares[6].mHouses, 3);
@@ -55,16 +55,16 @@ TEST_F(MatchStore, WritesThroughTheControllersAreTheStoresEntries) {
     EXPECT_EQ(s.mTurn.mActive, 2);
     EXPECT_TRUE(s.mTurn.mSkipDouble);
     EXPECT_EQ(s.mKnockOuts, std::vector<int>{1});
-    EXPECT_EQ(s.mChance.mPile, CardManager::Ids(Cards().mChanceCards));
-    EXPECT_EQ(s.mChance.mDrawn, CardManager::Ids(Cards().mUsedChanceCards));
-    EXPECT_EQ(s.mChance.mDrawn.size(), 1u);
+    EXPECT_EQ(s.mFortune.mPile, CardManager::Ids(Cards().mFortuneCards));
+    EXPECT_EQ(s.mFortune.mDrawn, CardManager::Ids(Cards().mUsedFortuneCards));
+    EXPECT_EQ(s.mFortune.mDrawn.size(), 1u);
     EXPECT_EQ(s.mAuction.mAsk, 45);
     // The captured state is the store as this match's seats play it.
     const MatchState captured = Game().CaptureState();
     EXPECT_EQ(captured.mSeats.size(), 3u);
     EXPECT_EQ(captured.mSeats[1], s.mSeats[1]);
     EXPECT_EQ(captured.mSquares, s.mSquares);
-    EXPECT_EQ(captured.mChance, s.mChance);
+    EXPECT_EQ(captured.mFortune, s.mFortune);
     EXPECT_EQ(captured.mTurn, s.mTurn);
 }
 
@@ -80,7 +80,7 @@ TEST_F(MatchStore, WritesToTheStoreAreWhatTheControllersRead) {
     s.mTurn.mDie2 = 5;
     s.mTurn.mDoublesCount = 2;
     s.mTurn.mDrawing = true;
-    std::rotate(s.mChest.mPile.begin(), s.mChest.mPile.begin() + 1, s.mChest.mPile.end());
+    std::rotate(s.mTreasury.mPile.begin(), s.mTreasury.mPile.begin() + 1, s.mTreasury.mPile.end());
     s.mAuction.mOpen = true;
     s.mAuction.mSquare = 8;
 
@@ -95,7 +95,7 @@ TEST_F(MatchStore, WritesToTheStoreAreWhatTheControllersRead) {
     EXPECT_TRUE(Game().IsDoubles());
     EXPECT_EQ(Game().mDoublesCount, 2);
     EXPECT_TRUE(Game().mIsDrawingCard);
-    EXPECT_EQ(Cards().mCommunityChestCards.front()->mCardID, s.mChest.mPile.front());
+    EXPECT_EQ(Cards().mTreasuryCards.front()->mCardID, s.mTreasury.mPile.front());
     EXPECT_TRUE(Game().mAuctionHouse->mIsOpen);
     EXPECT_EQ(Game().mAuctionHouse->mCurrentTile, &TileAt(8));
 }

@@ -217,7 +217,7 @@ TEST_F(Purchases, TaxesTakeFixedAmountsWhateverTheBoardPrints) {
         int mStart, mD1, mD2;
         int mTax;
         const char* mLog;
-    } cases[] = {{1, 1, 2, 200, "Player1 paid $200 in INCOME TAX."}, {35, 1, 2, 100, "Player1 paid $100 in SUPER TAX."}};
+    } cases[] = {{1, 1, 2, 200, "Player1 paid $200 in WAGE LEVY."}, {35, 1, 2, 100, "Player1 paid $100 in WEALTH LEVY."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mTax);
         mApp.reset();

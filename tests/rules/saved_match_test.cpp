@@ -28,9 +28,9 @@ TEST(SavedMatch, TextsOfAKnownTwoSeatState) {
 
     std::vector<SavedSeat> seats = {{10, 0, true, -120, 2, true, false, false, true}, {39, 1, false, 2400, 0, false, true, false, false}};
     EXPECT_EQ(PawnDataText(seats),
-              "{\"PawnData\":[{\"TileID\":10,\"Owner\":0,\"InJail\":1,\"Money\":-120,\"WasInJail\":2,\"ChanceCard\":1,"
-              "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":1,},{\"TileID\":39,\"Owner\":1,\"InJail\":0,\"Money\":2400,"
-              "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":1,\"IsBankrupt\":0,\"IsInDebt\":0,},]}");
+              "{\"PawnData\":[{\"TileID\":10,\"Owner\":0,\"InJail\":1,\"Money\":-120,\"WasInJail\":2,\"FortuneCard\":1,"
+              "\"TreasuryCard\":0,\"IsBankrupt\":0,\"IsInDebt\":1,},{\"TileID\":39,\"Owner\":1,\"InJail\":0,\"Money\":2400,"
+              "\"WasInJail\":0,\"FortuneCard\":0,\"TreasuryCard\":1,\"IsBankrupt\":0,\"IsInDebt\":0,},]}");
 }
 
 TEST(SavedMatch, RoundTripOfARichState) {
@@ -86,14 +86,14 @@ TEST(SavedMatch, DamagedSavesAreRefusedWithTheReason) {
         {"piece off the board", good3, tiles, PawnDataText({{40, 0}, {0, 1}}), "\"TileID\" is 40"},
         {"seats swapped", good3, tiles, PawnDataText({{0, 1}, {0, 0}}), "record 0: \"Owner\" is 1"},
         {"flag of 2", good3, tiles,
-         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":2,\"Money\":1,\"WasInJail\":0,\"ChanceCard\":0,"
-         "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
-         "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
+         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":2,\"Money\":1,\"WasInJail\":0,\"FortuneCard\":0,"
+         "\"TreasuryCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
+         "\"WasInJail\":0,\"FortuneCard\":0,\"TreasuryCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
          "\"InJail\" is 2"},
         {"money past 32 bits", good3, tiles,
-         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":0,\"Money\":9999999999,\"WasInJail\":0,\"ChanceCard\":0,"
-         "\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
-         "\"WasInJail\":0,\"ChanceCard\":0,\"CommunityCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
+         "{\"PawnData\":[{\"TileID\":0,\"Owner\":0,\"InJail\":0,\"Money\":9999999999,\"WasInJail\":0,\"FortuneCard\":0,"
+         "\"TreasuryCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},{\"TileID\":0,\"Owner\":1,\"InJail\":0,\"Money\":1,"
+         "\"WasInJail\":0,\"FortuneCard\":0,\"TreasuryCard\":0,\"IsBankrupt\":0,\"IsInDebt\":0,},]}",
          "\"Money\" is 9999999999"},
         {"empty", "", "", "", "\"SaveString\" does not parse"},
         // Money a match cannot reach, within 32 bits: a salary on top of it would overflow.
@@ -101,7 +101,7 @@ TEST(SavedMatch, DamagedSavesAreRefusedWithTheReason) {
         {"debt past the limit", good3, tiles, PawnDataText({{0, 0}, {0, 1, false, -2'000'000'000}}), "\"Money\" is -2000000000"},
         // Each jail card exists once, and only a seat in the match holds anything.
         {"one card held twice", good3, tiles, PawnDataText({{0, 0, false, 1, 0, true}, {0, 1, false, 1, 0, true}}),
-         "two seats hold the Chance jail card"},
+         "two seats hold the Fortune jail card"},
         {"a card with a bankrupt seat", SaveStringText(3), tiles,
          PawnDataText({{0, 0}, {0, 1}, {0, 2, false, 1, 0, false, true, true}}), "a bankrupt seat holds a jail card"},
         {"a square of a bankrupt seat", SaveStringText(3), withTile(5, "{\"Tile\":5,\"Owned\":2,\"Mortgage\":0,\"Houses\":0,\"Hotel\":0,},"),

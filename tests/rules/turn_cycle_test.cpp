@@ -81,8 +81,8 @@ TEST_F(TurnCycle, BackwardMoveOverGoPaysNothing) {
 
 TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     StartPassAndPlay(3);
-    PutOnTop(Game::TileTypes::CommunityChest, 3); // a card that only pays
-    ASSERT_TRUE(Roll(1, 1)); // to 2, Community Chest
+    PutOnTop(Game::TileTypes::Treasury, 3); // a card that only pays
+    ASSERT_TRUE(Roll(1, 1)); // to 2, Treasury
     SettleTurn();
     EXPECT_EQ(Game().GetActiveID(), 0) << "a double keeps the turn";
     EXPECT_FALSE(DoneShown());
@@ -167,7 +167,7 @@ TEST_F(TurnCycle, TaxSquaresTakeTheirFixedAmountsIntoDebt) {
     SettleTurn();
     EXPECT_EQ(Seat(0).mMoney, -50);
     EXPECT_TRUE(Seat(0).mIsInDebt);
-    EXPECT_EQ(CountLines("Player1 paid $200 in INCOME TAX."), 1);
+    EXPECT_EQ(CountLines("Player1 paid $200 in WAGE LEVY."), 1);
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat0/MoneyLabel")), "-$50");
 }
 
@@ -209,8 +209,8 @@ TEST_F(TurnCycle, BankruptSeatsAreSkipped) {
 
 TEST_F(TurnCycle, ATurnLostToTheTimerRightAfterADoubleGivesNoFurtherRoll) {
     StartPassAndPlay(2);
-    PutOnTop(Game::TileTypes::Chance, 2); // a card that only pays
-    ASSERT_TRUE(Roll(4, 4)); // to 8, Chance
+    PutOnTop(Game::TileTypes::Fortune, 2); // a card that only pays
+    ASSERT_TRUE(Roll(4, 4)); // to 8, Fortune
     SettleTurn();
     ASSERT_EQ(Game().GetActiveID(), 0);
     Game().TimeOut(true);
@@ -250,8 +250,8 @@ TEST_F(TurnCycle, DoublesCountStartsAfreshForTheNextSeat) {
     SettleTurn();
     Game().TimeOut(true); // seat 0's turn ends right after its double
     ASSERT_EQ(Game().GetActiveID(), 1);
-    PutOnTop(Game::TileTypes::CommunityChest, 3);
-    ASSERT_TRUE(Roll(1, 1)); // to 2, Community Chest
+    PutOnTop(Game::TileTypes::Treasury, 3);
+    ASSERT_TRUE(Roll(1, 1)); // to 2, Treasury
     SettleTurn();
     ASSERT_TRUE(Roll(2, 2));
     SettleTurn();

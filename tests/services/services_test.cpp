@@ -15,7 +15,7 @@ TEST(Debugger, ChannelsFilterByColour) {
     std::vector<std::string> lines;
     Debugger debugger([&](std::string_view l) { lines.emplace_back(l); });
     debugger.SetUp();
-    EXPECT_EQ(lines, (std::vector<std::string>{"PhotonCalls", "Queue", "GameEvent", "AuctionEvent", "Features",
+    EXPECT_EQ(lines, (std::vector<std::string>{"Room", "Queue", "GameEvent", "AuctionEvent", "Features",
                                                "SpecialCard", "AI"}))
         << "the UI channel is off by default";
     lines.clear();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,23 @@ TEST(Replay, TracedMatchesOfEverySeatCountAndModeReplayCallForCall) {
             }
             EXPECT_EQ(replayed, traced) << mode << ", " << seats << " seats";
         }
+    }
+}
+
+// Traces recorded by a build from before the decks had their own names: their calls
+// ("OnTakeAChance", "OnPayCC10Fine") and deck fields ("chanceDeck", "chestDeck") read as today's.
+TEST(Replay, TracesOfAnEarlierBuildStillReplay) {
+    for (const char* name : {"old_trace_fortune.jsonl", "old_trace_treasury_fine.jsonl"}) {
+        std::ifstream in(std::string(TOLLARO_SIM_FIXTURES) + "/" + name);
+        ASSERT_TRUE(in) << name;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        ASSERT_TRUE(all.find("OnTakeAChance") != std::string::npos || all.find("OnPayCC10Fine") != std::string::npos) << name;
+        const auto results = sim::ReplayTrace(all);
+        ASSERT_EQ(results.size(), 1u) << name;
+        EXPECT_EQ(results.front().mMismatch, "") << name;
+        EXPECT_GT(results.front().mCalls, 100) << name;
     }
 }
 

@@ -116,7 +116,7 @@ TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
         calls.push_back(v.Find("call")->AsString());
         for (const auto& l : v.Find("log")->Items()) log.push_back(l.AsString());
         // Both decks are whole permutations of their sixteen ids, less a held jail card.
-        for (const char* deck : {"chanceDeck", "chestDeck"}) {
+        for (const char* deck : {"fortuneDeck", "treasuryDeck"}) {
             const auto& ids = v.Find(deck)->Items();
             ASSERT_LE(ids.size(), 16u) << deck;
             std::vector<bool> seen(16, false);
@@ -133,9 +133,9 @@ TEST(Sim, TracesCarryPurchasesRentTaxesCardsAndJail) {
     };
     EXPECT_TRUE(any(" bought ")) << "purchases";
     EXPECT_TRUE(any(" in rent.")) << "rent";
-    EXPECT_TRUE(any(" in INCOME TAX.") || any(" in SUPER TAX.")) << "taxes";
-    EXPECT_TRUE(any(" drew a CHANCE card.")) << "Chance";
-    EXPECT_TRUE(any(" drew a COMMUNITY CHEST card.")) << "Community Chest";
+    EXPECT_TRUE(any(" in WAGE LEVY.") || any(" in WEALTH LEVY.")) << "taxes";
+    EXPECT_TRUE(any(" drew a FORTUNE card.")) << "Fortune";
+    EXPECT_TRUE(any(" drew a TREASURY card.")) << "Treasury";
     EXPECT_TRUE(any("JAIL")) << "jail";
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OnBuy", 0) == 0; }));
     auto parsed = platform::json::Parse(sim::ResultLine(opt, r));
@@ -170,10 +170,10 @@ TEST(Sim, DeedsAndSquaresAgreeAfterEveryAction) {
                 }
             }
             const CardManager& cards = *game.mCardManager;
-            const std::size_t chance = cards.mChanceCards.size() + cards.mUsedChanceCards.size();
-            const std::size_t chest = cards.mCommunityChestCards.size() + cards.mUsedCommunityChestCards.size();
-            ASSERT_EQ(chance + (cards.mGetOutOfJailChanceCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
-            ASSERT_EQ(chest + (cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
+            const std::size_t fortune = cards.mFortuneCards.size() + cards.mUsedFortuneCards.size();
+            const std::size_t treasury = cards.mTreasuryCards.size() + cards.mUsedTreasuryCards.size();
+            ASSERT_EQ(fortune + (cards.mGetOutOfJailFortuneCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
+            ASSERT_EQ(treasury + (cards.mGetOutOfJailTreasuryCard->mIsPlayerOwned ? 1u : 0u), 16u) << call;
         };
         sim::MatchResult r = sim::RunMatch(opt);
         EXPECT_TRUE(r.mEnded == "turn-limit" || r.mEnded == "won") << r.mError;

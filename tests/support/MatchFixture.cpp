@@ -91,7 +91,7 @@ bool MatchFixture::Roll(int d1, int d2) {
 }
 
 bool MatchFixture::OfferShown() { return GetBoard().IsForSaleShowing(); }
-bool MatchFixture::ChoiceShown() { return GetBoard().IsPayOrTakeChanceShowing(); }
+bool MatchFixture::ChoiceShown() { return GetBoard().IsPayOrDrawFortuneShowing(); }
 
 void MatchFixture::DeclineOffer() {
     EXPECT_TRUE(mKit.Click("BoardPage/Windows/ForSale/AuctionButton"));
@@ -126,7 +126,7 @@ void MatchFixture::Build(int tile, int houses, bool hotel) {
 }
 
 void MatchFixture::PutOnTop(Quarn::Vexil::Tollaro::Game::TileTypes deck, int id) {
-    auto& cards = deck == Quarn::Vexil::Tollaro::Game::TileTypes::Chance ? Cards().mChanceCards : Cards().mCommunityChestCards;
+    auto& cards = deck == Quarn::Vexil::Tollaro::Game::TileTypes::Fortune ? Cards().mFortuneCards : Cards().mTreasuryCards;
     auto& ids = cards.Ids();
     auto it = std::find(ids.begin(), ids.end(), id);
     ASSERT_NE(it, ids.end()) << "card " << id << " is not in the deck";

@@ -69,7 +69,7 @@ protected:
     bool DoneShown();
     bool RollUsable();
     void PressDone();
-    // A purchase on offer (the for-sale window), or the pay-10-or-take-a-chance choice.
+    // A purchase on offer (the for-sale window), or the pay-10-or-draw-a-fortune choice.
     bool OfferShown();
     bool ChoiceShown();
     // Lets an offer go: the auction button, then every seat folds and the square stays with the bank.

@@ -30,27 +30,27 @@ TEST_F(Cheats, TheRollSliderAndTheSwitchesAreRemembered) {
 }
 
 TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
-    PutOnTop(Game::TileTypes::Chance, 2);            // collect 50
-    PutOnTop(Game::TileTypes::CommunityChest, 15); // collect 100
-    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
-    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/CommunityChestButton"));
+    PutOnTop(Game::TileTypes::Fortune, 2);            // collect 50
+    PutOnTop(Game::TileTypes::Treasury, 15); // collect 100
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/FortuneButton"));
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/TreasuryButton"));
     EXPECT_EQ(Seat(0).mMoney, 1000);
-    EXPECT_EQ(Cards().mChanceCards.size(), 16u);
+    EXPECT_EQ(Cards().mFortuneCards.size(), 16u);
     mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
-    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/FortuneButton"));
     EXPECT_EQ(Seat(0).mMoney, 1050);
-    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/CommunityChestButton"));
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/TreasuryButton"));
     EXPECT_EQ(Seat(0).mMoney, 1150);
-    EXPECT_EQ(mLogLines.back(), "<b>Player1 received $100 on Annuity Maturity.");
+    EXPECT_EQ(mLogLines.back(), "<b>Player1 collected $100 from their pension plan.");
 }
 
 TEST_F(Cheats, NoDrawWhileAPieceIsMoving) {
     mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
-    PutOnTop(Game::TileTypes::Chance, 2);
+    PutOnTop(Game::TileTypes::Fortune, 2);
     ASSERT_TRUE(Roll(1, 2));
     Tick(0.4); // the dice have stopped and the piece is on its way
-    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/ChanceButton"));
-    EXPECT_EQ(Cards().mChanceCards.size(), 16u);
+    ASSERT_TRUE(mKit.Click("BoardPage/Cheats/FortuneButton"));
+    EXPECT_EQ(Cards().mFortuneCards.size(), 16u);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST_F(DeedsWindow, ShowsTheSeatsDeedsJailCardAndBuildingCounts) {
     Own(1, 3);
     Build(1, 4, true);
     Build(3, 2);
-    Seat(1).mHasGetOutOfJailChanceCard = true;
+    Seat(1).mHasGetOutOfJailFortuneCard = true;
     Seat(1).mMoney = -40;
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Build"));
     ASSERT_TRUE(Tab(1));
@@ -38,7 +38,7 @@ TEST_F(DeedsWindow, ShowsTheSeatsDeedsJailCardAndBuildingCounts) {
     EXPECT_EQ(mKit.ChildCount(holder), 3);
     EXPECT_EQ(Deed(3).tileObject.Parent().Id(), holder);
     EXPECT_EQ(mKit.LocalScale(Deed(3).tileObject.Id()), (platform::ui::Vec3{2.3f, 2.3f, 1}));
-    EXPECT_EQ(Cards().mGetOutOfJailChanceCard->tileObject.Parent().Id(), holder);
+    EXPECT_EQ(Cards().mGetOutOfJailFortuneCard->tileObject.Parent().Id(), holder);
     EXPECT_TRUE(Shown(kWindow + "Row1"));
     EXPECT_FALSE(Shown(kWindow + "Row0"));
     EXPECT_FALSE(Shown(kWindow + "NoDeedsNotice"));

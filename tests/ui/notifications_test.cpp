@@ -120,7 +120,7 @@ TEST_F(Notifications, PanelsNameTheSeatsAndAmounts) {
         {N::PaidRent, 1, 0, 50, "PaidRent", "$50"},
         {N::PaidTax, 0, -1, 200, "PaidTax", "paid $200 to the bank."},
         {N::Paid100Fine, 1, -1, 0, "Paid100Fine", "paid $100 to get out of jail."},
-        {N::UseCard, 0, -1, 0, "UseCard", "used get out of jail free card."},
+        {N::UseCard, 0, -1, 0, "UseCard", "used jail pass."},
         {N::PaidOffDebt, 0, -1, 0, "PaidOffDebt", nullptr},
         {N::DeclaredBankruptcy, 1, -1, 0, "Bankruptcy", nullptr},
         {N::KickedOut, 1, -1, 0, "KickedOut", nullptr},
@@ -218,21 +218,21 @@ TEST_F(Notifications, DeckCardPanelsShowOutsideTheQueue) {
     GetBoard().AddNotification(N::PaidTax, 0, -1, nullptr, 100);
     GetBoard().AddNotification(N::JustVisiting, 0);
     Tick(1);
-    Card* first = Cards().mChanceCards[0];
-    Card* second = Cards().mChanceCards[1];
+    Card* first = Cards().mFortuneCards[0];
+    Card* second = Cards().mFortuneCards[1];
     auto& panels = mApp->GetScene().Notifications();
-    const auto chance = mKit.Find("BoardPage/CardPanels/Chance");
-    const auto holder = mKit.Find("BoardPage/CardPanels/Chance/CardHolder");
-    panels.mChance.ShowChance(GetBoard(), *first, nullptr, {});
-    EXPECT_TRUE(mKit.IsActive(chance));
+    const auto fortune = mKit.Find("BoardPage/CardPanels/Fortune");
+    const auto holder = mKit.Find("BoardPage/CardPanels/Fortune/CardHolder");
+    panels.mFortune.ShowFortune(GetBoard(), *first, nullptr, {});
+    EXPECT_TRUE(mKit.IsActive(fortune));
     EXPECT_TRUE(Showing("PaidTax")) << "the queued panel keeps showing";
     EXPECT_EQ(first->tileObject.Parent().Id(), holder);
     EXPECT_EQ(mKit.LocalScale(first->tileObject.Id()), (platform::ui::Vec3{2, 2, 2}));
-    panels.mChance.ShowChance(GetBoard(), *second, nullptr, {});
+    panels.mFortune.ShowFortune(GetBoard(), *second, nullptr, {});
     EXPECT_EQ(first->tileObject.Parent(), GetBoard().BankCardList()) << "the earlier card goes back to the bank's list";
     EXPECT_EQ(mKit.ChildCount(holder), 1);
     // The card panel closes while the second queued notice shows: what is queued next still waits.
-    RunUntil([&] { return !mKit.IsActive(chance); }, 5);
+    RunUntil([&] { return !mKit.IsActive(fortune); }, 5);
     ASSERT_TRUE(Showing("JustVisiting"));
     GetBoard().AddNotification(N::GoToJail, 0);
     EXPECT_FALSE(Showing("GoToJail"));

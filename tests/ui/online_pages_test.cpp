@@ -222,7 +222,7 @@ TEST_F(OnlinePagesTest, FoundPlayersFillTheirSlotsAndLeaveThemSpinningAgain) {
     Flow().FoundPlayer("Ann", "Guest", "7", 1);
     Flow().FoundPlayer("", "Guest", "3", 0);
     Flow().FoundPlayer("Cy", "Guest", "not a number", 3);
-    Flow().FoundPlayer("Kim", "Facebook", "42", 4);
+    Flow().FoundPlayer("Kim", "Social", "42", 4);
     Flow().FoundPlayer("Me", "Guest", "1", 2); // the local seat has no remote slot
     struct Expect {
         int mSlot;
@@ -257,7 +257,7 @@ TEST_F(OnlinePagesTest, ASocialPictureThatFailsShowsTheDefaultAvatar) {
     mServiceSettings.mSocialGraphEndpoint = "https://graph.example";
     mHttp.ReplyError("https://graph.example/a%2Fb/picture?width=500&height=500", "HTTP 500", 500);
     StartMatchmaking(2);
-    Flow().FoundPlayer("Kim", "Facebook", "a/b", 1);
+    Flow().FoundPlayer("Kim", "Social", "a/b", 1);
     Tick(1);
     EXPECT_TRUE(MM().RemoteSlot(0).HasFoundPlayer());
     EXPECT_EQ(PictureOf("MatchMaker/RemoteSlots/Slot0/Picture"), "guests/default");

@@ -96,7 +96,8 @@ TEST_F(Flow, TheTitleShowsTheStoredProfileOrAGuest) {
         {"Guest", "7", "Robin", "Robin", "guests/7"},
         {"Guest", "99", "Robin", "Robin", "guests/default"},
         {"Guest", "x", "", "Guest", "guests/default"},
-        {"Facebook", "123", "Kim", "Kim", "guests/default"},
+        {"Social", "123", "Kim", "Kim", "guests/default"},
+        {"Facebook", "123", "Kim", "Kim", "guests/default"}, // an earlier build's stored value for the social login
     };
     for (const auto& c : cases) {
         mApp.reset();

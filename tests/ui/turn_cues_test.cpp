@@ -82,8 +82,8 @@ TEST_F(TurnCues, CardPanelsNameTheSeatThatDrew) {
         int mD1, mD2;
         const char* mPanel;
         const char* mDrawer;
-    } draws[] = {{T::Chance, 2, 2, 6, "BoardPage/CardPanels/Chance", "Player1"},
-                 {T::CommunityChest, 0, 1, 1, "BoardPage/CardPanels/CommunityChest", "Player2"}};
+    } draws[] = {{T::Fortune, 2, 2, 6, "BoardPage/CardPanels/Fortune", "Player1"},
+                 {T::Treasury, 0, 1, 1, "BoardPage/CardPanels/Treasury", "Player2"}};
     for (const Draw& d : draws) {
         SCOPED_TRACE(d.mPanel);
         if (Shown("BoardPage/PassScreen")) TapPassScreen();

@@ -1,4 +1,4 @@
-// The windows of a purchase offer, of jail and of the pay-or-take-a-chance card, and the decision
+// The windows of a purchase offer, of jail and of the pay-or-draw-a-fortune card, and the decision
 // buttons that live in them.
 #include "MatchFixture.h"
 
@@ -59,7 +59,7 @@ TEST_F(Windows, HidingTheDecisionButtonsSparesTheWindowThatIsShowing) {
 TEST_F(Windows, ATurnStartClosesTheWindowsOfTheTurnBefore) {
     StartPassAndPlay(2);
     OfferTannersLane();
-    GetBoard().DisplayPayOrTakeChanceBoard(nullptr);
+    GetBoard().DisplayPayOrDrawFortuneBoard(nullptr);
     Game().TimeOut(true);
     EXPECT_EQ(Game().GetActiveID(), 1);
     EXPECT_FALSE(OfferShown());
@@ -80,10 +80,10 @@ TEST_F(Windows, ALeftoverDeedMakesRoomInTheForSaleWindow) {
 
 TEST_F(Windows, WindowsStartClosed) {
     StartPassAndPlay(2);
-    for (const char* w : {"ForSale", "InJail", "PayOrChance", "TradedMortgages", "BankruptcyOrRepay"}) {
+    for (const char* w : {"ForSale", "InJail", "PayOrFortune", "TradedMortgages", "BankruptcyOrRepay"}) {
         EXPECT_FALSE(Shown(std::string("BoardPage/Windows/") + w)) << w;
     }
-    for (const char* b : {"ForSale/BuySiteButton", "ForSale/AuctionButton", "InJail/PayFineButton", "PayOrChance/TakeAChanceButton",
+    for (const char* b : {"ForSale/BuySiteButton", "ForSale/AuctionButton", "InJail/PayFineButton", "PayOrFortune/DrawFortuneButton",
                           "TradedMortgages/RedeemAllButton", "BankruptcyOrRepay/RepayDebtButton"}) {
         EXPECT_FALSE(mKit.IsActive(mKit.Find(std::string("BoardPage/Windows/") + b))) << b;
     }

@@ -19,8 +19,8 @@ namespace {
 
 // The amounts of the rules, stated here once more so that a wrong amount in the match shows.
 constexpr int kSalary = 200;
-constexpr int kIncomeTax = 200;
-constexpr int kSuperTax = 100;
+constexpr int kWageLevy = 200;
+constexpr int kWealthLevy = 100;
 constexpr int kJailFine = 100;
 constexpr int kChoiceFine = 10;
 
@@ -73,7 +73,7 @@ std::pair<int, int> Buildings(const GameManager& game, int seat) {
 // that collects from every other seat is handled as a transfer.
 std::optional<int> CardAmount(const GameManager& game, int ref, int seat) {
     const auto [houses, hotels] = Buildings(game, seat);
-    if (ref < GameManager::kChestCardRef) {
+    if (ref < GameManager::kTreasuryCardRef) {
         switch (ref) {
         case 2: return 50;
         case 3: return -(40 * houses + 115 * hotels);
@@ -86,7 +86,7 @@ std::optional<int> CardAmount(const GameManager& game, int ref, int seat) {
         default: return std::nullopt;
         }
     }
-    switch (ref - GameManager::kChestCardRef) {
+    switch (ref - GameManager::kTreasuryCardRef) {
     case 0: return 200;
     case 3: return 10;
     case 5: return -50;
@@ -101,7 +101,7 @@ std::optional<int> CardAmount(const GameManager& game, int ref, int seat) {
     }
 }
 
-constexpr int kCollectFromEveryone = GameManager::kChestCardRef + 1;
+constexpr int kCollectFromEveryone = GameManager::kTreasuryCardRef + 1;
 
 } // namespace
 
@@ -176,8 +176,8 @@ int MoneyAudit::Expected(int seat, const GameManager::Booking& why, int delta, s
     switch (why.mWhy) {
     case Why::Salary: return kSalary;
     case Why::Tax:
-        if (t && t->mTileType == Game::TileTypes::IncomeTax) return -kIncomeTax;
-        if (t && t->mTileType == Game::TileTypes::SuperTax) return -kSuperTax;
+        if (t && t->mTileType == Game::TileTypes::WageLevy) return -kWageLevy;
+        if (t && t->mTileType == Game::TileTypes::WealthLevy) return -kWealthLevy;
         what = "a tax for square " + std::to_string(why.mRef) + ", which is no tax square";
         return delta;
     case Why::Purchase: {

@@ -72,9 +72,9 @@ public:
             }
         }
         mInner->SendCall(name, params, target);
-        mInner->SendOutgoingCommands();
+        mInner->Flush();
     }
-    void SendOutgoingCommands() override { mInner->SendOutgoingCommands(); }
+    void Flush() override { mInner->Flush(); }
     void SetOfflineMode(bool offline) override { mInner->SetOfflineMode(offline); }
     bool IsOfflineMode() const override { return mInner->IsOfflineMode(); }
     void Service() override { mInner->Service(); }

@@ -92,8 +92,8 @@ void SetStateFields(Value& r, GameManager& game, std::vector<std::string>& log) 
     r.Set("houses", Ints(houses));
     r.Set("hotel", Bools(hotel));
     r.Set("mortgaged", Bools(mortgaged));
-    r.Set("chanceDeck", Ints(CardManager::Ids(game.mCardManager->mChanceCards)));
-    r.Set("chestDeck", Ints(CardManager::Ids(game.mCardManager->mCommunityChestCards)));
+    r.Set("fortuneDeck", Ints(CardManager::Ids(game.mCardManager->mFortuneCards)));
+    r.Set("treasuryDeck", Ints(CardManager::Ids(game.mCardManager->mTreasuryCards)));
     r.Set("log", Strings(log));
     log.clear();
 }
@@ -189,7 +189,7 @@ std::string CheckInvariants(const GameManager& game) {
     }
     for (int i = 0; i < game.mPlayerCount; ++i) {
         const Player& p = game.GetPlayer(i);
-        if (p.mIsBankrupt && (!p.mOwnedCards.empty() || p.mHasGetOutOfJailChanceCard || p.mHasGetOutOfJailCommunityChestCard)) {
+        if (p.mIsBankrupt && (!p.mOwnedCards.empty() || p.mHasGetOutOfJailFortuneCard || p.mHasGetOutOfJailTreasuryCard)) {
             return "seat " + std::to_string(i) + " is bankrupt but still holds deeds or cards";
         }
     }

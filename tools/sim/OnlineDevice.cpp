@@ -28,7 +28,7 @@ OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_
     GameManager& game = Game();
     game.mOnlinePages = &mPages;
     game.mPlayerProfile = {"Device" + std::to_string(index + 1), "Guest", std::to_string(index), GuestPictures::Picture(index)};
-    Photon().mOnPlay = [this](const std::string& call, const CallSender& sender) {
+    Room().mOnPlay = [this](const std::string& call, const CallSender& sender) {
         mCalls.push_back(call);
         mSenders.push_back(sender);
         mStates.push_back(Game().CaptureState());
@@ -36,7 +36,7 @@ OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_
 }
 
 OnlineDevice::~OnlineDevice() {
-    Photon().mOnPlay = nullptr;
+    Room().mOnPlay = nullptr;
     Game().mOnlinePages = nullptr;
 }
 

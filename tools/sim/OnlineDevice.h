@@ -9,7 +9,7 @@
 #include "autoplay/SimHands.h"
 
 #include "match/MatchState.h"
-#include "online/PhotonManager.h"
+#include "online/RoomClient.h"
 #include "platform/sim/FakeHttp.h"
 #include "rules/GameManager.h"
 #include "scene/Application.h"
@@ -47,7 +47,7 @@ struct OnlineDevice {
     std::vector<std::string> mLog;
 
     Quarn::Vexil::Tollaro::GameManager& Game() { return mApp->GetScene().Game(); }
-    PhotonManager& Photon() { return mApp->GetScene().Photon(); }
+    RoomClient& Room() { return mApp->GetScene().Room(); }
     platform::sim::SimToolkit& Kit() { return mPlatform.mKit; }
     bool Logged(const std::string& part) const;
 };

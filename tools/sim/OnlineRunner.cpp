@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "match/MatchState.h"
-#include "online/PhotonManager.h"
+#include "online/RoomClient.h"
 #include "platform/Json.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/SimRoomHub.h"
@@ -97,7 +97,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     const auto busy = [&] {
         if (counts.InFlight()) return true;
         for (auto& d : devices) {
-            const platform::ConnectionState st = d->Photon().IsInRoom() ? platform::ConnectionState::InRoom
+            const platform::ConnectionState st = d->Room().IsInRoom() ? platform::ConnectionState::InRoom
                                                                        : d->mApp->GetScene().Context().mRooms->State();
             if (st == platform::ConnectionState::Connecting || st == platform::ConnectionState::Connected ||
                 st == platform::ConnectionState::JoiningLobby || st == platform::ConnectionState::Joining) {
@@ -109,7 +109,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     const auto wall = [] { return std::chrono::steady_clock::now(); };
     const auto masterDevice = [&]() -> OnlineDevice& {
         for (auto& d : devices) {
-            if (d->Photon().IsMasterClient()) return *d;
+            if (d->Room().IsMasterClient()) return *d;
         }
         return *devices.front();
     };
@@ -128,7 +128,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     };
     startNext();
     while (true) {
-        if (started < people && devices[static_cast<std::size_t>(started - 1)]->Photon().IsInRoom()) startNext();
+        if (started < people && devices[static_cast<std::size_t>(started - 1)]->Room().IsInRoom()) startNext();
         for (auto& d : devices) {
             MatchmakerTimer(*d, time);
             Autoplay(*d);

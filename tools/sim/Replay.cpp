@@ -31,7 +31,7 @@ class TracePolicy : public ComputerPolicy {
 public:
     void OnCurrentTurn(Player&) override {}
     void OnPerformMove(Tile&) override {}
-    void DecideOnPayOrTakeAChance() override {}
+    void DecideOnPayOrDrawFortune() override {}
     void OnTurnComplete() override {}
     void OnTradeStatusComplete() override {}
     void OnTradedMortgagedProperty(int) override {}
@@ -41,7 +41,28 @@ public:
 // The record's fields a replayed match must show too, in the order they are compared: the
 // visible ones first, so a difference is named by the field a reader of the trace sees.
 constexpr const char* kComparedFields[] = {"active", "money",  "tile",      "inJail",    "jailTurns",  "bankrupt", "inDebt", "owner",
-                                           "houses", "hotel", "mortgaged", "chanceDeck", "chestDeck", "state",    "digest"};
+                                           "houses", "hotel", "mortgaged", "fortuneDeck", "treasuryDeck", "state",    "digest"};
+
+// A field under the name traces recorded before the decks had their own names gave it: such a
+// trace replays against today's names.
+std::string_view CurrentName(std::string_view key) {
+    static constexpr std::pair<std::string_view, std::string_view> kEarlier[] = {
+        {"chanceDeck", "fortuneDeck"},         {"chestDeck", "treasuryDeck"}, {"chance", "fortune"},
+        {"chest", "treasury"},                 {"chanceJailCard", "fortuneJailCard"},
+        {"chestJailCard", "treasuryJailCard"}};
+    for (const auto& [earlier, now] : kEarlier) {
+        if (key == earlier) return now;
+    }
+    return key;
+}
+
+const Value* FindField(const Value& record, std::string_view key) {
+    if (const Value* v = record.Find(key)) return v;
+    for (const auto& [name, value] : record.Members()) {
+        if (CurrentName(name) == key) return &value;
+    }
+    return nullptr;
+}
 
 // Where two JSON values first differ: the path below `path` and both values there.
 struct Difference {
@@ -61,7 +82,7 @@ Difference FirstDifference(const Value& traced, const Value& replayed, const std
     }
     if (traced.GetKind() == replayed.GetKind() && traced.IsObject()) {
         for (const auto& [key, value] : traced.Members()) {
-            const Value* other = replayed.Find(key);
+            const Value* other = replayed.Find(CurrentName(key));
             if (!other) return {path + "." + key, platform::json::Write(value), "nothing"};
             Difference d = FirstDifference(value, *other, path + "." + key);
             if (d.Found()) return d;
@@ -77,7 +98,7 @@ Difference FirstDifference(const Value& traced, const Value& replayed, const std
 // The first field in which the replayed match differs from the record, as "field: traced, replayed".
 std::string Compare(const Value& traced, const Value& replayed) {
     for (const char* key : kComparedFields) {
-        const Value* a = traced.Find(key);
+        const Value* a = FindField(traced, key);
         if (!a) continue;
         const Value* b = replayed.Find(key);
         if (!b) return std::string(key) + ": missing in the replay";
@@ -98,6 +119,14 @@ int IntField(const Value& r, const char* key, int fallback = -1) {
 std::string StringField(const Value& r, const char* key) {
     const Value* v = r.Find(key);
     return v ? v->AsString() : std::string();
+}
+
+// A record's call as this build writes it (a trace of an earlier build may name a call as it was
+// named then).
+std::string TracedCall(const Value& record) {
+    std::string call = StringField(record, "call");
+    const auto parsed = ParseCallText(call);
+    return parsed.Ok() ? ToCallText(*parsed.mValue) : call;
 }
 
 } // namespace
@@ -172,7 +201,7 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
             result.mMismatch = "match " + std::to_string(result.mMatch) + ": the replay plays " + call + " after the trace's last call";
             return;
         }
-        if (StringField(records[next], "call") != call) {
+        if (TracedCall(records[next]) != call) {
             result.mMismatch = where(next) + ": the replay plays " + call + " here";
             return;
         }

@@ -1,7 +1,7 @@
 import QtQuick
 
 // A card as the game shows it in windows and panels: a title deed (city, station, utility, tax)
-// or a Chance / Community Chest card. The game sets the texts and colours; the captions are ours.
+// or a Fortune / Treasury card. The game sets the texts and colours; the captions are ours.
 Item {
     id: card
     // "city", "station", "utility", "tax" or "deck"
@@ -31,7 +31,7 @@ Item {
         x: 0; y: 0; width: card.width; height: card.height
         flat: true
         radius: 8
-        tint: card.kind === "deck" ? (card.heading === "CHANCE" ? Theme.accent : Theme.sky) : Theme.line
+        tint: card.kind === "deck" ? (card.heading === "FORTUNE" ? Theme.accent : Theme.sky) : Theme.line
     }
     Rectangle {
         x: 4; y: 4; width: card.width - 8; height: card.height - 8
@@ -50,7 +50,7 @@ Item {
     Rectangle {
         visible: card.kind === "deck"
         x: 14; y: 70; width: card.width - 28; height: 1.5
-        color: card.heading === "CHANCE" ? Theme.accent : Theme.sky
+        color: card.heading === "FORTUNE" ? Theme.accent : Theme.sky
         opacity: 0.6
     }
     GameLabel {
@@ -58,7 +58,7 @@ Item {
         x: 7; y: 75; width: card.width - 14; height: 18
         text: card.heading
         font.pixelSize: 11; font.bold: true; font.letterSpacing: 1
-        color: card.heading === "CHANCE" ? Theme.accentDeep : Theme.skyDeep
+        color: card.heading === "FORTUNE" ? Theme.accentDeep : Theme.skyDeep
     }
     GameImage {
         visible: card.picture !== ""

@@ -130,16 +130,16 @@ Page {
                 CornerTile { objectName: "Corner3"; x: 870; y: 0 }
 
                 GameImage {
-                    objectName: "ChancePile"
+                    objectName: "FortunePile"
                     x: 130; y: 690; width: 210; height: 150
                     rotation: -14
-                    picture: "cards/chance"
+                    picture: "cards/fortune"
                 }
                 GameImage {
-                    objectName: "ChestPile"
+                    objectName: "TreasuryPile"
                     x: 660; y: 690; width: 210; height: 150
                     rotation: 14
-                    picture: "cards/chest"
+                    picture: "cards/treasury"
                 }
                 Rectangle {
                     objectName: "Overlay"
@@ -302,8 +302,8 @@ Page {
         x: page.frameX; y: page.frameY; width: 1080; height: 1920
         scale: page.boardScale; transformOrigin: Item.TopLeft
         // The drawn card, large, under the seat that drew it.
-        NotificationPanel { objectName: "Chance"; heading: "Chance"; withCard: true; y: 560; height: 640; cardY: 390 }
-        NotificationPanel { objectName: "CommunityChest"; heading: "Community Chest"; withCard: true; y: 560; height: 640; cardY: 390 }
+        NotificationPanel { objectName: "Fortune"; heading: "Fortune"; withCard: true; y: 560; height: 640; cardY: 390 }
+        NotificationPanel { objectName: "Treasury"; heading: "Treasury"; withCard: true; y: 560; height: 640; cardY: 390 }
     }
 
     Item {
@@ -327,9 +327,9 @@ Page {
         NotificationPanel { objectName: "Overspeeding"; heading: "Speeding!"; picture: "tiles/gotojail"; message: "rolled three doubles in a row and goes to jail." }
         NotificationPanel { objectName: "GoToJail"; heading: "Off to jail"; picture: "tiles/gotojail"; message: "goes straight to jail, without passing GO." }
         NotificationPanel { objectName: "JustVisiting"; heading: "Just visiting"; picture: "tiles/jail"; message: "drops in on the jail, just visiting." }
-        NotificationPanel { objectName: "PaidTax"; heading: "Tax"; picture: "tiles/incometax" }
+        NotificationPanel { objectName: "PaidTax"; heading: "Tax"; picture: "tiles/wagelevy" }
         NotificationPanel { objectName: "Paid100Fine"; heading: "Fine paid"; picture: "tiles/jail" }
-        NotificationPanel { objectName: "UseCard"; heading: "Out of jail"; picture: "tiles/chance" }
+        NotificationPanel { objectName: "UseCard"; heading: "Out of jail"; picture: "tiles/fortune" }
         NotificationPanel { objectName: "Bankruptcy"; heading: "Bankrupt"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "is bankrupt and out of the match. Their squares go back to the bank." }
         NotificationPanel { objectName: "Disconnected"; heading: "Disconnected"; picture: "ui/cloud"; pictureTint: "#7f97ad"; message: "lost the connection and leaves the match." }
         NotificationPanel { objectName: "TimedOut"; heading: "Out of time"; message: "ran out of time; the turn passes on." }
@@ -503,14 +503,14 @@ Page {
         }
         // The drawn card, enlarged in CardHolder, between the question and the two answers.
         BoardWindow {
-            objectName: "PayOrChance"
-            title: "Pay or take a chance"
+            objectName: "PayOrFortune"
+            title: "Pay or draw a card"
             y: 580; height: 760
             messageY: 112; messageHeight: 70
-            message: "Pay the fine, or draw a Chance card instead."
+            message: "Pay the fine, or draw a Fortune card instead."
             Item { objectName: "CardHolder"; x: 400; y: 360; width: 0; height: 0 }
             GameButton { objectName: "PayFineButton"; x: 60; y: 580; width: 330; height: 120; text: "PAY"; tint: Theme.berry; fontSize: 44 }
-            GameButton { objectName: "TakeAChanceButton"; x: 410; y: 580; width: 330; height: 120; text: "CHANCE"; tint: Theme.accent; fontSize: 44 }
+            GameButton { objectName: "DrawFortuneButton"; x: 410; y: 580; width: 330; height: 120; text: "FORTUNE"; tint: Theme.accent; fontSize: 44 }
         }
         BoardWindow {
             objectName: "InJail"
@@ -906,8 +906,8 @@ Page {
         ToggleButton { objectName: "CheatToggle"; x: 600; y: 257; checked: false }
         GameLabel { x: 40; y: 350; width: 300; height: 70; text: "Doubles"; horizontalAlignment: Text.AlignLeft }
         ToggleButton { objectName: "DoublesToggle"; x: 600; y: 347; checked: false }
-        GameButton { objectName: "ChanceButton"; x: 40; y: 480; width: 340; height: 110; text: "CHANCE"; tint: Theme.accent; fontSize: 36 }
-        GameButton { objectName: "CommunityChestButton"; x: 420; y: 480; width: 340; height: 110; text: "CHEST"; tint: Theme.sky; fontSize: 36 }
+        GameButton { objectName: "FortuneButton"; x: 40; y: 480; width: 340; height: 110; text: "FORTUNE"; tint: Theme.accent; fontSize: 36 }
+        GameButton { objectName: "TreasuryButton"; x: 420; y: 480; width: 340; height: 110; text: "TREASURY"; tint: Theme.sky; fontSize: 36 }
     }
 
     Item {

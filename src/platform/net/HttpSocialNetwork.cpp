@@ -25,7 +25,7 @@ void HttpSocialNetwork::Init(std::function<void(bool)> onInit, std::function<voi
     });
 }
 
-void HttpSocialNetwork::LogInWithReadPermissions(const std::vector<std::string>&, std::function<void(bool)> done) {
+void HttpSocialNetwork::LogIn(const std::vector<std::string>&, std::function<void(bool)> done) {
     Invoke("LogIn", 0, [done = std::move(done)] {
         if (done) done(false);
     });

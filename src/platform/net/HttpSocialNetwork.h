@@ -20,7 +20,7 @@ public:
     bool IsInitialized() const override { return mInitialized; }
     void Init(std::function<void(bool initialised)> onInit, std::function<void(bool isGameShown)> onHide) override;
     void ActivateApp() override {}
-    void LogInWithReadPermissions(const std::vector<std::string>& permissions, std::function<void(bool ok)> done) override;
+    void LogIn(const std::vector<std::string>& permissions, std::function<void(bool ok)> done) override;
     void GraphGet(const std::string& query, std::function<void(const GraphAnswer&)> done) override;
     void LogOut() override {}
 

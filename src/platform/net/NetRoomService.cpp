@@ -208,7 +208,7 @@ void NetRoomService::SendCall(const std::string& name, const CallParams& params,
     Send(EncodeCall(name, params, target));
 }
 
-void NetRoomService::SendOutgoingCommands() {
+void NetRoomService::Flush() {
     if (mTransport && !mOffline) mTransport->Flush();
 }
 

@@ -46,7 +46,7 @@ public:
     int MasterActorNumber() const override { return mMaster; }
     bool SetMasterClient(int actor) override;
     void SendCall(const std::string& name, const CallParams& params, CallTarget target) override;
-    void SendOutgoingCommands() override;
+    void Flush() override;
     void SetOfflineMode(bool offline) override;
     bool IsOfflineMode() const override { return mOffline; }
     void Service() override;

@@ -15,7 +15,7 @@
 
 class Debugger;
 
-class PlayFabManager {
+class AccountClient {
 public:
     struct FakePlayerData {
         std::string mName;
@@ -27,24 +27,24 @@ public:
 
     // backend may be null (the program has none): every login then fails at its first step.
     // graphEndpoint: where social pictures are read ("" when social login is not configured).
-    PlayFabManager(platform::Backend* backend, platform::Http& http, const Debugger& debugger,
+    AccountClient(platform::Backend* backend, platform::Http& http, const Debugger& debugger,
                    std::unique_ptr<platform::Random> random, std::string titleId, std::string customId,
                    std::string graphEndpoint);
-    ~PlayFabManager();
-    PlayFabManager(const PlayFabManager&) = delete;
-    PlayFabManager& operator=(const PlayFabManager&) = delete;
+    ~AccountClient();
+    AccountClient(const AccountClient&) = delete;
+    AccountClient& operator=(const AccountClient&) = delete;
 
     void Login(const std::string& name, const std::string& mode, const std::string& id);
 
     const std::array<FakePlayerData, kFakePlayers>& FakePlayers() const { return mFakePlayersData; }
-    const std::string& MyPlayFabID() const { return mMyPlayFabID; }
+    const std::string& AccountId() const { return mAccountId; }
 
 private:
     void ResetFakePlayers();
     void PushUserData(const std::string& name, const std::string& mode, const std::string& id);
     void SubmitStats(const std::string& statisticName, int statisticValue);
     void GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount);
-    void FetchUserData(const std::string& playfabId, int index);
+    void FetchUserData(const std::string& accountId, int index);
     void FetchPicture(int index);
     void Log(const std::string& line) const;
     // Wraps an answer so that it does nothing once this object is gone or a later login began.
@@ -58,7 +58,7 @@ private:
     std::string mTitleID;
     std::string mCustomId;
     std::string mGraphEndpoint;
-    std::string mMyPlayFabID;
+    std::string mAccountId;
     std::array<FakePlayerData, kFakePlayers> mFakePlayersData;
     std::array<platform::HttpRequestId, kFakePlayers> mPictureRequests{};
     int mRun = 0;

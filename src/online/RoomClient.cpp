@@ -1,9 +1,10 @@
-#include "online/PhotonManager.h"
+#include "online/RoomClient.h"
+#include "services/LoginMode.h"
 
 #include "match/CallFields.h"
 #include "match/CallText.h"
 #include "match/MatchState.h"
-#include "online/PlayFabManager.h"
+#include "online/AccountClient.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -58,13 +59,13 @@ bool IsEndOfTurn(const GameAction& a) {
 
 } // namespace
 
-PhotonManager::PhotonManager(SceneContext& ctx, GameManager& game, const PlayFabManager* playFab)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mPlayFab(playFab), mRooms(ctx.mRooms) {
+RoomClient::RoomClient(SceneContext& ctx, GameManager& game, const AccountClient* account)
+    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
     mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
     if (mRooms) mRooms->SetListener(this);
 }
 
-PhotonManager::~PhotonManager() {
+RoomClient::~RoomClient() {
     *mAlive = false;
     if (mUpdate) Loop().RemoveUpdate(mUpdate);
     if (mRooms) {
@@ -74,19 +75,19 @@ PhotonManager::~PhotonManager() {
     }
 }
 
-void PhotonManager::Log(const std::string& line, const platform::ui::Color& channel) const { mCtx.mDebugger.Log(line, channel); }
+void RoomClient::Log(const std::string& line, const platform::ui::Color& channel) const { mCtx.mDebugger.Log(line, channel); }
 
-void PhotonManager::Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target) {
+void RoomClient::Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target) {
     if (!mRooms) return;
     mRooms->SendCall(name, params, target);
 }
 
-void PhotonManager::EnsureService() {
+void RoomClient::EnsureService() {
     // Frames are asked for only while there is a room service to read.
     if (!mUpdate) mUpdate = Loop().AddUpdate(this, [this](double) { Update(); });
 }
 
-void PhotonManager::Update() {
+void RoomClient::Update() {
     if (!mRooms) return;
     mRooms->Service();
     // Written when it changes: a page not made yet keeps every write until it is.
@@ -95,8 +96,8 @@ void PhotonManager::Update() {
         mConnectionLabel.SetText(StateName(now));
     }
     // Calls that came before the first turn began wait for it.
-    if (!mPhotonQueue.empty() && !mHeadPlaying && !mInPlay) OnPlayPhotonCall();
-    if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mPhotonQueue.empty() && !mRooms->IsOfflineMode()) {
+    if (!mCallQueue.empty() && !mHeadPlaying && !mInPlay) PlayQueue();
+    if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mCallQueue.empty() && !mRooms->IsOfflineMode()) {
         Loop().RemoveUpdate(mUpdate);
         mUpdate = 0;
     }
@@ -104,9 +105,9 @@ void PhotonManager::Update() {
 
 // ---- connecting and rooms --------------------------------------------------------------------
 
-void PhotonManager::Connect() {
+void RoomClient::Connect() {
     if (!mRooms) {
-        Log("Connect: this run offers no room service", Debugger::PhotonCalls);
+        Log("Connect: this run offers no room service", Debugger::Room);
         if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
         return;
     }
@@ -118,23 +119,23 @@ void PhotonManager::Connect() {
     mRooms->Connect(GameVersion);
 }
 
-void PhotonManager::Disconnect() {
+void RoomClient::Disconnect() {
     if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
 }
 
-bool PhotonManager::IsInRoom() const { return mRooms && mRooms->IsInRoom(); }
+bool RoomClient::IsInRoom() const { return mRooms && mRooms->IsInRoom(); }
 
-int PhotonManager::MemberCount() const { return IsInRoom() ? static_cast<int>(mRooms->GetMembers().size()) : -1; }
+int RoomClient::MemberCount() const { return IsInRoom() ? static_cast<int>(mRooms->GetMembers().size()) : -1; }
 
-bool PhotonManager::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
+bool RoomClient::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
 
-void PhotonManager::OnConnected() {
+void RoomClient::OnConnected() {
     if (mSwitchingOffline || mRooms->IsInRoom()) return;
     mRooms->JoinLobby();
 }
 
-void PhotonManager::OnJoinedLobby() {
-    Log("OnJoinedLobby", Debugger::PhotonCalls);
+void RoomClient::OnJoinedLobby() {
+    Log("OnJoinedLobby", Debugger::Room);
     if (!mGame.mIsPrivateRoom) {
         JoinRandom();
     } else if (mGame.mIsCreateMode) {
@@ -144,7 +145,7 @@ void PhotonManager::OnJoinedLobby() {
     }
 }
 
-platform::RoomOptions PhotonManager::RandomRoomOptions() const {
+platform::RoomOptions RoomClient::RandomRoomOptions() const {
     platform::RoomOptions options;
     options.mMaxPlayers = mGame.mPlayerCount;
     options.mCustomProps = {{"playercount", mGame.mPlayerCount}};
@@ -152,50 +153,50 @@ platform::RoomOptions PhotonManager::RandomRoomOptions() const {
     return options;
 }
 
-void PhotonManager::JoinRandom() {
+void RoomClient::JoinRandom() {
     // One step, join or create: with a random join and a create after it fails, two people who
     // press Play at the same moment both miss, each creates a room, and neither ever meets the other.
     mRooms->JoinOrCreateRoom(RandomRoomOptions());
 }
 
-void PhotonManager::OnJoinRandomFailed(platform::RoomError, const std::string&) {
-    Log("OnPhotonRandomJoinFailed", Debugger::PhotonCalls);
+void RoomClient::OnJoinRandomFailed(platform::RoomError, const std::string&) {
+    Log("OnRandomJoinFailed", Debugger::Room);
     mRooms->CreateRoom("", RandomRoomOptions());
 }
 
-void PhotonManager::CreatePrivateRoom(const std::string& roomName) {
+void RoomClient::CreatePrivateRoom(const std::string& roomName) {
     platform::RoomOptions options;
     options.mMaxPlayers = mGame.mPlayerCount;
     mRooms->CreateRoom(roomName, options);
 }
 
-void PhotonManager::JoinPrivateRoom(const std::string& roomName) {
-    Log("Room Name : " + roomName, Debugger::PhotonCalls);
+void RoomClient::JoinPrivateRoom(const std::string& roomName) {
+    Log("Room Name : " + roomName, Debugger::Room);
     mRooms->JoinRoom(roomName);
 }
 
-void PhotonManager::OnCreatedRoom() {
+void RoomClient::OnCreatedRoom() {
     if (mSwitchingOffline) return;
     if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnPrivateRoomCreated(mGame.mRoomCode);
 }
 
-void PhotonManager::OnCreateRoomFailed(platform::RoomError error, const std::string& message) {
-    Log(std::string("OnCreateRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::PhotonCalls);
+void RoomClient::OnCreateRoomFailed(platform::RoomError error, const std::string& message) {
+    Log(std::string("OnCreateRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::Room);
     if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnPrivateRoomCreationFailed();
 }
 
-void PhotonManager::OnJoinRoomFailed(platform::RoomError error, const std::string& message) {
-    Log(std::string("OnPhotonJoinRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::PhotonCalls);
+void RoomClient::OnJoinRoomFailed(platform::RoomError error, const std::string& message) {
+    Log(std::string("OnJoinRoomFailed: ") + platform::ToString(error) + " " + message, Debugger::Room);
     if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->OnJoinRoomFailed(mGame.mRoomCode);
 }
 
-void PhotonManager::OnJoinedRoom() {
+void RoomClient::OnJoinedRoom() {
     const auto members = mRooms->GetMembers();
     const int n = static_cast<int>(members.size());
     const auto room = mRooms->CurrentRoom();
     const int max = room ? room->mMaxPlayers : mGame.mPlayerCount;
-    if (mPhotonPlayers.empty()) mPhotonPlayers.resize(static_cast<std::size_t>(std::max(max, mGame.mPlayerCount)));
-    Log("OnJoinedRoom : " + std::to_string(n), Debugger::PhotonCalls);
+    if (mSeatProfiles.empty()) mSeatProfiles.resize(static_cast<std::size_t>(std::max(max, mGame.mPlayerCount)));
+    Log("OnJoinedRoom : " + std::to_string(n), Debugger::Room);
     mGame.SetMasterClient(mRooms->IsMasterClient());
     if (mSwitchingOffline) {
         // The lone device's own room: it keeps its seat and plays the rest.
@@ -213,12 +214,12 @@ void PhotonManager::OnJoinedRoom() {
     if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->SetPlayersJoined(n, mGame.mPlayerCount);
 }
 
-void PhotonManager::SendOwnProfile(platform::CallTarget target) {
+void RoomClient::SendOwnProfile(platform::CallTarget target) {
     const GameManager::PlayerProfile& me = mGame.mPlayerProfile;
     Send("SharePlayerInfo", {me.mName, me.mMode, me.mID, mGame.GetLocalID()}, target);
 }
 
-void PhotonManager::OnPlayerEntered(const platform::RoomMember& member) {
+void RoomClient::OnPlayerEntered(const platform::RoomMember& member) {
     const int count = static_cast<int>(mRooms->GetMembers().size());
     if (count == mGame.mPlayerCount && mRooms->IsMasterClient()) {
         mMatchReady = true;
@@ -231,32 +232,32 @@ void PhotonManager::OnPlayerEntered(const platform::RoomMember& member) {
     SendOwnProfile(platform::CallTarget::Member(member.mActorNumber));
 }
 
-void PhotonManager::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
+void RoomClient::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
 
-void PhotonManager::OnDisconnected(platform::DisconnectCause cause) {
-    Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::PhotonCalls);
+void RoomClient::OnDisconnected(platform::DisconnectCause cause) {
+    Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::Room);
     if (cause == platform::DisconnectCause::ClientRequest || mSwitchingOffline) return;
     // Departures during the match are handled elsewhere; before it, the player goes back to the title.
     if (mGame.IsPreGame() && mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
 }
 
-void PhotonManager::CloseRoom() {
+void RoomClient::CloseRoom() {
     if (!IsInRoom()) return;
     mRooms->SetRoomOpen(false);
     mRooms->SetRoomVisible(false);
 }
 
-void PhotonManager::ReopenRoom() {
+void RoomClient::ReopenRoom() {
     if (!IsInRoom()) return;
     mRooms->SetRoomOpen(true);
     mRooms->SetRoomVisible(true);
 }
 
-void PhotonManager::UpdateCustomProperties(const std::string& key, const platform::RoomValue& value) {
+void RoomClient::UpdateCustomProperties(const std::string& key, const platform::RoomValue& value) {
     if (mRooms) mRooms->SetLocalPlayerProperty(key, value);
 }
 
-std::optional<platform::RoomValue> PhotonManager::GetCustomProperties(const std::string& key, const platform::RoomMember& member) const {
+std::optional<platform::RoomValue> RoomClient::GetCustomProperties(const std::string& key, const platform::RoomMember& member) const {
     const auto it = member.mProps.find(key);
     if (it == member.mProps.end()) {
         Log("Key " + key + " Not Found PlayerID : " + std::to_string(member.mActorNumber), Debugger::UI);
@@ -267,7 +268,7 @@ std::optional<platform::RoomValue> PhotonManager::GetCustomProperties(const std:
 
 // ---- the start of the match ------------------------------------------------------------------
 
-void PhotonManager::CallStartMatch() {
+void RoomClient::CallStartMatch() {
     if (!IsInRoom()) return;
     if (static_cast<int>(mRooms->GetMembers().size()) != mGame.mPlayerCount) {
         ReopenRoom();
@@ -276,13 +277,13 @@ void PhotonManager::CallStartMatch() {
     Send("StartMatch", {}, platform::CallTarget::All());
 }
 
-void PhotonManager::FetchAllPlayers() {
+void RoomClient::FetchAllPlayers() {
     if (!IsInRoom()) return;
     for (const platform::RoomMember& m : mRooms->GetMembers()) {
         const auto seat = GetCustomProperties("PlayerID", m);
         const int* id = seat ? std::get_if<int>(&*seat) : nullptr;
-        if (!id || *id < 0 || *id >= static_cast<int>(mPhotonPlayers.size())) {
-            Log("Exception caught: member " + std::to_string(m.mActorNumber) + " has no seat", Debugger::PhotonCalls);
+        if (!id || *id < 0 || *id >= static_cast<int>(mSeatProfiles.size())) {
+            Log("Exception caught: member " + std::to_string(m.mActorNumber) + " has no seat", Debugger::Room);
             return;
         }
         const auto name = GetCustomProperties("Name", m);
@@ -291,24 +292,24 @@ void PhotonManager::FetchAllPlayers() {
         const std::string* nameText = name ? std::get_if<std::string>(&*name) : nullptr;
         const std::string* modeText = mode ? std::get_if<std::string>(&*mode) : nullptr;
         const std::string* pictureText = picture ? std::get_if<std::string>(&*picture) : nullptr;
-        mPhotonPlayers[static_cast<std::size_t>(*id)].name = nameText ? *nameText : std::string();
+        mSeatProfiles[static_cast<std::size_t>(*id)].name = nameText ? *nameText : std::string();
         GetPhoto(*id, modeText ? *modeText : std::string(), pictureText ? *pictureText : std::string());
     }
 }
 
-void PhotonManager::GetPhoto(int seat, const std::string& mode, const std::string& photoID) {
-    if (seat < 0 || seat >= static_cast<int>(mPhotonPlayers.size())) return;
+void RoomClient::GetPhoto(int seat, const std::string& mode, const std::string& photoID) {
+    if (seat < 0 || seat >= static_cast<int>(mSeatProfiles.size())) return;
     const auto slot = static_cast<std::size_t>(seat);
-    if (mode != "Facebook") {
+    if (!LoginMode::IsSocial(mode)) {
         // A number that is no guest picture leaves the default avatar.
-        mPhotonPlayers[slot].photo = GuestPictures::PictureOf(photoID);
+        mSeatProfiles[slot].photo = GuestPictures::PictureOf(photoID);
         return;
     }
-    mPhotonPlayers[slot].photo = GuestPictures::DefaultAvatar();
+    mSeatProfiles[slot].photo = GuestPictures::DefaultAvatar();
     const std::string& graph = mCtx.mServiceSettings.mSocialGraphEndpoint;
     if (graph.empty()) {
-        Log("www : social login is not configured", Debugger::PhotonCalls);
-        Log("Failed loading image", Debugger::PhotonCalls);
+        Log("www : social login is not configured", Debugger::Room);
+        Log("Failed loading image", Debugger::Room);
         return;
     }
     platform::HttpRequest request;
@@ -316,14 +317,14 @@ void PhotonManager::GetPhoto(int seat, const std::string& mode, const std::strin
     request.mMaxBytes = 2 * 1024 * 1024;
     std::weak_ptr<bool> alive = mAlive;
     mCtx.mHttp.GetPicture(request, [this, alive, seat, slot](const platform::HttpPicture& picture) {
-        if (alive.expired() || slot >= mPhotonPlayers.size()) return;
+        if (alive.expired() || slot >= mSeatProfiles.size()) return;
         if (!picture.mOk) {
-            Log("www : " + picture.mError, Debugger::PhotonCalls);
-            Log("Failed loading image", Debugger::PhotonCalls);
+            Log("www : " + picture.mError, Debugger::Room);
+            Log("Failed loading image", Debugger::Room);
             return;
         }
-        mPhotonPlayers[slot].photo = picture.mPicture;
-        Log("Fetched Facebook Profile", Debugger::PhotonCalls);
+        mSeatProfiles[slot].photo = picture.mPicture;
+        Log("Fetched social profile", Debugger::Room);
         // A picture that comes after the start goes on the seat's tab too.
         if (mGame.IsPreGame() || seat >= mGame.mPlayerCount) return;
         Player& p = mGame.GetPlayer(seat);
@@ -332,22 +333,22 @@ void PhotonManager::GetPhoto(int seat, const std::string& mode, const std::strin
     });
 }
 
-void PhotonManager::StartMatch() {
+void RoomClient::StartMatch() {
     if (mGame.mIsPrivateRoom) {
         const auto room = mRooms ? mRooms->CurrentRoom() : std::nullopt;
         if (room) mGame.mPlayerCount = room->mMaxPlayers;
     }
     std::vector<GameManager::PlayerProfile> seats(static_cast<std::size_t>(mGame.mPlayerCount));
-    for (std::size_t i = 0; i < seats.size() && i < mPhotonPlayers.size(); ++i) {
-        seats[i].mName = mPhotonPlayers[i].name;
-        seats[i].mPicture = mPhotonPlayers[i].photo;
+    for (std::size_t i = 0; i < seats.size() && i < mSeatProfiles.size(); ++i) {
+        seats[i].mName = mSeatProfiles[i].name;
+        seats[i].mPicture = mSeatProfiles[i].photo;
     }
     if (!mGame.OnlineMatchFound(seats)) return;
     if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
 }
 
-void PhotonManager::HandleFakePlayers() {
+void RoomClient::HandleFakePlayers() {
     if (!IsInRoom()) {
         if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
         return;
@@ -357,7 +358,7 @@ void PhotonManager::HandleFakePlayers() {
     const int max = room ? room->mMaxPlayers : mGame.mPlayerCount;
     if (m >= max && !mRooms->IsOfflineMode()) return;
     if (m == 1) {
-        Log("Setting it to offline mode.", Debugger::PhotonCalls);
+        Log("Setting it to offline mode.", Debugger::Room);
         if (!mRooms->IsOfflineMode()) SetOfflineMode();
         for (int seat = 0; seat < mGame.mPlayerCount; ++seat) {
             if (seat != mGame.GetLocalID()) mGame.GetPlayer(seat).mController = Player::Controller::AI;
@@ -370,7 +371,7 @@ void PhotonManager::HandleFakePlayers() {
     }
 }
 
-void PhotonManager::SetOfflineMode() {
+void RoomClient::SetOfflineMode() {
     mSwitchingOffline = true;
     mRooms->Disconnect();
     mRooms->SetOfflineMode(true);
@@ -382,10 +383,10 @@ void PhotonManager::SetOfflineMode() {
 
 // ---- the fake-player fallback ----------------------------------------------------------------
 
-void PhotonManager::OnExceededTimeToFindPlayers() {
-    Log("OnExceededTimeToFindPlayers", Debugger::PhotonCalls);
+void RoomClient::OnExceededTimeToFindPlayers() {
+    Log("OnExceededTimeToFindPlayers", Debugger::Room);
     if (IsMasterClient() && IsInRoom()) {
-        Log("IsInRoom and IsTheMasterClient", Debugger::PhotonCalls);
+        Log("IsInRoom and IsTheMasterClient", Debugger::Room);
         CloseRoom();
         const int c = static_cast<int>(mRooms->GetMembers().size());
         LoadFakePlayers(mGame.mPlayerCount - c, c);
@@ -401,17 +402,17 @@ void PhotonManager::OnExceededTimeToFindPlayers() {
     }
 }
 
-void PhotonManager::LoadFakePlayers(int count, int c) {
-    Log("Count Of Fake Players: " + std::to_string(count), Debugger::PhotonCalls);
-    if (!mPlayFab) return;
-    const auto& records = mPlayFab->FakePlayers();
+void RoomClient::LoadFakePlayers(int count, int c) {
+    Log("Count Of Fake Players: " + std::to_string(count), Debugger::Room);
+    if (!mAccount) return;
+    const auto& records = mAccount->FakePlayers();
     for (int i = 0; i < count; ++i) {
-        Log("i + 1:" + std::to_string(i + 1), Debugger::PhotonCalls);
+        Log("i + 1:" + std::to_string(i + 1), Debugger::Room);
         // Record 0 is the player's own neighbour on the leaderboard and is never shown.
         if (i + 1 >= static_cast<int>(records.size())) break;
-        const PlayFabManager::FakePlayerData& r = records[static_cast<std::size_t>(i + 1)];
+        const AccountClient::FakePlayerData& r = records[static_cast<std::size_t>(i + 1)];
         const int seat = c + i;
-        Log("LoadedFakePlayer: " + std::to_string(seat), Debugger::PhotonCalls);
+        Log("LoadedFakePlayer: " + std::to_string(seat), Debugger::Room);
         if (IsInRoom()) {
             Send("SharePlayerInfo", {r.mName, r.mMode, r.mID, seat}, platform::CallTarget::Others());
             Send("ShareFakePlayerInfo", {r.mName, r.mMode, r.mID, seat}, platform::CallTarget::All());
@@ -422,28 +423,28 @@ void PhotonManager::LoadFakePlayers(int count, int c) {
     }
 }
 
-void PhotonManager::ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index) {
-    if (mPhotonPlayers.empty()) {
-        Log("Init mPhotonPlayers", Debugger::PhotonCalls);
-        mPhotonPlayers.resize(static_cast<std::size_t>(mGame.mPlayerCount));
+void RoomClient::ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index) {
+    if (mSeatProfiles.empty()) {
+        Log("Init mSeatProfiles", Debugger::Room);
+        mSeatProfiles.resize(static_cast<std::size_t>(mGame.mPlayerCount));
     }
-    if (index < 0 || index >= static_cast<int>(mPhotonPlayers.size())) return;
+    if (index < 0 || index >= static_cast<int>(mSeatProfiles.size())) return;
     if (std::find(mFakePlayerIDs.begin(), mFakePlayerIDs.end(), index) == mFakePlayerIDs.end()) mFakePlayerIDs.push_back(index);
-    mPhotonPlayers[static_cast<std::size_t>(index)].name = name.empty() ? "Guest" : name;
+    mSeatProfiles[static_cast<std::size_t>(index)].name = name.empty() ? "Guest" : name;
     GetPhoto(index, mode, id);
 }
 
-void PhotonManager::ForceStartMatch() {
+void RoomClient::ForceStartMatch() {
     mMatchReady = true;
     if (mGame.mOnlinePages) mGame.mOnlinePages->HideLeaveDialog();
-    Log("ForceStartMatch", Debugger::PhotonCalls);
+    Log("ForceStartMatch", Debugger::Room);
     Invoke("FetchAllPlayers", kFetchDelay, [this] {
         if (IsInRoom()) Send("FetchAllPlayers", {}, platform::CallTarget::All());
     });
     Invoke("ForceCallStartMatch", kStartDelay, [this] { ForceCallStartMatch(); });
 }
 
-void PhotonManager::ForceCallStartMatch() {
+void RoomClient::ForceCallStartMatch() {
     if (IsInRoom() && IsMasterClient()) {
         Send("StartMatch", {}, platform::CallTarget::All());
     } else if (!IsInRoom() && mRooms) {
@@ -454,7 +455,7 @@ void PhotonManager::ForceCallStartMatch() {
 
 // ---- calls arriving ---------------------------------------------------------------------------
 
-void PhotonManager::SendAction(const GameAction& action) {
+void RoomClient::SendAction(const GameAction& action) {
     std::vector<CallField> fields = CallFieldsOf(action);
     platform::CallParams params;
     params.reserve(fields.size());
@@ -463,14 +464,14 @@ void PhotonManager::SendAction(const GameAction& action) {
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
-void PhotonManager::SendShuffleLists(const std::vector<int>& communityChest, const std::vector<int>& chance) {
+void RoomClient::SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune) {
     Calls::SendShuffleLists lists;
-    for (int id : communityChest) lists.mCommunityChestList.Add(id);
-    for (int id : chance) lists.mChanceList.Add(id);
+    for (int id : treasury) lists.mTreasuryList.Add(id);
+    for (int id : fortune) lists.mFortuneList.Add(id);
     SendAction(lists);
 }
 
-CallSender PhotonManager::SenderOf(int actor, bool wasMaster) const {
+CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
     CallSender s;
     s.mWasMaster = wasMaster;
     s.mIsOwn = mRooms && (mRooms->IsOfflineMode() || actor == mRooms->LocalActorNumber());
@@ -489,7 +490,7 @@ CallSender PhotonManager::SenderOf(int actor, bool wasMaster) const {
     return s;
 }
 
-void PhotonManager::OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) {
+void RoomClient::OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) {
     const CallSender sender = SenderOf(senderActor, senderWasMaster);
     if (name == kShareDigest) {
         const int* turn = IntAt(params, 0);
@@ -509,10 +510,10 @@ void PhotonManager::OnCall(const std::string& name, const platform::CallParams& 
     if (parsed.Ok() && CallFieldsOf(*parsed.mValue) != fields) return Refuse(text, "its fields are not of the call's types");
     if (parsed.Ok() && !IsQueued(*parsed.mValue)) return OnImmediateCall(*parsed.mValue, sender);
     // Anything else waits its turn, and is judged when it reaches the head.
-    OnPhotonCallQueue(std::move(text), sender);
+    EnqueueCall(std::move(text), sender);
 }
 
-void PhotonManager::OnImmediateCall(const GameAction& action, const CallSender& sender) {
+void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sender) {
     if (!MayPlay(action, sender, mGame.GetActiveID(), mFakePlayerIDs)) return Refuse(ToCallText(action), "the sender may not send it");
     if (const auto* c = std::get_if<Calls::SharePlayerInfo>(&action)) {
         if (mGame.mOnlinePages) mGame.mOnlinePages->FoundPlayer(c->mName.Str(), c->mLoginMode.Str(), c->mID.Str(), c->mLocalID);
@@ -530,13 +531,13 @@ void PhotonManager::OnImmediateCall(const GameAction& action, const CallSender& 
 
 // ---- the queue ------------------------------------------------------------------------------
 
-void PhotonManager::OnPhotonCallQueue(std::string call, CallSender sender) {
-    Log("OnPhotonCallQueue : " + call + "; QueueCount : " + std::to_string(mPhotonQueue.size()), Debugger::Queue);
-    mPhotonQueue.push_back({std::move(call), sender});
-    if (mPhotonQueue.size() == 1) OnPlayPhotonCall();
+void RoomClient::EnqueueCall(std::string call, CallSender sender) {
+    Log("EnqueueCall : " + call + "; QueueCount : " + std::to_string(mCallQueue.size()), Debugger::Queue);
+    mCallQueue.push_back({std::move(call), sender});
+    if (mCallQueue.size() == 1) PlayQueue();
 }
 
-void PhotonManager::OnPlayPhotonCall() {
+void RoomClient::PlayQueue() {
     // A completion invoked from inside the played operation comes back here; the loop plays the
     // next head instead of nesting, so a run of calls that complete at once never deepens the stack.
     if (mInPlay) {
@@ -551,27 +552,27 @@ void PhotonManager::OnPlayPhotonCall() {
     mInPlay = false;
 }
 
-void PhotonManager::Refuse(const std::string& call, const std::string& why) {
+void RoomClient::Refuse(const std::string& call, const std::string& why) {
     Log("Refused " + call + ": " + why, Debugger::Queue);
     if (mOnRefused) mOnRefused(call, why);
 }
 
-JobQueueComplete PhotonManager::MakeCompletion() {
+JobQueueComplete RoomClient::MakeCompletion() {
     const std::uint64_t head = mHeadSeq;
     std::weak_ptr<bool> alive = mAlive;
     return [this, head, alive] {
         if (alive.expired()) return;
-        OnPhotonCallComplete(head);
+        OnQueuedCallComplete(head);
     };
 }
 
-void PhotonManager::PlayHead() {
-    if (mPhotonQueue.empty() || mHeadPlaying) return;
+void RoomClient::PlayHead() {
+    if (mCallQueue.empty() || mHeadPlaying) return;
     // Nothing is played before this device's first turn has begun: the match set-up and the
     // opening run at their own pace on each device.
     if (mGame.TurnsStarted() == 0 && !mGame.IsMatchOver()) return;
-    const QueuedCall head = mPhotonQueue.front();
-    Log("OnPlayPhotonCall : " + head.mText, Debugger::Queue);
+    const QueuedCall head = mCallQueue.front();
+    Log("PlayQueue : " + head.mText, Debugger::Queue);
     mExecutedQueueList.push_back(head.mText);
     ++mHeadSeq;
     mHeadPlaying = true;
@@ -610,28 +611,28 @@ void PhotonManager::PlayHead() {
     mGame.Dispatch(action, std::move(done));
 }
 
-void PhotonManager::OnPhotonCallComplete(std::uint64_t head) {
+void RoomClient::OnQueuedCallComplete(std::uint64_t head) {
     // A completion that is not the running head's (called twice, or late) must not take away a
     // text that has not been played.
-    if (head != mHeadSeq || !mHeadPlaying || mPhotonQueue.empty()) {
+    if (head != mHeadSeq || !mHeadPlaying || mCallQueue.empty()) {
         Log("OnPhotoCallComplete ignored: not the running call's", Debugger::Queue);
         return;
     }
-    const std::string text = mPhotonQueue.front().mText;
-    mPhotonQueue.pop_front();
+    const std::string text = mCallQueue.front().mText;
+    mCallQueue.pop_front();
     mHeadPlaying = false;
     Log("OnPhotoCallComplete : " + text, Debugger::Queue);
     if (mInPlay) {
-        OnPlayPhotonCall(); // completed inside its own play: the loop there plays the next
+        PlayQueue(); // completed inside its own play: the loop there plays the next
         return;
     }
     // A completion from inside a later step of the operation (a move that ends at once) may
     // come before that step has finished its own changes: the next call waits until it returns,
     // or it would begin from a state no other device sees.
-    Invoke("OnPlayPhotonCall", 0, [this] { OnPlayPhotonCall(); });
+    Invoke("PlayQueue", 0, [this] { PlayQueue(); });
 }
 
-void PhotonManager::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
+void RoomClient::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
     Log(std::string("Is Drawing Card: ") + (mGame.mIsDrawingCard ? "True" : "False"), Debugger::Queue);
     if (!mGame.mIsDrawingCard) {
         mGame.OnTimeOut(skipDouble, true, std::move(done));
@@ -641,12 +642,12 @@ void PhotonManager::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
     WaitForDrawCardToEnd(skipDouble, std::move(done), true);
 }
 
-void PhotonManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done, bool first) {
+void RoomClient::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done, bool first) {
     if (first) {
         Log("WaitForDrawCardToEnd", Debugger::Queue);
         mGame.mJailSkipDouble = skipDouble;
-        if (mGame.mBoard && mGame.mBoard->IsPayOrTakeChanceShowing()) {
-            Log("PayOrTakeAChanceWindowOpen", Debugger::Queue);
+        if (mGame.mBoard && mGame.mBoard->IsPayOrDrawFortuneShowing()) {
+            Log("PayOrDrawFortuneWindowOpen", Debugger::Queue);
             mGame.EndTurn(true);
             Complete(done);
             return;
@@ -663,7 +664,7 @@ void PhotonManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done,
 
 // ---- desync detection -----------------------------------------------------------------------
 
-void PhotonManager::OnEndOfTurnPlayed() {
+void RoomClient::OnEndOfTurnPlayed() {
     // Every device plays the same ends of turn in the same order: the state as each one begins is
     // the same on all of them, or something went astray since the last.
     const int turn = ++mEndTurns;
@@ -674,14 +675,14 @@ void PhotonManager::OnEndOfTurnPlayed() {
     CompareDigests(turn);
 }
 
-void PhotonManager::OnDigest(int turn, const std::string& digest, const CallSender& sender) {
+void RoomClient::OnDigest(int turn, const std::string& digest, const CallSender& sender) {
     if (!sender.mWasMaster || sender.mIsOwn) return; // only the master's word counts
     mMasterDigests[turn] = digest;
     while (mMasterDigests.size() > kDigestsKept) mMasterDigests.erase(mMasterDigests.begin());
     CompareDigests(turn);
 }
 
-void PhotonManager::CompareDigests(int turn) {
+void RoomClient::CompareDigests(int turn) {
     const auto own = mOwnDigests.find(turn);
     const auto master = mMasterDigests.find(turn);
     if (own == mOwnDigests.end() || master == mMasterDigests.end()) return;

@@ -24,11 +24,11 @@
 namespace Quarn::Vexil::Tollaro {
 class GameManager;
 }
-class PlayFabManager;
+class AccountClient;
 
-class PhotonManager : public platform::Behaviour, public Quarn::Vexil::Tollaro::OnlineRoom, public platform::RoomListener {
+class RoomClient : public platform::Behaviour, public Quarn::Vexil::Tollaro::OnlineRoom, public platform::RoomListener {
 public:
-    struct PhotonPlayerProfiles {
+    struct SeatProfiles {
         std::string name;
         std::string photo;
     };
@@ -38,7 +38,7 @@ public:
         Quarn::Vexil::Tollaro::CallSender mSender;
     };
 
-    static constexpr const char* kGameVersion = "TollaroSkin_v1.0_RC";
+    static constexpr const char* kGameVersion = "TollaroSkin_v1.1_RC";
     // Seconds from a full room (or a forced start) to the player list and to the start.
     static constexpr double kFetchDelay = 2;
     static constexpr double kStartDelay = 4;
@@ -47,11 +47,11 @@ public:
     // Calls a desync report lists.
     static constexpr std::size_t kReportCalls = 12;
 
-    // playFab may be null (no fake players then).
-    PhotonManager(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, const PlayFabManager* playFab);
-    ~PhotonManager() override;
-    PhotonManager(const PhotonManager&) = delete;
-    PhotonManager& operator=(const PhotonManager&) = delete;
+    // account may be null (no fake players then).
+    RoomClient(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game, const AccountClient* account);
+    ~RoomClient() override;
+    RoomClient(const RoomClient&) = delete;
+    RoomClient& operator=(const RoomClient&) = delete;
 
     std::string GameVersion = kGameVersion;
 
@@ -74,7 +74,7 @@ public:
     void StartMatch();
     void FetchAllPlayers();
     // The master's deck order, to the other devices.
-    void SendShuffleLists(const std::vector<int>& communityChest, const std::vector<int>& chance);
+    void SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune);
     void SharePlayerInfo(const std::string& name, const std::string& loginMode, const std::string& id, int localID);
     void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index);
     void LoadFakePlayers(int count, int c);
@@ -85,16 +85,16 @@ public:
     std::optional<platform::RoomValue> GetCustomProperties(const std::string& key, const platform::RoomMember& member) const;
 
     // The call queue.
-    void OnPhotonCallQueue(std::string call, Quarn::Vexil::Tollaro::CallSender sender);
-    void OnPlayPhotonCall();
+    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender);
+    void PlayQueue();
 
     std::vector<std::string> mExecutedQueueList;
-    std::deque<QueuedCall> mPhotonQueue;
+    std::deque<QueuedCall> mCallQueue;
     // Shows the room service's connection state (a diagnostic label on the matchmaking page).
     platform::ui::Label mConnectionLabel;
     std::optional<platform::ConnectionState> mShownState;
     bool mMatchReady = false;
-    std::vector<PhotonPlayerProfiles> mPhotonPlayers;
+    std::vector<SeatProfiles> mSeatProfiles;
     std::vector<int> mFakePlayerIDs;
 
     // Observers for tools and tests: a queued call about to be played (after its checks passed),
@@ -134,7 +134,7 @@ private:
     void PlayHead();
     void Refuse(const std::string& call, const std::string& why);
     Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
-    void OnPhotonCallComplete(std::uint64_t head);
+    void OnQueuedCallComplete(std::uint64_t head);
     void PlayTimeOut(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done);
     void WaitForDrawCardToEnd(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done, bool first);
     void OnEndOfTurnPlayed();
@@ -143,7 +143,7 @@ private:
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
-    const PlayFabManager* mPlayFab;
+    const AccountClient* mAccount;
     platform::RoomService* mRooms;
     std::uint64_t mUpdate = 0;
     bool mSwitchingOffline = false;

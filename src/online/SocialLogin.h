@@ -9,17 +9,17 @@
 
 class Debugger;
 
-class FacebookManager {
+class SocialLogin {
 public:
-    using OnFacebookLogin = std::function<void(bool isSuccess, const std::string& fbid, const std::string& name,
+    using OnSocialLogin = std::function<void(bool isSuccess, const std::string& socialId, const std::string& name,
                                                const std::string& photoURL)>;
 
     // network null: this build offers no social login. setTimeScale: 0 while the client covers
     // the game, 1 when it is back.
-    FacebookManager(platform::SocialNetwork* network, const Debugger& debugger, std::function<void(float)> setTimeScale);
+    SocialLogin(platform::SocialNetwork* network, const Debugger& debugger, std::function<void(float)> setTimeScale);
 
     bool IsAvailable() const { return mNetwork != nullptr; }
-    void CallFBInit(OnFacebookLogin onLogin);
+    void InitSocialLogin(OnSocialLogin onLogin);
     void OnLogout();
 
     const std::string& ID() const { return mID; }
@@ -34,6 +34,6 @@ private:
     const Debugger& mDebugger;
     std::function<void(float)> mSetTimeScale;
     std::string mID, mName, mPhotoURL;
-    OnFacebookLogin onFacebookLoginEvent;
+    OnSocialLogin onSocialLoginEvent;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -1,4 +1,5 @@
-#include "online/PlayFabManager.h"
+#include "online/AccountClient.h"
+#include "services/LoginMode.h"
 
 #include "platform/net/BackendHttp.h"
 #include "services/Debugger.h"
@@ -6,7 +7,7 @@
 
 #include <utility>
 
-PlayFabManager::PlayFabManager(platform::Backend* backend, platform::Http& http, const Debugger& debugger,
+AccountClient::AccountClient(platform::Backend* backend, platform::Http& http, const Debugger& debugger,
                                std::unique_ptr<platform::Random> random, std::string titleId, std::string customId,
                                std::string graphEndpoint)
     : mBackend(backend),
@@ -19,23 +20,23 @@ PlayFabManager::PlayFabManager(platform::Backend* backend, platform::Http& http,
     ResetFakePlayers();
 }
 
-PlayFabManager::~PlayFabManager() {
+AccountClient::~AccountClient() {
     for (platform::HttpRequestId id : mPictureRequests) {
         if (id) mHttp.Cancel(id);
     }
 }
 
 template <class Fn>
-auto PlayFabManager::Guard(Fn fn) {
+auto AccountClient::Guard(Fn fn) {
     return [this, alive = std::weak_ptr<int>(mAlive), run = mRun, fn = std::move(fn)](auto&&... args) {
         if (alive.expired() || run != mRun) return;
         fn(std::forward<decltype(args)>(args)...);
     };
 }
 
-void PlayFabManager::Log(const std::string& line) const { mDebugger.LogPlain(line); }
+void AccountClient::Log(const std::string& line) const { mDebugger.LogPlain(line); }
 
-void PlayFabManager::ResetFakePlayers() {
+void AccountClient::ResetFakePlayers() {
     for (int i = 0; i < kFakePlayers; ++i) {
         if (mPictureRequests[static_cast<std::size_t>(i)]) mHttp.Cancel(mPictureRequests[static_cast<std::size_t>(i)]);
         mPictureRequests[static_cast<std::size_t>(i)] = 0;
@@ -44,7 +45,7 @@ void PlayFabManager::ResetFakePlayers() {
     }
 }
 
-void PlayFabManager::Login(const std::string& name, const std::string& mode, const std::string& id) {
+void AccountClient::Login(const std::string& name, const std::string& mode, const std::string& id) {
     ++mRun;
     Log("Backend login: Name - " + name + "; Mode - " + mode + "; ID - " + id);
     ResetFakePlayers();
@@ -55,13 +56,13 @@ void PlayFabManager::Login(const std::string& name, const std::string& mode, con
     mBackend->SetTitleId(mTitleID);
     mBackend->LoginWithCustomId(
         mCustomId, true, Guard([this, name, mode, id](const platform::BackendLogin& login) {
-            mMyPlayFabID = login.mPlayerId;
+            mAccountId = login.mPlayerId;
             PushUserData(name, mode, id);
         }),
         Guard([this](const platform::BackendError& e) { Log("Backend login failed: " + e.mMessage); }));
 }
 
-void PlayFabManager::PushUserData(const std::string& name, const std::string& mode, const std::string& id) {
+void AccountClient::PushUserData(const std::string& name, const std::string& mode, const std::string& id) {
     mBackend->UpdateUserData(
         {{"Name", name}, {"Mode", mode}, {"ID", id}}, platform::UserDataPermission::Public, Guard([this] {
             Log("Data pushed successfully");
@@ -71,7 +72,7 @@ void PlayFabManager::PushUserData(const std::string& name, const std::string& mo
         Guard([this](const platform::BackendError& e) { Log("Got error setting user data " + e.mCode); }));
 }
 
-void PlayFabManager::SubmitStats(const std::string& statisticName, int statisticValue) {
+void AccountClient::SubmitStats(const std::string& statisticName, int statisticValue) {
     Log("SubmitStats : " + std::to_string(statisticValue));
     mBackend->UpdatePlayerStatistic(
         statisticName, statisticValue, Guard([this, statisticName] {
@@ -81,22 +82,22 @@ void PlayFabManager::SubmitStats(const std::string& statisticName, int statistic
         Guard([this](const platform::BackendError& e) { Log("SubmitStatsError: " + e.mMessage); }));
 }
 
-void PlayFabManager::GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount) {
+void AccountClient::GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount) {
     Log("GetLeaderboardAroundCurrentUser");
     mBackend->GetLeaderboardAroundPlayer(
         leaderboardName, maxResultsCount, Guard([this](const std::vector<platform::LeaderboardEntry>& entries) {
             Log("GetLeaderboardAroundCurrentUserSuccess count : " + std::to_string(entries.size()));
             for (std::size_t i = 0; i < entries.size() && i < static_cast<std::size_t>(kFakePlayers); ++i) {
-                if (entries[i].mPlayerId != mMyPlayFabID) FetchUserData(entries[i].mPlayerId, static_cast<int>(i));
+                if (entries[i].mPlayerId != mAccountId) FetchUserData(entries[i].mPlayerId, static_cast<int>(i));
             }
             if (!entries.empty()) Log("Result: " + entries.front().mPlayerId);
         }),
         Guard([this](const platform::BackendError& e) { Log("GetLeaderboardAroundCurrentUserSuccessFailed " + e.mMessage); }));
 }
 
-void PlayFabManager::FetchUserData(const std::string& playfabId, int index) {
+void AccountClient::FetchUserData(const std::string& accountId, int index) {
     mBackend->GetUserData(
-        playfabId, {"Name", "Mode", "ID"},
+        accountId, {"Name", "Mode", "ID"},
         Guard([this, index](const std::map<std::string, platform::UserDataRecord>& data) {
             if (data.empty()) {
                 Log("No user data available");
@@ -121,9 +122,9 @@ void PlayFabManager::FetchUserData(const std::string& playfabId, int index) {
         }));
 }
 
-void PlayFabManager::FetchPicture(int index) {
+void AccountClient::FetchPicture(int index) {
     FakePlayerData& record = mFakePlayersData[static_cast<std::size_t>(index)];
-    if (record.mMode != "Facebook") {
+    if (!LoginMode::IsSocial(record.mMode)) {
         record.mPhoto = GuestPictures::PictureOf(record.mID);
         return;
     }

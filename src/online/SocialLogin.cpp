@@ -1,16 +1,16 @@
-#include "online/FacebookManager.h"
+#include "online/SocialLogin.h"
 
 #include "platform/Json.h"
 #include "services/Debugger.h"
 
 #include <memory>
 
-FacebookManager::FacebookManager(platform::SocialNetwork* network, const Debugger& debugger,
+SocialLogin::SocialLogin(platform::SocialNetwork* network, const Debugger& debugger,
                                  std::function<void(float)> setTimeScale)
     : mNetwork(network), mDebugger(debugger), mSetTimeScale(std::move(setTimeScale)) {}
 
-void FacebookManager::CallFBInit(OnFacebookLogin onLogin) {
-    onFacebookLoginEvent = std::move(onLogin);
+void SocialLogin::InitSocialLogin(OnSocialLogin onLogin) {
+    onSocialLoginEvent = std::move(onLogin);
     if (!mNetwork) return;
     if (mNetwork->IsInitialized()) {
         mNetwork->ActivateApp();
@@ -34,10 +34,10 @@ void FacebookManager::CallFBInit(OnFacebookLogin onLogin) {
         });
 }
 
-void FacebookManager::Login() {
+void SocialLogin::Login() {
     std::weak_ptr<int> alive = mAlive;
     // Whatever the login says, the graph query tells whether there is a person to read.
-    mNetwork->LogInWithReadPermissions({"public_profile", "email"}, [this, alive](bool) {
+    mNetwork->LogIn({"public_profile", "email"}, [this, alive](bool) {
         if (alive.expired()) return;
         mNetwork->GraphGet("/me?fields=name,picture.width(200).height(200)", [this, alive](const platform::GraphAnswer& answer) {
             if (!alive.expired()) GetProfileInfo(answer);
@@ -45,7 +45,7 @@ void FacebookManager::Login() {
     });
 }
 
-void FacebookManager::GetProfileInfo(const platform::GraphAnswer& answer) {
+void SocialLogin::GetProfileInfo(const platform::GraphAnswer& answer) {
     if (!answer.mOk || answer.mCancelled) return;
     mDebugger.LogPlain("GetProfileInfo " + answer.mRaw);
     auto parsed = platform::json::Parse(answer.mRaw);
@@ -64,9 +64,9 @@ void FacebookManager::GetProfileInfo(const platform::GraphAnswer& answer) {
     const platform::json::Value* data = picture ? picture->Find("data") : nullptr;
     const platform::json::Value* url = data ? data->Find("url") : nullptr;
     if (url && url->IsString()) mPhotoURL = url->AsString();
-    if (onFacebookLoginEvent) onFacebookLoginEvent(true, mID, mName, mPhotoURL);
+    if (onSocialLoginEvent) onSocialLoginEvent(true, mID, mName, mPhotoURL);
 }
 
-void FacebookManager::OnLogout() {
+void SocialLogin::OnLogout() {
     if (mNetwork && mNetwork->IsInitialized()) mNetwork->LogOut();
 }

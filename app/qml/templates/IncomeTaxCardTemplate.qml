@@ -1,4 +1,0 @@
-import QtQuick
-import "../components"
-
-DeedCard { kind: "tax"; picture: "tiles/incometax" }

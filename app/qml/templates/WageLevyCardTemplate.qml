@@ -1,0 +1,4 @@
+import QtQuick
+import "../components"
+
+DeedCard { kind: "tax"; picture: "tiles/wagelevy" }
