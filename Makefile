@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server sim bench bench-startup loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
+.PHONY: run test deps build build-werror server cluster sim bench bench-startup loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -27,6 +27,10 @@ sim: build
 
 server: build
 	$(BUILD)/server/tollaro-server
+
+# Redis, PostgreSQL and three nodes sharing the room directory, on loopback (README, "A cluster").
+cluster: build
+	@scripts/cluster.sh $(BUILD)
 
 # The game's start-up beside the smallest Qt Quick window, on one Xvfb display and renderer: time
 # to the first frame and RSS there, for a first start (no caches) and a later one, medians of RUNS.

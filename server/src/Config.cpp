@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include "ClusterDirectory.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -92,6 +94,15 @@ const std::vector<Option>& Options() {
         INT_OPTION("docs-recheck-ms", mDocsRecheckMs, 0, 1 << 30, "how often document files are looked at for changes (default 1000)"),
         Option{"quiet", "no log lines but errors (0 or 1)",
                [](Config& c, const std::string& v) { c.mQuiet = v == "1" || v == "true"; return v == "0" || v == "1" || v == "true" || v == "false"; }},
+        // Several nodes (server/PROTOCOL.md)
+        Option{"directory", "share the room directory with other nodes in Redis: redis://HOST:PORT (default: this process's own)",
+               [](Config& c, const std::string& v) { c.mDirectory = v; return true; }},
+        Option{"node-id", "this node's id in the shared directory (letters, digits, '.', '_', '-')",
+               [](Config& c, const std::string& v) { c.mNodeId = v; return true; }},
+        Option{"advertise", "where clients reach this node, sent to those redirected here: ws://HOST:PORT",
+               [](Config& c, const std::string& v) { c.mAdvertise = v; return true; }},
+        INT_OPTION("directory-ttl-ms", mDirectoryTtlMs, 300, 600000, "a node silent this long leaves the directory with its rooms (default 3000)"),
+        INT_OPTION("ticket-ms", mTicketMs, 100, 600000, "how long a seat waits for a redirected client (default 10000)"),
         // The backend role (server/BACKEND.md)
         Option{"backend", "the accounts API: off, on (beside the rooms) or alone (default off)",
                [](Config& c, const std::string& v) { return ToRole(v, c.mBackend.mRole); }},
@@ -182,6 +193,23 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
     if (config.mPingTimeoutMs <= config.mPingIntervalMs) {
         result.mError = "ping timeout must be longer than the ping interval";
         return result;
+    }
+    if (!config.mDirectory.empty()) {
+        std::string host;
+        int port = 0;
+        if (!ParseRedisAddress(config.mDirectory, host, port)) {
+            result.mError = "--directory must be redis://HOST:PORT";
+            return result;
+        }
+        if (!ValidNodeId(config.mNodeId)) {
+            result.mError = "--directory needs --node-id: 1..64 letters, digits, '.', '_' or '-'";
+            return result;
+        }
+        if (config.mAdvertise.rfind("ws://", 0) != 0 || config.mAdvertise.size() <= 5 || config.mAdvertise.size() > 200 ||
+            config.mAdvertise.find_first_of(" \t\n\r\"\\") != std::string::npos) {
+            result.mError = "--directory needs --advertise ws://HOST:PORT (where clients reach this node)";
+            return result;
+        }
     }
     if (config.mBackend.mRole != backend::Role::Off) {
         backend::DbTarget target;

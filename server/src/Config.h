@@ -52,6 +52,14 @@ struct Config {
 
     bool mQuiet = false;
 
+    // Several nodes sharing one room directory in Redis (server/PROTOCOL.md, "Several nodes");
+    // without --directory the directory is this process's own.
+    std::string mDirectory;               // redis://HOST:PORT
+    std::string mNodeId;                  // unique among the nodes
+    std::string mAdvertise;               // ws://HOST:PORT, where clients reach this node
+    int mDirectoryTtlMs = 3000;           // a node silent this long is gone, with its rooms
+    int mTicketMs = 10000;                // a seat held for a redirected client
+
     backend::BackendConfig mBackend; // the accounts API (--backend), off by default
 };
 

@@ -141,7 +141,7 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
     // Past this an oversized frame is not worth skipping byte by byte.
     const std::uint64_t hardCap = std::max<std::uint64_t>(maxFrame * 64, 1u << 20);
     std::size_t pos = 0;
-    while (pos < n && mPhase == Phase::Open && !mDoomed && !mMoveTo) {
+    while (pos < n && mPhase == Phase::Open && !Stopped()) {
         if (mS.mSkip) {
             std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(mS.mSkip, n - pos));
             mS.mSkip -= k;

@@ -287,6 +287,40 @@ std::uint64_t Directory::RoomCount() const {
     return mById.size();
 }
 
+std::string Directory::KindKeyOf(const std::string& version, int maxMembers, const Props& lobby) {
+    return KindKey(version, maxMembers, Sorted(lobby));
+}
+
+std::vector<std::string> Directory::IndexKeysOf(const std::string& version, int maxMembers, const Props& lobby) {
+    const Props sorted = Sorted(lobby);
+    std::vector<std::string> keys;
+    for (int seats : {maxMembers, 0}) {
+        keys.push_back(IndexKey(version, seats, nullptr));
+        for (const auto& prop : sorted) keys.push_back(IndexKey(version, seats, &prop));
+    }
+    return keys;
+}
+
+std::string Directory::NameKeyOf(const std::string& version, const std::string& name) {
+    std::string key;
+    WriteString(key, version);
+    key += '|';
+    WriteString(key, name);
+    return key;
+}
+
+std::string Directory::ExactKindFor(const std::string& version, int maxMembers, const Props& expected) {
+    return maxMembers != 0 && !expected.empty() ? KindKey(version, maxMembers, Sorted(expected)) : std::string();
+}
+
+std::vector<std::string> Directory::RequestKeysFor(const std::string& version, int maxMembers, const Props& expected) {
+    const Props wanted = Sorted(expected);
+    std::vector<std::string> keys;
+    if (wanted.empty()) keys.push_back(IndexKey(version, maxMembers, nullptr));
+    for (const auto& prop : wanted) keys.push_back(IndexKey(version, maxMembers, &prop));
+    return keys;
+}
+
 std::uint64_t Directory::KindsExamined() const {
     std::lock_guard lock(mMutex);
     return mExamined;

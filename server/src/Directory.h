@@ -79,6 +79,15 @@ public:
     // Kinds of room a random join has looked at, over the directory's life: the work under the lock.
     std::uint64_t KindsExamined() const;
 
+    // The same keys for the directory several nodes share: a room's kind, the index keys its kind
+    // is listed under while it has a joinable room, a room name's key; and for a random join, the
+    // exact kind it names (empty when it names none) and the index keys whose kinds all match it.
+    static std::string KindKeyOf(const std::string& version, int maxMembers, const Props& lobby);
+    static std::vector<std::string> IndexKeysOf(const std::string& version, int maxMembers, const Props& lobby);
+    static std::string NameKeyOf(const std::string& version, const std::string& name);
+    static std::string ExactKindFor(const std::string& version, int maxMembers, const Props& expected);
+    static std::vector<std::string> RequestKeysFor(const std::string& version, int maxMembers, const Props& expected);
+
     // How many kinds one random join looks at, at most, when its filter names several properties
     // and many kinds share each of them.
     static constexpr std::size_t kScanLimit = 64;

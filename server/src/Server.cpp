@@ -69,6 +69,7 @@ struct Server::Impl {
 
     ServerCore mCore;
     std::unique_ptr<backend::BackendService> mBackend;
+    std::unique_ptr<ClusterDirectory> mCluster; // outlives the shards, which hand it their last changes
     std::unique_ptr<Acceptor> mAcceptor;
     std::unique_ptr<Timer> mBackoffTimer;
     static constexpr std::int64_t kBackoffLogIntervalNs = 10'000'000'000;
@@ -94,6 +95,18 @@ bool Server::Start(std::string& error) {
             return false;
         }
         mImpl->mCore.mBackend = mImpl->mBackend.get();
+    }
+    if (!cfg.mDirectory.empty() && !mImpl->mCluster) {
+        ClusterSettings settings;
+        ParseRedisAddress(cfg.mDirectory, settings.mHost, settings.mPort);
+        settings.mNode = cfg.mNodeId;
+        settings.mAdvertise = cfg.mAdvertise;
+        settings.mTtlMs = cfg.mDirectoryTtlMs;
+        settings.mTicketMs = cfg.mTicketMs;
+        auto cluster = std::make_unique<ClusterDirectory>(settings);
+        if (!cluster->Start(error)) return false;
+        mImpl->mCluster = std::move(cluster);
+        mImpl->mCore.mCluster = mImpl->mCluster.get();
     }
     int threads = cfg.mThreads;
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::min(16u, std::thread::hardware_concurrency())));
@@ -131,6 +144,8 @@ int Server::Threads() const { return static_cast<int>(mImpl->mCore.mShards.size(
 void Server::Stop() {
     if (mImpl->mStopped) return;
     mImpl->mStopped = true;
+    // Out of the shared directory first, so no other node sends a client to a node that is going.
+    if (mImpl->mCluster) mImpl->mCluster->Stop();
     if (mImpl->mThreads.empty()) {
         if (mImpl->mBackend) mImpl->mBackend->Stop();
         return;

@@ -327,7 +327,9 @@ void Shard::OpCreateRoom(Conn& c, const json& j) {
     if (auto e = ReadString(j, "name", cfg.mMaxNameLength, name, false)) return fail(e->mCode, e->mMessage, e->mReject);
     RoomRequest request;
     if (auto e = ReadRoomRequest(j, cfg, request)) return fail(e->mCode, e->mMessage, e->mReject);
+    const bool generated = name.empty();
     if (name.empty()) name = mCore.mDirectory.UniqueName(c.mS.mVersion);
+    if (mCore.mCluster) return ClusterCreateRoom(c, std::move(request), std::move(name), generated, 0);
 
     DirectoryEntry entry;
     entry.mRoomId = mCore.mNextId.fetch_add(1, std::memory_order_relaxed);
@@ -383,6 +385,7 @@ void Shard::OpJoinOrCreate(Conn& c, const json& j) {
 }
 
 void Shard::JoinOrCreateNow(Conn& c) {
+    if (mCore.mCluster) return ClusterJoinOrCreate(c);
     const Config& cfg = Cfg();
     const RoomRequest& request = *c.mS.mJoinOrCreate;
     ++c.mS.mJoinAttempts;
@@ -415,6 +418,12 @@ void Shard::OpJoinRoom(Conn& c, const json& j) {
     if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
     std::string name;
     if (auto e = ReadString(j, "name", Cfg().mMaxNameLength, name, true)) return fail(e->mCode, e->mMessage, e->mReject);
+    if (mCore.mCluster) {
+        // A redirected client's ticket: the seat another node reserved for it here.
+        std::string ticket;
+        if (auto e = ReadString(j, "ticket", 64, ticket, false)) return fail(e->mCode, e->mMessage, e->mReject);
+        return ClusterJoinByName(c, name, ticket);
+    }
     Reservation r;
     switch (mCore.mDirectory.ReserveByName(c.mS.mVersion, name, r)) {
     case ReserveError::None: return JoinOrMove(c, r, JoinMode::ByName);
@@ -437,6 +446,7 @@ void Shard::OpJoinRandom(Conn& c, const json& j) {
         if (!v) return fail(code::BadRequest, "\"maxPlayers\" must be 0.." + std::to_string(Cfg().mMaxMembers), Reject::BadRequest);
         max = static_cast<int>(*v);
     }
+    if (mCore.mCluster) return ClusterJoinRandom(c, max, expected);
     Reservation r;
     if (mCore.mDirectory.ReserveRandom(c.mS.mVersion, max, expected, r) != ReserveError::None)
         return fail(code::NoMatch, "no open room matches", std::nullopt);
@@ -459,7 +469,7 @@ void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode) {
     else if (static_cast<int>(room->mMembers.size()) >= room->mMaxMembers) failure = byName ? code::RoomFull : code::NoMatch;
     else if (c.mRoom) failure = code::AlreadyInRoom;
     if (!failure.empty()) {
-        mCore.mDirectory.Release(roomId);
+        DirectoryRelease(roomId);
         // The room went or closed while the seat was on its way: a join-or-create looks again
         // (from here, where the connection now lives), a few times before it gives up.
         if (mode == JoinMode::OrCreate && c.mS.mJoinOrCreate && !c.mRoom && c.mS.mJoinAttempts < kJoinAttempts)
@@ -534,7 +544,7 @@ void Shard::OpSetRoom(Conn& c, const json& j) {
         return SendError(c, code::BadRequest, "\"isOpen\" and \"isVisible\" are bools", "setRoom", Reject::BadRequest);
     if (open) room->mOpen = open->get<bool>();
     if (visible) room->mVisible = visible->get<bool>();
-    mCore.mDirectory.SetFlags(room->mId, room->mOpen, room->mVisible);
+    DirectoryFlags(room->mId, room->mOpen, room->mVisible);
     std::string& out = BeginRoomEvent(*room, "roomChanged");
     out += room->mOpen ? ",\"isOpen\":true" : ",\"isOpen\":false";
     out += room->mVisible ? ",\"isVisible\":true}" : ",\"isVisible\":false}";

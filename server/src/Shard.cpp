@@ -142,7 +142,7 @@ void Shard::AdoptMigrant(Migrant m) {
         // ~Migrant closes the descriptor.
         if (m.mSession.mHoldsAddress) mCore.mAddresses.Release(m.mSession.mAddress);
         mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
-        mCore.mDirectory.Release(m.mRoomId);
+        DirectoryRelease(m.mRoomId);
         return;
     }
     m.mFd = -1; // the socket owns it now
@@ -157,7 +157,7 @@ void Shard::AdoptMigrant(Migrant m) {
         c->Send(f);
     }
     if (mShuttingDown) {
-        mCore.mDirectory.Release(m.mRoomId);
+        DirectoryRelease(m.mRoomId);
         Doom(*c, Departure::Shutdown);
         return;
     }
@@ -191,7 +191,7 @@ void Shard::Migrate(Conn& c) {
     c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
     m.mFd = c.mSocket.release(ec); // cancels a pending write wait; its handler sees Gone
     if (ec) {
-        mCore.mDirectory.Release(roomId);
+        DirectoryRelease(roomId);
         Doom(c, Departure::Closed);
         return;
     }
@@ -273,6 +273,12 @@ void Shard::Flush() {
 }
 
 void Shard::ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId) {
+    if (mCore.mCluster) {
+        // The shared directory's thread batches on its own.
+        if (kind == Directory::Change::Kind::Release) DirectoryRelease(roomId);
+        else DirectoryRemove(roomId);
+        return;
+    }
     if (mDeferDirectory) return mDirectoryChanges.push_back({kind, roomId});
     if (kind == Directory::Change::Kind::Release) mCore.mDirectory.Release(roomId);
     else mCore.mDirectory.Remove(roomId);
@@ -360,7 +366,19 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
         if (path == "/metrics") {
             std::vector<const ShardMetrics*> all;
             for (auto& s : mCore.mShards) all.push_back(&s->Metrics());
-            std::string text = RenderMetrics(all, mCore.mDirectory.RoomCount());
+            std::uint64_t rooms = mCore.mDirectory.RoomCount();
+            if (mCore.mCluster) {
+                rooms = 0; // this node's own; the shared directory lists every node's
+                for (const ShardMetrics* m : all) rooms += m->mRooms.Get();
+            }
+            std::string text = RenderMetrics(all, rooms);
+            if (mCore.mCluster) {
+                const ClusterDirectory& d = *mCore.mCluster;
+                text += "# TYPE tollaro_directory_requests_total counter\ntollaro_directory_requests_total " + std::to_string(d.Requests()) +
+                        "\n# TYPE tollaro_directory_failures_total counter\ntollaro_directory_failures_total " + std::to_string(d.Failures()) +
+                        "\n# TYPE tollaro_directory_round_trips_total counter\ntollaro_directory_round_trips_total " +
+                        std::to_string(d.RoundTrips()) + "\n";
+            }
             if (mCore.mBackend) text += mCore.mBackend->RenderMetrics();
             return respond("200 OK", "text/plain; version=0.0.4", text);
         }

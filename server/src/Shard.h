@@ -3,6 +3,7 @@
 // A room and all its members' sockets live on the same thread, so relaying a call touches no lock
 // and hands nothing to another thread; a connection that joins a room on another thread moves
 // there first (its socket, buffers and session travel in a Migrant).
+#include "ClusterDirectory.h"
 #include "Config.h"
 #include "Directory.h"
 #include "HttpDocs.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +72,7 @@ struct ServerCore {
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
     backend::BackendService* mBackend = nullptr; // with --backend: takes the requests of its paths
+    ClusterDirectory* mCluster = nullptr;        // with --directory: the directory shared with other nodes
 };
 
 // An encoded server frame, shared by every member it goes to.
@@ -198,10 +201,14 @@ public:
     // A join that needs the room's thread; set by the handler, carried out after the read.
     std::optional<std::pair<int, std::uint64_t>> mMoveTo; // shard, room
     JoinMode mMoveMode = JoinMode::ByName;
+    // A request waits for the shared directory's answer; what the client sends meanwhile waits too.
+    bool mAwaiting = false;
 
     std::size_t mIndex = 0; // in Shard::mConns
 
-    bool Stopped() const { return mDoomed || mMoveTo.has_value() || (mPhase != Phase::Open && mPhase != Phase::Http); }
+    bool Stopped() const {
+        return mDoomed || mMoveTo.has_value() || mAwaiting || (mPhase != Phase::Open && mPhase != Phase::Http);
+    }
 
     void StartReading();
     void ReadSome();
@@ -316,6 +323,25 @@ private:
     void OpenRoom(Conn& c, const RoomRequest& request, std::uint64_t id, std::string name);
     static constexpr int kJoinAttempts = 4;
     void JoinOrMove(Conn& c, const Reservation& r, JoinMode mode);
+
+    // With the shared directory (ShardCluster.cpp). `then` gets the connection, or nullptr when it
+    // went while the directory answered (what the answer reserved is then given back).
+    using DirectoryAnswer = std::function<void(Conn*, ClusterDirectory::Result&)>;
+    void AskDirectory(Conn& c, std::vector<std::string> args, DirectoryAnswer then);
+    void OnDirectoryAnswer(std::uint64_t key, DirectoryAnswer& then, ClusterDirectory::Result& r);
+    void ResumeReading(Conn& c);
+    std::vector<std::string> SeatRequest(const Conn& c, std::string_view op, std::string ticket);
+    void ClusterCreateRoom(Conn& c, RoomRequest request, std::string name, bool generatedName, int attempt);
+    void ClusterJoinOrCreate(Conn& c);
+    void ClusterJoinByName(Conn& c, const std::string& name, const std::string& ticket);
+    void ClusterJoinRandom(Conn& c, int maxMembers, const Props& expected);
+    // A seat the directory gave: in a room here, or elsewhere (the client is redirected).
+    void TakeSeat(Conn& c, const std::vector<std::string>& answer, JoinMode mode);
+    void UndoSeat(const std::vector<std::string>& answer);
+    void SendDirectoryFailure(Conn& c, JoinMode mode, const std::string& why);
+    void DirectoryRelease(std::uint64_t roomId);
+    void DirectoryRemove(std::uint64_t roomId);
+    void DirectoryFlags(std::uint64_t roomId, bool open, bool visible);
     void CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode);
     void RemoveMember(Conn& c, Departure why);
     void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
@@ -355,6 +381,8 @@ private:
     FramePtr mRateLimitedFrame;
     std::string mOutText; // reused for building frames
     std::int64_t mLastFaultLogNs = 0;
+    std::unordered_map<std::uint64_t, Ref<Conn>> mAwaitingAnswers; // connections waiting on the shared directory
+    std::uint64_t mNextAnswer = 0;
 };
 
 } // namespace server

@@ -101,6 +101,9 @@ bool Parse(int argc, char** argv, Options& o) {
         if (a == "--scenario") o.mScenario = value();
         else if (a == "--host") o.mHost = value();
         else if (a == "--port") o.mPort = integer();
+        else if (a == "--ports") {
+            for (auto& p : Split(value(), ',')) o.mPorts.push_back(std::atoi(p.c_str()));
+        }
         else if (a == "--spawn") o.mSpawn = value();
         else if (a == "--server-args") o.mServerArgs = value();
         else if (a == "--server-cpus") o.mServerCpus = value();

@@ -34,6 +34,7 @@ struct Options {
     std::string mScenario = "relay"; // relay, storm, matchmake, leave
     std::string mHost = "127.0.0.1";
     int mPort = 8765;
+    std::vector<int> mPorts;  // matchmake: the nodes of a cluster, its clients spread over them in turn
     std::string mSpawn;       // a server binary to start (its port is read back)
     std::string mServerArgs;
     std::string mServerCpus;  // taskset list for the spawned server

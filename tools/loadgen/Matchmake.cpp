@@ -1,7 +1,9 @@
 // Matchmaking: N connected clients join rooms of S seats with J joins in flight at any time, each
 // either in one step (joinOrCreateRoom) or in two (joinRandom, then createRoom when that fails).
 // Reports the time until all have joined, the join latency and the rooms by size once joining
-// has stopped: rooms of fewer than S are players left waiting alone or short.
+// has stopped: rooms of fewer than S are players left waiting alone or short. With --ports (the
+// nodes of a cluster) the clients are spread over the nodes and follow redirects; a join's latency
+// is then from its request to its "joinedRoom" on whichever node.
 #include "Common.h"
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,9 @@ struct Joiner {
     bool mStarted = false;
     bool mJoined = false;
     std::int64_t mSentUs = 0;
+    std::string mPendingJoin; // after a redirect: the join to send once the new node says "connected"
+    std::function<void(int port)> mMove; // opens the connection to another node
+    std::vector<std::unique_ptr<netclient::WsClient>> mLeft; // connections redirected away from, kept open
 };
 
 struct MatchWorker {
@@ -31,7 +36,7 @@ struct MatchWorker {
     std::int64_t mLastJoinUs = 0;
 };
 
-std::atomic<int> gConnected{0}, gJoined{0}, gFailures{0}, gClosed{0}, gCreated{0};
+std::atomic<int> gConnected{0}, gJoined{0}, gFailures{0}, gClosed{0}, gCreated{0}, gRedirects{0};
 std::atomic<int> gSlots{0}; // joins that may start now
 std::atomic<bool> gGo{false}, gStop{false};
 
@@ -45,7 +50,22 @@ std::string JoinText(const Options& o, bool create) {
 
 void OnText(MatchWorker& w, Joiner& j, const Options& o, std::string_view text) {
     auto has = [&](const char* ev) { return text.find(ev) != std::string_view::npos; };
-    if (has("\"ev\":\"connected\"")) {
+    if (has("\"ev\":\"connected\"") && !j.mPendingJoin.empty()) {
+        j.mWs->Send(j.mPendingJoin);
+        j.mPendingJoin.clear();
+    } else if (has("\"ev\":\"redirect\"")) {
+        auto parsed = nlohmann::json::parse(text, nullptr, false);
+        const std::string url = parsed.is_discarded() ? "" : parsed.value("url", "");
+        const auto colon = url.rfind(':');
+        if (colon == std::string::npos) {
+            ++gFailures;
+            ++gSlots;
+            return;
+        }
+        ++gRedirects;
+        j.mPendingJoin = nlohmann::json{{"op", "joinRoom"}, {"name", parsed.value("room", "")}, {"ticket", parsed.value("ticket", "")}}.dump();
+        j.mMove(std::atoi(url.c_str() + colon + 1));
+    } else if (has("\"ev\":\"connected\"")) {
         j.mConnected = true;
         ++gConnected;
     } else if (has("\"ev\":\"createdRoom\"")) {
@@ -101,12 +121,18 @@ int RunMatchmake(const Options& o) {
         MatchWorker& w = *state[static_cast<std::size_t>(i)];
         OpenInWaves(workers, i, w.mJoiners.size(), [&w, &workers, &o, i, port = server.mPort](std::size_t n) {
             Joiner* j = w.mJoiners[n].get();
-            netclient::WsClient::Callbacks cb;
-            cb.mOnOpen = [j] { j->mWs->Send(HelloText()); };
-            cb.mOnText = [&w, j, &o](std::string_view text) { OnText(w, *j, o, text); };
-            cb.mOnClose = [](const std::string&) { ++gClosed; };
-            j->mWs = std::make_unique<netclient::WsClient>(workers.Io(i), std::move(cb));
-            j->mWs->Open(o.mHost, port);
+            auto open = [&w, &workers, &o, i, j](int to) {
+                netclient::WsClient::Callbacks cb;
+                cb.mOnOpen = [j] { j->mWs->Send(HelloText()); };
+                cb.mOnText = [&w, j, &o](std::string_view text) { OnText(w, *j, o, text); };
+                cb.mOnClose = [](const std::string&) { ++gClosed; };
+                if (j->mWs) j->mLeft.push_back(std::move(j->mWs)); // we are inside its callback
+                j->mWs = std::make_unique<netclient::WsClient>(workers.Io(i), std::move(cb));
+                j->mWs->Open(o.mHost, to);
+            };
+            j->mMove = open;
+            const std::size_t global = n * static_cast<std::size_t>(workers.Count()) + static_cast<std::size_t>(i);
+            open(o.mPorts.empty() ? port : o.mPorts[global % o.mPorts.size()]);
         });
         Every(workers, i, 500, [&w, &o] { return Tick(w, o); });
     }
@@ -137,10 +163,10 @@ int RunMatchmake(const Options& o) {
         for (auto& [size, count] : bySize)
             if (size < o.mSize) partial += count;
         std::printf("matchmake %-10s join=%-8s clients=%d in_flight=%d joined=%d failures=%d all_joined_s=%.3f join_p50=%.2f p99=%.2f max=%.2f ms "
-                    "rooms=%zu partly_filled=%d of_one=%d by_size:%s\n",
+                    "rooms=%zu partly_filled=%d of_one=%d redirects=%d by_size:%s\n",
                     o.mLabel.c_str(), o.mJoin.c_str(), o.mClients, o.mInFlight, gJoined.load(), gFailures.load(),
                     static_cast<double>(last - start) / 1e6, Percentile(lat, 0.5), Percentile(lat, 0.99), lat.empty() ? 0.0 : lat.back() / 1000.0,
-                    rooms.size(), partial, bySize.count(1) ? bySize[1] : 0, sizes.c_str());
+                    rooms.size(), partial, bySize.count(1) ? bySize[1] : 0, gRedirects.load(), sizes.c_str());
         std::fflush(stdout);
         status = all ? 0 : 1;
     } else {

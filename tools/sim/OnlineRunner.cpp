@@ -67,18 +67,24 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     const int highMs = std::max(lowMs, static_cast<int>(std::lround(options.mDelayMax * 1000)));
     hub.SetDelaySource([&] { return delays->Range(lowMs, highMs + 1) / 1000.0; });
     const bool real = options.mNet != "sim";
-    platform::net::Endpoint endpoint;
-    if (real) {
-        const std::string where = options.mNet.substr(options.mNet.rfind("ws://", 0) == 0 ? 5 : 0);
+    // Several addresses (the nodes of a cluster): the devices take them in turn.
+    std::vector<platform::net::Endpoint> endpoints;
+    for (std::size_t start = 0; real && start <= options.mNet.size();) {
+        const std::size_t comma = std::min(options.mNet.find(',', start), options.mNet.size());
+        const std::string address = options.mNet.substr(start, comma - start);
+        start = comma + 1;
+        const std::string where = address.substr(address.rfind("ws://", 0) == 0 ? 5 : 0);
         const std::size_t colon = where.rfind(':');
         int port = 0;
         if (colon == std::string::npos || colon == 0 || !ParsePort(where.substr(colon + 1), port)) {
             result.mEnded = "error";
-            result.mError = "the server address must read ws://HOST:PORT, not " + options.mNet;
+            result.mError = "the server address must read ws://HOST:PORT, not " + address;
             return result;
         }
+        platform::net::Endpoint endpoint;
         endpoint.mHost = where.substr(0, colon);
         endpoint.mPort = port;
+        endpoints.push_back(endpoint);
     }
     CallCounts counts;
     std::vector<std::unique_ptr<platform::RoomService>> services;
@@ -87,7 +93,9 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         platform::RoomService* rooms = nullptr;
         if (real) {
             services.push_back(std::make_unique<CountingRoomService>(
-                std::make_unique<platform::net::NetRoomService>(std::make_unique<netclient::AsioFrameTransport>(), endpoint), counts));
+                std::make_unique<platform::net::NetRoomService>(std::make_unique<netclient::AsioFrameTransport>(),
+                                                                endpoints[static_cast<std::size_t>(i) % endpoints.size()]),
+                counts));
             rooms = services.back().get();
         } else {
             rooms = &hub.AddDevice();

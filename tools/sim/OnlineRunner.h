@@ -54,7 +54,7 @@ struct OnlineOptions {
     std::uint32_t mSeed = 1;
     int mMaxTurns = 200;
     double mDt = 1.0 / 60.0;
-    std::string mNet = "sim"; // or ws://HOST:PORT
+    std::string mNet = "sim"; // or ws://HOST:PORT, or several of them separated by commas (the devices take them in turn)
     double mDelayMin = 0;     // seconds, each message's delay drawn in [min, max] (sim hub)
     double mDelayMax = 0;
     std::string mResourceDir;

@@ -78,8 +78,16 @@ std::optional<std::int64_t> AccountStore::FindAccount(std::string_view playerId)
     return account;
 }
 
+// Several servers may write for one player at once. Its account row is locked first, so what the
+// transaction reads next (the keys it counts, the value it replaces) is what it changes, whoever
+// committed last. SQLite's write transaction holds the whole database already.
+void AccountStore::LockAccount(std::int64_t account) {
+    if (mDb.Dialect() == "postgresql") mDb.Run("SELECT id FROM accounts WHERE id = ? FOR UPDATE", {account});
+}
+
 bool AccountStore::UpdateUserData(std::int64_t account, const std::vector<UserDataChange>& changes, bool isPublic, int maxKeys,
                                   std::int64_t now) {
+    LockAccount(account);
     std::set<std::string> keys;
     mDb.Run("SELECT key FROM user_data WHERE account = ?", {account}, [&](const SqlRow& r) { keys.insert(r.Text(0)); });
     for (const UserDataChange& c : changes) {
@@ -128,6 +136,9 @@ void AccountStore::AddToHistogram(std::string_view statistic, std::int64_t value
 }
 
 void AccountStore::SubmitStatistic(std::int64_t account, std::string_view statistic, std::int64_t value, std::int64_t now) {
+    // Without the lock, two servers submitting for one player could both read the same old value
+    // and each move the histogram from it: one player counted twice, or not at all.
+    LockAccount(account);
     std::optional<std::int64_t> old = StatisticValue(account, statistic);
     if (old && *old == value) return;
     mDb.Run("INSERT INTO statistics (account, statistic, value, updated_at) VALUES (?, ?, ?, ?) "

@@ -46,6 +46,7 @@ public:
     static std::int64_t Bucket(std::int64_t value, int level) { return value >> (kLevelBits * level); }
 
 private:
+    void LockAccount(std::int64_t account);
     void AddToHistogram(std::string_view statistic, std::int64_t value, std::int64_t delta, std::optional<std::int64_t> other);
 
     SqlConnection& mDb;

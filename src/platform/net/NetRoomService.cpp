@@ -1,5 +1,7 @@
 #include "platform/net/NetRoomService.h"
 
+#include "platform/net/RoomEndpoint.h"
+
 #include <algorithm>
 
 namespace platform::net {
@@ -21,6 +23,8 @@ void NetRoomService::Connect(const std::string& gameVersion) {
     }
     mState = ConnectionState::Connecting;
     mOpened = false;
+    mMoving = false;
+    EndRedirects();
     mServerCause = DisconnectCause::None;
     mTransport->Open(mEndpoint.mHost, mEndpoint.mPort, mEndpoint.mPath);
     Send(EncodeConnect(gameVersion, mNickname));
@@ -77,6 +81,7 @@ void NetRoomService::JoinRandomRoom(const RoomProps& expected, int maxPlayers) {
         return EnterLocalRoom("", o);
     }
     mState = ConnectionState::Joining;
+    EndRedirects();
     Send(EncodeJoinRandom(expected, maxPlayers));
 }
 
@@ -87,6 +92,8 @@ void NetRoomService::JoinOrCreateRoom(const RoomOptions& options) {
     }
     if (mOffline) return EnterLocalRoom("", options);
     mState = ConnectionState::Joining;
+    EndRedirects();
+    mJoinOrCreate = options;
     Send(EncodeJoinOrCreateRoom(options));
 }
 
@@ -110,6 +117,7 @@ void NetRoomService::JoinRoom(const std::string& name) {
         return EnterLocalRoom(name, o);
     }
     mState = ConnectionState::Joining;
+    EndRedirects();
     Send(EncodeJoinRoom(name));
 }
 
@@ -261,11 +269,42 @@ void NetRoomService::Service() {
     }
 }
 
+void NetRoomService::FollowRedirect(const ServerEvent& e) {
+    RoomEndpointResult where = RoomEndpointOf(e.mUrl);
+    if (mState != ConnectionState::Joining || mRedirects >= kMaxRedirects || !where.mEndpoint) {
+        Log("room service: ignored a redirect to " + e.mUrl.substr(0, 200) + (where.mEndpoint ? "" : ": " + where.mError));
+        if (mState != ConnectionState::Joining) return;
+        ServerEvent failed;
+        failed.mKind = e.mOp == "joinRandom" ? ServerEvent::Kind::JoinRandomFailed
+                       : e.mOp == "joinRoom" ? ServerEvent::Kind::JoinRoomFailed
+                                             : ServerEvent::Kind::JoinOrCreateRoomFailed;
+        failed.mCode = "unavailable";
+        failed.mMessage = "the room is on a server this device cannot follow";
+        EndRedirects();
+        return Apply(failed);
+    }
+    if (mRedirectOp.empty()) mRedirectOp = e.mOp;
+    ++mRedirects;
+    // Nothing that was still on its way to the old node matters: we were only waiting for this answer.
+    mTransport->Close();
+    mOpened = false;
+    mMoving = true;
+    mServerCause = DisconnectCause::None;
+    mTransport->Open(where.mEndpoint->mHost, where.mEndpoint->mPort, where.mEndpoint->mPath);
+    Send(EncodeConnect(mGameVersion, mNickname));
+    Send(EncodeJoinRoom(e.mRoom.mName, e.mTicket));
+}
+
 void NetRoomService::Apply(const ServerEvent& e) {
     using K = ServerEvent::Kind;
     RoomListener* l = mListener;
     switch (e.mKind) {
+    case K::Redirect: FollowRedirect(e); break;
     case K::Connected:
+        if (mMoving) { // the node a redirect sent us to; the game is connected already
+            mMoving = false;
+            break;
+        }
         mState = ConnectionState::Connected;
         if (l) l->OnConnected();
         break;
@@ -282,6 +321,7 @@ void NetRoomService::Apply(const ServerEvent& e) {
         mLocalActor = e.mActor;
         mMaster = e.mMaster;
         mState = ConnectionState::InRoom;
+        EndRedirects();
         // Properties set before joining travel with the connection; keep our own copy authoritative.
         if (l) l->OnJoinedRoom();
         break;
@@ -294,12 +334,25 @@ void NetRoomService::Apply(const ServerEvent& e) {
     case K::JoinOrCreateRoomFailed:
     case K::JoinRoomFailed:
     case K::JoinRandomFailed: {
+        K kind = e.mKind;
+        if (!mRedirectOp.empty() && kind == K::JoinRoomFailed) {
+            // The join a redirect led to: the room went or filled on the way. A join-or-create
+            // asks again here; the others fail as the request the game made.
+            const std::string op = mRedirectOp;
+            if (op == "joinOrCreateRoom" && mJoinOrCreate && mRedirects < kMaxRedirects) {
+                ++mRedirects;
+                Send(EncodeJoinOrCreateRoom(*mJoinOrCreate));
+                break;
+            }
+            kind = op == "joinRandom" ? K::JoinRandomFailed : op == "joinOrCreateRoom" ? K::JoinOrCreateRoomFailed : K::JoinRoomFailed;
+        }
+        EndRedirects();
         if (mState == ConnectionState::Joining) mState = ConnectionState::InLobby;
         RoomError err = ErrorFromCode(e.mCode);
         if (!l) break;
         // A join-or-create never fails to join without failing to create.
-        if (e.mKind == K::CreateRoomFailed || e.mKind == K::JoinOrCreateRoomFailed) l->OnCreateRoomFailed(err, e.mMessage);
-        else if (e.mKind == K::JoinRoomFailed) l->OnJoinRoomFailed(err, e.mMessage);
+        if (kind == K::CreateRoomFailed || kind == K::JoinOrCreateRoomFailed) l->OnCreateRoomFailed(err, e.mMessage);
+        else if (kind == K::JoinRoomFailed) l->OnJoinRoomFailed(err, e.mMessage);
         else l->OnJoinRandomFailed(err, e.mMessage);
         break;
     }

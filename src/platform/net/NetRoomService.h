@@ -63,6 +63,9 @@ private:
     RoomMember View(const RoomMember& m) const;
     void ResetRoom();
     void Log(const std::string& line) { if (mLog) mLog(line); }
+    // A join answered by the node that holds the room on another: go there with the ticket.
+    void FollowRedirect(const ServerEvent& e);
+    void EndRedirects() { mRedirectOp.clear(); mRedirects = 0; }
 
     std::unique_ptr<FrameTransport> mTransport;
     Endpoint mEndpoint;
@@ -81,6 +84,14 @@ private:
     int mMaster = 0;
     std::deque<std::function<void()>> mLocal; // events made on this device (offline mode, refusals)
     std::vector<TransportEvent> mEvents;
+    // A join under way that a server sent to another node: the request it began as (the failure
+    // the game hears if the join fails there), how many hops so far, and whether the next
+    // "connected" is the new node's (the game stays connected throughout).
+    std::string mRedirectOp;
+    int mRedirects = 0;
+    bool mMoving = false;
+    std::optional<RoomOptions> mJoinOrCreate; // asked again on the new node if its room is gone
+    static constexpr int kMaxRedirects = 3;
 };
 
 } // namespace platform::net

@@ -36,6 +36,7 @@ inline constexpr std::string_view NotFound = "not_found";
 inline constexpr std::string_view RoomFull = "room_full";
 inline constexpr std::string_view RoomClosed = "room_closed";
 inline constexpr std::string_view NameTaken = "name_taken";
+inline constexpr std::string_view Unavailable = "unavailable"; // the room directory several servers share cannot be reached
 } // namespace code
 
 // Causes carried by "disconnected" just before the server closes a socket.

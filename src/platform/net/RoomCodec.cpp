@@ -115,7 +115,11 @@ std::string EncodeCreateRoom(const std::string& name, const RoomOptions& o) {
 std::string EncodeJoinOrCreateRoom(const RoomOptions& o) {
     return Dump({{"op", "joinOrCreateRoom"}, {"maxPlayers", o.mMaxPlayers}, {"props", ToJson(o.mCustomProps)}, {"lobbyProps", o.mLobbyProps}});
 }
-std::string EncodeJoinRoom(const std::string& name) { return Dump({{"op", "joinRoom"}, {"name", name}}); }
+std::string EncodeJoinRoom(const std::string& name, const std::string& ticket) {
+    json j = {{"op", "joinRoom"}, {"name", name}};
+    if (!ticket.empty()) j["ticket"] = ticket;
+    return Dump(j);
+}
 std::string EncodeLeaveRoom() { return R"({"op":"leaveRoom"})"; }
 std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible) {
     json j = {{"op", "setRoom"}};
@@ -162,7 +166,8 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         {"joinRoomFailed", K::JoinRoomFailed}, {"joinRandomFailed", K::JoinRandomFailed}, {"playerEntered", K::PlayerEntered},
         {"playerLeft", K::PlayerLeft}, {"masterChanged", K::MasterChanged}, {"propChanged", K::PropChanged},
         {"nicknameChanged", K::NicknameChanged}, {"roomChanged", K::RoomChanged}, {"call", K::Call}, {"pong", K::Pong},
-        {"error", K::Error}, {"disconnected", K::Disconnected}, {"joinOrCreateRoomFailed", K::JoinOrCreateRoomFailed}};
+        {"error", K::Error}, {"disconnected", K::Disconnected}, {"joinOrCreateRoomFailed", K::JoinOrCreateRoomFailed},
+        {"redirect", K::Redirect}};
     bool known = false;
     for (const auto& [name, kind] : kinds) {
         if (ev == name) {
@@ -245,6 +250,15 @@ DecodeResult DecodeServerEvent(std::string_view text) {
     }
     case K::Pong:
         if (auto t = j.find("t"); t != j.end() && t->is_number_integer()) e.mT = t->get<std::int64_t>();
+        break;
+    case K::Redirect:
+        e.mUrl = StringField(j, "url");
+        e.mTicket = StringField(j, "ticket");
+        e.mRoom.mName = StringField(j, "room");
+        if (e.mUrl.empty() || e.mRoom.mName.empty()) {
+            r.mError = "redirect without a url or room";
+            return r;
+        }
         break;
     default: break;
     }

@@ -15,7 +15,8 @@ std::string EncodeJoinLobby();
 std::string EncodeJoinRandom(const RoomProps& expected, int maxPlayers);
 std::string EncodeCreateRoom(const std::string& name, const RoomOptions& options);
 std::string EncodeJoinOrCreateRoom(const RoomOptions& options);
-std::string EncodeJoinRoom(const std::string& name);
+// With the ticket of a redirect: the seat the node that sent us here holds for us.
+std::string EncodeJoinRoom(const std::string& name, const std::string& ticket = "");
 std::string EncodeLeaveRoom();
 std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible);
 std::string EncodeSetNickname(const std::string& nickname);
@@ -27,7 +28,7 @@ struct ServerEvent {
     enum class Kind {
         Connected, JoinedLobby, CreatedRoom, JoinedRoom, LeftRoom, CreateRoomFailed, JoinRoomFailed, JoinRandomFailed,
         PlayerEntered, PlayerLeft, MasterChanged, PropChanged, NicknameChanged, RoomChanged, Call, Pong, Error, Disconnected,
-        JoinOrCreateRoomFailed
+        JoinOrCreateRoomFailed, Redirect
     };
     Kind mKind = Kind::Error;
     std::uint64_t mSeq = 0;
@@ -50,6 +51,8 @@ struct ServerEvent {
     bool mIsVisible = true;
     int mProtocol = 0;
     std::int64_t mT = 0;   // pong
+    std::string mUrl;      // redirect: the node to go to (mRoom.mName the room, mOp the request it answers)
+    std::string mTicket;
 };
 
 struct DecodeResult {
