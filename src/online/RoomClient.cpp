@@ -383,6 +383,18 @@ void RoomClient::SetOfflineMode() {
 
 // ---- the fake-player fallback ----------------------------------------------------------------
 
+int RoomClient::MakeRoomCode(platform::Random& random) {
+    int code = 0;
+    for (int place = 1; place <= 1000; place *= 10) code += place * random.Range(1, 10);
+    return code;
+}
+
+int RoomClient::MakeRoomCode() {
+    auto random = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::RoomCode)
+                                   : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
+    return MakeRoomCode(*random);
+}
+
 void RoomClient::OnExceededTimeToFindPlayers() {
     Log("OnExceededTimeToFindPlayers", Debugger::Room);
     if (IsMasterClient() && IsInRoom()) {

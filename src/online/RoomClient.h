@@ -10,6 +10,7 @@
 #include "platform/ui/Elements.h"
 #include "rules/Delegates.h"
 #include "rules/OnlineRoom.h"
+#include "platform/Random.h"
 #include "services/SceneContext.h"
 
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
     int MemberCount() const override;
     bool IsMatchReady() const override { return mMatchReady; }
     void OnExceededTimeToFindPlayers() override;
+    int MakeRoomCode() override;
+    // A private room's code from four draws, each 1..9: d1 + 10 d2 + 100 d3 + 1000 d4.
+    static int MakeRoomCode(platform::Random& random);
 
     // The room side.
     void CreatePrivateRoom(const std::string& roomName);

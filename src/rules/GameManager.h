@@ -39,6 +39,14 @@ class MovementManager;
 class Piece;
 class Tile;
 class TimeController;
+class PurchaseRules;
+class AuctionRules;
+class JailRules;
+class BuildingRules;
+class DebtRules;
+class TradeRules;
+class MatchLog;
+class MatchSaver;
 
 class GameManager : public platform::Behaviour {
 public:
@@ -202,8 +210,7 @@ public:
     // The turn timer ran out on this device.
     void OnRoundTimeExpired();
 
-    // Landing on a property square: the purchase offer, the purchase, rent.
-    void OnShowPossibleOptions(Piece& piece);
+    // Landing on a property square: the purchase and rent (PurchaseRules).
     void BuySite();
     void BuyStation();
     void BuyUtility();
@@ -220,29 +227,18 @@ public:
     void Fold();
     void AIFold(int id);
     void AuctionWon(int money, int ID);
-    void OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete);
-    void OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money);
     void AuctionCancelled();
     void ReflectAuctionTimeChanges(double currentTime, double fullTime);
-    void HandleBidTimeOuts();
     int GetHighestMoney(int id) const;
     void HandleLocalPlayerInAuction();
     AuctionHouse* mAuctionHouse = nullptr;
     void OnPayRent(Piece& piece);
-    int PayCityRent(Tile& tile, int rentValue, int tileID);
-    int PayStationRent(int rentValue, int id);
-    int PayECWWRent(int rentValue, int id);
-    // Deeds of this kind held in play by the owner of the square.
-    int GetTypeCount(int index, Game::TileTypes type) const;
 
-    // Jail.
-    void InJailActivity();
+    // Jail (JailRules).
     void PayJail100Fine();
     void OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete);
     void UseJailFreeCard();
     void OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete);
-    // The in-jail window's roll button: the window closes and the dice roll.
-    void RollForDouble();
     bool IsInJail() { return GetActivePlayer().mIsInJail; }
 
     // Mortgages booked for a seat.
@@ -269,7 +265,6 @@ public:
     void CloseMortgageMode();
     void CloseRedeemMode();
     void ResetMode();
-    void HidePawns();
     void ShowPawns();
     void OnTileClick(Tile& tile);
     // Building: one house per tap, or the hotel on a square with four.
@@ -277,7 +272,6 @@ public:
     void BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
     void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID,
                                JobQueueComplete OnJobComplete);
-    void OnConstructionVFXComplete();
     void SellHousesAndHotel(Tile& tile);
     void SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
     void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID,
@@ -287,20 +281,11 @@ public:
     void RedeemCard(Tile& tile);
     void OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
 
-    // Debt, bankruptcy and the end of the match.
-    void OweBankActivity();
-    void RepayDebt();
-    void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
-    void DeclareBankruptcy();
+    // Debt, bankruptcy and the end of the match (DebtRules).
     void AIDeclareBankruptcy();
     // causeOfDC: the seat was kicked for idling or its device left.
     void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
     bool IsOnlyPlayerIngame() const;
-    int GetOnlyPlayerIngame() const;
-    void OnEndGame(bool causeOfDC);
-    void OnWonGame();
-    void CallEndScreen();
-    void DisconnectFromGame();
     void CloseOtherWindows();
     // Seat ID gives up in the running auction.
     void OnFold(int ID, JobQueueComplete OnJobComplete);
@@ -313,10 +298,6 @@ public:
     void OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                     const std::vector<Card*>& initiatorCards, int deciderMoney);
     void InvalidTrade();
-    void OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID, const CardList& initiatorCards,
-                     int deciderMoney, JobQueueComplete OnJobComplete);
-    void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList,
-                           JobQueueComplete OnJobComplete);
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
     void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
@@ -325,15 +306,8 @@ public:
     void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
                         JobQueueComplete OnJobComplete);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
-    static int GetRedeemValue(const std::vector<Card*>& cards);
-    static int GetMortgagedValue(const std::vector<Card*>& cards);
-    void OnTradedMortgagedInLocalMultiplayer();
-    void RedeemAllMortgagedSites();
-    void OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    void OnAIKeepSitesMortgaged(int id);
-    void OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
     // Where an offer to a computer seat goes (the computer's trade policy); unset, it is declined.
     std::function<void(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
                        const std::vector<Card*>& outgoing, int deciderMoney)>
@@ -342,8 +316,6 @@ public:
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
     ComputerPolicy* mAI = nullptr;
-    // The seat's own offer is over: a computer initiator goes on with its turn.
-    void OnComputerTradeOver(int initiatorID);
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;
@@ -402,7 +374,6 @@ public:
     void CreditMoney(int ID, int cost, const Booking& why, bool overrideAnimation = false);
     // Told of every booked change of a seat's money, with its reason (the simulator's audit).
     std::function<void(int ID, int delta, const Booking& why)> mOnMoneyMoved;
-    void PaidOffDebts(int ID);
 
 
     // The match log.
@@ -444,8 +415,6 @@ public:
     bool IsMatchReady() const;
     // Members in the room now; -1 when this device is in no room.
     int RoomMemberCount() const;
-    // A private room's code from four draws, each 1..9: d1 + 10 d2 + 100 d3 + 1000 d4.
-    static int MakeRoomCode(platform::Random& random);
     // The room's start: the seats (the other seats' names and pictures by seat; a blank name
     // shows "Guest"), the board and the decks. Once only: false when the match had started, or
     // when it cannot be set up.
@@ -453,6 +422,19 @@ public:
     void SetOnlineMultiplayerPlayerProperties(const std::vector<PlayerProfile>& seats);
 
     SceneContext& Context() { return mCtx; }
+    // The rule areas, each a class over the match store; the match controller keeps the turn
+    // cycle and hands each call kind to its area.
+    PurchaseRules& Purchases() { return *mPurchases; }
+    AuctionRules& Auctions() { return *mAuctions; }
+    JailRules& Jail() { return *mJail; }
+    BuildingRules& Building() { return *mBuilding; }
+    DebtRules& Debts() { return *mDebts; }
+    TradeRules& Trades() { return *mTrades; }
+    MatchLog& Log() { return *mLog; }
+    MatchSaver& Saver() { return *mSaver; }
+    const DebtRules& Debts() const { return *mDebts; }
+    const TradeRules& Trades() const { return *mTrades; }
+    const AuctionRules& Auctions() const { return *mAuctions; }
     // The match as one value, as it stands now (the digest in traces and replays is its digest):
     // the store as this match's seats play it, with the sessions that are closed left empty.
     MatchState CaptureState() const;
@@ -468,39 +450,33 @@ public:
     std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;
 
 private:
+    friend class RuleArea;
+    friend class PurchaseRules;
+    friend class AuctionRules;
+    friend class JailRules;
+    friend class BuildingRules;
+    friend class DebtRules;
+    friend class TradeRules;
+    friend class MatchLog;
+    friend class MatchSaver;
+    std::unique_ptr<PurchaseRules> mPurchases;
+    std::unique_ptr<AuctionRules> mAuctions;
+    std::unique_ptr<JailRules> mJail;
+    std::unique_ptr<BuildingRules> mBuilding;
+    std::unique_ptr<DebtRules> mDebts;
+    std::unique_ptr<TradeRules> mTrades;
+    std::unique_ptr<MatchLog> mLog;
+    std::unique_ptr<MatchSaver> mSaver;
+
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
-    // The purchase of mCurrentTileID by one kind of buy button.
-    void Purchase(Game::TileTypes kind, const char* call, int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    void LeaveJail(int ID, Board::NotificationType notification);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
     void ShowDoneButton(bool show);
-    void EnterMode(Game::IngameMode mode);
-    void LeaveMode(Game::IngameMode mode);
     void ShowAllPieces() { ShowPawns(); }
     // Relayed actions name seats by number: only seats of this match are acted on.
     bool ValidSeat(int ID) const { return ID >= 0 && ID < mPlayerCount; }
-    // A trade that ends without changing hands: its deeds playable again, its seats out of it.
-    void ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
-    // Opens an offer after checking it against the match (seats, amounts, whose deeds, and no
-    // other trade open); false, with a log line, when it cannot be made.
-    bool OpenTradeOffer(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                        const std::vector<Card*>& outgoing, int deciderMoney);
-    std::string OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                           const std::vector<Card*>& outgoing, int deciderMoney) const;
-    bool AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing,
-                          int deciderID) const;
     // The deeds a list of square ids names, looked up without touching their marks.
     std::vector<Card*> DeedsOf(const CardList& squares) const;
-    // The open offer ends: its marks cleared, both trade windows closed.
-    void CloseTradeOffer();
-    // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.
-    void BeginSettlement(int seat, const std::vector<Card*>& cards);
-    void EndSettlement();
-    bool SettlesPending(int ID, const std::vector<Card*>& cards) const;
-    // A seat leaves the match: the offer it is part of ends and its settlements lapse.
-    void DropTradesOf(int ID);
-    void RefreshTradeButton();
     void HideTileOptions();
     // The seat this device plays now; in a running pass-and-play match a change is a hand-over.
     void SetLocalSeat(int seat);

@@ -32,21 +32,13 @@ void GameManager::FindOnlineMatch(int count) {
     if (mRoom) mRoom->Connect();
 }
 
-int GameManager::MakeRoomCode(platform::Random& random) {
-    int code = 0;
-    for (int place = 1; place <= 1000; place *= 10) code += place * random.Range(1, 10);
-    return code;
-}
-
 void GameManager::OnCreateRoom() {
     mCtx.mAudio.PlayButtonTap();
     if (!IsConnectedToInternet()) {
         if (mOnlinePages) mOnlinePages->OnNoInternet();
         return;
     }
-    auto random = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::RoomCode)
-                                   : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
-    mRoomCode = MakeRoomCode(*random);
+    mRoomCode = mRoom ? mRoom->MakeRoomCode() : 0;
     mIsCreateMode = true;
     if (mOnlinePages) mOnlinePages->OnCreateRoom();
 }

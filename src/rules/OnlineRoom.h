@@ -24,6 +24,8 @@ public:
     virtual bool IsMatchReady() const = 0;
     // The matchmaking search has run past its threshold: fake players and a forced start.
     virtual void OnExceededTimeToFindPlayers() = 0;
+    // A fresh code for a private room this device creates.
+    virtual int MakeRoomCode() = 0;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -27,6 +27,7 @@
 #include "services/ServiceSettings.h"
 #include "ui/PlayerCardsController.h"
 #include "online/ProfileHandler.h"
+#include "ui/DecisionButtons.h"
 #include "ui/ScreenFlow.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
@@ -35,6 +36,7 @@ using namespace Quarn::Vexil::Tollaro;
 
 Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mGame = std::make_unique<GameManager>(mCtx);
+    mDecisionButtons = std::make_unique<DecisionButtons>(*mGame);
     mBoard = std::make_unique<Board>(mCtx, *mGame);
     mNotifications = std::make_unique<BoardNotifications>(mCtx);
     mBoard->SetPanels(mNotifications.get());

@@ -11,6 +11,7 @@ class Board;
 class CardManager;
 class Dice;
 class GameManager;
+class DecisionButtons;
 class GameSpeed;
 class PassScreen;
 class TurnBanner;
@@ -72,6 +73,7 @@ public:
 private:
     SceneContext mCtx;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameManager> mGame;
+    std::unique_ptr<Quarn::Vexil::Tollaro::DecisionButtons> mDecisionButtons;
     std::unique_ptr<Quarn::Vexil::Tollaro::Board> mBoard;
     std::unique_ptr<Quarn::Vexil::Tollaro::BoardNotifications> mNotifications;
     std::unique_ptr<Quarn::Vexil::Tollaro::CardManager> mCards;

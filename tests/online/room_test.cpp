@@ -2,6 +2,7 @@
 // lost connection before the start.
 #include "RoomFixture.h"
 
+#include "online/RoomClient.h"
 #include "platform/Random.h"
 #include "platform/net/BackendHttp.h"
 #include "rules/GuestPictures.h"
@@ -86,10 +87,10 @@ TEST_F(RoomFixture, SearchersWhoPressAtOnceMeetInOneRoom) {
 
 TEST(RoomCode, FourDrawsOneToNineMakeTheCode) {
     platform::ScriptedRandom draws({3, 7, 1, 9});
-    EXPECT_EQ(GameManager::MakeRoomCode(draws), 9173);
+    EXPECT_EQ(RoomClient::MakeRoomCode(draws), 9173);
     platform::MtRandom any(5);
     for (int i = 0; i < 200; ++i) {
-        const std::string code = std::to_string(GameManager::MakeRoomCode(any));
+        const std::string code = std::to_string(RoomClient::MakeRoomCode(any));
         EXPECT_EQ(code.size(), 4u);
         EXPECT_EQ(code.find('0'), std::string::npos) << code;
     }

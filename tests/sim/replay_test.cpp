@@ -71,16 +71,28 @@ TEST(Replay, TracedMatchesOfEverySeatCountAndModeReplayCallForCall) {
     }
 }
 
-// Traces recorded by a build from before the decks had their own names: their calls
-// ("OnTakeAChance", "OnPayCC10Fine") and deck fields ("chanceDeck", "chestDeck") read as today's.
-TEST(Replay, TracesOfAnEarlierBuildStillReplay) {
-    for (const char* name : {"old_trace_fortune.jsonl", "old_trace_treasury_fine.jsonl"}) {
+// Traces recorded by earlier builds replay with identical digests on this one. The two "old_"
+// traces carry the names from before the decks had their own ("OnTakeAChance", "OnPayCC10Fine",
+// "chanceDeck", "chestDeck"), which read as today's; the "before_split_" ones were recorded just
+// before the rules were split by area (the single-player one holds offers to computer seats).
+TEST(Replay, TracesOfEarlierBuildsStillReplay) {
+    const struct {
+        const char* mName;
+        bool mEarlierNames;
+    } kTraces[] = {{"old_trace_fortune.jsonl", true},
+                   {"old_trace_treasury_fine.jsonl", true},
+                   {"before_split_single_4.jsonl", false},
+                   {"before_split_pass_5.jsonl", false}};
+    for (const auto& trace : kTraces) {
+        const char* name = trace.mName;
         std::ifstream in(std::string(TOLLARO_SIM_FIXTURES) + "/" + name);
         ASSERT_TRUE(in) << name;
         std::stringstream text;
         text << in.rdbuf();
         const std::string all = text.str();
-        ASSERT_TRUE(all.find("OnTakeAChance") != std::string::npos || all.find("OnPayCC10Fine") != std::string::npos) << name;
+        if (trace.mEarlierNames) {
+            ASSERT_TRUE(all.find("OnTakeAChance") != std::string::npos || all.find("OnPayCC10Fine") != std::string::npos) << name;
+        }
         const auto results = sim::ReplayTrace(all);
         ASSERT_EQ(results.size(), 1u) << name;
         EXPECT_EQ(results.front().mMismatch, "") << name;

@@ -1,0 +1,27 @@
+#pragma once
+// Debt and bankruptcy: a seat below zero repays or gives up, a seat leaves the match, and the match ends.
+#include "rules/RuleArea.h"
+
+namespace Quarn::Vexil::Tollaro {
+
+class DebtRules : public RuleArea {
+public:
+    using RuleArea::RuleArea;
+
+    void CloseOtherWindows();
+    void OweBankActivity();
+    void RepayDebt();
+    void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
+    void DeclareBankruptcy();
+    void AIDeclareBankruptcy();
+    bool IsOnlyPlayerIngame() const;
+    int GetOnlyPlayerIngame() const;
+    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
+    void OnEndGame(bool causeOfDC);
+    void OnWonGame();
+    void CallEndScreen();
+    void DisconnectFromGame();
+    void PaidOffDebts(int ID);
+};
+
+} // namespace Quarn::Vexil::Tollaro
