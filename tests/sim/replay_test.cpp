@@ -72,8 +72,8 @@ TEST(Replay, TracedMatchesOfEverySeatCountAndModeReplayCallForCall) {
 }
 
 // Traces recorded by earlier builds replay with identical digests on this one. The two "old_"
-// traces carry the names from before the decks had their own ("OnTakeAChance", "OnPayCC10Fine",
-// "chanceDeck", "chestDeck"), which read as today's; the "before_split_" ones were recorded just
+// traces were recorded by the build before the decks had their own names and carry those names
+// ("OnTakeAChance", "OnPayCC10Fine", "chanceDeck", "chestDeck"), which read as today's; the "before_split_" ones were recorded just
 // before the rules were split by area (the single-player one holds offers to computer seats).
 TEST(Replay, TracesOfEarlierBuildsStillReplay) {
     const struct {
