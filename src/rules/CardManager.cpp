@@ -577,15 +577,13 @@ void CardManager::OfferPayOrDrawFortune(Card* card) {
 void CardManager::PayTreasuryFine() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
-    if (mGame.Relay(Calls::OnPayTreasuryFine{mGame.GetActiveID()})) return;
-    OnPayTreasuryFine(mGame.GetActiveID(), {});
+    mGame.Submit(Calls::OnPayTreasuryFine{mGame.GetActiveID()});
 }
 
 void CardManager::DrawFortune() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
-    if (mGame.Relay(Calls::OnDrawFortune{mGame.GetActiveID()})) return;
-    OnDrawFortune(mGame.GetActiveID(), {});
+    mGame.Submit(Calls::OnDrawFortune{mGame.GetActiveID()});
 }
 
 void CardManager::OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete) {

@@ -212,15 +212,27 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 if (mCardManager) mCardManager->SendShuffleLists(c.mTreasuryList.ToVector(), c.mFortuneList.ToVector());
                 Complete(OnJobComplete);
             },
-            [&](const auto&) { Complete(OnJobComplete); },
+            // Chat and the trade-window marks change nothing of the match.
+            [&](const Calls::OnSendChat&) { Complete(OnJobComplete); },
+            [&](const Calls::OnOpenTrading&) { Complete(OnJobComplete); },
+            [&](const Calls::OnCloseTrading&) { Complete(OnJobComplete); },
+            // The room's set-up is the room client's, which plays these before a match exists.
+            [&](const Calls::SharePlayerInfo&) { refuse("a room set-up call"); },
+            [&](const Calls::FetchAllPlayers&) { refuse("a room set-up call"); },
+            [&](const Calls::StartMatch&) { refuse("a room set-up call"); },
+            [&](const Calls::ShareFakePlayerInfo&) { refuse("a room set-up call"); },
         },
         action);
 }
 
-bool GameManager::Relay(const GameAction& action) {
-    if (!IsOnlineMultiplayer() || !mRoom) return false;
-    mRoom->SendAction(action);
-    return true;
+void GameManager::Submit(const GameAction& action) {
+    if (IsOnlineMultiplayer() && mRoom) {
+        mRoom->SendAction(action);
+        return;
+    }
+    // Without a room this device is the room: the call comes back at once, and is played by the
+    // same dispatch, against the same checks, as a relayed one.
+    Dispatch(action, {});
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -351,8 +363,9 @@ void GameManager::OnRollDice() {
     int d1 = mRandom->Range(1, 7);
     int d2 = mRandom->Range(1, 7);
     if (mCardManager) mCardManager->Hide();
-    if (Relay(Calls::OnRollDice{d1, d2, d1 == d2 && !mJailSkipDouble})) return;
-    OnRollDisplay(d1, d2, false, {});
+    // The flag tells the room's other devices a double was thrown; a local match has always
+    // recorded it unset.
+    Submit(Calls::OnRollDice{d1, d2, IsOnlineMultiplayer() && mRoom && d1 == d2 && !mJailSkipDouble});
 }
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete) {
@@ -519,15 +532,12 @@ void GameManager::EndTurn(bool isAfk) {
     if (IsOnlineMultiplayer() && mRoom) {
         // Pressed once: the turn ends when the call comes back.
         ShowDoneButton(false);
-        Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk});
-        return;
     }
-    OnEndTurn(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnEndTurn{mJailSkipDouble, isAfk});
 }
 
 void GameManager::AIEndTurn(bool isAfk) {
-    if (Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk})) return;
-    OnEndTurn(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnEndTurn{mJailSkipDouble, isAfk});
 }
 
 void GameManager::TimeOut(bool isAfk) {
@@ -535,11 +545,10 @@ void GameManager::TimeOut(bool isAfk) {
         // The skip travels in the call: set here first, this device would differ from the others
         // until the call comes back.
         mCtx.mDebugger.Log("Sending Time Out RPC Call", Debugger::Queue);
-        Relay(Calls::OnTimeOut{true, isAfk, mActiveID});
-        return;
+    } else {
+        mJailSkipDouble = true;
     }
-    mJailSkipDouble = true;
-    OnTimeOut(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnTimeOut{true, isAfk, mActiveID});
 }
 
 void GameManager::OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {

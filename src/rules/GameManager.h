@@ -395,10 +395,10 @@ public:
     OnlinePages* mOnlinePages = nullptr;
     // The room side (the scene's RoomClient); null: no online play in this scene.
     OnlineRoom* mRoom = nullptr;
-    // Online, a sender's action goes to every device of the room instead of being played here:
-    // true when it was sent. In the other modes (or with no room side) false, and the sender
-    // plays it at once.
-    bool Relay(const GameAction& action);
+    // Every game action goes here: a person's press, a computer seat's decision, the master's,
+    // the developer panel's. Online it goes to every device of the room and is played when it
+    // comes back through the call queue; otherwise it is played at once, through Dispatch too.
+    void Submit(const GameAction& action);
     int mRoomCode = 0;
     bool mIsCreateMode = false;
     bool IsConnectedToInternet() const;

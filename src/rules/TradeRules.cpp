@@ -93,11 +93,8 @@ void TradeRules::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCa
         }
         return;
     }
-    if (mGame.Relay(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards),
-                                 deciderMoney})) {
-        return;
-    }
-    OnLoadTrade(initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards), deciderMoney, {});
+    mGame.Submit(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards),
+                                 deciderMoney});
 }
 
 std::string TradeRules::OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -221,11 +218,8 @@ void TradeRules::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, c
 void TradeRules::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom && deciderID == mGame.mLocalID) mGame.mBoard->OnCloseTradeDecision();
-    if (mGame.Relay(Calls::OnAcceptTrade{mGame.ToCardList(incoming), initiatorTransferAmount, initiatorID, mGame.ToCardList(outgoing), deciderTransferAmount,
-                                   deciderID})) {
-        return;
-    }
-    OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, {});
+    mGame.Submit(Calls::OnAcceptTrade{mGame.ToCardList(incoming), initiatorTransferAmount, initiatorID, mGame.ToCardList(outgoing), deciderTransferAmount,
+                                   deciderID});
 }
 
 void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
@@ -354,8 +348,7 @@ void TradeRules::OnComputerTradeOver(int initiatorID) {
 void TradeRules::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom && deciderID == mGame.mLocalID) mGame.mBoard->OnCloseTradeDecision();
-    if (mGame.Relay(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID})) return;
-    OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+    mGame.Submit(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID});
 }
 
 void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
@@ -479,8 +472,7 @@ void TradeRules::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseTradeMortgagesBoard();
-    if (mGame.Relay(Calls::OnRedeemAllMortgagedSites{mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnRedeemAllMortgagedSites(mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnRedeemAllMortgagedSites{mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
@@ -513,8 +505,7 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
 void TradeRules::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseTradeMortgagesBoard();
-    if (mGame.Relay(Calls::OnKeepSitesMortgaged{mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnKeepSitesMortgaged(mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnKeepSitesMortgaged{mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::AIKeepSitesMortgaged(int id) {
@@ -523,8 +514,7 @@ void TradeRules::AIKeepSitesMortgaged(int id) {
 }
 
 void TradeRules::OnAIKeepSitesMortgaged(int id) {
-    if (mGame.Relay(Calls::OnKeepSitesMortgaged{id, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnKeepSitesMortgaged(id, mGame.mKeepMortgagedCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnKeepSitesMortgaged{id, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
