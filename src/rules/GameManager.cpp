@@ -143,7 +143,10 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
     };
     std::visit(
         Overloaded{
-            [&](const Calls::OnRollDice& c) { OnRollDisplay(c.mRoll1, c.mRoll2, c.mOverrideDouble, std::move(OnJobComplete)); },
+            [&](const Calls::OnRollDice& c) {
+                if (mTurnStage != TurnStage::AwaitingRoll) return refuse("seat " + std::to_string(mActiveID) + " has rolled this turn");
+                OnRollDisplay(c.mRoll1, c.mRoll2, c.mOverrideDouble, std::move(OnJobComplete));
+            },
             [&](const Calls::OnBuySite& c) { purchase(c.mTileID, &PurchaseRules::OnBuySite); },
             [&](const Calls::OnBuyStation& c) { purchase(c.mTileID, &PurchaseRules::OnBuyStation); },
             [&](const Calls::OnBuyUtility& c) { purchase(c.mTileID, &PurchaseRules::OnBuyUtility); },
@@ -156,6 +159,7 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 mCardManager->OnDrawFortune(c.mPlayerID, std::move(OnJobComplete));
             },
             [&](const Calls::OnLoadTrade& c) {
+                if (const std::string why = NotNow(c.mInitiatorID); !why.empty()) return refuse(why);
                 Trades().OnLoadTrade(c.mInitiatorID, c.mDeciderCardSyntax, c.mInitiatorMoney, c.mDeciderID, c.mInitiatorCardSyntax, c.mDeciderMoney,
                             std::move(OnJobComplete));
             },
@@ -168,23 +172,27 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                                std::move(OnJobComplete));
             },
             [&](const Calls::OnBuildHousesAndHotel& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnBuildHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mBuildHotel, c.mID,
                                       std::move(OnJobComplete));
             },
             [&](const Calls::OnSellHousesAndHotel& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnSellHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mSellHotel, c.mID,
                                      std::move(OnJobComplete));
             },
             [&](const Calls::OnMortgageCard& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnMortgageCard(*tile, c.mID, std::move(OnJobComplete));
             },
             [&](const Calls::OnRedeemCard& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileIndex);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileIndex));
                 Building().OnRedeemCard(*tile, c.mID, std::move(OnJobComplete));
@@ -203,7 +211,10 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             },
             [&](const Calls::OnDeclareBankruptcy& c) { Debts().OnDeclareBankruptcy(c.mID, c.mCauseOfDC, std::move(OnJobComplete)); },
             [&](const Calls::OnRepayDebt& c) { Debts().OnRepayDebt(c.mID, std::move(OnJobComplete)); },
-            [&](const Calls::OnEndTurn& c) { OnEndTurn(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete)); },
+            [&](const Calls::OnEndTurn& c) {
+                if (mTurnStage != TurnStage::Resolved) return refuse("seat " + std::to_string(mActiveID) + "'s roll and what it brings are not over");
+                OnEndTurn(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+            },
             [&](const Calls::OnTimeOut& c) {
                 if (c.mActiveID != mActiveID) return refuse("seat " + std::to_string(c.mActiveID) + "'s turn is over");
                 OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
@@ -223,6 +234,12 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             [&](const Calls::ShareFakePlayerInfo&) { refuse("a room set-up call"); },
         },
         action);
+}
+
+std::string GameManager::NotNow(int seat) const {
+    if (seat != mActiveID) return "it is not seat " + std::to_string(seat) + "'s turn";
+    if (mMatch.mAuction.mOpen) return "an auction is open";
+    return {};
 }
 
 void GameManager::Submit(const GameAction& action) {
@@ -301,6 +318,7 @@ void GameManager::OnInitAnimationComplete() {
 
 void GameManager::OnCurrentTurn() {
     ++mTurnsStarted;
+    mTurnStage = TurnStage::AwaitingRoll;
     // The windows of the previous turn close.
     Debts().CloseOtherWindows();
     Building().ResetMode();
@@ -370,6 +388,7 @@ void GameManager::OnRollDice() {
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnRollDice{diceValue1, diceValue2, overrideDouble}, OnJobComplete);
+    mTurnStage = TurnStage::Rolled;
     mRollOnDice1 = diceValue1;
     mRollOnDice2 = diceValue2;
     mRoll = diceValue1 + diceValue2;
@@ -505,6 +524,7 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
 }
 
 void GameManager::OnTurnComplete() {
+    if (mTurnStage == TurnStage::Rolled) mTurnStage = TurnStage::Resolved;
     HideTileOptions();
     mBoard->ShowTip(Board::Tips::TurnComplete);
     if (!mIsLocalPlayerMove) return;

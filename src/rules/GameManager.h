@@ -468,6 +468,14 @@ private:
     std::unique_ptr<MatchLog> mLog;
     std::unique_ptr<MatchSaver> mSaver;
 
+    // Where the turn stands: a turn is one roll (a double starts another), and its end comes
+    // only after the roll and what it brings.
+    enum class TurnStage { AwaitingRoll, Rolled, Resolved };
+    TurnStage mTurnStage = TurnStage::AwaitingRoll;
+    // Why the seat may not build, sell, mortgage, redeem or offer a trade now, as a person could
+    // press it only in its own turn and outside an auction; empty when it may.
+    std::string NotNow(int seat) const;
+
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);

@@ -103,6 +103,8 @@ std::string TradeRules::OfferFault(int initiatorID, const std::vector<Card*>& in
     if (!mGame.ValidSeat(initiatorID) || !mGame.ValidSeat(deciderID) || initiatorID == deciderID) return "it names no two seats of the match";
     if (mGame.GetPlayer(initiatorID).mIsBankrupt || mGame.GetPlayer(deciderID).mIsBankrupt) return "a seat of it has left the match";
     if (initiatorMoney < 0 || deciderMoney < 0) return "it has a negative amount";
+    if (initiatorMoney > 0 && initiatorMoney > mGame.GetPlayer(initiatorID).mMoney) return "seat " + std::to_string(initiatorID) + " does not hold the money it offers";
+    if (deciderMoney > 0 && deciderMoney > mGame.GetPlayer(deciderID).mMoney) return "seat " + std::to_string(deciderID) + " does not hold the money asked of it";
     std::vector<const Card*> seen;
     auto check = [&](const std::vector<Card*>& cards, int owner) -> std::string {
         for (const Card* c : cards) {
