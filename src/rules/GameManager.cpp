@@ -159,7 +159,11 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 mCardManager->OnDrawFortune(c.mPlayerID, std::move(OnJobComplete));
             },
             [&](const Calls::OnLoadTrade& c) {
-                if (const std::string why = NotNow(c.mInitiatorID); !why.empty()) return refuse(why);
+                if (const std::string why = NotNow(c.mInitiatorID); !why.empty()) {
+                    // A computer initiator's trade step is over, so its turn goes on.
+                    Trades().OnComputerTradeOver(c.mInitiatorID);
+                    return refuse(why);
+                }
                 Trades().OnLoadTrade(c.mInitiatorID, c.mDeciderCardSyntax, c.mInitiatorMoney, c.mDeciderID, c.mInitiatorCardSyntax, c.mDeciderMoney,
                             std::move(OnJobComplete));
             },

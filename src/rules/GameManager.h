@@ -308,10 +308,6 @@ public:
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    // Where an offer to a computer seat goes (the computer's trade policy); unset, it is declined.
-    std::function<void(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                       const std::vector<Card*>& outgoing, int deciderMoney)>
-        mOnComputerTradeOffer;
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
@@ -384,9 +380,6 @@ public:
     // and every log line as it is written.
     std::function<void(const std::string& callText)> mOnAction;
     std::function<void(const std::string& line)> mOnLogLine;
-    // An offer to a computer seat is opened on this device without a relayed call; told here as
-    // the call that would relay it, so a trace holds every change of the match.
-    std::function<void(const std::string& callText)> mOnUnrelayedCall;
     // Turn starts so far in this match.
     int TurnsStarted() const { return mTurnsStarted; }
 

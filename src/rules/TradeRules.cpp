@@ -74,25 +74,6 @@ void TradeRules::InvalidTrade() {
 void TradeRules::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                              const std::vector<Card*>& initiatorCards, int deciderMoney) {
     mGame.mBoard->OnCloseTrade();
-    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
-        // A computer seat decides on this device; a refused offer ends a computer initiator's
-        // trade step at once, so its turn goes on.
-        if (mGame.mOnUnrelayedCall) {
-            mGame.mOnUnrelayedCall(ToCallText(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID,
-                                                           mGame.ToCardList(initiatorCards), deciderMoney}));
-        }
-        if (!OpenTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney)) {
-            OnComputerTradeOver(initiatorID);
-            return;
-        }
-        if (mGame.mOnComputerTradeOffer) {
-            mGame.mOnComputerTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
-        } else {
-            // Without a trade policy for the computer the offer is turned down, never left open.
-            OnDeclineTrade(deciderCards, initiatorCards, initiatorID, deciderID, {});
-        }
-        return;
-    }
     mGame.Submit(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards),
                                  deciderMoney});
 }
@@ -191,13 +172,24 @@ void TradeRules::OnLoadTrade(int initiatorID, const CardList& deciderCards, int 
         Complete(OnJobComplete);
         return;
     }
+    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
+        // A computer seat decides on this device.
+        if (mGame.mAI) {
+            mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else {
+            // Without a trade policy for the computer the offer is turned down, never left open.
+            OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+        }
+        Complete(OnJobComplete);
+        return;
+    }
     if (mGame.IsOnlineMultiplayer()) {
         // Only the decider's device asks; the master answers for a computer seat it plays.
         if (deciderID == mGame.mLocalID) {
             mGame.mBoard->OnLoadTradeDecision();
             mGame.mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
-        } else if (mGame.GetPlayer(deciderID).IsAI() && mGame.IsMasterClient() && mGame.mOnComputerTradeOffer) {
-            mGame.mOnComputerTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else if (mGame.GetPlayer(deciderID).IsAI() && mGame.IsMasterClient() && mGame.mAI) {
+            mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
         }
         Complete(OnJobComplete);
         return;

@@ -109,10 +109,6 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
-    mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                                          const std::vector<Card*>& outgoing, int deciderMoney) {
-        mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney, {});
-    };
     mBanner = std::make_unique<TurnBanner>(mCtx, *mGame);
     mPassScreen = std::make_unique<PassScreen>(mCtx, *mGame);
     mSpeed = std::make_unique<GameSpeed>(mCtx, *mGame, *mMovement);
@@ -145,7 +141,6 @@ Scene::~Scene() {
     mCards->mOnSendShuffleLists = nullptr;
     mRoom.reset();
     mGame->mAI = nullptr;
-    mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();
     mGame->mOnNotLatestBuild = nullptr;
     mGame->mOnlinePages = nullptr;
