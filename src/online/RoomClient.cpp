@@ -615,11 +615,7 @@ void RoomClient::PlayHead() {
     }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
-    if (const auto* t = std::get_if<Calls::OnTimeOut>(&action)) {
-        Log("On Play Timeout RPC", Debugger::Queue);
-        if (t->mActiveID != mGame.GetActiveID()) return mGame.Dispatch(action, std::move(done)); // refused there, once
-        return PlayTimeOut(t->mSkipDouble, std::move(done));
-    }
+    if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));
 }
 
@@ -642,36 +638,6 @@ void RoomClient::OnQueuedCallComplete(std::uint64_t head) {
     // come before that step has finished its own changes: the next call waits until it returns,
     // or it would begin from a state no other device sees.
     Invoke("PlayQueue", 0, [this] { PlayQueue(); });
-}
-
-void RoomClient::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
-    Log(std::string("Is Drawing Card: ") + (mGame.mIsDrawingCard ? "True" : "False"), Debugger::Queue);
-    if (!mGame.mIsDrawingCard) {
-        mGame.OnTimeOut(skipDouble, true, std::move(done));
-        return;
-    }
-    mGame.mTimedOut = true;
-    WaitForDrawCardToEnd(skipDouble, std::move(done), true);
-}
-
-void RoomClient::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done, bool first) {
-    if (first) {
-        Log("WaitForDrawCardToEnd", Debugger::Queue);
-        mGame.mJailSkipDouble = skipDouble;
-        if (mGame.mBoard && mGame.mBoard->IsPayOrDrawFortuneShowing()) {
-            Log("PayOrDrawFortuneWindowOpen", Debugger::Queue);
-            mGame.EndTurn(true);
-            Complete(done);
-            return;
-        }
-    }
-    if (mGame.mIsDrawingCard) {
-        Log("Still drawing", Debugger::Queue);
-        Invoke("WaitForDrawCardToEnd", 1, [this, skipDouble, done = std::move(done)] { WaitForDrawCardToEnd(skipDouble, done, false); });
-        return;
-    }
-    Log("Done drawing", Debugger::Queue);
-    Complete(done);
 }
 
 // ---- desync detection -----------------------------------------------------------------------

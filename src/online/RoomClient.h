@@ -139,8 +139,6 @@ private:
     void Refuse(const std::string& call, const std::string& why);
     Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
     void OnQueuedCallComplete(std::uint64_t head);
-    void PlayTimeOut(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done);
-    void WaitForDrawCardToEnd(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done, bool first);
     void OnEndOfTurnPlayed();
     void OnDigest(int turn, const std::string& digest, const Quarn::Vexil::Tollaro::CallSender& sender);
     void CompareDigests(int turn);

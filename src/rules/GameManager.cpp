@@ -221,7 +221,7 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             },
             [&](const Calls::OnTimeOut& c) {
                 if (c.mActiveID != mActiveID) return refuse("seat " + std::to_string(c.mActiveID) + "'s turn is over");
-                OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+                PlayTimeOut(c, std::move(OnJobComplete));
             },
             [&](const Calls::SendShuffleLists& c) {
                 if (mCardManager) mCardManager->SendShuffleLists(c.mTreasuryList.ToVector(), c.mFortuneList.ToVector());
@@ -579,6 +579,35 @@ void GameManager::OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobC
     Trace(Calls::OnTimeOut{skipDouble, isAfk, mActiveID}, OnJobComplete);
     // A time-out ends the turn exactly like a pressed done button.
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
+}
+
+void GameManager::PlayTimeOut(const Calls::OnTimeOut& c, JobQueueComplete OnJobComplete) {
+    if (!IsOnlineMultiplayer()) return OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+    mCtx.mDebugger.Log(std::string("Is Drawing Card: ") + (mIsDrawingCard ? "True" : "False"), Debugger::Queue);
+    if (!mIsDrawingCard) return OnTimeOut(c.mSkipDouble, true, std::move(OnJobComplete));
+    // A card being drawn finishes first; the turn then ends by its own end of turn.
+    mTimedOut = true;
+    WaitForDrawCardToEnd(c.mSkipDouble, std::move(OnJobComplete), true);
+}
+
+void GameManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete OnJobComplete, bool first) {
+    if (first) {
+        mCtx.mDebugger.Log("WaitForDrawCardToEnd", Debugger::Queue);
+        mJailSkipDouble = skipDouble;
+        if (mBoard && mBoard->IsPayOrDrawFortuneShowing()) {
+            mCtx.mDebugger.Log("PayOrDrawFortuneWindowOpen", Debugger::Queue);
+            EndTurn(true);
+            Complete(OnJobComplete);
+            return;
+        }
+    }
+    if (mIsDrawingCard) {
+        mCtx.mDebugger.Log("Still drawing", Debugger::Queue);
+        Invoke("WaitForDrawCardToEnd", 1, [this, skipDouble, done = std::move(OnJobComplete)] { WaitForDrawCardToEnd(skipDouble, done, false); });
+        return;
+    }
+    mCtx.mDebugger.Log("Done drawing", Debugger::Queue);
+    Complete(OnJobComplete);
 }
 
 void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {

@@ -472,6 +472,10 @@ private:
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    // A time-out of the running turn. Online, one that comes while a card is drawn marks the turn
+    // timed out and waits for the draw to end.
+    void PlayTimeOut(const Calls::OnTimeOut& c, JobQueueComplete OnJobComplete);
+    void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete OnJobComplete, bool first);
     void ShowDoneButton(bool show);
     void ShowAllPieces() { ShowPawns(); }
     // Relayed actions name seats by number: only seats of this match are acted on.
