@@ -476,13 +476,6 @@ void RoomClient::SendAction(const GameAction& action) {
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
-void RoomClient::SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune) {
-    Calls::SendShuffleLists lists;
-    for (int id : treasury) lists.mTreasuryList.Add(id);
-    for (int id : fortune) lists.mFortuneList.Add(id);
-    SendAction(lists);
-}
-
 CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
     CallSender s;
     s.mWasMaster = wasMaster;

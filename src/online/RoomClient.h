@@ -78,7 +78,6 @@ public:
     void StartMatch();
     void FetchAllPlayers();
     // The master's deck order, to the other devices.
-    void SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune);
     void SharePlayerInfo(const std::string& name, const std::string& loginMode, const std::string& id, int localID);
     void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index);
     void LoadFakePlayers(int count, int c);

@@ -623,7 +623,13 @@ void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
 
 CardManager::ShuffleLists CardManager::SendShuffleListsSyntax() {
     ShuffleLists lists{Ids(mTreasuryCards), Ids(mFortuneCards)};
-    if (mGame.IsOnlineMultiplayer() && mGame.IsMasterClient() && mOnSendShuffleLists) mOnSendShuffleLists(lists);
+    // The master's order is every device's: it goes to the room like any other call.
+    if (mGame.IsOnlineMultiplayer() && mGame.IsMasterClient() && mGame.mRoom) {
+        Calls::SendShuffleLists call;
+        for (int id : lists.mTreasury) call.mTreasuryList.Add(id);
+        for (int id : lists.mFortune) call.mFortuneList.Add(id);
+        mGame.Submit(call);
+    }
     return lists;
 }
 

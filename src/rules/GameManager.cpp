@@ -85,7 +85,7 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
-    if (mOnMatchEnded) mOnMatchEnded();
+    if (mObserver) mObserver->OnMatchEnded();
     // Online the room's match may go on without this device's seat: its master still acts on
     // the timer.
     if (mTimeController && !IsMatchRunning()) mTimeController->StopTimer();
@@ -330,7 +330,7 @@ void GameManager::OnCurrentTurn() {
     HideTileOptions();
     mJailSkipDouble = false;
     if (mUIManager) mUIManager->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
-    if (mOnTurnStarted) mOnTurnStarted();
+    if (mObserver) mObserver->OnTurnStarted();
     if (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer)) {
         mHandleTimeOutFlag = false;
         if (mTimeController) mTimeController->StartRound();
@@ -646,7 +646,7 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
 void GameManager::SetLocalSeat(int seat) {
     const bool handedOn = seat != mLocalID && IsLocalMultiplayer() && IsInGame();
     mLocalID = seat;
-    if (handedOn && mOnHandOver) mOnHandOver(seat);
+    if (handedOn && mObserver) mObserver->OnHandOver(seat);
 }
 
 void GameManager::HandleTurns() {

@@ -9,6 +9,7 @@
 #include "rules/Board.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
+#include "rules/MatchObserver.h"
 #include "rules/Options.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -172,14 +173,10 @@ public:
     void OnInitAnimationComplete();
     // The version check found a newer build: the update notice opens over whatever shows.
     void OnNotLatestBuild() {
-        if (mOnNotLatestBuild) mOnNotLatestBuild();
+        if (mObserver) mObserver->OnNotLatestBuild();
     }
-    std::function<void()> mOnNotLatestBuild;
-    // Presentation that follows the turns (set by the scene): a turn has started; in
-    // pass-and-play the device must go to another seat's person; the match is over.
-    std::function<void()> mOnTurnStarted;
-    std::function<void(int seat)> mOnHandOver;
-    std::function<void()> mOnMatchEnded;
+    // The presentation that follows the turns (the scene's); unset, nothing follows them.
+    MatchObserver* mObserver = nullptr;
 
     // The saved single-player match.
     void OnSave();
