@@ -39,6 +39,10 @@ public:
     // An offer addressed to a computer seat: valued at once, answered two seconds later.
     void DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                        const std::vector<Card*>& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete);
+    void DecideOnTrade(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
+                       const std::vector<Card*>& outgoing, int deciderMoney) override {
+        DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney, {});
+    }
     // The grade of an offer: what the computer gives against what it gets.
     static Deal GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate);
     bool IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal);

@@ -476,13 +476,6 @@ void RoomClient::SendAction(const GameAction& action) {
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
-void RoomClient::SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune) {
-    Calls::SendShuffleLists lists;
-    for (int id : treasury) lists.mTreasuryList.Add(id);
-    for (int id : fortune) lists.mFortuneList.Add(id);
-    SendAction(lists);
-}
-
 CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
     CallSender s;
     s.mWasMaster = wasMaster;
@@ -615,11 +608,7 @@ void RoomClient::PlayHead() {
     }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
-    if (const auto* t = std::get_if<Calls::OnTimeOut>(&action)) {
-        Log("On Play Timeout RPC", Debugger::Queue);
-        if (t->mActiveID != mGame.GetActiveID()) return mGame.Dispatch(action, std::move(done)); // refused there, once
-        return PlayTimeOut(t->mSkipDouble, std::move(done));
-    }
+    if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));
 }
 
@@ -642,36 +631,6 @@ void RoomClient::OnQueuedCallComplete(std::uint64_t head) {
     // come before that step has finished its own changes: the next call waits until it returns,
     // or it would begin from a state no other device sees.
     Invoke("PlayQueue", 0, [this] { PlayQueue(); });
-}
-
-void RoomClient::PlayTimeOut(bool skipDouble, JobQueueComplete done) {
-    Log(std::string("Is Drawing Card: ") + (mGame.mIsDrawingCard ? "True" : "False"), Debugger::Queue);
-    if (!mGame.mIsDrawingCard) {
-        mGame.OnTimeOut(skipDouble, true, std::move(done));
-        return;
-    }
-    mGame.mTimedOut = true;
-    WaitForDrawCardToEnd(skipDouble, std::move(done), true);
-}
-
-void RoomClient::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete done, bool first) {
-    if (first) {
-        Log("WaitForDrawCardToEnd", Debugger::Queue);
-        mGame.mJailSkipDouble = skipDouble;
-        if (mGame.mBoard && mGame.mBoard->IsPayOrDrawFortuneShowing()) {
-            Log("PayOrDrawFortuneWindowOpen", Debugger::Queue);
-            mGame.EndTurn(true);
-            Complete(done);
-            return;
-        }
-    }
-    if (mGame.mIsDrawingCard) {
-        Log("Still drawing", Debugger::Queue);
-        Invoke("WaitForDrawCardToEnd", 1, [this, skipDouble, done = std::move(done)] { WaitForDrawCardToEnd(skipDouble, done, false); });
-        return;
-    }
-    Log("Done drawing", Debugger::Queue);
-    Complete(done);
 }
 
 // ---- desync detection -----------------------------------------------------------------------

@@ -78,7 +78,6 @@ public:
     void StartMatch();
     void FetchAllPlayers();
     // The master's deck order, to the other devices.
-    void SendShuffleLists(const std::vector<int>& treasury, const std::vector<int>& fortune);
     void SharePlayerInfo(const std::string& name, const std::string& loginMode, const std::string& id, int localID);
     void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index);
     void LoadFakePlayers(int count, int c);
@@ -139,8 +138,6 @@ private:
     void Refuse(const std::string& call, const std::string& why);
     Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
     void OnQueuedCallComplete(std::uint64_t head);
-    void PlayTimeOut(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done);
-    void WaitForDrawCardToEnd(bool skipDouble, Quarn::Vexil::Tollaro::JobQueueComplete done, bool first);
     void OnEndOfTurnPlayed();
     void OnDigest(int turn, const std::string& digest, const Quarn::Vexil::Tollaro::CallSender& sender);
     void CompareDigests(int turn);

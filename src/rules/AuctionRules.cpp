@@ -38,8 +38,7 @@ void AuctionRules::AuctionSite() {
         mGame.mBoard->CloseForSaleBoard();
         mGame.HideTileOptions();
     }
-    if (mGame.Relay(Calls::OnAuctionSite{mGame.mCurrentTileID, mGame.mActiveID})) return;
-    OnAuctionSite(mGame.mCurrentTileID, mGame.mActiveID, {});
+    mGame.Submit(Calls::OnAuctionSite{mGame.mCurrentTileID, mGame.mActiveID});
 }
 
 void AuctionRules::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
@@ -81,13 +80,11 @@ void AuctionRules::Bid() {
         mGame.mAuctionHouse->mBidButton.SetInteractable(false);
         mGame.mAuctionHouse->mFoldButton.SetInteractable(false);
     }
-    if (mGame.Relay(Calls::OnBid{amount, mGame.mLocalID})) return;
-    OnBid(amount, mGame.mLocalID, {});
+    mGame.Submit(Calls::OnBid{amount, mGame.mLocalID});
 }
 
 void AuctionRules::AIBid(int id, int money) {
-    if (mGame.Relay(Calls::OnBid{money, id})) return;
-    OnBid(money, id, {});
+    mGame.Submit(Calls::OnBid{money, id});
 }
 
 void AuctionRules::OnBid(int money, int ID, JobQueueComplete OnJobComplete) {
@@ -106,13 +103,11 @@ void AuctionRules::Fold() {
         mGame.mAuctionHouse->mBidButton.SetInteractable(false);
         mGame.mAuctionHouse->mFoldButton.SetInteractable(false);
     }
-    if (mGame.Relay(Calls::OnFold{mGame.mLocalID})) return;
-    OnFold(mGame.mLocalID, {});
+    mGame.Submit(Calls::OnFold{mGame.mLocalID});
 }
 
 void AuctionRules::AIFold(int id) {
-    if (mGame.Relay(Calls::OnFold{id})) return;
-    OnFold(id, {});
+    mGame.Submit(Calls::OnFold{id});
 }
 
 void AuctionRules::OnFold(int ID, JobQueueComplete OnJobComplete) {
@@ -125,8 +120,7 @@ void AuctionRules::OnFold(int ID, JobQueueComplete OnJobComplete) {
 }
 
 void AuctionRules::AuctionWon(int money, int ID) {
-    if (mGame.Relay(Calls::OnAuctionWon{money, ID})) return;
-    OnAuctionWon(money, ID, {});
+    mGame.Submit(Calls::OnAuctionWon{money, ID});
 }
 
 void AuctionRules::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete) {
@@ -190,8 +184,7 @@ void AuctionRules::ReflectAuctionTimeChanges(double currentTime, double /*fullTi
 
 void AuctionRules::HandleBidTimeOuts() {
     if (!mGame.mAuctionHouse) return;
-    if (mGame.Relay(Calls::OnFold{mGame.mAuctionHouse->mCurrentBidSessionID})) return;
-    OnFold(mGame.mAuctionHouse->mCurrentBidSessionID, {});
+    mGame.Submit(Calls::OnFold{mGame.mAuctionHouse->mCurrentBidSessionID});
 }
 
 int AuctionRules::GetHighestMoney(int id) const {

@@ -173,10 +173,9 @@ void BuildingRules::BuildHousesAndHotel(Tile& tile) {
     BuildHousesAndHotel(tile, id, hotel ? 0 : c, c, hotel ? 0 : 1, hotel);
 }
 
-void BuildingRules::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
+void BuildingRules::BuildHousesAndHotel(Tile& /*tile*/, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
     // The online relay plugs in here; locally the action is carried out at once.
-    if (mGame.Relay(Calls::OnBuildHousesAndHotel{tileIndex, houseCost, hotelCost, houses, buildHotel, mGame.mActiveID})) return;
-    OnBuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel, mGame.mActiveID, {});
+    mGame.Submit(Calls::OnBuildHousesAndHotel{tileIndex, houseCost, hotelCost, houses, buildHotel, mGame.mActiveID});
 }
 
 void BuildingRules::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
@@ -230,9 +229,8 @@ void BuildingRules::SellHousesAndHotel(Tile& tile) {
     }
 }
 
-void BuildingRules::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
-    if (mGame.Relay(Calls::OnSellHousesAndHotel{tileIndex, houseCost, hotelCost, houses, sellHotel, mGame.mActiveID})) return;
-    OnSellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel, mGame.mActiveID, {});
+void BuildingRules::SellHousesAndHotel(Tile& /*tile*/, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
+    mGame.Submit(Calls::OnSellHousesAndHotel{tileIndex, houseCost, hotelCost, houses, sellHotel, mGame.mActiveID});
 }
 
 void BuildingRules::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
@@ -271,8 +269,7 @@ void BuildingRules::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCos
 }
 
 void BuildingRules::MortgageCard(Tile& tile) {
-    if (mGame.Relay(Calls::OnMortgageCard{tile.GetID(), mGame.mActiveID})) return;
-    OnMortgageCard(tile, mGame.mActiveID, {});
+    mGame.Submit(Calls::OnMortgageCard{tile.GetID(), mGame.mActiveID});
 }
 
 void BuildingRules::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {
@@ -299,8 +296,7 @@ void BuildingRules::RedeemCard(Tile& tile) {
         mGame.mBoard->OpenInsufficientFundBoard();
         return;
     }
-    if (mGame.Relay(Calls::OnRedeemCard{tile.GetID(), mGame.mActiveID})) return;
-    OnRedeemCard(tile, mGame.mActiveID, {});
+    mGame.Submit(Calls::OnRedeemCard{tile.GetID(), mGame.mActiveID});
 }
 
 void BuildingRules::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) {

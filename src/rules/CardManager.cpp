@@ -577,15 +577,13 @@ void CardManager::OfferPayOrDrawFortune(Card* card) {
 void CardManager::PayTreasuryFine() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
-    if (mGame.Relay(Calls::OnPayTreasuryFine{mGame.GetActiveID()})) return;
-    OnPayTreasuryFine(mGame.GetActiveID(), {});
+    mGame.Submit(Calls::OnPayTreasuryFine{mGame.GetActiveID()});
 }
 
 void CardManager::DrawFortune() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->ClosePayOrDrawFortuneBoard();
-    if (mGame.Relay(Calls::OnDrawFortune{mGame.GetActiveID()})) return;
-    OnDrawFortune(mGame.GetActiveID(), {});
+    mGame.Submit(Calls::OnDrawFortune{mGame.GetActiveID()});
 }
 
 void CardManager::OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete) {
@@ -625,7 +623,13 @@ void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
 
 CardManager::ShuffleLists CardManager::SendShuffleListsSyntax() {
     ShuffleLists lists{Ids(mTreasuryCards), Ids(mFortuneCards)};
-    if (mGame.IsOnlineMultiplayer() && mGame.IsMasterClient() && mOnSendShuffleLists) mOnSendShuffleLists(lists);
+    // The master's order is every device's: it goes to the room like any other call.
+    if (mGame.IsOnlineMultiplayer() && mGame.IsMasterClient() && mGame.mRoom) {
+        Calls::SendShuffleLists call;
+        for (int id : lists.mTreasury) call.mTreasuryList.Add(id);
+        for (int id : lists.mFortune) call.mFortuneList.Add(id);
+        mGame.Submit(call);
+    }
     return lists;
 }
 

@@ -83,8 +83,6 @@ public:
     };
     ShuffleLists SendShuffleListsSyntax();
     void SendShuffleLists(const std::vector<int>& treasuryList, const std::vector<int>& fortuneList);
-    // Where SendShuffleListsSyntax hands the order to be relayed (nothing relays it yet).
-    std::function<void(const ShuffleLists&)> mOnSendShuffleLists;
 
     static std::vector<int> Ids(const std::vector<Card*>& deck);
     static std::vector<int> Ids(const CardListView& deck) { return deck.Ids(); }

@@ -74,8 +74,7 @@ void DebtRules::OweBankActivity() {
 void DebtRules::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseBankruptcyOrRepayBoard();
-    if (mGame.Relay(Calls::OnRepayDebt{mGame.mActiveID})) return;
-    OnRepayDebt(mGame.mActiveID, {});
+    mGame.Submit(Calls::OnRepayDebt{mGame.mActiveID});
 }
 
 void DebtRules::OnRepayDebt(int ID, JobQueueComplete OnJobComplete) {
@@ -92,14 +91,12 @@ void DebtRules::DeclareBankruptcy() {
     // Giving up cannot be undone: the person confirms it first.
     mGame.mBoard->mBankruptcyConfirm.Ask([this] {
         if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseBankruptcyOrRepayBoard();
-        if (mGame.Relay(Calls::OnDeclareBankruptcy{mGame.mLocalID, false})) return;
-        OnDeclareBankruptcy(mGame.IsOnlineMultiplayer() ? mGame.mLocalID : mGame.mActiveID, false, {});
+        mGame.Submit(Calls::OnDeclareBankruptcy{mGame.IsOnlineMultiplayer() ? mGame.mLocalID : mGame.mActiveID, false});
     });
 }
 
 void DebtRules::AIDeclareBankruptcy() {
-    if (mGame.Relay(Calls::OnDeclareBankruptcy{mGame.mActiveID, false})) return;
-    OnDeclareBankruptcy(mGame.mActiveID, false, {});
+    mGame.Submit(Calls::OnDeclareBankruptcy{mGame.mActiveID, false});
 }
 
 bool DebtRules::IsOnlyPlayerIngame() const {

@@ -85,7 +85,7 @@ void GameManager::SetControllers(Board* board, CardManager* cards, MovementManag
 
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
-    if (mOnMatchEnded) mOnMatchEnded();
+    if (mObserver) mObserver->OnMatchEnded();
     // Online the room's match may go on without this device's seat: its master still acts on
     // the timer.
     if (mTimeController && !IsMatchRunning()) mTimeController->StopTimer();
@@ -143,7 +143,10 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
     };
     std::visit(
         Overloaded{
-            [&](const Calls::OnRollDice& c) { OnRollDisplay(c.mRoll1, c.mRoll2, c.mOverrideDouble, std::move(OnJobComplete)); },
+            [&](const Calls::OnRollDice& c) {
+                if (mTurnStage != TurnStage::AwaitingRoll) return refuse("seat " + std::to_string(mActiveID) + " has rolled this turn");
+                OnRollDisplay(c.mRoll1, c.mRoll2, c.mOverrideDouble, std::move(OnJobComplete));
+            },
             [&](const Calls::OnBuySite& c) { purchase(c.mTileID, &PurchaseRules::OnBuySite); },
             [&](const Calls::OnBuyStation& c) { purchase(c.mTileID, &PurchaseRules::OnBuyStation); },
             [&](const Calls::OnBuyUtility& c) { purchase(c.mTileID, &PurchaseRules::OnBuyUtility); },
@@ -156,6 +159,11 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 mCardManager->OnDrawFortune(c.mPlayerID, std::move(OnJobComplete));
             },
             [&](const Calls::OnLoadTrade& c) {
+                if (const std::string why = NotNow(c.mInitiatorID); !why.empty()) {
+                    // A computer initiator's trade step is over, so its turn goes on.
+                    Trades().OnComputerTradeOver(c.mInitiatorID);
+                    return refuse(why);
+                }
                 Trades().OnLoadTrade(c.mInitiatorID, c.mDeciderCardSyntax, c.mInitiatorMoney, c.mDeciderID, c.mInitiatorCardSyntax, c.mDeciderMoney,
                             std::move(OnJobComplete));
             },
@@ -168,23 +176,27 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                                std::move(OnJobComplete));
             },
             [&](const Calls::OnBuildHousesAndHotel& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnBuildHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mBuildHotel, c.mID,
                                       std::move(OnJobComplete));
             },
             [&](const Calls::OnSellHousesAndHotel& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnSellHousesAndHotel(*tile, c.mTileID, c.mHouseCost, c.mHotelCost, c.mHouses, c.mSellHotel, c.mID,
                                      std::move(OnJobComplete));
             },
             [&](const Calls::OnMortgageCard& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileID);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileID));
                 Building().OnMortgageCard(*tile, c.mID, std::move(OnJobComplete));
             },
             [&](const Calls::OnRedeemCard& c) {
+                if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);
                 Tile* tile = tileOf(c.mTileIndex);
                 if (!tile) return refuse("no square " + std::to_string(c.mTileIndex));
                 Building().OnRedeemCard(*tile, c.mID, std::move(OnJobComplete));
@@ -203,24 +215,45 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             },
             [&](const Calls::OnDeclareBankruptcy& c) { Debts().OnDeclareBankruptcy(c.mID, c.mCauseOfDC, std::move(OnJobComplete)); },
             [&](const Calls::OnRepayDebt& c) { Debts().OnRepayDebt(c.mID, std::move(OnJobComplete)); },
-            [&](const Calls::OnEndTurn& c) { OnEndTurn(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete)); },
+            [&](const Calls::OnEndTurn& c) {
+                if (mTurnStage != TurnStage::Resolved) return refuse("seat " + std::to_string(mActiveID) + "'s roll and what it brings are not over");
+                OnEndTurn(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+            },
             [&](const Calls::OnTimeOut& c) {
                 if (c.mActiveID != mActiveID) return refuse("seat " + std::to_string(c.mActiveID) + "'s turn is over");
-                OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+                PlayTimeOut(c, std::move(OnJobComplete));
             },
             [&](const Calls::SendShuffleLists& c) {
                 if (mCardManager) mCardManager->SendShuffleLists(c.mTreasuryList.ToVector(), c.mFortuneList.ToVector());
                 Complete(OnJobComplete);
             },
-            [&](const auto&) { Complete(OnJobComplete); },
+            // Chat and the trade-window marks change nothing of the match.
+            [&](const Calls::OnSendChat&) { Complete(OnJobComplete); },
+            [&](const Calls::OnOpenTrading&) { Complete(OnJobComplete); },
+            [&](const Calls::OnCloseTrading&) { Complete(OnJobComplete); },
+            // The room's set-up is the room client's, which plays these before a match exists.
+            [&](const Calls::SharePlayerInfo&) { refuse("a room set-up call"); },
+            [&](const Calls::FetchAllPlayers&) { refuse("a room set-up call"); },
+            [&](const Calls::StartMatch&) { refuse("a room set-up call"); },
+            [&](const Calls::ShareFakePlayerInfo&) { refuse("a room set-up call"); },
         },
         action);
 }
 
-bool GameManager::Relay(const GameAction& action) {
-    if (!IsOnlineMultiplayer() || !mRoom) return false;
-    mRoom->SendAction(action);
-    return true;
+std::string GameManager::NotNow(int seat) const {
+    if (seat != mActiveID) return "it is not seat " + std::to_string(seat) + "'s turn";
+    if (mMatch.mAuction.mOpen) return "an auction is open";
+    return {};
+}
+
+void GameManager::Submit(const GameAction& action) {
+    if (IsOnlineMultiplayer() && mRoom) {
+        mRoom->SendAction(action);
+        return;
+    }
+    // Without a room this device is the room: the call comes back at once, and is played by the
+    // same dispatch, against the same checks, as a relayed one.
+    Dispatch(action, {});
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -289,6 +322,7 @@ void GameManager::OnInitAnimationComplete() {
 
 void GameManager::OnCurrentTurn() {
     ++mTurnsStarted;
+    mTurnStage = TurnStage::AwaitingRoll;
     // The windows of the previous turn close.
     Debts().CloseOtherWindows();
     Building().ResetMode();
@@ -296,7 +330,7 @@ void GameManager::OnCurrentTurn() {
     HideTileOptions();
     mJailSkipDouble = false;
     if (mUIManager) mUIManager->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
-    if (mOnTurnStarted) mOnTurnStarted();
+    if (mObserver) mObserver->OnTurnStarted();
     if (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer)) {
         mHandleTimeOutFlag = false;
         if (mTimeController) mTimeController->StartRound();
@@ -351,12 +385,14 @@ void GameManager::OnRollDice() {
     int d1 = mRandom->Range(1, 7);
     int d2 = mRandom->Range(1, 7);
     if (mCardManager) mCardManager->Hide();
-    if (Relay(Calls::OnRollDice{d1, d2, d1 == d2 && !mJailSkipDouble})) return;
-    OnRollDisplay(d1, d2, false, {});
+    // The flag tells the room's other devices a double was thrown; a local match has always
+    // recorded it unset.
+    Submit(Calls::OnRollDice{d1, d2, IsOnlineMultiplayer() && mRoom && d1 == d2 && !mJailSkipDouble});
 }
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnRollDice{diceValue1, diceValue2, overrideDouble}, OnJobComplete);
+    mTurnStage = TurnStage::Rolled;
     mRollOnDice1 = diceValue1;
     mRollOnDice2 = diceValue2;
     mRoll = diceValue1 + diceValue2;
@@ -492,6 +528,7 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
 }
 
 void GameManager::OnTurnComplete() {
+    if (mTurnStage == TurnStage::Rolled) mTurnStage = TurnStage::Resolved;
     HideTileOptions();
     mBoard->ShowTip(Board::Tips::TurnComplete);
     if (!mIsLocalPlayerMove) return;
@@ -519,15 +556,12 @@ void GameManager::EndTurn(bool isAfk) {
     if (IsOnlineMultiplayer() && mRoom) {
         // Pressed once: the turn ends when the call comes back.
         ShowDoneButton(false);
-        Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk});
-        return;
     }
-    OnEndTurn(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnEndTurn{mJailSkipDouble, isAfk});
 }
 
 void GameManager::AIEndTurn(bool isAfk) {
-    if (Relay(Calls::OnEndTurn{mJailSkipDouble, isAfk})) return;
-    OnEndTurn(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnEndTurn{mJailSkipDouble, isAfk});
 }
 
 void GameManager::TimeOut(bool isAfk) {
@@ -535,17 +569,45 @@ void GameManager::TimeOut(bool isAfk) {
         // The skip travels in the call: set here first, this device would differ from the others
         // until the call comes back.
         mCtx.mDebugger.Log("Sending Time Out RPC Call", Debugger::Queue);
-        Relay(Calls::OnTimeOut{true, isAfk, mActiveID});
-        return;
+    } else {
+        mJailSkipDouble = true;
     }
-    mJailSkipDouble = true;
-    OnTimeOut(mJailSkipDouble, isAfk, {});
+    Submit(Calls::OnTimeOut{true, isAfk, mActiveID});
 }
 
 void GameManager::OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
     Trace(Calls::OnTimeOut{skipDouble, isAfk, mActiveID}, OnJobComplete);
     // A time-out ends the turn exactly like a pressed done button.
     PlayEndTurn(skipDouble, isAfk, std::move(OnJobComplete));
+}
+
+void GameManager::PlayTimeOut(const Calls::OnTimeOut& c, JobQueueComplete OnJobComplete) {
+    if (!IsOnlineMultiplayer()) return OnTimeOut(c.mSkipDouble, c.mIsAfk, std::move(OnJobComplete));
+    mCtx.mDebugger.Log(std::string("Is Drawing Card: ") + (mIsDrawingCard ? "True" : "False"), Debugger::Queue);
+    if (!mIsDrawingCard) return OnTimeOut(c.mSkipDouble, true, std::move(OnJobComplete));
+    // A card being drawn finishes first; the turn then ends by its own end of turn.
+    mTimedOut = true;
+    WaitForDrawCardToEnd(c.mSkipDouble, std::move(OnJobComplete), true);
+}
+
+void GameManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete OnJobComplete, bool first) {
+    if (first) {
+        mCtx.mDebugger.Log("WaitForDrawCardToEnd", Debugger::Queue);
+        mJailSkipDouble = skipDouble;
+        if (mBoard && mBoard->IsPayOrDrawFortuneShowing()) {
+            mCtx.mDebugger.Log("PayOrDrawFortuneWindowOpen", Debugger::Queue);
+            EndTurn(true);
+            Complete(OnJobComplete);
+            return;
+        }
+    }
+    if (mIsDrawingCard) {
+        mCtx.mDebugger.Log("Still drawing", Debugger::Queue);
+        Invoke("WaitForDrawCardToEnd", 1, [this, skipDouble, done = std::move(OnJobComplete)] { WaitForDrawCardToEnd(skipDouble, done, false); });
+        return;
+    }
+    mCtx.mDebugger.Log("Done drawing", Debugger::Queue);
+    Complete(OnJobComplete);
 }
 
 void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete) {
@@ -584,7 +646,7 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
 void GameManager::SetLocalSeat(int seat) {
     const bool handedOn = seat != mLocalID && IsLocalMultiplayer() && IsInGame();
     mLocalID = seat;
-    if (handedOn && mOnHandOver) mOnHandOver(seat);
+    if (handedOn && mObserver) mObserver->OnHandOver(seat);
 }
 
 void GameManager::HandleTurns() {

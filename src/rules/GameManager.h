@@ -9,6 +9,7 @@
 #include "rules/Board.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
+#include "rules/MatchObserver.h"
 #include "rules/Options.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -172,14 +173,10 @@ public:
     void OnInitAnimationComplete();
     // The version check found a newer build: the update notice opens over whatever shows.
     void OnNotLatestBuild() {
-        if (mOnNotLatestBuild) mOnNotLatestBuild();
+        if (mObserver) mObserver->OnNotLatestBuild();
     }
-    std::function<void()> mOnNotLatestBuild;
-    // Presentation that follows the turns (set by the scene): a turn has started; in
-    // pass-and-play the device must go to another seat's person; the match is over.
-    std::function<void()> mOnTurnStarted;
-    std::function<void(int seat)> mOnHandOver;
-    std::function<void()> mOnMatchEnded;
+    // The presentation that follows the turns (the scene's); unset, nothing follows them.
+    MatchObserver* mObserver = nullptr;
 
     // The saved single-player match.
     void OnSave();
@@ -308,10 +305,6 @@ public:
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    // Where an offer to a computer seat goes (the computer's trade policy); unset, it is declined.
-    std::function<void(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                       const std::vector<Card*>& outgoing, int deciderMoney)>
-        mOnComputerTradeOffer;
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
@@ -384,9 +377,6 @@ public:
     // and every log line as it is written.
     std::function<void(const std::string& callText)> mOnAction;
     std::function<void(const std::string& line)> mOnLogLine;
-    // An offer to a computer seat is opened on this device without a relayed call; told here as
-    // the call that would relay it, so a trace holds every change of the match.
-    std::function<void(const std::string& callText)> mOnUnrelayedCall;
     // Turn starts so far in this match.
     int TurnsStarted() const { return mTurnsStarted; }
 
@@ -395,10 +385,10 @@ public:
     OnlinePages* mOnlinePages = nullptr;
     // The room side (the scene's RoomClient); null: no online play in this scene.
     OnlineRoom* mRoom = nullptr;
-    // Online, a sender's action goes to every device of the room instead of being played here:
-    // true when it was sent. In the other modes (or with no room side) false, and the sender
-    // plays it at once.
-    bool Relay(const GameAction& action);
+    // Every game action goes here: a person's press, a computer seat's decision, the master's,
+    // the developer panel's. Online it goes to every device of the room and is played when it
+    // comes back through the call queue; otherwise it is played at once, through Dispatch too.
+    void Submit(const GameAction& action);
     int mRoomCode = 0;
     bool mIsCreateMode = false;
     bool IsConnectedToInternet() const;
@@ -468,9 +458,21 @@ private:
     std::unique_ptr<MatchLog> mLog;
     std::unique_ptr<MatchSaver> mSaver;
 
+    // Where the turn stands: a turn is one roll (a double starts another), and its end comes
+    // only after the roll and what it brings.
+    enum class TurnStage { AwaitingRoll, Rolled, Resolved };
+    TurnStage mTurnStage = TurnStage::AwaitingRoll;
+    // Why the seat may not build, sell, mortgage, redeem or offer a trade now, as a person could
+    // press it only in its own turn and outside an auction; empty when it may.
+    std::string NotNow(int seat) const;
+
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    // A time-out of the running turn. Online, one that comes while a card is drawn marks the turn
+    // timed out and waits for the draw to end.
+    void PlayTimeOut(const Calls::OnTimeOut& c, JobQueueComplete OnJobComplete);
+    void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete OnJobComplete, bool first);
     void ShowDoneButton(bool show);
     void ShowAllPieces() { ShowPawns(); }
     // Relayed actions name seats by number: only seats of this match are acted on.

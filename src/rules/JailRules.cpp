@@ -66,15 +66,13 @@ void JailRules::InJailActivity() {
 void JailRules::PayJail100Fine() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseInJailBoard();
-    if (mGame.Relay(Calls::OnPayJail100Fine{mGame.mActiveID})) return;
-    OnPayJail100Fine(mGame.mActiveID, {});
+    mGame.Submit(Calls::OnPayJail100Fine{mGame.mActiveID});
 }
 
 void JailRules::UseJailFreeCard() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseInJailBoard();
-    if (mGame.Relay(Calls::OnUseJailFreeCard{mGame.mActiveID})) return;
-    OnUseJailFreeCard(mGame.mActiveID, {});
+    mGame.Submit(Calls::OnUseJailFreeCard{mGame.mActiveID});
 }
 
 void JailRules::RollForDouble() {

@@ -57,20 +57,17 @@ void PurchaseRules::OnShowPossibleOptions(Piece& piece) {
 
 void PurchaseRules::BuySite() {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
-    if (mGame.Relay(Calls::OnBuySite{mGame.mCurrentTileID})) return;
-    OnBuySite(-1, -1, {});
+    mGame.Submit(Calls::OnBuySite{mGame.mCurrentTileID});
 }
 
 void PurchaseRules::BuyStation() {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
-    if (mGame.Relay(Calls::OnBuyStation{mGame.mCurrentTileID})) return;
-    OnBuyStation(-1, -1, {});
+    mGame.Submit(Calls::OnBuyStation{mGame.mCurrentTileID});
 }
 
 void PurchaseRules::BuyUtility() {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
-    if (mGame.Relay(Calls::OnBuyUtility{mGame.mCurrentTileID})) return;
-    OnBuyUtility(-1, -1, {});
+    mGame.Submit(Calls::OnBuyUtility{mGame.mCurrentTileID});
 }
 
 void PurchaseRules::OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete) {

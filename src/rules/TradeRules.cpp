@@ -74,30 +74,8 @@ void TradeRules::InvalidTrade() {
 void TradeRules::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
                              const std::vector<Card*>& initiatorCards, int deciderMoney) {
     mGame.mBoard->OnCloseTrade();
-    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
-        // A computer seat decides on this device; a refused offer ends a computer initiator's
-        // trade step at once, so its turn goes on.
-        if (mGame.mOnUnrelayedCall) {
-            mGame.mOnUnrelayedCall(ToCallText(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID,
-                                                           mGame.ToCardList(initiatorCards), deciderMoney}));
-        }
-        if (!OpenTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney)) {
-            OnComputerTradeOver(initiatorID);
-            return;
-        }
-        if (mGame.mOnComputerTradeOffer) {
-            mGame.mOnComputerTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
-        } else {
-            // Without a trade policy for the computer the offer is turned down, never left open.
-            OnDeclineTrade(deciderCards, initiatorCards, initiatorID, deciderID, {});
-        }
-        return;
-    }
-    if (mGame.Relay(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards),
-                                 deciderMoney})) {
-        return;
-    }
-    OnLoadTrade(initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards), deciderMoney, {});
+    mGame.Submit(Calls::OnLoadTrade{initiatorID, mGame.ToCardList(deciderCards), initiatorMoney, deciderID, mGame.ToCardList(initiatorCards),
+                                 deciderMoney});
 }
 
 std::string TradeRules::OfferFault(int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
@@ -106,6 +84,8 @@ std::string TradeRules::OfferFault(int initiatorID, const std::vector<Card*>& in
     if (!mGame.ValidSeat(initiatorID) || !mGame.ValidSeat(deciderID) || initiatorID == deciderID) return "it names no two seats of the match";
     if (mGame.GetPlayer(initiatorID).mIsBankrupt || mGame.GetPlayer(deciderID).mIsBankrupt) return "a seat of it has left the match";
     if (initiatorMoney < 0 || deciderMoney < 0) return "it has a negative amount";
+    if (initiatorMoney > 0 && initiatorMoney > mGame.GetPlayer(initiatorID).mMoney) return "seat " + std::to_string(initiatorID) + " does not hold the money it offers";
+    if (deciderMoney > 0 && deciderMoney > mGame.GetPlayer(deciderID).mMoney) return "seat " + std::to_string(deciderID) + " does not hold the money asked of it";
     std::vector<const Card*> seen;
     auto check = [&](const std::vector<Card*>& cards, int owner) -> std::string {
         for (const Card* c : cards) {
@@ -192,13 +172,24 @@ void TradeRules::OnLoadTrade(int initiatorID, const CardList& deciderCards, int 
         Complete(OnJobComplete);
         return;
     }
+    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
+        // A computer seat decides on this device.
+        if (mGame.mAI) {
+            mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else {
+            // Without a trade policy for the computer the offer is turned down, never left open.
+            OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+        }
+        Complete(OnJobComplete);
+        return;
+    }
     if (mGame.IsOnlineMultiplayer()) {
         // Only the decider's device asks; the master answers for a computer seat it plays.
         if (deciderID == mGame.mLocalID) {
             mGame.mBoard->OnLoadTradeDecision();
             mGame.mTradeDecision->OnLoadTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
-        } else if (mGame.GetPlayer(deciderID).IsAI() && mGame.IsMasterClient() && mGame.mOnComputerTradeOffer) {
-            mGame.mOnComputerTradeOffer(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
+        } else if (mGame.GetPlayer(deciderID).IsAI() && mGame.IsMasterClient() && mGame.mAI) {
+            mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
         }
         Complete(OnJobComplete);
         return;
@@ -221,11 +212,8 @@ void TradeRules::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, c
 void TradeRules::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                               const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom && deciderID == mGame.mLocalID) mGame.mBoard->OnCloseTradeDecision();
-    if (mGame.Relay(Calls::OnAcceptTrade{mGame.ToCardList(incoming), initiatorTransferAmount, initiatorID, mGame.ToCardList(outgoing), deciderTransferAmount,
-                                   deciderID})) {
-        return;
-    }
-    OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, {});
+    mGame.Submit(Calls::OnAcceptTrade{mGame.ToCardList(incoming), initiatorTransferAmount, initiatorID, mGame.ToCardList(outgoing), deciderTransferAmount,
+                                   deciderID});
 }
 
 void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
@@ -354,8 +342,7 @@ void TradeRules::OnComputerTradeOver(int initiatorID) {
 void TradeRules::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                                int deciderID) {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom && deciderID == mGame.mLocalID) mGame.mBoard->OnCloseTradeDecision();
-    if (mGame.Relay(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID})) return;
-    OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+    mGame.Submit(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID});
 }
 
 void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
@@ -479,8 +466,7 @@ void TradeRules::RedeemAllMortgagedSites() {
     mCtx.mAudio.PlayButtonTap();
     // The settlement is the receiving seat's, whoever holds the device now.
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseTradeMortgagesBoard();
-    if (mGame.Relay(Calls::OnRedeemAllMortgagedSites{mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnRedeemAllMortgagedSites(mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnRedeemAllMortgagedSites{mGame.mTradedMortgageSeat, mGame.mRedeemAllCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {
@@ -513,8 +499,7 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
 void TradeRules::KeepSitesMortgaged() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseTradeMortgagesBoard();
-    if (mGame.Relay(Calls::OnKeepSitesMortgaged{mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnKeepSitesMortgaged(mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnKeepSitesMortgaged{mGame.mTradedMortgageSeat, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::AIKeepSitesMortgaged(int id) {
@@ -523,8 +508,7 @@ void TradeRules::AIKeepSitesMortgaged(int id) {
 }
 
 void TradeRules::OnAIKeepSitesMortgaged(int id) {
-    if (mGame.Relay(Calls::OnKeepSitesMortgaged{id, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds})) return;
-    OnKeepSitesMortgaged(id, mGame.mKeepMortgagedCost, mGame.SettlementDeeds(), {});
+    mGame.Submit(Calls::OnKeepSitesMortgaged{id, mGame.mKeepMortgagedCost, mMatch.mTrade.mSettlementDeeds});
 }
 
 void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete) {

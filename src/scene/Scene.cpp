@@ -80,7 +80,6 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
-    mGame->mOnNotLatestBuild = [this] { mFlow->OpenLatestBuildMessage(); };
     mMatchmaker = std::make_unique<Matchmaker>(mCtx, *mGame);
     mWaiting = std::make_unique<WaitingController>(mCtx.mKit);
     mJoinRoom = std::make_unique<JoinRoomController>(mCtx, *mGame);
@@ -104,50 +103,28 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mGame->mOnlinePages = mFlow.get();
     mRoom = std::make_unique<RoomClient>(mCtx, *mGame, mAccount.get());
     mGame->mRoom = mRoom.get();
-    mCards->mOnSendShuffleLists = [this](const CardManager::ShuffleLists& lists) {
-        mRoom->SendShuffleLists(lists.mTreasury, lists.mFortune);
-    };
     mAI = std::make_unique<AI>(mCtx, *mGame);
     mGame->mAI = mAI.get();
-    mGame->mOnComputerTradeOffer = [this](int initiatorID, const std::vector<Card*>& incoming, int initiatorMoney, int deciderID,
-                                          const std::vector<Card*>& outgoing, int deciderMoney) {
-        mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney, {});
-    };
     mBanner = std::make_unique<TurnBanner>(mCtx, *mGame);
     mPassScreen = std::make_unique<PassScreen>(mCtx, *mGame);
     mSpeed = std::make_unique<GameSpeed>(mCtx, *mGame, *mMovement);
     mPlaySettings = std::make_unique<PlaySettingsPage>(mCtx);
     mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
-    mGame->mOnTurnStarted = [this] {
-        mSpeed->Apply();
-        mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
-        mBanner->Show(mPassScreen->IsShowing());
-    };
+    mGame->mObserver = this;
     mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };
-    mGame->mOnHandOver = [this](int seat) { mPassScreen->OnHandOver(seat); };
-    mGame->mOnMatchEnded = [this] {
-        mSpeed->Apply();
-        mBanner->Hide();
-        mPassScreen->Hide();
-    };
 }
 
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
-    mGame->mOnTurnStarted = nullptr;
-    mGame->mOnHandOver = nullptr;
-    mGame->mOnMatchEnded = nullptr;
+    mGame->mObserver = nullptr;
     mPlaySettings.reset();
     mSpeed.reset();
     mPassScreen.reset();
     mBanner.reset();
     mGame->mRoom = nullptr;
-    mCards->mOnSendShuffleLists = nullptr;
     mRoom.reset();
     mGame->mAI = nullptr;
-    mGame->mOnComputerTradeOffer = nullptr;
     mAI.reset();
-    mGame->mOnNotLatestBuild = nullptr;
     mGame->mOnlinePages = nullptr;
     mFlow->mOnlineHooks = {};
     mInvalidRoom.reset();
@@ -177,3 +154,19 @@ Scene::~Scene() {
     mNotifications.reset();
     mGame.reset();
 }
+
+void Scene::OnTurnStarted() {
+    mSpeed->Apply();
+    mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
+    mBanner->Show(mPassScreen->IsShowing());
+}
+
+void Scene::OnHandOver(int seat) { mPassScreen->OnHandOver(seat); }
+
+void Scene::OnMatchEnded() {
+    mSpeed->Apply();
+    mBanner->Hide();
+    mPassScreen->Hide();
+}
+
+void Scene::OnNotLatestBuild() { mFlow->OpenLatestBuildMessage(); }

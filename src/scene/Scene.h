@@ -1,6 +1,7 @@
 #pragma once
 // One match scene: every controller of the board page, wired together. Discarded whole and
 // rebuilt when a match is left.
+#include "rules/MatchObserver.h"
 #include "services/SceneContext.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ class PrivateRoomCreatedController;
 class InvalidRoomController;
 class RoomClient;
 
-class Scene {
+class Scene : public Quarn::Vexil::Tollaro::MatchObserver {
 public:
     Scene(SceneContext ctx, Application& app);
     ~Scene();
@@ -71,6 +72,11 @@ public:
     RoomClient& Room() { return *mRoom; }
 
 private:
+    void OnTurnStarted() override;
+    void OnHandOver(int seat) override;
+    void OnMatchEnded() override;
+    void OnNotLatestBuild() override;
+
     SceneContext mCtx;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameManager> mGame;
     std::unique_ptr<Quarn::Vexil::Tollaro::DecisionButtons> mDecisionButtons;

@@ -4,9 +4,13 @@
 
 #include "match/CallText.h"
 #include "rules/GameManager.h"
+#include "rules/Board.h"
 #include "rules/Piece.h"
+#include "rules/Tile.h"
 #include "sim/OnlineRunner.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -26,6 +30,15 @@ protected:
     }
     bool Refused(int device, const std::string& call) { return Dev(device).Logged("Refused " + call); }
     std::size_t QueueSize(int device) { return Dev(device).Room().mCallQueue.size(); }
+    // Seat 0's piece stands on the square on this device.
+    bool OnSquare(int device, int square) { return Dev(device).Game().GetPlayer(0).mPiece->GetTileID() == square; }
+    // Seat 0 rolls four (to the wage levy, which asks nothing of it) and the move plays out on
+    // both devices: its turn may end.
+    void RollToTheWageLevy() {
+        Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
+        ASSERT_TRUE(RunUntil([&] { return OnSquare(0, 4) && OnSquare(1, 4); }, 10));
+        Run(1);
+    }
 };
 
 } // namespace
@@ -86,13 +99,77 @@ TEST_F(QueueTest, CallsForAnotherDevicesSeatAreRefusedEverywhere) {
 // plays: the sender's own copy is refused like everyone else's, or the devices would part.
 TEST_F(QueueTest, ADoublePressedEndOfTurnEndsOneTurn) {
     StartTwo();
+    RollToTheWageLevy();
     Dev(0).Room().SendAction(Calls::OnEndTurn{false, false});
     Dev(0).Room().SendAction(Calls::OnEndTurn{false, false});
     Run(1);
     for (int d = 0; d < 2; ++d) {
-        EXPECT_EQ(Dev(d).mCalls.size(), 1u) << d;
+        EXPECT_EQ(Dev(d).mCalls.size(), 2u) << d;
         EXPECT_EQ(Dev(d).Game().GetActiveID(), 1) << d;
     }
+    ExpectInStep();
+}
+
+// Calls a device may send for its own seat, but that no person could make where the match
+// stands: each is refused alike on every device, changes nothing, and the match goes on in step.
+TEST_F(QueueTest, CallsThatDoNotFitWhereTheTurnStandsAreRefusedAlikeEverywhere) {
+    StartTwo();
+    ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
+    // Seat 1 holds a whole group of cities, so its building and mortgaging can fail only on
+    // whose turn it is.
+    std::map<int, std::vector<int>> groups;
+    for (int id = 0; id < Dev(0).Game().NumberOfTiles(); ++id) {
+        const Tile* tile = Dev(0).Game().mBoard->GetTile(id);
+        if (tile && tile->mCard && tile->mTileType == Game::TileTypes::City) groups[static_cast<int>(tile->mGroup)].push_back(id);
+    }
+    ASSERT_FALSE(groups.empty());
+    const std::vector<int> group = std::min_element(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+                                       return a.second.size() < b.second.size();
+                                   })->second;
+    for (int d = 0; d < 2; ++d) {
+        for (int id : group) Dev(d).Game().mBoard->GetTile(id)->RestoreOwner(static_cast<Game::Owner>(1));
+    }
+    ASSERT_EQ(Dev(0).Game().CaptureState(), Dev(1).Game().CaptureState());
+    ASSERT_EQ(Dev(0).Game().GetPlayer(0).mMoney, 1000);
+    const std::string deed = std::to_string(group.front());
+    struct Forged {
+        const char* mWhat;
+        int mDevice;
+        std::string mCall;
+        const char* mRefusal; // what each device logs
+    };
+    const Forged forged[] = {
+        {"an end of turn before the roll (which would skip rent or tax)", 0, "OnEndTurn,False,False", "OnEndTurn refused: seat 0's roll"},
+        {"a house built by a seat whose turn it is not", 1, "OnBuildHousesAndHotel," + deed + ",50,0,1,False,1", "OnBuildHousesAndHotel refused: it is not seat 1's turn"},
+        {"a deed mortgaged by a seat whose turn it is not", 1, "OnMortgageCard," + deed + ",1", "OnMortgageCard refused: it is not seat 1's turn"},
+        {"a trade offered by a seat whose turn it is not", 1, "OnLoadTrade,1,,0,0," + deed + ",0", "OnLoadTrade refused: it is not seat 1's turn"},
+        {"an offer of 5,000 from a seat holding 1,000", 0, "OnLoadTrade,0," + deed + ",5000,1,,0", "seat 0 does not hold the money it offers"},
+        {"an offer of more than any seat holds", 0, "OnLoadTrade,0," + deed + ",2147483647,1,,0", "seat 0 does not hold the money it offers"},
+        {"and its acceptance", 1, "OnAcceptTrade," + deed + ",2147483647,0,,0,1", "OnAcceptTrade refused"},
+    };
+    auto expectRefused = [&](const Forged& f) {
+        const MatchState before = Dev(0).Game().CaptureState();
+        const Parsed<GameAction> call = ParseCallText(f.mCall);
+        ASSERT_TRUE(call.Ok()) << f.mCall;
+        const std::size_t played = Dev(0).mCalls.size();
+        Dev(f.mDevice).Room().SendAction(*call.mValue);
+        ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() > played && Dev(1).mCalls.size() > played; }, 5)) << f.mWhat;
+        Run(0.5);
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_EQ(Dev(d).Game().CaptureState(), before) << f.mWhat << " on device " << d;
+            EXPECT_TRUE(Dev(d).Logged(f.mRefusal)) << f.mWhat << " on device " << d;
+        }
+        ExpectInStep();
+    };
+    for (const Forged& f : forged) expectRefused(f);
+    EXPECT_EQ(Dev(0).Game().GetPlayer(0).mMoney, 1000);
+    EXPECT_EQ(Dev(1).Game().GetPlayer(1).mMoney, 1000);
+    // One roll per turn: a second one, before the first is over or after, is refused.
+    RollToTheWageLevy();
+    expectRefused({"a second roll in one turn", 0, "OnRollDice,2,3,False", "OnRollDice refused: seat 0 has rolled this turn"});
+    // The turn then ends as a person ends it.
+    Dev(0).Room().SendAction(Calls::OnEndTurn{false, false});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetActiveID() == 1 && Dev(1).Game().GetActiveID() == 1; }, 5));
     ExpectInStep();
 }
 
@@ -161,7 +238,9 @@ TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
         EXPECT_TRUE(Dev(d).Logged("Done drawing")) << d;
         EXPECT_EQ(QueueSize(d), 0u);
     }
-    // The turn's own end, from the active seat's device, ends it; the flag clears everywhere.
+    // The turn's own end, from the active seat's device once its roll is over, ends it; the flag
+    // clears everywhere.
+    RollToTheWageLevy();
     Dev(0).Game().EndTurn(false);
     Run(1);
     for (int d = 0; d < 2; ++d) {
@@ -174,7 +253,8 @@ TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
 // The master acts on the round timer: a person who does not act loses the turn.
 TEST_F(QueueTest, TheMastersRoundTimeOutEndsAnIdleTurn) {
     StartTwo();
-    // Seat 1's device idles through seat 1's turn; seat 0 ends its own.
+    // Seat 1's device idles through seat 1's turn; seat 0 rolls and ends its own.
+    RollToTheWageLevy();
     Dev(0).Game().EndTurn(false);
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 1; }, 5));
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 0; }, 40));

@@ -6,6 +6,7 @@
 #include "autoplay/Autoplayer.h"
 #include "autoplay/SimHands.h"
 
+#include "match/CallText.h"
 #include "platform/Audio.h"
 #include "platform/FrameLoop.h"
 #include "platform/Json.h"
@@ -276,7 +277,26 @@ MatchResult RunMatch(const MatchOptions& options) {
         return owner == static_cast<const platform::Behaviour*>(&scene.Computer()) ||
                (owner == static_cast<const platform::Behaviour*>(&scene.Auction()) && loop.RunningCallName() == "OnAIBidSession");
     };
+    // An offer to a computer seat in single play is written as traces have always had it: no
+    // action of the match's count and no sequence number of its own (it shares the next action's),
+    // marked "unrelayed", only what a replay needs to open the same offer.
+    const auto offerToComputer = [&](const std::string& call) {
+        if (!game.IsSingleplayer() || !starts(call, "OnLoadTrade,")) return false;
+        const Parsed<GameAction> parsed = ParseCallText(call);
+        const auto* offer = parsed.Ok() ? std::get_if<Calls::OnLoadTrade>(&*parsed.mValue) : nullptr;
+        return offer && offer->mDeciderID != game.GetLocalID();
+    };
     game.mOnAction = [&](const std::string& call) {
+        if (offerToComputer(call)) {
+            if (options.mTrace) {
+                std::vector<std::string> noLog; // the log lines so far stay with the next action's record
+                Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frameNow(), inTick, options.mTraceFull);
+                r.Set("unrelayed", Value::MakeBool(true));
+                if (byComputer()) r.Set("computer", Value::MakeBool(true));
+                *options.mTrace << platform::json::Write(r) << '\n';
+            }
+            return;
+        }
         ++result.mActions;
         lastActionTime = loop.Time();
         // Only the auctions the autoplayer opened count toward its own purchase line.
@@ -309,17 +329,6 @@ MatchResult RunMatch(const MatchOptions& options) {
         ++seq;
     };
 
-    if (options.mTrace) {
-        // Not an executed action: no count and no sequence number of its own (it shares the next
-        // action's), only what a replay needs to open the same offer.
-        game.mOnUnrelayedCall = [&](const std::string& call) {
-            std::vector<std::string> noLog; // the log lines so far stay with the next action's record
-            Value r = TraceRecord(options.mMatch, seq, call, game, noLog, frameNow(), inTick, options.mTraceFull);
-            r.Set("unrelayed", Value::MakeBool(true));
-            if (byComputer()) r.Set("computer", Value::MakeBool(true));
-            *options.mTrace << platform::json::Write(r) << '\n';
-        };
-    }
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
     const bool single = options.mMode == "single";
@@ -425,7 +434,6 @@ MatchResult RunMatch(const MatchOptions& options) {
                         << '\n';
     }
     game.mOnAction = nullptr;
-    game.mOnUnrelayedCall = nullptr;
     game.mOnLogLine = nullptr;
     game.mOnMoneyMoved = nullptr;
     game.mOnCompletion = nullptr;

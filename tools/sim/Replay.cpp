@@ -34,6 +34,7 @@ public:
     void DecideOnPayOrDrawFortune() override {}
     void OnTurnComplete() override {}
     void OnTradeStatusComplete() override {}
+    void DecideOnTrade(int, const std::vector<Card*>&, int, int, const std::vector<Card*>&, int) override {}
     void OnTradedMortgagedProperty(int) override {}
     bool BidsHere() const override { return false; }
 };
