@@ -139,7 +139,7 @@ void DebtRules::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJ
     if (mGame.mUIManager) mGame.mUIManager->OnBankrupt(ID, cause);
     mGame.mKOOrder.push_back(ID);
     if (p.mIsInAuction) mGame.Auctions().OnFold(ID, {});
-    if (mGame.IsSingleplayer() && ID == mGame.mLocalID) {
+    if (mGame.IsSingleplayer() && ID == mGame.mLocalID && !mGame.mWatchToEnd && !mGame.mFirstSeatComputer) {
         OnEndGame(false);
         Complete(OnJobComplete);
         return;

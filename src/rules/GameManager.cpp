@@ -261,7 +261,7 @@ void GameManager::Submit(const GameAction& action) {
 void GameManager::SetUpSeats(int count, bool singleplayer) {
     for (int i = 0; i < count; ++i) {
         Player& p = mPlayers[static_cast<std::size_t>(i)];
-        if (singleplayer && i == 0) {
+        if (singleplayer && i == 0 && !mFirstSeatComputer) {
             p.mName = mPlayerProfile.mName;
             p.mPicture = mPlayerProfile.mPicture.empty() ? "guests/default" : mPlayerProfile.mPicture;
             p.mController = Player::Controller::Player;

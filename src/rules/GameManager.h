@@ -136,7 +136,8 @@ public:
     int GetLocalID() const { return mLocalID; }
     void SetPlayerID(int id) { SetLocalSeat(id); }
     void HandleLocalPlayer() { SetLocalSeat(mActiveID); }
-    bool IsLocalPlayerTurn() const { return mActiveID == mLocalID; }
+    // A match of computers only has no person's turn on this device.
+    bool IsLocalPlayerTurn() const { return mActiveID == mLocalID && !(mFirstSeatComputer && IsSingleplayer()); }
     bool IsPieceTurn(Game::Owner owner) const { return static_cast<int>(owner) == mActiveID; }
     bool IsLocalPlayerOwned(Game::Owner owner) const { return static_cast<int>(owner) == mLocalID; }
     bool IsPreGame() const { return mState == State::PreGame; }
@@ -309,6 +310,10 @@ public:
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
     ComputerPolicy* mAI = nullptr;
+    // Set-up choices of a match against the computer: the first seat played by a computer too
+    // (a match to watch), and the person watching on to the end after going bankrupt.
+    bool mFirstSeatComputer = false;
+    bool mWatchToEnd = false;
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;

@@ -172,7 +172,7 @@ void TradeRules::OnLoadTrade(int initiatorID, const CardList& deciderCards, int 
         Complete(OnJobComplete);
         return;
     }
-    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
+    if (mGame.IsSingleplayer() && (deciderID != mGame.mLocalID || mGame.GetPlayer(deciderID).IsAI())) {
         // A computer seat decides on this device.
         if (mGame.mAI) {
             mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);

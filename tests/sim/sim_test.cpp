@@ -433,3 +433,33 @@ TEST(Sim, TheTradePathsThatOnceBrokeMatchesHoldUnderTheCheck) {
     EXPECT_GT(leftOpen, 0);
     EXPECT_GT(accepted, 0);
 }
+
+// Matches of computers only, at mixed levels, keep every invariant and play to their end: the
+// first seat is a computer too, and its bankruptcy does not end the match.
+TEST(SimComputers, MixedLevelsKeepEveryInvariantAndPlayToTheEnd) {
+    using Quarn::Vexil::Tollaro::ComputerLevel;
+    int won = 0, lookaheads = 0, firstSeatOutEarly = 0;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        sim::MatchOptions opt;
+        opt.mMode = "computers";
+        opt.mSeed = seed;
+        opt.mSeats = 2 + static_cast<int>(seed % 5);
+        opt.mLevels = {ComputerLevel::Hard, ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
+        opt.mMaxTurns = 400;
+        opt.mCheck = true;
+        std::optional<int> firstOut;
+        int actions = 0;
+        opt.mInspect = [&](GameManager& game, const std::string&) {
+            ++actions;
+            if (!firstOut && game.GetPlayer(0).mIsBankrupt) firstOut = actions;
+        };
+        const sim::MatchResult r = sim::RunMatch(opt);
+        ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << "seed " << seed << ": " << r.mEnded << ": " << r.mError;
+        if (r.mEnded == "won") ++won;
+        if (firstOut && *firstOut < r.mActions) ++firstSeatOutEarly;
+        lookaheads += static_cast<int>(r.mThinkMs.size());
+    }
+    EXPECT_GT(won, 6);
+    EXPECT_GT(lookaheads, 0);
+    EXPECT_GT(firstSeatOutEarly, 0); // the match went on after the first seat left
+}
