@@ -18,7 +18,7 @@ namespace {
 
 void Usage(std::ostream& out) {
     out << "usage: tollaro-sim [--mode pass-and-play|single|computers] [--seats N] [--matches K] [--seed S]\n"
-           "                   [--levels easy|normal|hard,...]\n"
+           "                   [--levels easy|normal|hard,...] [--rules money=M,auctions=0|1,even=0|1,pot=0|1,rounds=R,minutes=T]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
            "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
            "       tollaro-sim --mode online [--devices N] [--computer K] [--net sim|ws://HOST:PORT[,ws://HOST:PORT...]]\n"
@@ -40,6 +40,7 @@ void Usage(std::ostream& out) {
            "  --jobs   play the matches on N threads (output in match order, the same as with one)\n"
            "  --mode computers  every seat a computer at its --levels entry (default normal); a last line sums up\n"
            "           each seat's wins and the look-ahead's think time per decision (p50/p99, ms)\n"
+           "  --rules  house rules (any of the fields; the rest keep the game's own rules)\n"
            "  --speed  how quickly computer seats play (single player); the line adds the speed, the\n"
            "           seconds on screen, the computer turns and the seconds on screen they took\n";
 }
@@ -116,6 +117,15 @@ int main(int argc, char** argv) {
         if (arg == "--mode") {
             ok = value == "pass-and-play" || value == "single" || value == "online" || value == "computers";
             base.mMode = value;
+        } else if (arg == "--rules") {
+            std::string why;
+            const auto rules = Quarn::Vexil::Tollaro::ReadHouseRules(value, &why);
+            ok = rules.has_value();
+            if (ok) {
+                base.mRules = *rules;
+            } else {
+                std::cerr << "tollaro-sim: " << why << "\n";
+            }
         } else if (arg == "--levels") {
             base.mLevels.clear();
             std::size_t from = 0;
@@ -198,6 +208,7 @@ int main(int argc, char** argv) {
             o.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
             o.mMaxTurns = base.mMaxTurns;
             o.mDt = base.mDt;
+            o.mRules = base.mRules;
             const sim::OnlineResult r = sim::RunOnlineMatch(o);
             std::cout << sim::OnlineResultLine(o, r) << '\n';
             if (r.mEnded != "won" && r.mEnded != "turn-limit") {

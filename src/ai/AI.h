@@ -130,8 +130,6 @@ private:
                             const std::vector<Card*>& initiatorCards, int deciderMoney);
     std::uint64_t LookSeed() const;
 
-    std::array<ComputerLevel, 6> mLevels{ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal,
-                                         ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal};
     std::vector<double> mThinkMs;
     int mBuildsThisTurn = 0;
     // The ceiling of the Hard seat in the auction under way: (square, seat) it was worked out for.

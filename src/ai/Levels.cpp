@@ -68,11 +68,12 @@ lookahead::Position Traded(lookahead::Position p, int initiator, const std::vect
 } // namespace
 
 void AI::SetLevel(int seat, ComputerLevel level) {
-    if (seat >= 0 && seat < static_cast<int>(mLevels.size())) mLevels[static_cast<std::size_t>(seat)] = level;
+    if (seat >= 0 && seat < static_cast<int>(mGame.mComputerLevels.size())) mGame.mComputerLevels[static_cast<std::size_t>(seat)] = level;
 }
 
 ComputerLevel AI::Level(int seat) const {
-    return seat >= 0 && seat < static_cast<int>(mLevels.size()) ? mLevels[static_cast<std::size_t>(seat)] : ComputerLevel::Normal;
+    return seat >= 0 && seat < static_cast<int>(mGame.mComputerLevels.size()) ? mGame.mComputerLevels[static_cast<std::size_t>(seat)]
+                                                                              : ComputerLevel::Normal;
 }
 
 std::uint64_t AI::LookSeed() const { return mGame.CaptureState().Digest(); }

@@ -259,6 +259,10 @@ void GameManager::Submit(const GameAction& action) {
 // ---- set-up ---------------------------------------------------------------------------------
 
 void GameManager::SetUpSeats(int count, bool singleplayer) {
+    if (!mIsContinuingGame) {
+        mRules = IsOnlineMultiplayer() ? mRoomRules : mSetUpRules;
+        mComputerLevels = mSetUpLevels;
+    }
     for (int i = 0; i < count; ++i) {
         Player& p = mPlayers[static_cast<std::size_t>(i)];
         if (singleplayer && i == 0 && !mFirstSeatComputer) {
@@ -270,7 +274,7 @@ void GameManager::SetUpSeats(int count, bool singleplayer) {
             p.mPicture = "guests/" + std::to_string(i);
             p.mController = singleplayer ? Player::Controller::AI : Player::Controller::Player;
         }
-        p.mMoney = 1000;
+        p.mMoney = mRules.mStartingMoney;
         p.mID = i;
         p.mOwner = static_cast<Game::Owner>(i);
         p.mColor = mPlayerColor[static_cast<std::size_t>(i)];
@@ -297,6 +301,9 @@ bool GameManager::StartMatch(int count) {
         mCtx.mDebugger.LogPlain("The match cannot start: " + mSetUpError);
         return false;
     }
+    mRoundsPlayed = 0;
+    mLastTurnSeat = 0;
+    mMatchStartTime = mCtx.mLoop.Time();
     if (mUIManager) mUIManager->StartGame();
     return true;
 }
@@ -321,6 +328,7 @@ void GameManager::OnInitAnimationComplete() {
 // ---- the turn -------------------------------------------------------------------------------
 
 void GameManager::OnCurrentTurn() {
+    if (EndWhenLengthRunsOut()) return;
     ++mTurnsStarted;
     mTurnStage = TurnStage::AwaitingRoll;
     // The windows of the previous turn close.
@@ -411,6 +419,7 @@ bool GameManager::IsAValidMove() {
     if (p.mWasInJailTurns < 2) return false;
     Log().LogEvent(Game::LogType::JailFine100, mActiveID, "", 0);
     DeductMoney(mActiveID, kJailFine, {MoneyReason::JailFine});
+    IntoPot(kJailFine);
     return true;
 }
 
@@ -464,6 +473,7 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
     case Game::TileTypes::Restroom:
         mBoard->PlacePiece(piece, tileID, false);
         Log().LogEvent(Game::LogType::Restroom, seat, "", 0);
+        TakePot(seat);
         break;
     case Game::TileTypes::GotoJail:
         turnNotComplete = true;
@@ -475,6 +485,7 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
         const bool income = tile->mTileType == Game::TileTypes::WageLevy;
         const int tax = income ? kWageLevy : kWealthLevy;
         DeductMoney(mActiveID, tax, {MoneyReason::Tax, tileID});
+        IntoPot(tax);
         mBoard->AddNotification(Board::NotificationType::PaidTax, mActiveID, -1, nullptr, tax);
         Log().LogEvent(income ? Game::LogType::WageLevy : Game::LogType::WealthLevy, seat, "", tax);
         mBoard->PlacePiece(piece, tileID, false);

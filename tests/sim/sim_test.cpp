@@ -463,3 +463,32 @@ TEST(SimComputers, MixedLevelsKeepEveryInvariantAndPlayToTheEnd) {
     EXPECT_GT(lookaheads, 0);
     EXPECT_GT(firstSeatOutEarly, 0); // the match went on after the first seat left
 }
+
+// Every house rule, alone and together, keeps the match's invariants and money bookings, and the
+// match lengths end matches with a winner.
+TEST(SimRules, EveryHouseRuleKeepsTheInvariants) {
+    using Quarn::Vexil::Tollaro::HouseRules;
+    using Quarn::Vexil::Tollaro::ReadHouseRules;
+    for (const char* text : {"money=300", "auctions=0", "even=0", "pot=1", "rounds=12", "minutes=4",
+                             "money=600,auctions=0,even=0,pot=1,rounds=25"}) {
+        const HouseRules rules = *ReadHouseRules(text);
+        int won = 0;
+        for (const char* mode : {"single", "pass-and-play", "computers"}) {
+            for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+                sim::MatchOptions opt;
+                opt.mMode = mode;
+                opt.mSeed = seed;
+                opt.mSeats = 2 + static_cast<int>(seed % 5);
+                opt.mRules = rules;
+                opt.mCheck = true;
+                const sim::MatchResult r = sim::RunMatch(opt);
+                ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit")
+                    << text << ", " << mode << ", seed " << seed << ": " << r.mEnded << ": " << r.mError;
+                won += r.mEnded == "won" ? 1 : 0;
+            }
+        }
+        if (rules.mRounds > 0 || rules.mMinutes > 0) {
+            EXPECT_GT(won, 12) << text;
+        }
+    }
+}

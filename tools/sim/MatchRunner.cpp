@@ -333,9 +333,10 @@ MatchResult RunMatch(const MatchOptions& options) {
     // Set up as a person does: the mode on the title page, the seat count, Play.
     const bool computers = options.mMode == "computers";
     const bool single = options.mMode == "single" || computers;
+    game.mSetUpRules = options.mRules;
     if (computers) {
         game.mFirstSeatComputer = true;
-        for (std::size_t i = 0; i < options.mLevels.size(); ++i) app.GetScene().Computer().SetLevel(static_cast<int>(i), options.mLevels[i]);
+        for (std::size_t i = 0; i < options.mLevels.size() && i < game.mSetUpLevels.size(); ++i) game.mSetUpLevels[i] = options.mLevels[i];
     }
     SimHands hands(kit);
     Autoplayer person(app.GetScene(), hands, AutoplayerSettings{single, options.mSeats, options.mSeed});
@@ -495,6 +496,7 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
         r.Set("computerTurns", Num(result.mComputerTurns));
         r.Set("computerTurnSeconds", seconds(result.mComputerFrames));
     }
+    if (!options.mRules.IsDefault()) r.Set("rules", Value::MakeString(HouseRulesText(options.mRules)));
     if (options.mMode == "computers") {
         std::vector<std::string> levels;
         for (int i = 0; i < options.mSeats; ++i) {

@@ -4,6 +4,7 @@
 #include "autoplay/Autoplayer.h"
 #include "platform/Json.h"
 #include "rules/ComputerPolicy.h"
+#include "rules/HouseRules.h"
 #include "services/PlaySettings.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ struct MatchOptions {
                                          // or "computers": every seat a computer at its level
     // Each seat's computer level (computers mode); missing seats play Normal.
     std::vector<Quarn::Vexil::Tollaro::ComputerLevel> mLevels;
+    // The house rules of the match (the defaults: the game's own rules).
+    Quarn::Vexil::Tollaro::HouseRules mRules;
     int mSeats = 4;
     std::uint32_t mSeed = 1;
     std::string mSkin = "Tollaro";
