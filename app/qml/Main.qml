@@ -32,6 +32,7 @@ Rectangle {
         ProfilePage { objectName: "Profile" }
         LazyPage { lazyPage: "NewOrContinue"; source: "pages/NewOrContinuePage.qml" }
         LazyPage { lazyPage: "SelectPlayer"; source: "pages/SelectPlayerPage.qml" }
+        LazyPage { lazyPage: "MatchSetup"; source: "pages/MatchSetupPage.qml" }
         LazyPage { lazyPage: "MatchMaker"; source: "pages/MatchMakerPage.qml" }
         LazyPage { lazyPage: "CreateOrJoinPrivateRoom"; source: "pages/CreateOrJoinPage.qml" }
         LazyPage { lazyPage: "CreatingRoom"; source: "pages/RoomProgressPage.qml"; pageProperties: ({ heading: "Creating room", message: "Opening a room for you and your friends." }) }

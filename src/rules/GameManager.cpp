@@ -271,6 +271,7 @@ void GameManager::SetUpSeats(int count, bool singleplayer) {
             p.mController = Player::Controller::Player;
         } else {
             p.mName = "Player" + std::to_string(i + 1);
+            if (IsLocalMultiplayer() && !mSetUpNames[static_cast<std::size_t>(i)].empty()) p.mName = mSetUpNames[static_cast<std::size_t>(i)];
             p.mPicture = "guests/" + std::to_string(i);
             p.mController = singleplayer ? Player::Controller::AI : Player::Controller::Player;
         }

@@ -327,6 +327,8 @@ public:
     // The rules of the online room the match is played in (its "rules" property).
     HouseRules mRoomRules;
     Levels mSetUpLevels = mComputerLevels;
+    // The names the people of a pass-and-play match chose (empty: "Player N").
+    std::array<std::string, Game::kSeats> mSetUpNames;
     // At a turn's start: true when the match's length has run out and it ended with the richest.
     bool EndWhenLengthRunsOut();
     // A levy or fine, when the pot rule holds, goes to the pot; a visit to the rest corner takes it.

@@ -29,6 +29,7 @@
 #include "online/ProfileHandler.h"
 #include "ui/DecisionButtons.h"
 #include "ui/ScreenFlow.h"
+#include "ui/MatchSetupController.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -54,6 +55,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlayerCards = std::make_unique<PlayerCardsController>(mCtx, *mGame);
     mGame->mTradeDecision = mTradeDecision.get();
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
+    mMatchSetup = std::make_unique<MatchSetupController>(mCtx, *mGame);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mUI = mUIManager.get();
