@@ -48,6 +48,7 @@ Rectangle {
         LazyPage { lazyPage: "LeaveConfirm"; source: "components/ConfirmDialog.qml"; pageProperties: ({ title: "Leave the match?", message: "The match ends for you here.", confirmText: "LEAVE" }) }
         LazyPage { lazyPage: "WonPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: true }) }
         LazyPage { lazyPage: "LostPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: false }) }
+        LazyPage { lazyPage: "MatchSummary"; source: "pages/MatchSummaryPage.qml" }
         LazyPage { lazyPage: "Help"; source: "pages/HelpPage.qml" }
         LazyPage { lazyPage: "QuitDialog"; source: "pages/QuitDialog.qml" }
         LazyPage { lazyPage: "UpdateNotice"; source: "pages/UpdateNotice.qml" }

@@ -304,6 +304,7 @@ bool GameManager::StartMatch(int count) {
     }
     mRoundsPlayed = 0;
     mLastTurnSeat = 0;
+    mRecord.Reset(SeatMoney());
     mMatchStartTime = mCtx.mLoop.Time();
     if (mUIManager) mUIManager->StartGame();
     return true;
@@ -332,6 +333,7 @@ void GameManager::OnCurrentTurn() {
     if (EndWhenLengthRunsOut()) return;
     ++mTurnsStarted;
     mTurnStage = TurnStage::AwaitingRoll;
+    mRecord.Sample(SeatMoney());
     // The windows of the previous turn close.
     Debts().CloseOtherWindows();
     Building().ResetMode();
@@ -761,6 +763,9 @@ void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, -static_cast<long long>(cost));
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
+    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
+                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
+                                                                            : MatchRecord::Booked::Other);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -774,6 +779,9 @@ void GameManager::CreditMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, cost);
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
+    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
+                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
+                                                                            : MatchRecord::Booked::Other);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);

@@ -12,6 +12,7 @@
 #include "rules/ComputerPolicy.h"
 #include "rules/HouseRules.h"
 #include "rules/MatchObserver.h"
+#include "rules/MatchRecord.h"
 #include "rules/Options.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -327,6 +328,9 @@ public:
     // The rules of the online room the match is played in (its "rules" property).
     HouseRules mRoomRules;
     Levels mSetUpLevels = mComputerLevels;
+    // What happened in the match so far, for its summary.
+    MatchRecord mRecord;
+    std::vector<int> SeatMoney() const;
     // The names the people of a pass-and-play match chose (empty: "Player N").
     std::array<std::string, Game::kSeats> mSetUpNames;
     // At a turn's start: true when the match's length has run out and it ended with the richest.

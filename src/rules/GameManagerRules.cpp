@@ -25,6 +25,12 @@ int GameManager::Worth(int seat) const {
     return static_cast<int>(std::clamp<long long>(w, -Game::kMoneyLimit, Game::kMoneyLimit));
 }
 
+std::vector<int> GameManager::SeatMoney() const {
+    std::vector<int> money;
+    for (int i = 0; i < mPlayerCount; ++i) money.push_back(GetPlayer(i).mMoney);
+    return money;
+}
+
 bool GameManager::EndWhenLengthRunsOut() {
     // A round is over when the turn comes back round past the last seat (a double keeps the seat).
     if (mTurnsStarted > 0 && mActiveID < mLastTurnSeat) ++mRoundsPlayed;

@@ -30,6 +30,7 @@
 #include "ui/DecisionButtons.h"
 #include "ui/ScreenFlow.h"
 #include "ui/MatchSetupController.h"
+#include "ui/MatchSummaryController.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -56,6 +57,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mGame->mTradeDecision = mTradeDecision.get();
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
     mMatchSetup = std::make_unique<MatchSetupController>(mCtx, *mGame);
+    mSummary = std::make_unique<MatchSummaryController>(mCtx, *mGame);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mUI = mUIManager.get();
@@ -114,6 +116,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
     mGame->mObserver = this;
     mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };
+    mSummary->mOnOnlineResult = [this](int place, int onlineWins) { mAccount->SubmitResult(place, onlineWins); };
 }
 
 Scene::~Scene() {
@@ -166,6 +169,7 @@ void Scene::OnTurnStarted() {
 void Scene::OnHandOver(int seat) { mPassScreen->OnHandOver(seat); }
 
 void Scene::OnMatchEnded() {
+    mSummary->OnMatchEnded();
     mSpeed->Apply();
     mBanner->Hide();
     mPassScreen->Hide();

@@ -28,6 +28,7 @@ class PlayerCardsController;
 class PlaySettingsPage;
 class SelectPlayerController;
 class MatchSetupController;
+class MatchSummaryController;
 class ScreenFlow;
 class Application;
 class SocialLogin;
@@ -54,6 +55,7 @@ public:
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
     MatchSetupController& MatchSetup() { return *mMatchSetup; }
+    MatchSummaryController& Summary() { return *mSummary; }
     AuctionHouse& Auction() { return *mAuction; }
     PlayerCardsController& PlayerCards() { return *mPlayerCards; }
     TradeController& Trade() { return *mTrade; }
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<TradeController> mTrade, mTradeDecision;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
     std::unique_ptr<MatchSetupController> mMatchSetup;
+    std::unique_ptr<MatchSummaryController> mSummary;
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
     std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;

@@ -3,8 +3,10 @@
 // screenshots of each land in the test's artifacts.
 #include "MatchFixture.h"
 
+#include "rules/DebtRules.h"
 #include "rules/GameManager.h"
 #include "scene/Scene.h"
+#include "ui/ScreenFlow.h"
 
 #include <QSize>
 #include <QTest>
@@ -63,6 +65,42 @@ TEST_P(MatchSetupApp, LevelsAndRulesAreChosenOnTheSetUpPageAndListedOnThePausePa
     ExpectSceneComplete();
 }
 
-INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, MatchSetupApp, ::testing::Values(QSize(720, 1560), QSize(1536, 2048)));
 
+} // namespace
+
+namespace {
+
+TEST_P(MatchSetupApp, TheSummaryAndTheStatisticsPage) {
+    StartMatch({1, 2, 4, 6, 3, 5}, 2);
+    ASSERT_TRUE(PlayTurnBuying());
+    Run(3);
+    GameManager& g = game->GetScene().Game();
+    ASSERT_TRUE(RunUntil([&] { return g.GetActiveID() == 1; }, 5000));
+    ASSERT_TRUE(PlayTurnBuying());
+    Run(3);
+    g.Debts().OnDeclareBankruptcy(1, false, {});
+    Run(2);
+    ASSERT_TRUE(Shown("WonPage"));
+    ASSERT_TRUE(kit().Click("WonPage/SummaryButton"));
+    Run(0.5);
+    ASSERT_TRUE(Shown("MatchSummary"));
+    EXPECT_FALSE(TextOf("MatchSummary/Row0/LineLabel").empty());
+    QTest::qWait(100);
+    Snapshot(("match_summary_" + Size()).c_str());
+    ASSERT_TRUE(kit().Click("MatchSummary/CloseButton"));
+    ASSERT_TRUE(kit().Click("WonPage/ContinueButton"));
+    Run(2);
+    ASSERT_TRUE(RunUntil([&] { return Shown("Title"); }, 5000));
+    game->GetScene().Flow().OnEditProfile(); // the title's button waits for the profile's picture to load
+    Run(0.5);
+    ASSERT_TRUE(Shown("Profile"));
+    EXPECT_NE(TextOf("Profile/StatsLabel").find("1 match played"), std::string::npos) << TextOf("Profile/StatsLabel");
+    Snapshot(("statistics_" + Size()).c_str());
+    ExpectSceneComplete();
+}
+
+} // namespace
+
+namespace {
+INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, MatchSetupApp, ::testing::Values(QSize(720, 1560), QSize(1536, 2048)));
 } // namespace
