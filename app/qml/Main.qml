@@ -45,6 +45,7 @@ Rectangle {
         LazyPage { lazyPage: "Settings"; source: "pages/SettingsPage.qml" }
         LazyPage { lazyPage: "BoardPage"; source: "pages/BoardPage.qml" }
         LazyPage { lazyPage: "Pause"; source: "pages/PausePage.qml" }
+        LazyPage { lazyPage: "Tutorial"; source: "pages/TutorialCard.qml" }
         LazyPage { lazyPage: "LeaveConfirm"; source: "components/ConfirmDialog.qml"; pageProperties: ({ title: "Leave the match?", message: "The match ends for you here.", confirmText: "LEAVE" }) }
         LazyPage { lazyPage: "WonPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: true }) }
         LazyPage { lazyPage: "LostPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: false }) }

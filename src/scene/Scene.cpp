@@ -31,6 +31,7 @@
 #include "ui/ScreenFlow.h"
 #include "ui/MatchSetupController.h"
 #include "ui/MatchSummaryController.h"
+#include "ui/Tutorial.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -58,6 +59,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
     mMatchSetup = std::make_unique<MatchSetupController>(mCtx, *mGame);
     mSummary = std::make_unique<MatchSummaryController>(mCtx, *mGame);
+    mTutorial = std::make_unique<Tutorial>(mCtx, *mGame, *mBoard);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mUI = mUIManager.get();
@@ -161,6 +163,7 @@ Scene::~Scene() {
 }
 
 void Scene::OnTurnStarted() {
+    mTutorial->Hide();
     mSpeed->Apply();
     mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
     mBanner->Show(mPassScreen->IsShowing());

@@ -29,6 +29,7 @@ class PlaySettingsPage;
 class SelectPlayerController;
 class MatchSetupController;
 class MatchSummaryController;
+class Tutorial;
 class ScreenFlow;
 class Application;
 class SocialLogin;
@@ -56,6 +57,7 @@ public:
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
     MatchSetupController& MatchSetup() { return *mMatchSetup; }
     MatchSummaryController& Summary() { return *mSummary; }
+    Tutorial& FirstMatchTutorial() { return *mTutorial; }
     AuctionHouse& Auction() { return *mAuction; }
     PlayerCardsController& PlayerCards() { return *mPlayerCards; }
     TradeController& Trade() { return *mTrade; }
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
     std::unique_ptr<MatchSetupController> mMatchSetup;
     std::unique_ptr<MatchSummaryController> mSummary;
+    std::unique_ptr<Tutorial> mTutorial;
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
     std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;

@@ -102,5 +102,25 @@ TEST_P(MatchSetupApp, TheSummaryAndTheStatisticsPage) {
 } // namespace
 
 namespace {
+
+TEST_P(MatchSetupApp, ATutorialCardAtTheFirstPurchaseOffer) {
+    StartMatch({1, 2}, 2);
+    ASSERT_TRUE(kit().Click("BoardPage/RollGroup/RollButton"));
+    ASSERT_TRUE(RunUntil([&] { return Shown("BoardPage/Windows/ForSale"); }, 5000));
+    Run(0.5);
+    ASSERT_TRUE(Shown("Tutorial"));
+    EXPECT_EQ(TextOf("Tutorial/TitleLabel"), "Buying a square");
+    QTest::qWait(100);
+    Snapshot(("tutorial_" + Size()).c_str());
+    ASSERT_TRUE(kit().Click("Tutorial/GotItButton"));
+    Run(0.2);
+    EXPECT_FALSE(Shown("Tutorial"));
+    EXPECT_TRUE(Usable("BoardPage/Windows/ForSale/BuySiteButton"));
+    ExpectSceneComplete();
+}
+
+} // namespace
+
+namespace {
 INSTANTIATE_TEST_SUITE_P(PhoneAndTablet, MatchSetupApp, ::testing::Values(QSize(720, 1560), QSize(1536, 2048)));
 } // namespace
