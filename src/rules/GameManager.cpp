@@ -261,7 +261,10 @@ void GameManager::Submit(const GameAction& action) {
 void GameManager::SetUpSeats(int count, bool singleplayer) {
     if (!mIsContinuingGame) {
         mRules = IsOnlineMultiplayer() ? mRoomRules : mSetUpRules;
-        mComputerLevels = mSetUpLevels;
+        // Online the computer seats that stand in for people keep the standard level.
+        mComputerLevels = IsOnlineMultiplayer() ? Levels{ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal,
+                                                         ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal}
+                                                : mSetUpLevels;
     }
     for (int i = 0; i < count; ++i) {
         Player& p = mPlayers[static_cast<std::size_t>(i)];
