@@ -1,6 +1,7 @@
 // tollaro-sim: plays matches headless in virtual time and prints one JSON line per match.
 #include "platform/Random.h"
 #include "sim/Batch.h"
+#include "sim/ComputersSummary.h"
 #include "sim/MatchRunner.h"
 #include "sim/OnlineRunner.h"
 #include "sim/Replay.h"
@@ -16,7 +17,8 @@
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: tollaro-sim [--mode pass-and-play|single] [--seats N] [--matches K] [--seed S]\n"
+    out << "usage: tollaro-sim [--mode pass-and-play|single|computers] [--seats N] [--matches K] [--seed S]\n"
+           "                   [--levels easy|normal|hard,...] [--rules money=M,auctions=0|1,even=0|1,pot=0|1,rounds=R,minutes=T]\n"
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
            "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
            "       tollaro-sim --mode online [--devices N] [--computer K] [--net sim|ws://HOST:PORT[,ws://HOST:PORT...]]\n"
@@ -36,6 +38,9 @@ void Usage(std::ostream& out) {
            "           completions); exit 1 at the first breach\n"
            "  --step   tick every frame instead of passing over frames with nothing due (the matches are the same)\n"
            "  --jobs   play the matches on N threads (output in match order, the same as with one)\n"
+           "  --mode computers  every seat a computer at its --levels entry (default normal); a last line sums up\n"
+           "           each seat's wins and the look-ahead's think time per decision (p50/p99, ms)\n"
+           "  --rules  house rules (any of the fields; the rest keep the game's own rules)\n"
            "  --speed  how quickly computer seats play (single player); the line adds the speed, the\n"
            "           seconds on screen, the computer turns and the seconds on screen they took\n";
 }
@@ -110,8 +115,28 @@ int main(int argc, char** argv) {
         std::string value = argv[++i];
         bool ok = true;
         if (arg == "--mode") {
-            ok = value == "pass-and-play" || value == "single" || value == "online";
+            ok = value == "pass-and-play" || value == "single" || value == "online" || value == "computers";
             base.mMode = value;
+        } else if (arg == "--rules") {
+            std::string why;
+            const auto rules = Quarn::Vexil::Tollaro::ReadHouseRules(value, &why);
+            ok = rules.has_value();
+            if (ok) {
+                base.mRules = *rules;
+            } else {
+                std::cerr << "tollaro-sim: " << why << "\n";
+            }
+        } else if (arg == "--levels") {
+            base.mLevels.clear();
+            std::size_t from = 0;
+            while (ok) {
+                const std::size_t comma = value.find(',', from);
+                const auto level = Quarn::Vexil::Tollaro::ParseLevel(std::string_view(value).substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+                ok = level.has_value() && base.mLevels.size() < 6;
+                if (ok) base.mLevels.push_back(*level);
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
         } else if (arg == "--devices") {
             ok = ParseNumber(value, online.mDevices) && online.mDevices >= 2 && online.mDevices <= 6;
         } else if (arg == "--computer") {
@@ -183,6 +208,7 @@ int main(int argc, char** argv) {
             o.mSeed = base.mSeed + static_cast<std::uint32_t>(m);
             o.mMaxTurns = base.mMaxTurns;
             o.mDt = base.mDt;
+            o.mRules = base.mRules;
             const sim::OnlineResult r = sim::RunOnlineMatch(o);
             std::cout << sim::OnlineResultLine(o, r) << '\n';
             if (r.mEnded != "won" && r.mEnded != "turn-limit") {
@@ -194,14 +220,25 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return 0;
     }
+    if (!base.mLevels.empty() && base.mMode != "computers") {
+        std::cerr << "tollaro-sim: --levels is for --mode computers\n";
+        return 2;
+    }
+    if (static_cast<int>(base.mLevels.size()) > base.mSeats) {
+        std::cerr << "tollaro-sim: --levels names more seats than --seats\n";
+        return 2;
+    }
+    sim::ComputersSummary summary(base.mSeats);
     sim::RunMatches(base, matches, jobs, [&](const sim::PlayedMatch& played) {
         const sim::MatchResult& r = played.mResult;
+        if (base.mMode == "computers") summary.Add(r);
         std::cout << sim::ResultLine(played.mOptions, r) << '\n';
         if (r.mEnded != "won" && r.mEnded != "lost" && r.mEnded != "turn-limit") {
             std::cerr << "tollaro-sim: match " << played.mOptions.mMatch << " " << r.mEnded << ": " << r.mError << "\n";
             ++failures;
         }
     });
+    if (base.mMode == "computers") std::cout << summary.Line(base) << '\n';
     std::cout.flush();
     return failures ? 1 : 0;
 }

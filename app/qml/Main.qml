@@ -32,6 +32,7 @@ Rectangle {
         ProfilePage { objectName: "Profile" }
         LazyPage { lazyPage: "NewOrContinue"; source: "pages/NewOrContinuePage.qml" }
         LazyPage { lazyPage: "SelectPlayer"; source: "pages/SelectPlayerPage.qml" }
+        LazyPage { lazyPage: "MatchSetup"; source: "pages/MatchSetupPage.qml" }
         LazyPage { lazyPage: "MatchMaker"; source: "pages/MatchMakerPage.qml" }
         LazyPage { lazyPage: "CreateOrJoinPrivateRoom"; source: "pages/CreateOrJoinPage.qml" }
         LazyPage { lazyPage: "CreatingRoom"; source: "pages/RoomProgressPage.qml"; pageProperties: ({ heading: "Creating room", message: "Opening a room for you and your friends." }) }
@@ -44,9 +45,11 @@ Rectangle {
         LazyPage { lazyPage: "Settings"; source: "pages/SettingsPage.qml" }
         LazyPage { lazyPage: "BoardPage"; source: "pages/BoardPage.qml" }
         LazyPage { lazyPage: "Pause"; source: "pages/PausePage.qml" }
+        LazyPage { lazyPage: "Tutorial"; source: "pages/TutorialCard.qml" }
         LazyPage { lazyPage: "LeaveConfirm"; source: "components/ConfirmDialog.qml"; pageProperties: ({ title: "Leave the match?", message: "The match ends for you here.", confirmText: "LEAVE" }) }
         LazyPage { lazyPage: "WonPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: true }) }
         LazyPage { lazyPage: "LostPage"; source: "pages/EndPage.qml"; pageProperties: ({ won: false }) }
+        LazyPage { lazyPage: "MatchSummary"; source: "pages/MatchSummaryPage.qml" }
         LazyPage { lazyPage: "Help"; source: "pages/HelpPage.qml" }
         LazyPage { lazyPage: "QuitDialog"; source: "pages/QuitDialog.qml" }
         LazyPage { lazyPage: "UpdateNotice"; source: "pages/UpdateNotice.qml" }

@@ -173,10 +173,24 @@ void AI::HandleInJail(DecisionComplete OnDecisionComplete) {
 }
 
 void AI::HandleExcessFunds() {
+    const ComputerLevel level = Level(mAIPlayer->mID);
     if (mAIPlayer->HasRedeemableProperties()) {
         Invoke("AIRedeemProperty", kStep, [this] { AIRedeemProperty(); });
     } else if (mAIPlayer->IsBuildingHousesFeasible()) {
-        Invoke("AIBuildHouse", kStep, [this] { AIBuildHouse(); });
+        if (level == ComputerLevel::Normal) {
+            Invoke("AIBuildHouse", kStep, [this] { AIBuildHouse(); });
+        } else {
+            mBuildsThisTurn = 0;
+            Invoke("AIBuildHouse", kStep, [this] { LevelBuild(); });
+        }
+    } else if (level == ComputerLevel::Easy && mAIPlayer->IsGroupableCardsOwnedByOtherPlayers()) {
+        // An Easy seat never asks for a trade.
+        OnPreRollDecisionsComplete();
+    } else if (level == ComputerLevel::Hard && mAIPlayer->IsGroupableCardsOwnedByOtherPlayers() && !mAIPlayer->HasRecentlyTraded() &&
+               mOfferTrade) {
+        Invoke("AIOfferTrade", kStep, [this] {
+            if (StillMyTurn()) HardOfferTrade();
+        });
     } else if (mAIPlayer->IsGroupableCardsOwnedByOtherPlayers() && !mAIPlayer->HasRecentlyTraded() && mOfferTrade) {
         mCtx.mDebugger.Log("AI found player holding a card its needs", Debugger::AI);
         Invoke("AIOfferTrade", kStep, [this] {
@@ -289,6 +303,7 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
         return;
     }
     mGame.mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney);
+    if (LevelDecideOnTrade(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney, OnJobComplete)) return;
     const Player& initiator = mGame.GetPlayer(initiatorID);
     const Player& decider = mGame.GetPlayer(deciderID);
     mCtx.mDebugger.LogPlain("DecideOnTrade called: Initiator - " + initiator.mName + "; Decider - " + decider.mName);
@@ -397,6 +412,12 @@ void AI::DeclineOffer(const TradeAnswer& a) {
 
 void AI::OnPerformMove(Tile& tile) {
     mCurrentTile = &tile;
+    if (mAIPlayer && Level(mAIPlayer->mID) != ComputerLevel::Normal) {
+        Invoke("PerformMove", kMoveDecision, [this] {
+            if (mCurrentTile) LevelPerformMove(*mCurrentTile);
+        });
+        return;
+    }
     Invoke("PerformMove", kMoveDecision, [this] { PerformMove(); });
 }
 

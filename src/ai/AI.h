@@ -8,9 +8,11 @@
 #include "rules/Delegates.h"
 #include "services/SceneContext.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Quarn::Vexil::Tollaro {
@@ -49,6 +51,23 @@ public:
 
     // The seat's own trade offer; it goes on to the roll when done. Defaults to OfferTrade.
     std::function<void()> mOfferTrade;
+
+    // Levels, per seat: every seat Normal until set-up says otherwise.
+    void SetLevel(int seat, ComputerLevel level);
+    ComputerLevel Level(int seat) const;
+    std::optional<int> LevelBid(int seat, int ask, int highest) override;
+    // Wall-clock milliseconds of each look-ahead decision a Hard seat made.
+    const std::vector<double>& ThinkTimes() const { return mThinkMs; }
+
+    // The Hard seat's choices, each by the look-ahead from the match as it stands (public for
+    // tests, which set a position and ask). -1 / false where there is nothing to choose.
+    bool HardBuys(int seat, int square);
+    int HardBuildSquare(int seat);          // the square to build on next, or -1 for none
+    bool HardAccepts(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                     const std::vector<Card*>& initiatorCards, int deciderMoney);
+    int HardBidCeiling(int seat, int square, int ask); // the most worth paying, 0: nothing
+    // An Easy seat's choices: plainly short of Normal's.
+    bool EasyBuys(int seat, int square) const;
 
 private:
     void AIDecisionMaking();
@@ -97,6 +116,24 @@ private:
     static float DealPercent(int initiatorNetworth, int deciderNetworth);
     // A considerate seat rates an offer one grade better, up to the best grade.
     static Deal Considered(Deal deal);
+
+    // The level-dependent steps (Levels.cpp); Normal seats never reach them.
+    void LevelPerformMove(Tile& tile);
+    void LevelBuild();
+    void HardOfferTrade();
+    bool LevelDecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                            const std::vector<Card*>& initiatorCards, int deciderMoney, JobQueueComplete& OnJobComplete);
+    // Whether the decider at its level takes the offer (Normal's grading for Normal seats).
+    bool PredictAccept(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                       const std::vector<Card*>& initiatorCards, int deciderMoney, bool nested);
+    bool HardAcceptsUntimed(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID,
+                            const std::vector<Card*>& initiatorCards, int deciderMoney);
+    std::uint64_t LookSeed() const;
+
+    std::vector<double> mThinkMs;
+    int mBuildsThisTurn = 0;
+    // The ceiling of the Hard seat in the auction under way: (square, seat) it was worked out for.
+    int mCeilingSquare = -1, mCeilingSeat = -1, mCeiling = 0, mCeilingTurn = -1;
 
     SceneContext& mCtx;
     Player* mAIPlayer = nullptr;

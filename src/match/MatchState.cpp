@@ -99,6 +99,7 @@ void Walk(const MatchState& s, V& v) {
     v.Int("redeemAllCost", s.mTrade.mRedeemAllCost);
     v.Int("keepMortgagedCost", s.mTrade.mKeepMortgagedCost);
     v.CloseObject();
+    if (s.mPot != 0) v.Int("pot", s.mPot);
     v.CloseObject();
 }
 

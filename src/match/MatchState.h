@@ -99,6 +99,9 @@ struct MatchState {
     std::vector<int> mKnockOuts; // seats in the order they left
     AuctionState mAuction;
     TradeState mTrade;
+    // The pot of levies and fines the rest corner pays out (a house rule). Encoded only while it
+    // holds money, so a match without it encodes as matches always have.
+    int mPot = 0;
     friend bool operator==(const MatchState&, const MatchState&) = default;
 
     // The one way a square changes hands: its owner record, and the deed lists of the seat that

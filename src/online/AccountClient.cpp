@@ -82,6 +82,15 @@ void AccountClient::SubmitStats(const std::string& statisticName, int statisticV
         Guard([this](const platform::BackendError& e) { Log("SubmitStatsError: " + e.mMessage); }));
 }
 
+void AccountClient::SubmitResult(int place, int onlineWins) {
+    if (!mBackend) return;
+    for (const auto& [name, value] : {std::pair<const char*, int>{"onlinePlace", place}, {"onlineWins", onlineWins}}) {
+        mBackend->UpdatePlayerStatistic(
+            name, value, Guard([this, name = std::string(name)] { Log("Result statistic stored: " + name); }),
+            Guard([this](const platform::BackendError& e) { Log("Result statistic not stored: " + e.mMessage); }));
+    }
+}
+
 void AccountClient::GetLeaderboardAroundCurrentUser(const std::string& leaderboardName, int maxResultsCount) {
     Log("GetLeaderboardAroundCurrentUser");
     mBackend->GetLeaderboardAroundPlayer(

@@ -17,6 +17,9 @@ class Debugger;
 
 class AccountClient {
 public:
+    // An online match's result as statistics of its own: "onlinePlace" (1 the winner) and
+    // "onlineWins" (the wins so far), beside the "highscore" of every login.
+    void SubmitResult(int place, int onlineWins);
     struct FakePlayerData {
         std::string mName;
         std::string mMode;

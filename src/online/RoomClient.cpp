@@ -150,6 +150,12 @@ platform::RoomOptions RoomClient::RandomRoomOptions() const {
     options.mMaxPlayers = mGame.mPlayerCount;
     options.mCustomProps = {{"playercount", mGame.mPlayerCount}};
     options.mLobbyProps = {"playercount"};
+    // House rules are a lobby property: matchmaking meets only rooms of the same rules. Standard
+    // rules name none, so such rooms are the rooms they always were.
+    if (!mGame.mSetUpRules.IsDefault()) {
+        options.mCustomProps["rules"] = HouseRulesText(mGame.mSetUpRules);
+        options.mLobbyProps.push_back("rules");
+    }
     return options;
 }
 
@@ -167,6 +173,8 @@ void RoomClient::OnJoinRandomFailed(platform::RoomError, const std::string&) {
 void RoomClient::CreatePrivateRoom(const std::string& roomName) {
     platform::RoomOptions options;
     options.mMaxPlayers = mGame.mPlayerCount;
+    // Those who join by the code play by the creator's rules.
+    if (!mGame.mSetUpRules.IsDefault()) options.mCustomProps["rules"] = HouseRulesText(mGame.mSetUpRules);
     mRooms->CreateRoom(roomName, options);
 }
 
@@ -334,9 +342,20 @@ void RoomClient::GetPhoto(int seat, const std::string& mode, const std::string& 
 }
 
 void RoomClient::StartMatch() {
-    if (mGame.mIsPrivateRoom) {
-        const auto room = mRooms ? mRooms->CurrentRoom() : std::nullopt;
-        if (room) mGame.mPlayerCount = room->mMaxPlayers;
+    const auto room = mRooms ? mRooms->CurrentRoom() : std::nullopt;
+    if (mGame.mIsPrivateRoom && room) mGame.mPlayerCount = room->mMaxPlayers;
+    // Every device plays by the room's rules; a room without them, or with rules this build
+    // cannot read, plays the standard ones (a room of another build's rules is never met by
+    // matchmaking, which compares the text).
+    // A room of one played offline (the others computers) is this device's own: its set-up rules.
+    mGame.mRoomRules = mRooms && mRooms->IsOfflineMode() ? mGame.mSetUpRules : HouseRules{};
+    if (room) {
+        const auto it = room->mCustomProps.find("rules");
+        if (it != room->mCustomProps.end()) {
+            if (const auto* text = std::get_if<std::string>(&it->second)) {
+                if (auto rules = ReadHouseRules(*text)) mGame.mRoomRules = *rules;
+            }
+        }
     }
     std::vector<GameManager::PlayerProfile> seats(static_cast<std::size_t>(mGame.mPlayerCount));
     for (std::size_t i = 0; i < seats.size() && i < mSeatProfiles.size(); ++i) {

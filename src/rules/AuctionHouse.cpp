@@ -322,6 +322,16 @@ void AuctionHouse::OnAIBidSession() {
     const int a = mCurrentBidAmount;
     const int p = mCurrentTile && mCurrentTile->mCard && mCurrentTile->mCard->mProperty ? mCurrentTile->mCard->mProperty->mBuyout : 0;
     const int h = mGame.GetHighestMoney(cur);
+    if (mGame.mAI) {
+        if (const std::optional<int> own = mGame.mAI->LevelBid(cur, a, h)) {
+            if (*own < a || *own > m) {
+                mGame.AIFold(cur);
+            } else {
+                mGame.AIBid(cur, *own);
+            }
+            return;
+        }
+    }
     if (m <= a) {
         mGame.AIFold(cur);
         return;

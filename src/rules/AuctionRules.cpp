@@ -44,6 +44,14 @@ void AuctionRules::AuctionSite() {
 void AuctionRules::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) {
     mGame.Trace(Calls::OnAuctionSite{tileID, ID}, OnJobComplete);
     Tile* tile = mGame.mBoard->GetTile(tileID);
+    if (!mGame.mRules.mAuctions && tile && tile->mTileOwner == Game::Owner::Banker) {
+        // Without auctions a square its visitor does not buy stays with the bank.
+        mGame.mBoard->CloseForSaleBoard();
+        mGame.HideTileOptions();
+        mGame.OnTurnComplete();
+        Complete(OnJobComplete);
+        return;
+    }
     // Only a square the bank holds can be auctioned, and only once at a time.
     if (!tile || !tile->mCard || !Game::IsPropertyType(tile->mTileType) || tile->mTileOwner != Game::Owner::Banker ||
         !mGame.ValidSeat(ID) || !mGame.mAuctionHouse || mGame.mIngameMode == Game::IngameMode::Auction) {

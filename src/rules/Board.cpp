@@ -644,6 +644,7 @@ void Show(const Object& window) {
 void Open(Board& b, const Object& window, bool listed) {
     if (listed) b.AddOpenWindows(window);
     Show(window);
+    if (b.mOnWindowOpened) b.mOnWindowOpened(window);
 }
 
 void Close(Board& b, const Object& window) {
@@ -855,6 +856,7 @@ void Board::RefreshModeHint(Game::IngameMode mode, const Player& seat) {
 void Board::DisplayForSaleBoard(int tileID) {
     mCtx.mDebugger.Log("Display For Sale Board", Debugger::UI);
     Show(mForSaleWindow);
+    if (mOnWindowOpened) mOnWindowOpened(mForSaleWindow);
     const bool tollaro = TollaroConstants::Skin == TollaroConstants::Skins::Tollaro;
     Tile* forSale = GetTile(tileID);
     // A deed left from an earlier offer (its purchase panel still waiting its turn) makes room.

@@ -140,6 +140,8 @@ public:
     void DisplayPayOrDrawFortuneBoard(Card* card);
     void ClosePayOrDrawFortuneBoard();
     bool IsForSaleShowing() const { return mForSaleWindow.IsActive(); }
+    // Told of every window of the board page as it opens (the first-match tutorial listens).
+    std::function<void(const platform::ui::Object& window)> mOnWindowOpened;
     bool IsInJailShowing() const { return mInJailWindow.IsActive(); }
     bool IsPayOrDrawFortuneShowing() const { return mPayOrFortuneWindow.IsActive(); }
     bool IsTradedMortgagesShowing() const { return mTradedMortgagesWindow.IsActive(); }

@@ -597,6 +597,7 @@ void CardManager::OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete
     HideTileOptions();
     mGame.LogEvent(Game::LogType::Pay10, playerID, "", 0);
     mGame.DeductMoney(playerID, kChoiceFine, {GameManager::MoneyReason::ChoiceFine});
+    mGame.IntoPot(kChoiceFine);
     mGame.mBoard->ShowTip(Board::Tips::None);
     mGame.OnTurnComplete();
     Complete(OnJobComplete);

@@ -139,7 +139,7 @@ void DebtRules::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJ
     if (mGame.mUIManager) mGame.mUIManager->OnBankrupt(ID, cause);
     mGame.mKOOrder.push_back(ID);
     if (p.mIsInAuction) mGame.Auctions().OnFold(ID, {});
-    if (mGame.IsSingleplayer() && ID == mGame.mLocalID) {
+    if (mGame.IsSingleplayer() && ID == mGame.mLocalID && !mGame.mWatchToEnd && !mGame.mFirstSeatComputer) {
         OnEndGame(false);
         Complete(OnJobComplete);
         return;
@@ -179,7 +179,10 @@ void DebtRules::OnWonGame() {
 
 void DebtRules::CallEndScreen() {
     mCtx.mDebugger.LogPlain("End Screen called");
-    if (mGame.mUIManager) mGame.mUIManager->OnGameEnded(true, false);
+    // A person who went bankrupt and watched on to the end sees the page of a lost match.
+    const Player* person = mGame.IsSingleplayer() ? mGame.GetLocalPlayer() : nullptr;
+    const bool watchedOut = person && person->IsPlayer() && person->mIsBankrupt;
+    if (mGame.mUIManager) mGame.mUIManager->OnGameEnded(!watchedOut, false);
     mGame.Invoke("DisconnectFromGame", 4, [this] { DisconnectFromGame(); });
 }
 

@@ -259,18 +259,26 @@ void GameManager::Submit(const GameAction& action) {
 // ---- set-up ---------------------------------------------------------------------------------
 
 void GameManager::SetUpSeats(int count, bool singleplayer) {
+    if (!mIsContinuingGame) {
+        mRules = IsOnlineMultiplayer() ? mRoomRules : mSetUpRules;
+        // Online the computer seats that stand in for people keep the standard level.
+        mComputerLevels = IsOnlineMultiplayer() ? Levels{ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal,
+                                                         ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal}
+                                                : mSetUpLevels;
+    }
     for (int i = 0; i < count; ++i) {
         Player& p = mPlayers[static_cast<std::size_t>(i)];
-        if (singleplayer && i == 0) {
+        if (singleplayer && i == 0 && !mFirstSeatComputer) {
             p.mName = mPlayerProfile.mName;
             p.mPicture = mPlayerProfile.mPicture.empty() ? "guests/default" : mPlayerProfile.mPicture;
             p.mController = Player::Controller::Player;
         } else {
             p.mName = "Player" + std::to_string(i + 1);
+            if (IsLocalMultiplayer() && !mSetUpNames[static_cast<std::size_t>(i)].empty()) p.mName = mSetUpNames[static_cast<std::size_t>(i)];
             p.mPicture = "guests/" + std::to_string(i);
             p.mController = singleplayer ? Player::Controller::AI : Player::Controller::Player;
         }
-        p.mMoney = 1000;
+        p.mMoney = mRules.mStartingMoney;
         p.mID = i;
         p.mOwner = static_cast<Game::Owner>(i);
         p.mColor = mPlayerColor[static_cast<std::size_t>(i)];
@@ -297,6 +305,10 @@ bool GameManager::StartMatch(int count) {
         mCtx.mDebugger.LogPlain("The match cannot start: " + mSetUpError);
         return false;
     }
+    mRoundsPlayed = 0;
+    mLastTurnSeat = 0;
+    mRecord.Reset(SeatMoney());
+    mMatchStartTime = mCtx.mLoop.Time();
     if (mUIManager) mUIManager->StartGame();
     return true;
 }
@@ -321,8 +333,10 @@ void GameManager::OnInitAnimationComplete() {
 // ---- the turn -------------------------------------------------------------------------------
 
 void GameManager::OnCurrentTurn() {
+    if (EndWhenLengthRunsOut()) return;
     ++mTurnsStarted;
     mTurnStage = TurnStage::AwaitingRoll;
+    mRecord.Sample(SeatMoney());
     // The windows of the previous turn close.
     Debts().CloseOtherWindows();
     Building().ResetMode();
@@ -411,6 +425,7 @@ bool GameManager::IsAValidMove() {
     if (p.mWasInJailTurns < 2) return false;
     Log().LogEvent(Game::LogType::JailFine100, mActiveID, "", 0);
     DeductMoney(mActiveID, kJailFine, {MoneyReason::JailFine});
+    IntoPot(kJailFine);
     return true;
 }
 
@@ -464,6 +479,7 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
     case Game::TileTypes::Restroom:
         mBoard->PlacePiece(piece, tileID, false);
         Log().LogEvent(Game::LogType::Restroom, seat, "", 0);
+        TakePot(seat);
         break;
     case Game::TileTypes::GotoJail:
         turnNotComplete = true;
@@ -475,6 +491,7 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
         const bool income = tile->mTileType == Game::TileTypes::WageLevy;
         const int tax = income ? kWageLevy : kWealthLevy;
         DeductMoney(mActiveID, tax, {MoneyReason::Tax, tileID});
+        IntoPot(tax);
         mBoard->AddNotification(Board::NotificationType::PaidTax, mActiveID, -1, nullptr, tax);
         Log().LogEvent(income ? Game::LogType::WageLevy : Game::LogType::WealthLevy, seat, "", tax);
         mBoard->PlacePiece(piece, tileID, false);
@@ -749,6 +766,9 @@ void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, -static_cast<long long>(cost));
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
+    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
+                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
+                                                                            : MatchRecord::Booked::Other);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -762,6 +782,9 @@ void GameManager::CreditMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, cost);
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
+    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
+                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
+                                                                            : MatchRecord::Booked::Other);
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);

@@ -9,7 +9,10 @@
 #include "rules/Board.h"
 #include "rules/Delegates.h"
 #include "rules/Game.h"
+#include "rules/ComputerPolicy.h"
+#include "rules/HouseRules.h"
 #include "rules/MatchObserver.h"
+#include "rules/MatchRecord.h"
 #include "rules/Options.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -136,7 +139,8 @@ public:
     int GetLocalID() const { return mLocalID; }
     void SetPlayerID(int id) { SetLocalSeat(id); }
     void HandleLocalPlayer() { SetLocalSeat(mActiveID); }
-    bool IsLocalPlayerTurn() const { return mActiveID == mLocalID; }
+    // A match of computers only has no person's turn on this device.
+    bool IsLocalPlayerTurn() const { return mActiveID == mLocalID && !(mFirstSeatComputer && IsSingleplayer()); }
     bool IsPieceTurn(Game::Owner owner) const { return static_cast<int>(owner) == mActiveID; }
     bool IsLocalPlayerOwned(Game::Owner owner) const { return static_cast<int>(owner) == mLocalID; }
     bool IsPreGame() const { return mState == State::PreGame; }
@@ -309,6 +313,35 @@ public:
     TradeController* mTradeDecision = nullptr;
     // The computer seats' policy (the scene's); unset, computer seats are not played on this device.
     ComputerPolicy* mAI = nullptr;
+    // Set-up choices of a match against the computer: the first seat played by a computer too
+    // (a match to watch), and the person watching on to the end after going bankrupt.
+    bool mFirstSeatComputer = false;
+    bool mWatchToEnd = false;
+    // The match's house rules (GameManagerRules.cpp carries out the ones outside a single step).
+    HouseRules mRules;
+    // Each seat's computer level, for the seats a computer plays.
+    using Levels = std::array<ComputerLevel, Game::kSeats>;
+    Levels mComputerLevels{ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal,
+                           ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal};
+    // What the set-up chose for the next new match; a continued match takes its save's instead.
+    HouseRules mSetUpRules;
+    // The rules of the online room the match is played in (its "rules" property).
+    HouseRules mRoomRules;
+    Levels mSetUpLevels = mComputerLevels;
+    // What happened in the match so far, for its summary.
+    MatchRecord mRecord;
+    std::vector<int> SeatMoney() const;
+    // The names the people of a pass-and-play match chose (empty: "Player N").
+    std::array<std::string, Game::kSeats> mSetUpNames;
+    // At a turn's start: true when the match's length has run out and it ended with the richest.
+    bool EndWhenLengthRunsOut();
+    // A levy or fine, when the pot rule holds, goes to the pot; a visit to the rest corner takes it.
+    void IntoPot(int amount);
+    void TakePot(int seat);
+    // What a seat is worth when a match ends by its length: money, deeds and buildings.
+    int Worth(int seat) const;
+    int RoundsPlayed() const { return mRoundsPlayed; }
+    void SetRoundsPlayed(int rounds) { mRoundsPlayed = rounds; }
     int mPlayer1InTrade = -1;
     int mPlayer2InTrade = -1;
     std::vector<Card*> cardListA, cardListB;
@@ -353,6 +386,7 @@ public:
         Trade,
         KeepMortgaged,
         RedeemAll,
+        RestPot,
     };
     struct Booking {
         MoneyReason mWhy = MoneyReason::Unstated;
@@ -494,6 +528,9 @@ private:
     bool isNotFirstTurn = false;
     bool mIsMasterClient = true;
     int mTurnsStarted = 0;
+    int mRoundsPlayed = 0;
+    int mLastTurnSeat = 0;
+    double mMatchStartTime = 0;
     std::string mSetUpError;
     bool mSaveFailureTold = false;
 

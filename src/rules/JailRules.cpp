@@ -103,6 +103,7 @@ void JailRules::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
     if (mGame.mBoard->IsInJailShowing()) mGame.mBoard->CloseInJailBoard();
     mGame.LogEvent(Game::LogType::JailFine100, ID, "", 0);
     mGame.DeductMoney(ID, kJailFine, {MoneyReason::JailFine});
+    mGame.IntoPot(kJailFine);
     LeaveJail(ID, Board::NotificationType::Paid100Fine);
     Complete(OnJobComplete);
 }

@@ -58,6 +58,9 @@ void MatchSaver::OnSave() {
         prefs.SetString("SaveString", SaveStringText(mGame.mPlayerCount));
         prefs.SetString("TileData", TileDataText(tiles));
         prefs.SetString("PawnData", PawnDataText(seats));
+        prefs.SetString("HouseRules", HouseRulesText(mGame.mRules));
+        prefs.SetInt("RoundsPlayed", mGame.RoundsPlayed());
+        prefs.SetString("ComputerLevels", LevelsText({mGame.mComputerLevels.begin(), mGame.mComputerLevels.begin() + mGame.mPlayerCount}));
     }
     if (prefs.Save()) {
         mGame.mSaveFailureTold = false;
@@ -77,6 +80,7 @@ void MatchSaver::OnContinue() {
     if (!mGame.mPendingSave) return;
     const SavedMatch save = std::move(*mGame.mPendingSave);
     mGame.mPendingSave.reset();
+    mGame.SetRoundsPlayed(save.mRoundsPlayed);
     for (int i = 0; i < mGame.NumberOfTiles() && i < static_cast<int>(save.mTiles.size()); ++i) {
         Tile* tile = mGame.mBoard->GetTile(i);
         const SavedTile& s = save.mTiles[static_cast<std::size_t>(i)];

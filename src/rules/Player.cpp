@@ -131,6 +131,8 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
 
 bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {
     if (!card.mTile) return false;
+    // Building freely within a group (a house rule): any square below a hotel.
+    if (mGame && !mGame->mRules.mEvenBuilding) return !card.mTile->mHasHotel;
     int m = 5;
     for (const Card* c : groupCards) {
         if (c && c->mTile && BuildingLevel(*c->mTile) < m) m = c->mTile->mHouses;
@@ -140,6 +142,7 @@ bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<
 
 bool Player::IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) const {
     if (!card.mTile) return false;
+    if (mGame && !mGame->mRules.mEvenBuilding) return card.mTile->mHouses > 0 || card.mTile->mHasHotel;
     int m = 0;
     for (const Card* c : groupCards) {
         if (!c || !c->mTile) continue;

@@ -63,6 +63,27 @@ std::optional<std::vector<Value>> List(std::string_view text, const char* name, 
 
 } // namespace
 
+std::string LevelsText(const std::vector<ComputerLevel>& levels) {
+    std::string out;
+    for (ComputerLevel l : levels) {
+        if (!out.empty()) out += ',';
+        out += LevelName(l);
+    }
+    return out;
+}
+
+std::optional<std::vector<ComputerLevel>> ReadLevels(std::string_view text) {
+    std::vector<ComputerLevel> out;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const auto level = ParseLevel(text.substr(0, comma));
+        if (!level || out.size() >= 6) return std::nullopt;
+        out.push_back(*level);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return out;
+}
+
 std::string SaveStringText(int playerCount) { return "{\"Save\":[{\"PlayerCount\":" + I(playerCount) + ",]}"; }
 
 std::string TileDataText(const std::vector<SavedTile>& tiles) {

@@ -1,6 +1,9 @@
 #pragma once
 // The saved single-player match: the three stored texts in their exact form, and reading them
 // back into checked values, so that a damaged save is refused whole instead of half restored.
+#include "rules/ComputerPolicy.h"
+#include "rules/HouseRules.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +36,16 @@ struct SavedMatch {
     int mPlayerCount = 2;
     std::vector<SavedTile> mTiles;
     std::vector<SavedSeat> mSeats;
+    // Stored beside the three texts since house rules and levels came; a save from before has
+    // none and continues with the defaults.
+    HouseRules mRules;
+    int mRoundsPlayed = 0;
+    std::vector<ComputerLevel> mLevels;
 };
+
+// The computer levels as stored ("normal,hard,easy"), and read back: nothing for a bad entry.
+std::string LevelsText(const std::vector<ComputerLevel>& levels);
+std::optional<std::vector<ComputerLevel>> ReadLevels(std::string_view text);
 
 // The texts as they are stored ("SaveString", "TileData", "PawnData").
 std::string SaveStringText(int playerCount);

@@ -172,7 +172,7 @@ void TradeRules::OnLoadTrade(int initiatorID, const CardList& deciderCards, int 
         Complete(OnJobComplete);
         return;
     }
-    if (mGame.IsSingleplayer() && deciderID != mGame.mLocalID) {
+    if (mGame.IsSingleplayer() && (deciderID != mGame.mLocalID || mGame.GetPlayer(deciderID).IsAI())) {
         // A computer seat decides on this device.
         if (mGame.mAI) {
             mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
@@ -259,6 +259,7 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
     mGame.DeductMoney(initiatorID, initiatorTransferAmount, {MoneyReason::Trade, deciderID});
     mGame.CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
     mGame.DeductMoney(deciderID, deciderTransferAmount, {MoneyReason::Trade, initiatorID});
+    mGame.mRecord.OnTrade(initiatorID, deciderID);
     mGame.mPlayer1InTrade = mGame.mPlayer2InTrade = -1;
     auto transfer = [this](const std::vector<Card*>& cards, int /*from*/, int to) {
         std::vector<Card*> mortgaged;

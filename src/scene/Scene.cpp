@@ -29,6 +29,9 @@
 #include "online/ProfileHandler.h"
 #include "ui/DecisionButtons.h"
 #include "ui/ScreenFlow.h"
+#include "ui/MatchSetupController.h"
+#include "ui/MatchSummaryController.h"
+#include "ui/Tutorial.h"
 #include "ui/SelectPlayerController.h"
 #include "ui/UIManager.h"
 
@@ -54,6 +57,9 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlayerCards = std::make_unique<PlayerCardsController>(mCtx, *mGame);
     mGame->mTradeDecision = mTradeDecision.get();
     mSelectPlayer = std::make_unique<SelectPlayerController>(mCtx, *mGame);
+    mMatchSetup = std::make_unique<MatchSetupController>(mCtx, *mGame);
+    mSummary = std::make_unique<MatchSummaryController>(mCtx, *mGame);
+    mTutorial = std::make_unique<Tutorial>(mCtx, *mGame, *mBoard);
     mCheats = std::make_unique<CheatController>(mCtx, *mGame);
     mFlow = std::make_unique<ScreenFlow>(mCtx, *mGame, *mSelectPlayer);
     mFlow->mUI = mUIManager.get();
@@ -112,6 +118,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mPlaySettings->mOnSpeedChanged = [this] { mSpeed->Apply(); };
     mGame->mObserver = this;
     mPassScreen->mOnDismissed = [this] { mBanner->OnUncovered(); };
+    mSummary->mOnOnlineResult = [this](int place, int onlineWins) { mAccount->SubmitResult(place, onlineWins); };
 }
 
 Scene::~Scene() {
@@ -156,6 +163,7 @@ Scene::~Scene() {
 }
 
 void Scene::OnTurnStarted() {
+    mTutorial->Hide();
     mSpeed->Apply();
     mPlaySettings->ShowPauseSpeed(mGame->IsSingleplayer() && !mGame->IsFakeMultiplayer);
     mBanner->Show(mPassScreen->IsShowing());
@@ -164,6 +172,7 @@ void Scene::OnTurnStarted() {
 void Scene::OnHandOver(int seat) { mPassScreen->OnHandOver(seat); }
 
 void Scene::OnMatchEnded() {
+    mSummary->OnMatchEnded();
     mSpeed->Apply();
     mBanner->Hide();
     mPassScreen->Hide();

@@ -27,6 +27,9 @@ class CheatController;
 class PlayerCardsController;
 class PlaySettingsPage;
 class SelectPlayerController;
+class MatchSetupController;
+class MatchSummaryController;
+class Tutorial;
 class ScreenFlow;
 class Application;
 class SocialLogin;
@@ -52,6 +55,9 @@ public:
     Quarn::Vexil::Tollaro::UIManager& UI() { return *mUIManager; }
     Quarn::Vexil::Tollaro::CardManager& Cards() { return *mCards; }
     SelectPlayerController& SelectPlayer() { return *mSelectPlayer; }
+    MatchSetupController& MatchSetup() { return *mMatchSetup; }
+    MatchSummaryController& Summary() { return *mSummary; }
+    Tutorial& FirstMatchTutorial() { return *mTutorial; }
     AuctionHouse& Auction() { return *mAuction; }
     PlayerCardsController& PlayerCards() { return *mPlayerCards; }
     TradeController& Trade() { return *mTrade; }
@@ -91,6 +97,9 @@ private:
     std::unique_ptr<PlayerCardsController> mPlayerCards;
     std::unique_ptr<TradeController> mTrade, mTradeDecision;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;
+    std::unique_ptr<MatchSetupController> mMatchSetup;
+    std::unique_ptr<MatchSummaryController> mSummary;
+    std::unique_ptr<Tutorial> mTutorial;
     std::unique_ptr<CheatController> mCheats;
     std::unique_ptr<ScreenFlow> mFlow;
     std::unique_ptr<Quarn::Vexil::Tollaro::AI> mAI;

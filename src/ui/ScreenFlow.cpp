@@ -466,6 +466,9 @@ void ScreenFlow::OnHideQuitDialog() {
 void ScreenFlow::OnPause() {
     if (mCurrent != ScreenID::Game) return;
     mCtx.mAudio.PlayButtonTap();
+    std::string rules;
+    for (const std::string& line : Quarn::Vexil::Tollaro::HouseRulesLines(mGame.mRules)) rules += (rules.empty() ? "" : "\n") + line;
+    platform::ui::Label(Object::Find(mCtx.mKit, "Pause/RulesLabel")).SetText(rules);
     SetScreen(ScreenID::Pause);
     mPause.SetActive(true);
 }

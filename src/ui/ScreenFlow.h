@@ -181,7 +181,7 @@ private:
         mLostPage, mUpdateNotice, mNoInternet;
     platform::ui::Object mMatchMaker, mLeaveDialog, mCreateOrJoin, mCreatingRoom, mRoomCreationFailed, mRoomCreated,
         mWaiting, mJoinRoom, mJoiningRoom, mInvalidRoom, mLostConnection, mDesyncNotice;
-    std::array<platform::ui::Object, 3> mHelpWindows;
+    std::array<platform::ui::Object, 7> mHelpWindows;
     platform::ui::Button mHelpNext, mHelpPrevious;
     platform::ui::Label mHelpPageLabel;
     int mHelpPage = 0;

@@ -9,6 +9,7 @@
 #include "services/AudioManager.h"
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ void SelectPlayerController::OnContinue() {
                                               prefs.GetString("PawnData"), tiles);
     std::string error = read.mError;
     if (read.mMatch) {
+        // Rules and levels: a save from before them has neither and plays the defaults.
+        const std::string rulesText = prefs.GetString("HouseRules");
+        std::string why;
+        if (const auto rules = Quarn::Vexil::Tollaro::ReadHouseRules(rulesText, &why)) {
+            read.mMatch->mRules = *rules;
+        } else {
+            error = "\"HouseRules\": " + why;
+        }
+        if (const auto levels = Quarn::Vexil::Tollaro::ReadLevels(prefs.GetString("ComputerLevels"))) {
+            read.mMatch->mLevels = *levels;
+        } else if (error.empty()) {
+            error = "\"ComputerLevels\" names a level there is not";
+        }
+        read.mMatch->mRoundsPlayed = std::clamp(prefs.GetInt("RoundsPlayed"), 0, Quarn::Vexil::Tollaro::HouseRules::kMaxRounds);
+    }
+    if (read.mMatch && error.empty()) {
         // The squares the save speaks of must be the squares of the board in use.
         const std::string name = Quarn::Vexil::Tollaro::BoardResourceName(mGame.mBoard ? mGame.mBoard->mNumberOfTilesInEachRow : 9);
         auto text = mCtx.mResources.LoadText(name);
@@ -80,6 +97,10 @@ void SelectPlayerController::OnContinue() {
     }
     mGame.SetGameMode(Game::GameMode::Singleplayer);
     mGame.mIsContinuingGame = true;
+    mGame.mRules = read.mMatch->mRules;
+    for (std::size_t i = 0; i < mGame.mComputerLevels.size(); ++i) {
+        mGame.mComputerLevels[i] = i < read.mMatch->mLevels.size() ? read.mMatch->mLevels[i] : Quarn::Vexil::Tollaro::ComputerLevel::Normal;
+    }
     const int count = read.mMatch->mPlayerCount;
     const std::vector<Quarn::Vexil::Tollaro::SavedSeat> seats = read.mMatch->mSeats;
     mGame.SetPendingSave(std::move(*read.mMatch));

@@ -104,7 +104,7 @@ TEST_F(AppFlowTest, TheMusicSwitchIsRememberedAndShown) {
 TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
     auto page = [&] {
         int shown = -1;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 7; ++i) {
             if (Shown("Help/Window" + std::to_string(i))) {
                 EXPECT_EQ(shown, -1) << "one page at a time";
                 shown = i;
@@ -122,11 +122,16 @@ TEST_F(AppFlowTest, HelpPagesForwardAndBackFromSettingsAndFromPause) {
     ASSERT_TRUE(kit().Click("Help/NextButton"));
     Run(0.1);
     EXPECT_EQ(page(), 2);
-    EXPECT_EQ(TextOf("Help/PageLabel"), "3 / 3");
+    for (int next = 3; next < 7; ++next) {
+        ASSERT_TRUE(kit().Click("Help/NextButton"));
+        EXPECT_EQ(page(), next);
+    }
+    Run(0.1);
+    EXPECT_EQ(TextOf("Help/PageLabel"), "7 / 7");
     EXPECT_FALSE(Usable("Help/NextButton")) << "nothing after the last page";
     Snapshot("app_help_last_page");
     ASSERT_TRUE(kit().Click("Help/PreviousButton"));
-    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(page(), 5);
     ASSERT_TRUE(kit().Click("Help/CloseButton"));
     EXPECT_TRUE(Shown("Settings"));
     EXPECT_EQ(page(), -1);

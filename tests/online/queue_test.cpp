@@ -374,3 +374,26 @@ TEST(OnlineMatches, MatchesOfEverySizeStayInStep) {
         EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << c.seats << " seats, seed " << c.seed << ": " << r.mEnded << ": " << r.mError;
     }
 }
+
+// A room's house rules hold on every device: with a pot, free building, no auctions and a
+// length of eight rounds, the devices' states agree after every call and the match ends with
+// the richest when the rounds are played.
+TEST(OnlineRules, EveryDevicePlaysByTheRoomsRules) {
+    const auto rules = Quarn::Vexil::Tollaro::ReadHouseRules("money=1500,pot=1,even=0,auctions=0,rounds=8");
+    ASSERT_TRUE(rules);
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        sim::OnlineOptions o;
+        o.mDevices = 3;
+        o.mComputer = 1;
+        o.mSeed = seed;
+        o.mDelayMax = 0.05;
+        o.mRules = *rules;
+        bool auctioned = false;
+        o.mOnCall = [&](const std::string& call, bool) { auctioned = auctioned || call.rfind("OnBid,", 0) == 0; };
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        ASSERT_EQ(r.mEnded, "won") << r.mError;
+        EXPECT_GE(r.mDigestsChecked, r.mCalls);
+        EXPECT_LE(r.mTurns, 8 * 3 * 3); // eight rounds of three seats, doubles aside
+        EXPECT_FALSE(auctioned);
+    }
+}

@@ -361,3 +361,26 @@ TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
 }
 
 } // namespace
+
+namespace {
+
+// An online result goes to the backend as statistics of its own, beside the login's highscore.
+TEST_F(Profile, AnOnlineResultIsStoredAsStatistics) {
+    mPrefs.SetString("ProfileSetup", "True");
+    mPrefs.SetString("LocalPlayer_Mode", "Guest");
+    mPrefs.SetString("LocalPlayer_ID", "42");
+    mPrefs.SetString("LocalPlayer_Name", "Kai");
+    StartApp();
+    Tick(1);
+    ASSERT_TRUE(mBackend->IsLoggedIn());
+    Account().SubmitResult(2, 5);
+    Tick(1);
+    for (const auto& [name, value] : {std::pair<const char*, int>{"onlinePlace", 2}, {"onlineWins", 5}}) {
+        const auto board = mBackend->Store().Around(name, mBackend->PlayerId(), 1);
+        ASSERT_EQ(board.size(), 1u) << name;
+        EXPECT_EQ(board[0].mStatValue, value) << name;
+    }
+    EXPECT_EQ(mBackend->Store().Around("highscore", mBackend->PlayerId(), 1).size(), 1u);
+}
+
+} // namespace

@@ -3,9 +3,11 @@
 
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/HouseRules.h"
 #include "ui/ScreenFlow.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -228,6 +230,56 @@ TEST_F(Continue, ADamagedSaveStartsANewGameAndSaysSo) {
         ASSERT_TRUE(mKit.Click("SelectPlayer/PlayButton"));
         ASSERT_TRUE(RunUntil([this] { return RollUsable(); }, 10));
         EXPECT_EQ(Seat(0).mMoney, 1000);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A save keeps the match's house rules, rounds played and computer levels; a save from before
+// them continues with the defaults; a damaged rules text refuses the save whole.
+TEST_F(Continue, HouseRulesAndLevelsComeBackWithTheSave) {
+    HouseRules rules;
+    rules.mAuctions = false;
+    rules.mRestPot = true;
+    rules.mRounds = 40;
+    struct Row {
+        const char* what;
+        std::function<void(TestPrefs&)> edit;
+        bool continues;
+        HouseRules expect;
+        ComputerLevel level1;
+    } rows[] = {
+        {"as saved", [](TestPrefs&) {}, true, rules, ComputerLevel::Hard},
+        {"from before house rules",
+         [](TestPrefs& p) {
+             p.SetString("HouseRules", "");
+             p.SetString("ComputerLevels", "");
+         },
+         true, HouseRules{}, ComputerLevel::Normal},
+        {"damaged rules", [](TestPrefs& p) { p.SetString("HouseRules", "auctions=7"); }, false, HouseRules{}, ComputerLevel::Normal},
+        {"damaged levels", [](TestPrefs& p) { p.SetString("ComputerLevels", "normal,wizard"); }, false, HouseRules{}, ComputerLevel::Normal},
+    };
+    for (const Row& row : rows) {
+        mPrefs.SetInt("GameSaved", 0); // a new match from the title page, not the last row's save
+        StartApp();
+        Game().mSetUpRules = rules;
+        Game().mSetUpLevels[1] = ComputerLevel::Hard;
+        StartSingleplayer(2);
+        ASSERT_EQ(Game().mRules, rules);
+        Game().OnSave();
+        EXPECT_EQ(mPrefs.GetString("HouseRules"), HouseRulesText(rules));
+        EXPECT_EQ(mPrefs.GetString("ComputerLevels"), "normal,hard");
+        row.edit(mPrefs);
+        // The set-up's choice for new matches is back to the defaults meanwhile.
+        Game().mSetUpRules = HouseRules{};
+        Game().mSetUpLevels[1] = ComputerLevel::Normal;
+        LeaveAndContinue();
+        EXPECT_EQ(Game().IsInGame(), row.continues) << row.what;
+        if (!row.continues) continue;
+        EXPECT_EQ(Game().mRules, row.expect) << row.what;
+        EXPECT_EQ(Game().mComputerLevels[1], row.level1) << row.what;
     }
 }
 

@@ -433,3 +433,62 @@ TEST(Sim, TheTradePathsThatOnceBrokeMatchesHoldUnderTheCheck) {
     EXPECT_GT(leftOpen, 0);
     EXPECT_GT(accepted, 0);
 }
+
+// Matches of computers only, at mixed levels, keep every invariant and play to their end: the
+// first seat is a computer too, and its bankruptcy does not end the match.
+TEST(SimComputers, MixedLevelsKeepEveryInvariantAndPlayToTheEnd) {
+    using Quarn::Vexil::Tollaro::ComputerLevel;
+    int won = 0, lookaheads = 0, firstSeatOutEarly = 0;
+    for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+        sim::MatchOptions opt;
+        opt.mMode = "computers";
+        opt.mSeed = seed;
+        opt.mSeats = 2 + static_cast<int>(seed % 5);
+        opt.mLevels = {ComputerLevel::Hard, ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
+        opt.mMaxTurns = 400;
+        opt.mCheck = true;
+        std::optional<int> firstOut;
+        int actions = 0;
+        opt.mInspect = [&](GameManager& game, const std::string&) {
+            ++actions;
+            if (!firstOut && game.GetPlayer(0).mIsBankrupt) firstOut = actions;
+        };
+        const sim::MatchResult r = sim::RunMatch(opt);
+        ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << "seed " << seed << ": " << r.mEnded << ": " << r.mError;
+        if (r.mEnded == "won") ++won;
+        if (firstOut && *firstOut < r.mActions) ++firstSeatOutEarly;
+        lookaheads += static_cast<int>(r.mThinkMs.size());
+    }
+    EXPECT_GT(won, 6);
+    EXPECT_GT(lookaheads, 0);
+    EXPECT_GT(firstSeatOutEarly, 0); // the match went on after the first seat left
+}
+
+// Every house rule, alone and together, keeps the match's invariants and money bookings, and the
+// match lengths end matches with a winner.
+TEST(SimRules, EveryHouseRuleKeepsTheInvariants) {
+    using Quarn::Vexil::Tollaro::HouseRules;
+    using Quarn::Vexil::Tollaro::ReadHouseRules;
+    for (const char* text : {"money=300", "auctions=0", "even=0", "pot=1", "rounds=12", "minutes=4",
+                             "money=600,auctions=0,even=0,pot=1,rounds=25"}) {
+        const HouseRules rules = *ReadHouseRules(text);
+        int won = 0;
+        for (const char* mode : {"single", "pass-and-play", "computers"}) {
+            for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+                sim::MatchOptions opt;
+                opt.mMode = mode;
+                opt.mSeed = seed;
+                opt.mSeats = 2 + static_cast<int>(seed % 5);
+                opt.mRules = rules;
+                opt.mCheck = true;
+                const sim::MatchResult r = sim::RunMatch(opt);
+                ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "lost" || r.mEnded == "turn-limit")
+                    << text << ", " << mode << ", seed " << seed << ": " << r.mEnded << ": " << r.mError;
+                won += r.mEnded == "won" ? 1 : 0;
+            }
+        }
+        if (rules.mRounds > 0 || rules.mMinutes > 0) {
+            EXPECT_GT(won, 12) << text;
+        }
+    }
+}

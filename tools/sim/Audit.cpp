@@ -41,6 +41,7 @@ const char* Name(Why why) {
     case Why::Trade: return "trade";
     case Why::KeepMortgaged: return "keep-mortgaged fee";
     case Why::RedeemAll: return "redeem-all";
+    case Why::RestPot: return "rest pot";
     }
     return "?";
 }
@@ -232,6 +233,7 @@ int MoneyAudit::Expected(int seat, const GameManager::Booking& why, int delta, s
         return why.mWhy == Why::KeepMortgaged ? -KeepFee() : -RedeemCost();
     case Why::Rent:
     case Why::Trade: return delta; // transfers, checked as pairs
+    case Why::RestPot: return delta; // what levies and fines put in, kept by the rules
     case Why::Unstated: what = "money moved without a reason"; return delta;
     }
     return delta;

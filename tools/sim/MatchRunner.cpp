@@ -331,7 +331,13 @@ MatchResult RunMatch(const MatchOptions& options) {
 
 
     // Set up as a person does: the mode on the title page, the seat count, Play.
-    const bool single = options.mMode == "single";
+    const bool computers = options.mMode == "computers";
+    const bool single = options.mMode == "single" || computers;
+    game.mSetUpRules = options.mRules;
+    if (computers) {
+        game.mFirstSeatComputer = true;
+        for (std::size_t i = 0; i < options.mLevels.size() && i < game.mSetUpLevels.size(); ++i) game.mSetUpLevels[i] = options.mLevels[i];
+    }
     SimHands hands(kit);
     Autoplayer person(app.GetScene(), hands, AutoplayerSettings{single, options.mSeats, options.mSeed});
     person.SetUp();
@@ -369,7 +375,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         if (!result.mEnded.empty()) break; // an invariant broke
         if (game.IsPostGame()) {
             const Player* person = game.GetLocalPlayer();
-            result.mEnded = single && person && person->mIsBankrupt ? "lost" : "won";
+            result.mEnded = single && !computers && person && person->mIsBankrupt ? "lost" : "won";
             if (result.mEnded == "won" && !game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
             break;
         }
@@ -388,7 +394,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         bool pressed = true;
         if (options.mPress) person.Notice(); // it may press or set anything
         if (options.mPress && options.mPress(kit)) {
-        } else if (person.Step()) {
+        } else if (!computers && person.Step()) {
         } else if (!loop.HasWork()) {
             result.mEnded = "stalled";
             result.mError = "nothing is scheduled and no control is usable (" + where() + ")";
@@ -425,6 +431,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         }
     }
     result.mDid = person.Tally();
+    if (computers) result.mThinkMs = app.GetScene().Computer().ThinkTimes();
     result.mTurns = std::min(game.TurnsStarted(), options.mMaxTurns);
     result.mStandings = Standings(game);
     result.mGameSeconds = loop.Time();
@@ -488,6 +495,17 @@ std::string ResultLine(const MatchOptions& options, const MatchResult& result) {
         r.Set("screenSeconds", seconds(result.mFrames));
         r.Set("computerTurns", Num(result.mComputerTurns));
         r.Set("computerTurnSeconds", seconds(result.mComputerFrames));
+    }
+    if (!options.mRules.IsDefault()) r.Set("rules", Value::MakeString(HouseRulesText(options.mRules)));
+    if (options.mMode == "computers") {
+        std::vector<std::string> levels;
+        for (int i = 0; i < options.mSeats; ++i) {
+            const auto level = static_cast<std::size_t>(i) < options.mLevels.size() ? options.mLevels[static_cast<std::size_t>(i)]
+                                                                                      : ComputerLevel::Normal;
+            levels.emplace_back(LevelName(level));
+        }
+        r.Set("levels", Strings(levels));
+        r.Set("lookaheads", Num(static_cast<double>(result.mThinkMs.size())));
     }
     if (!result.mError.empty()) r.Set("error", Value::MakeString(result.mError));
     return platform::json::Write(r);

@@ -3,6 +3,8 @@
 // by an autoplayer that presses the same controls a person would.
 #include "autoplay/Autoplayer.h"
 #include "platform/Json.h"
+#include "rules/ComputerPolicy.h"
+#include "rules/HouseRules.h"
 #include "services/PlaySettings.h"
 
 #include <cstdint>
@@ -26,7 +28,12 @@ inline constexpr double kQuietSeconds = 300.0;
 
 struct MatchOptions {
     int mMatch = 0;
-    std::string mMode = "pass-and-play"; // or "single": seat 0 the autoplayer, the rest computer seats
+    std::string mMode = "pass-and-play"; // or "single": seat 0 the autoplayer, the rest computer seats;
+                                         // or "computers": every seat a computer at its level
+    // Each seat's computer level (computers mode); missing seats play Normal.
+    std::vector<Quarn::Vexil::Tollaro::ComputerLevel> mLevels;
+    // The house rules of the match (the defaults: the game's own rules).
+    Quarn::Vexil::Tollaro::HouseRules mRules;
     int mSeats = 4;
     std::uint32_t mSeed = 1;
     std::string mSkin = "Tollaro";
@@ -86,6 +93,8 @@ struct MatchResult {
     // What the autoplayer did, counted as it pressed.
     AutoplayTally mDid;
     int mAuctionsWon = 0; // of the auctions it opened, those won by a bidder
+    // Computers mode: milliseconds of every look-ahead decision of the match.
+    std::vector<double> mThinkMs;
     std::string mError;
     MatchCounts mAll;
 };

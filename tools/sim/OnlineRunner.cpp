@@ -132,6 +132,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     const auto startNext = [&] {
         OnlineDevice& d = *devices[static_cast<std::size_t>(started++)];
         d.mSearchStarted = time;
+        d.Game().mSetUpRules = options.mRules;
         d.Game().FindOnlineMatch(seats);
     };
     startNext();

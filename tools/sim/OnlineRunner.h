@@ -4,6 +4,8 @@
 // a real tollaro-server. After every played call every device's state digest must agree.
 #include "rules/OnlinePages.h"
 
+#include "rules/HouseRules.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +60,8 @@ struct OnlineOptions {
     double mDelayMin = 0;     // seconds, each message's delay drawn in [min, max] (sim hub)
     double mDelayMax = 0;
     std::string mResourceDir;
+    // The house rules every device chooses before it looks for the match.
+    Quarn::Vexil::Tollaro::HouseRules mRules;
     // Told of every call once every device still in the match has played it, with whether its
     // sender was the master then.
     std::function<void(const std::string& call, bool fromMaster)> mOnCall;

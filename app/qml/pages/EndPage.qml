@@ -92,6 +92,14 @@ Overlay {
             }
         }
     }
+    // The match's summary: money chart, deeds, rent and trades.
+    GameButton {
+        objectName: "SummaryButton"
+        x: 40; y: 40; width: 320; height: 110
+        text: "SUMMARY"
+        tint: Theme.nightSoft
+        fontSize: 40
+    }
     GameButton {
         objectName: "ContinueButton"
         x: 240; y: 1720; width: 600; height: 140

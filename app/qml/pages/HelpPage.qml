@@ -1,7 +1,9 @@
 import QtQuick
 import "../components"
 
-// Three help pages shown one at a time (the core picks which and pages through them).
+// The help pages, shown one at a time (the core picks which and pages through them): rolling,
+// buying and building, staying afloat, then auctions, mortgages, trades and settlements, and debt,
+// told as the first-match tutorial tells them.
 Overlay {
     id: help
     Panel {
@@ -50,6 +52,34 @@ Overlay {
         title: "Stay afloat"
         art: "ui/coin"
         body: "Short of money? Sell buildings or mortgage streets. Trade with other players to finish a group. The last player with money wins."
+    }
+    HelpWindow {
+        objectName: "Window3"
+        visible: false
+        title: "Auctions"
+        art: "ui/coin"
+        body: "Tap AUCTION instead of BUY and every seat bids for the square in turn: bid at least the ask, or FOLD to give up. The last bidder standing pays the bid and takes the deed."
+    }
+    HelpWindow {
+        objectName: "Window4"
+        visible: false
+        title: "Mortgages"
+        art: "ui/coin"
+        body: "MORTGAGE lights the deeds you may mortgage: tap one and the bank pays you half its price. A mortgaged deed earns no rent until you REDEEM it for a little more. Sell a group's houses first."
+    }
+    HelpWindow {
+        objectName: "Window5"
+        visible: false
+        title: "Trades"
+        art: "ui/house_big"
+        body: "TRADE: pick deeds and money on both sides, then OFFER; the other seat ACCEPTS or DECLINES. Mortgaged deeds you receive must be settled: REDEEM them all now, or KEEP them mortgaged for a fee."
+    }
+    HelpWindow {
+        objectName: "Window6"
+        visible: false
+        title: "Debt"
+        art: "ui/cloud"
+        body: "Owe more than you have and the debt window opens: sell buildings and mortgage deeds until REPAY lights up. If nothing is left to raise, BANKRUPT ends your match."
     }
     GameLabel {
         objectName: "PageLabel"

@@ -3,7 +3,7 @@ import "../components"
 
 Overlay {
     Panel {
-        x: 140; y: 420; width: 800; height: 1120
+        x: 140; y: 420; width: 800; height: 1250
     }
     Heading {
         x: 140; y: 460; width: 800; height: 120
@@ -71,5 +71,12 @@ Overlay {
         text: "LEAVE MATCH"
         tint: Theme.berry
         fontSize: 50
+    }
+    // The match's house rules, one a line ("Standard rules" when none is changed).
+    GameLabel {
+        objectName: "RulesLabel"
+        x: 200; y: 1480; width: 680; height: 170
+        font.pixelSize: 32
+        Accessible.name: "House rules"
     }
 }

@@ -75,4 +75,12 @@ Page {
         tint: Theme.accent
         fontSize: 50
     }
+    // Lifetime statistics of this device's player (the game writes them after every match).
+    GameLabel {
+        objectName: "StatsLabel"
+        x: 80; y: 1590; width: 920; height: 220
+        color: "white"
+        font.pixelSize: 34
+        Accessible.name: "Statistics"
+    }
 }

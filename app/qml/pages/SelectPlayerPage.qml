@@ -63,6 +63,14 @@ Page {
         font.pixelSize: 34
         visible: false
     }
+    // Levels, names and house rules (the match set-up page).
+    GameButton {
+        objectName: "SetupButton"
+        x: 240; y: 1510; width: 600; height: 110
+        text: "SET-UP"
+        tint: Theme.nightSoft
+        fontSize: 44
+    }
     GameButton {
         objectName: "PlayButton"
         x: 240; y: 1320; width: 600; height: 160
