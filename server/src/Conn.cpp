@@ -96,10 +96,45 @@ void Conn::Consume(char* data, std::size_t n) {
         if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
     }
     // Any byte keeps the connection alive, so a message sent a byte at a time gets a deadline of
-    // its own (the sweep enforces it), counted from when the message before it ended.
+    // its own (the sweep enforces it), counted from its first byte whatever frames it comes in: it
+    // restarts only when a message ended in this read and the next one has begun.
     bool incomplete = !mS.mIn.empty() || mS.mSkip || mS.mInMessage || mS.mDiscardMessage;
     if (!incomplete) mS.mIncompleteSinceNs = 0;
     else if (mMessageEnded || !mS.mIncompleteSinceNs) mS.mIncompleteSinceNs = NowNs();
+    if (mPhase == Phase::Open && !mDoomed) CountInput();
+}
+
+// Unfinished messages from one address share a budget, so many connections each holding a large
+// message that never ends cannot fill the server's memory. Counted in steps, so a connection whose
+// buffers stay small never takes the lock.
+bool Conn::CountInput() {
+    const std::size_t step = AddressLimiter::kInputStep;
+    const std::size_t held = (mS.mIn.size() + mS.mMessage.size()) / step * step;
+    if (held == mS.mInputHeld) return true;
+    AddressLimiter& addresses = mShard.Core().mAddresses;
+    if (held < mS.mInputHeld) {
+        addresses.ReleaseInput(mS.mAddress, mS.mInputHeld - held);
+        mS.mInputHeld = held;
+        return true;
+    }
+    if (addresses.HoldInput(mS.mAddress, held - mS.mInputHeld, InputBudgetPerAddress(mShard.Cfg()))) {
+        mS.mInputHeld = held;
+        return true;
+    }
+    std::string().swap(mS.mIn);
+    std::string().swap(mS.mMessage);
+    mS.mInMessage = false;
+    ReleaseInput();
+    mShard.MutableMetrics().Rejected(Reject::FrameTooLarge);
+    mShard.SendError(*this, platform::net::code::FrameTooLarge, "too many unfinished message bytes from this address", "", std::nullopt);
+    mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1008, "unfinished messages");
+    return false;
+}
+
+void Conn::ReleaseInput() {
+    if (!mS.mInputHeld) return;
+    mShard.Core().mAddresses.ReleaseInput(mS.mAddress, mS.mInputHeld);
+    mS.mInputHeld = 0;
 }
 
 std::size_t Conn::ParseHttp() {
@@ -146,6 +181,7 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(mS.mSkip, n - pos));
             mS.mSkip -= k;
             pos += k;
+            if (!mS.mSkip && !mS.mDiscardMessage) mMessageEnded = true; // an oversized final frame, skipped whole
             continue;
         }
         ws::FrameHeader h;
@@ -160,7 +196,6 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             break;
         }
         if (!InSequence(h)) break;
-        if (h.mFin && h.mOpcode < ws::Close) mMessageEnded = true;
         if (h.mLength > maxFrame) {
             // A message too large counts against the rate like any other (it starts here, or ends
             // the one it continues).
@@ -225,9 +260,11 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             mS.mMessage.assign(payload, size);
             return;
         }
+        mMessageEnded = true;
         OnMessage(h.mOpcode, std::string_view(payload, size));
         return;
     case ws::Continuation:
+        if (h.mFin) mMessageEnded = true;
         if (mS.mDiscardMessage) {
             mS.mDiscardMessage = !h.mFin;
             return;

@@ -19,12 +19,12 @@ namespace code = platform::net::code;
 
 bool AddressLimiter::Acquire(const std::string& address, int limit) {
     std::lock_guard lock(mMutex);
-    int& n = mCounts[address];
-    if (n >= limit) {
-        if (n == 0) mCounts.erase(address);
+    Usage& u = mCounts[address];
+    if (u.mConnections >= limit) {
+        if (u.mConnections == 0 && u.mInput == 0) mCounts.erase(address);
         return false;
     }
-    ++n;
+    ++u.mConnections;
     return true;
 }
 
@@ -32,7 +32,27 @@ void AddressLimiter::Release(const std::string& address) {
     std::lock_guard lock(mMutex);
     auto it = mCounts.find(address);
     if (it == mCounts.end()) return;
-    if (--it->second <= 0) mCounts.erase(it);
+    if (it->second.mConnections > 0) --it->second.mConnections;
+    if (it->second.mConnections == 0 && it->second.mInput == 0) mCounts.erase(it);
+}
+
+bool AddressLimiter::HoldInput(const std::string& address, std::size_t bytes, std::size_t limit) {
+    std::lock_guard lock(mMutex);
+    Usage& u = mCounts[address];
+    if (u.mInput + bytes > limit) {
+        if (u.mConnections == 0 && u.mInput == 0) mCounts.erase(address);
+        return false;
+    }
+    u.mInput += bytes;
+    return true;
+}
+
+void AddressLimiter::ReleaseInput(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mMutex);
+    auto it = mCounts.find(address);
+    if (it == mCounts.end()) return;
+    it->second.mInput -= std::min(bytes, it->second.mInput);
+    if (it->second.mConnections == 0 && it->second.mInput == 0) mCounts.erase(it);
 }
 
 Shard::Shard(ServerCore& core, int index)
@@ -141,6 +161,7 @@ void Shard::AdoptMigrant(Migrant m) {
     if (ec) {
         // ~Migrant closes the descriptor.
         if (m.mSession.mHoldsAddress) mCore.mAddresses.Release(m.mSession.mAddress);
+        if (m.mSession.mInputHeld) mCore.mAddresses.ReleaseInput(m.mSession.mAddress, m.mSession.mInputHeld);
         mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
         mCore.mDirectory.Release(m.mRoomId);
         return;
@@ -197,6 +218,7 @@ void Shard::Migrate(Conn& c) {
     }
     m.mSession = std::move(c.mS);
     c.mS.mHoldsAddress = false;
+    c.mS.mInputHeld = 0; // counted on for the session, which goes on with its buffers
     c.mPhase = Conn::Phase::Gone;
     c.mUpgraded = false;
     mMetrics.mConnections.Sub();
@@ -312,6 +334,7 @@ void Shard::Depart(Conn& c, Departure why) {
         mCore.mAddresses.Release(c.mS.mAddress);
         c.mS.mHoldsAddress = false;
     }
+    c.ReleaseInput();
     mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
     if (wasWebSocket) {
         mMetrics.mConnections.Sub();
@@ -402,40 +425,14 @@ void Shard::ArmSweep() {
 // Keep-alive and deadlines, a slice of the connections per tick so pings are spread over time
 // instead of all going out at once.
 void Shard::Sweep() {
-    const Config& cfg = mCore.mConfig;
     const std::int64_t now = NowNs();
-    const std::int64_t ms = 1'000'000;
     const auto cycle = static_cast<std::size_t>(mSweepCycleMs);
     const auto tick = static_cast<std::size_t>(mSweepTickMs);
     std::size_t n = mConns.size();
     std::size_t slice = n == 0 ? 0 : (n * tick + cycle - 1) / cycle;
     for (std::size_t k = 0; k < slice && k < n; ++k) {
         if (mSweepCursor >= mConns.size()) mSweepCursor = 0;
-        Conn& c = *mConns[mSweepCursor++];
-        if (c.mDoomed) continue;
-        switch (c.mPhase) {
-        case Conn::Phase::Http:
-            if (now - c.mPhaseSinceNs > cfg.mHandshakeTimeoutMs * ms) Doom(c, Departure::Closed);
-            break;
-        case Conn::Phase::Closing:
-            if (now - c.mPhaseSinceNs > cfg.mShutdownGraceMs * ms + 100 * ms) Doom(c, c.mCloseReason);
-            break;
-        case Conn::Phase::Open: {
-            std::int64_t idle = now - c.mS.mLastRecvNs;
-            if (idle > cfg.mPingTimeoutMs * ms ||
-                (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
-                Doom(c, Departure::Timeout);
-            } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
-                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
-                Doom(c, Departure::SlowConsumer);
-            } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
-                c.mS.mLastPingNs = now;
-                c.Send(mPingFrame);
-            }
-            break;
-        }
-        case Conn::Phase::Gone: break;
-        }
+        SweepOne(*mConns[mSweepCursor++], now);
     }
     if (mShuttingDown) {
         bool allGone = mConns.empty();
@@ -447,6 +444,40 @@ void Shard::Sweep() {
         }
     }
     ArmSweep();
+}
+
+void Shard::SweepOne(Conn& c, std::int64_t now) {
+    const Config& cfg = mCore.mConfig;
+    const std::int64_t ms = 1'000'000;
+    if (c.mDoomed) return;
+    switch (c.mPhase) {
+    case Conn::Phase::Http:
+        if (now - c.mPhaseSinceNs > cfg.mHandshakeTimeoutMs * ms) Doom(c, Departure::Closed);
+        break;
+    case Conn::Phase::Closing:
+        if (now - c.mPhaseSinceNs > cfg.mShutdownGraceMs * ms + 100 * ms) Doom(c, c.mCloseReason);
+        break;
+    case Conn::Phase::Open: {
+        std::int64_t idle = now - c.mS.mLastRecvNs;
+        if (idle > cfg.mPingTimeoutMs * ms ||
+            (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
+            Doom(c, Departure::Timeout);
+        } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
+                   (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
+            Doom(c, Departure::SlowConsumer);
+        } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
+            c.mS.mLastPingNs = now;
+            c.Send(mPingFrame);
+        }
+        break;
+    }
+    case Conn::Phase::Gone: break;
+    }
+}
+
+void Shard::SweepAll() {
+    const std::int64_t now = NowNs();
+    for (std::size_t i = 0; i < mConns.size(); ++i) SweepOne(*mConns[i], now);
 }
 
 // The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading

@@ -41,22 +41,37 @@ using Executor = Io::executor_type;
 using Socket = asio::basic_stream_socket<asio::ip::tcp, Executor>;
 using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>, Executor>;
 
+// Added to the server's clock: the fuzz targets move time forward to reach deadlines at once
+// (always 0 in the server itself).
+inline std::atomic<std::int64_t> gClockOffsetNs{0};
+
 inline std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() +
+           gClockOffsetNs.load(std::memory_order_relaxed);
 }
 
 class Shard;
 class Room;
 
-// Connections per client address, shared by all threads (taken at accept and release only).
+// Connections per client address, and the bytes of unfinished messages their connections hold,
+// shared by all threads (taken at accept and release, and when a connection's input buffers grow
+// or shrink by a step of kInputStep).
 class AddressLimiter {
 public:
+    static constexpr std::size_t kInputStep = 64 * 1024;
     bool Acquire(const std::string& address, int limit);
     void Release(const std::string& address);
+    // Counts `bytes` more for the address; false (counting nothing) when that would pass `limit`.
+    bool HoldInput(const std::string& address, std::size_t bytes, std::size_t limit);
+    void ReleaseInput(const std::string& address, std::size_t bytes);
 
 private:
+    struct Usage {
+        int mConnections = 0;
+        std::size_t mInput = 0;
+    };
     std::mutex mMutex;
-    std::unordered_map<std::string, int> mCounts;
+    std::unordered_map<std::string, Usage> mCounts;
 };
 
 struct ServerCore {
@@ -134,6 +149,7 @@ struct Session {
     bool mDiscardMessage = false; // the rest of an oversized fragmented message
     std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
     std::int64_t mIncompleteSinceNs = 0; // a message has been arriving since then (0: none is)
+    std::size_t mInputHeld = 0; // of mIn and mMessage, counted for mAddress in AddressLimiter
     // Output the kernel took: what the peer has not acknowledged yet is still unread by it.
     std::uint64_t mWrittenTotal = 0;
     std::uint64_t mKernelIdleAt = 0; // mWrittenTotal when the kernel was last seen holding nothing
@@ -190,7 +206,7 @@ public:
     std::int64_t mOutSinceNs = 0; // when the queue last went from empty to non-empty
     bool mWriteArmed = false;
     bool mReadArmed = false;
-    bool mMessageEnded = false; // the last read finished a message
+    bool mMessageEnded = false; // the last read finished a data message (or skipped one whole)
     bool mDirty = false;
     bool mDoomed = false;
     Departure mDoomReason = Departure::Closed;
@@ -213,6 +229,10 @@ public:
     void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
     void OnMessage(ws::Opcode op, std::string_view data); // a whole data message
     bool Admit();                                         // within the message rate; refuses it otherwise
+    // Counts the input buffers against the address's budget; false (and the connection closing)
+    // when the address holds too much.
+    bool CountInput();
+    void ReleaseInput(); // what CountInput counted, given back
 
     void Send(const FramePtr& frame);
     // Refusals are answered at a bounded rate: a flooder must not be able to make the server write
@@ -267,6 +287,8 @@ public:
     void Adopt(Socket socket, std::string address, bool holdsAddress, std::optional<Reject> reject);
     void AdoptMigrant(Migrant m);
     void BeginShutdown();               // on this thread: goodbyes to everyone, then stop
+    void SweepAll();                    // every connection's deadlines and pings now (tests move the clock first)
+    std::size_t ConnectionCount() const { return mConns.size(); } // accepted and not yet departed
 
     // Used by connections and the session handler (this thread only).
     void OnMessage(Conn& c, std::string_view text);
@@ -296,6 +318,7 @@ private:
     void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
+    void SweepOne(Conn& c, std::int64_t now);
     void HandToBackend(Conn& c); // ShardBackend.cpp
     bool PeerFallsBehind(Conn& c, std::int64_t now);
 

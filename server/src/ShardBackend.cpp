@@ -20,6 +20,7 @@ void Shard::HandToBackend(Conn& c) {
     bool holds = c.mS.mHoldsAddress;
     std::string address = c.mS.mAddress;
     c.mS.mHoldsAddress = false;
+    c.ReleaseInput();
     c.mPhase = Conn::Phase::Gone;
     bool refused = c.mRejectOnUpgrade.has_value();
     if (refused) mMetrics.Rejected(*c.mRejectOnUpgrade);
