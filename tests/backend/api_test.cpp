@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using nlohmann::json;
 using testhttp::Client;
@@ -306,6 +313,83 @@ TEST_P(ApiTest, MalformedHttpGetsJsonAndTheServerGoesOn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Submit(p, i).mStatus, 200);
     EXPECT_NE(Client(mPort).Raw("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n").find("ok"), std::string::npos);
     EXPECT_GE(Metric("tollaro_backend_rejected_total{code=\"request_timeout\"}"), 1);
+}
+
+// One plain TCP connection, read with a deadline, to see when the server answers and closes.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : mFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        mOk = ::connect(mFd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~RawConnection() { ::close(mFd); }
+    void Send(const std::string& bytes) { mOk = mOk && ::send(mFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    // What arrives within `seconds`, up to and including `until` (everything, when the server closes first).
+    std::string ReadUntil(const std::string& until, double seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (mIn.find(until) == std::string::npos && !mClosed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{mFd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::recv(mFd, buf, sizeof buf, 0);
+            if (n <= 0) mClosed = true;
+            else mIn.append(buf, static_cast<std::size_t>(n));
+        }
+        const auto at = mIn.find(until);
+        std::string out = mIn.substr(0, at == std::string::npos ? std::string::npos : at + until.size());
+        mIn.erase(0, out.size());
+        return out;
+    }
+    // One answer: its head and as much body as its Content-Length says.
+    std::string ReadAnswer(double seconds = 10) {
+        std::string head = ReadUntil("\r\n\r\n", seconds);
+        const auto at = head.find("Content-Length: ");
+        if (at == std::string::npos) return head;
+        const std::size_t length = std::stoul(head.substr(at + 16));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (mIn.size() < length && !mClosed && std::chrono::steady_clock::now() < deadline) ReadUntil("\x01", 0.05);
+        head += mIn.substr(0, length);
+        mIn.erase(0, std::min(length, mIn.size()));
+        return head;
+    }
+    bool Closed() const { return mClosed; }
+
+private:
+    int mFd;
+    bool mOk = false;
+    bool mClosed = false;
+    std::string mIn;
+};
+
+TEST_P(ApiTest, KeepAliveWaitsTheIdleTimeAndEachRequestHasItsOwn) {
+    server::Config c = BaseConfig();
+    c.mBackend.mIdleTimeoutMs = 4000;
+    c.mBackend.mRequestTimeoutMs = 400;
+    Start(c);
+    const std::string request = "GET /v1/players/ HTTP/1.1\r\nHost: x\r\n\r\n"; // answered at once, 404
+    RawConnection conn(mPort);
+    conn.Send(request);
+    EXPECT_EQ(conn.ReadAnswer().rfind("HTTP/1.1 404", 0), 0u);
+    // Idle for three request times: still open, and the next request is answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    conn.Send(request);
+    const std::string second = conn.ReadAnswer();
+    EXPECT_EQ(second.rfind("HTTP/1.1 404", 0), 0u) << second << (conn.Closed() ? "(closed)" : "");
+    // A request begun late in the idle time gets the whole request time, then a 408.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    conn.Send("GET /v1/leaderboards/highscore HTTP/1.1\r\nHo");
+    const std::string late = conn.ReadUntil("request_timeout", 10);
+    EXPECT_NE(late.find("HTTP/1.1 408"), std::string::npos) << late;
+    // Silent after an answer, a connection is closed once the idle time is over.
+    RawConnection idle(mPort);
+    idle.Send(request);
+    EXPECT_EQ(idle.ReadAnswer().rfind("HTTP/1.1 404", 0), 0u);
+    idle.ReadUntil("never sent", 15);
+    EXPECT_TRUE(idle.Closed());
 }
 
 TEST_P(ApiTest, AloneServesTheBackendWithoutRooms) {

@@ -55,6 +55,27 @@ public:
     }
 
 private:
+    // Between requests: the idle time for the next one to begin, then the request time from its
+    // first byte, so a request begun late in the idle time still gets the whole of it.
+    void AwaitRequest() {
+        if (mBuffer.size() > 0) return ReadRequest(mConfig.mRequestTimeoutMs); // sent before the answer went
+        const unsigned armed = ++mTimerArmed;
+        mTimer.expires_after(std::chrono::milliseconds(mConfig.mIdleTimeoutMs));
+        mTimer.async_wait([self = shared_from_this(), armed](beast::error_code ec) {
+            if (ec || armed != self->mTimerArmed) return;
+            self->mIdleOver = true;
+            self->mStream.socket().cancel(ec);
+        });
+        mIdleOver = false;
+        mStream.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            ++self->mTimerArmed;
+            self->mTimer.cancel();
+            // An idle keep-alive connection that stays silent just closes.
+            if (ec || self->mIdleOver) return;
+            self->ReadRequest(self->mConfig.mRequestTimeoutMs);
+        });
+    }
+
     void ReadRequest(int timeoutMs) {
         mParser.emplace();
         mParser->header_limit(8192);
@@ -62,9 +83,10 @@ private:
         // Our own timer rather than the stream's deadline, which would close the socket before the
         // 408 could be sent: it only cancels the read.
         mTimedOut = false;
+        const unsigned armed = ++mTimerArmed;
         mTimer.expires_after(std::chrono::milliseconds(timeoutMs));
-        mTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec) return;
+        mTimer.async_wait([self = shared_from_this(), armed](beast::error_code ec) {
+            if (ec || armed != self->mTimerArmed) return;
             self->mTimedOut = true;
             self->mStream.socket().cancel(ec);
         });
@@ -73,6 +95,7 @@ private:
     }
 
     void OnRead(beast::error_code ec) {
+        ++mTimerArmed;
         mTimer.cancel();
         if (ec == http::error::body_limit) {
             mKeepAlive = false;
@@ -122,7 +145,9 @@ private:
         http::async_write(mStream, mResponse, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;
             if (!self->mKeepAlive) return self->Linger();
-            self->ReadRequest(self->mConfig.mIdleTimeoutMs);
+            // The write's deadline would otherwise cut the idle time that follows.
+            self->mStream.expires_never();
+            self->AwaitRequest();
         });
     }
 
@@ -142,7 +167,9 @@ private:
 
     beast::tcp_stream mStream;
     asio::steady_timer mTimer;
+    unsigned mTimerArmed = 0; // a timer that fires after it was re-armed or its wait ended does nothing
     bool mTimedOut = false;
+    bool mIdleOver = false;
     const BackendConfig& mConfig;
     BackendApi& mApi;
     BackendMetrics& mMetrics;
