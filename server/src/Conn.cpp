@@ -3,6 +3,7 @@
 // everything queued for it.
 #include "Shard.h"
 
+#include "backend/Validation.h"
 #include "platform/net/Protocol.h"
 
 #include <boost/asio/post.hpp>
@@ -163,6 +164,14 @@ std::size_t Conn::ParseHttp() {
     bool upgrade = containsToken(header(http::field::upgrade), "websocket") &&
                    containsToken(header(http::field::connection), "upgrade");
     mIfNoneMatch = header(http::field::if_none_match);
+    std::string codings;
+    bool hasCodings = false;
+    for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
+        if (hasCodings) codings += ", ";
+        codings.append(it->value().data(), it->value().size());
+        hasCodings = true;
+    }
+    mBadFraming = backend::FramingRefusal(hasCodings, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version())) != 0;
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),

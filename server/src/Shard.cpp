@@ -363,6 +363,9 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
     std::string_view path = target.substr(0, target.find('?'));
     if (method.empty()) return respond("400 Bad Request", "text/plain", "bad request\n");
     if (!upgrade && mCore.mBackend && backend::BackendService::Owns(path)) return HandToBackend(c);
+    // The relay reads no bodies, but a request whose body length is unclear is answered as the
+    // backend answers it, and the connection closes after it like every one here.
+    if (c.mBadFraming) return respond("400 Bad Request", "text/plain", "unclear body length\n");
     if (upgrade && mCore.mConfig.mBackend.mRole == backend::Role::Alone) return respond("404 Not Found", "text/plain", "no rooms here\n");
     if (!upgrade) {
         if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");

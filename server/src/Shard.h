@@ -193,6 +193,7 @@ public:
     Departure mCloseReason = Departure::Closed;
     bool mUpgraded = false; // counted in the open WebSocket connections
     std::string mIfNoneMatch; // of the HTTP request, for the served documents
+    bool mBadFraming = false; // the HTTP request's body length is not clear (Transfer-Encoding)
 
     // Room membership (this thread's room)
     Room* mRoom = nullptr;

@@ -315,6 +315,45 @@ TEST_P(ApiTest, MalformedHttpGetsJsonAndTheServerGoesOn) {
     EXPECT_GE(Metric("tollaro_backend_rejected_total{code=\"request_timeout\"}"), 1);
 }
 
+TEST_P(ApiTest, ABodyOfUnclearLengthIsRefusedAndTheConnectionClosed) {
+    Start();
+    const std::string body = R"({"customId":"device-framing","create":true})";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    const std::string chunked = std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case { const char* mVersion; std::string mHeaders; std::string mBody; int mStatus; };
+    const Case cases[] = {
+        {"1.1", length, body, 200},
+        {"1.1", "Transfer-Encoding: chunked\r\n", chunked, 200},
+        {"1.1", "Transfer-Encoding: Chunked \r\n", chunked, 200},
+        {"1.1", "Transfer-Encoding: xchunked\r\n" + length, body, 400},
+        {"1.1", "Transfer-Encoding: chunked\r\n" + length, chunked, 400},
+        {"1.1", length + "Transfer-Encoding: identity\r\n", body, 400},
+        {"1.1", "Transfer-Encoding: gzip\r\n", body, 400},
+        {"1.1", "Transfer-Encoding: chunked, chunked\r\n", chunked, 400},
+        {"1.0", "Transfer-Encoding: chunked\r\n", chunked, 400},
+        {"1.1", "Transfer-Encoding: gzip, chunked\r\n", chunked, 501},
+        {"1.1", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunked, 501},
+    };
+    // A request that would hide in a refused one's body, were its length read the other way.
+    const std::string hidden = "GET /v1/players/ HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mVersion) + " " + c.mHeaders);
+        const bool refused = c.mStatus != 200;
+        std::string request = std::string("POST /v1/login HTTP/") + c.mVersion + "\r\nHost: x\r\n" + c.mHeaders +
+                              (refused ? "" : "Connection: close\r\n") + "\r\n" + c.mBody + (refused ? hidden : "");
+        const std::string answer = Client(mPort).Raw(request, 10);
+        EXPECT_EQ(answer.rfind("HTTP/1." + std::string(c.mVersion == std::string("1.0") ? "0 " : "1 ") + std::to_string(c.mStatus), 0), 0u)
+            << answer;
+        if (!refused) continue;
+        if (c.mVersion == std::string("1.1")) {
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+        }
+        EXPECT_EQ(answer.find("HTTP/1.", 1), std::string::npos) << "one answer, then the connection closes: " << answer;
+    }
+}
+
 // One plain TCP connection, read with a deadline, to see when the server answers and closes.
 class RawConnection {
 public:

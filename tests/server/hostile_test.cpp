@@ -259,6 +259,24 @@ TEST_F(HostileTest, UpgradesNeedGetOverHttp11) {
     EXPECT_NE(HttpRaw("GET /healthz HTTP/1.0\r\n\r\n").find("200 OK"), std::string::npos); // plain HTTP/1.0 stays fine
 }
 
+TEST_F(HostileTest, RequestsWhoseBodyLengthIsUnclearAreRefused) {
+    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n";
+    struct Case { std::string mRequest; const char* mStatus; };
+    const Case cases[] = {
+        {"GET /healthz HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 200 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 200 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: xchunked\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 400 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET /ws HTTP/1.1\r\n" + upgrade + "Transfer-Encoding: xchunked\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 400 "},
+    };
+    for (const Case& c : cases) {
+        std::string response = HttpRaw(c.mRequest);
+        EXPECT_EQ(response.rfind(c.mStatus, 0), 0u) << c.mRequest << ": " << response.substr(0, response.find('\r'));
+    }
+}
+
 TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
     Peer& host = Connected();
     Create(host, "clean", 4);

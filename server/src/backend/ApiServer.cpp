@@ -1,5 +1,7 @@
 #include "ApiServer.h"
 
+#include "Validation.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -90,8 +92,32 @@ private:
             self->mTimedOut = true;
             self->mStream.socket().cancel(ec);
         });
-        http::async_read(mStream, mBuffer, *mParser,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        http::async_read_header(mStream, mBuffer, *mParser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    // A body whose length the two sides could read differently is never read: the request is
+    // refused and the connection closed, so nothing after it can pass for a request of its own.
+    void OnHeader(beast::error_code ec) {
+        if (ec) return OnRead(ec);
+        const auto& req = mParser->get();
+        std::string codings;
+        bool present = false;
+        for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
+            if (present) codings += ", ";
+            codings += std::string_view(it->value().data(), it->value().size());
+            present = true;
+        }
+        const int refusal = FramingRefusal(present, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version()));
+        if (refusal) {
+            ++mTimerArmed;
+            mTimer.cancel();
+            mKeepAlive = false;
+            mVersion = req.version();
+            if (refusal == 501) return Send(Error(ApiError::NotImplemented, "the only transfer coding served is chunked"));
+            return Send(Error(ApiError::BadRequest, "the body's length is not clear (Transfer-Encoding)"));
+        }
+        http::async_read(mStream, mBuffer, *mParser, [self = shared_from_this()](beast::error_code e, std::size_t) { self->OnRead(e); });
     }
 
     void OnRead(beast::error_code ec) {

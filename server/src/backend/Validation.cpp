@@ -1,5 +1,6 @@
 #include "Validation.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace server::backend {
@@ -84,6 +85,27 @@ bool IsTicketShape(std::string_view ticket) {
     for (char c : ticket)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
     return true;
+}
+
+int FramingRefusal(bool hasTransferEncoding, std::string_view transferEncoding, bool hasContentLength, int httpVersion) {
+    if (!hasTransferEncoding) return 0;
+    if (hasContentLength || httpVersion < 11) return 400;
+    std::vector<std::string> codings;
+    while (!transferEncoding.empty()) {
+        const auto comma = transferEncoding.find(',');
+        std::string_view item = TrimSpaces(transferEncoding.substr(0, comma));
+        if (!item.empty()) {
+            std::string coding(item);
+            for (char& c : coding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            codings.push_back(std::move(coding));
+        }
+        if (comma == std::string_view::npos) break;
+        transferEncoding.remove_prefix(comma + 1);
+    }
+    if (codings.empty() || codings.back() != "chunked") return 400;
+    for (std::size_t i = 0; i + 1 < codings.size(); ++i)
+        if (codings[i] == "chunked") return 400;
+    return codings.size() == 1 ? 0 : 501;
 }
 
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {

@@ -19,6 +19,12 @@ bool IsTitleId(std::string_view id);               // 1..32 letters and digits
 bool IsPlayerId(std::string_view id);              // 16 lower-case hex digits
 bool IsTicketShape(std::string_view ticket);       // 43 URL-safe Base64 characters
 
+// How a request's body is framed (RFC 9112, sections 6.1 and 6.3): 0 when it can be read, else
+// the status to answer before closing. 400 when a Content-Length stands beside a Transfer-Encoding,
+// when an HTTP/1.0 request has one, or when chunked is not its last coding (or comes twice); 501
+// for any coding but chunked. `transferEncoding` is every Transfer-Encoding field, comma-joined.
+int FramingRefusal(bool hasTransferEncoding, std::string_view transferEncoding, bool hasContentLength, int httpVersion);
+
 // %XX decoded (and '+' as a space in query strings); none for a malformed escape or text that
 // is not UTF-8.
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace);
