@@ -226,6 +226,8 @@ TEST_P(ApiTest, EachLimitIsAClearCountedRefusal) {
         {"PUT", data, R"({"data":{"Name":"12345678901"}})", 400, "name_too_long"},
         {"PUT", data, R"({"data":{"Name":"An\u0007n"}})", 400, "bad_name"},
         {"PUT", data, R"({"data":{"Name":"An\u0085n"}})", 400, "bad_name"},
+        {"PUT", data, R"({"data":{"Name":"Ann\u202Egpj.exe"}})", 400, "bad_name"},
+        {"PUT", data, R"({"data":{"Name":"A\u200Bnn"}})", 400, "bad_name"},
         {"PUT", data, R"({"data":{"a":"1"},"permission":"everyone"})", 400, "bad_value"},
         {"PUT", data, R"({"permission":"public"})", 400, "bad_value"},
         {"GET", data + "?keys=a,b,c,d", "", 400, "too_many_keys"},

@@ -314,6 +314,33 @@ TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
     EXPECT_EQ(Expect(host, "call")["params"][0], "two\nlines");
 }
 
+TEST_F(HostileTest, NamesThatHideOrReorderTheirTextAreRefused) {
+    Peer& host = Connected();
+    Create(host, "shown", 4);
+    const char* names[] = {
+        "Ann\u202Egpj.exe", // drawn as "Annexe.jpg"
+        "\u2066Ann\u2069", "Ann\u200F", "A\u200Bnn", "A\u200Dnn", "Ann\uFEFF", "Ann\u2060",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        host.Send({{"op", "setNickname"}, {"nickname", name}});
+        EXPECT_EQ(Expect(host, "error")["code"], "bad_request");
+        host.Send({{"op", "setProp"}, {"key", "Name"}, {"value", name}});
+        EXPECT_EQ(Expect(host, "error")["code"], "bad_request");
+        Peer& p = NewPeer();
+        p.Send({{"op", "connect"}, {"protocol", 1}, {"gameVersion", "v"}, {"nickname", name}});
+        EXPECT_EQ(Expect(p, "error")["code"], "bad_request");
+        Peer& q = Connected();
+        q.Send({{"op", "createRoom"}, {"name", name}, {"maxPlayers", 2}});
+        EXPECT_EQ(Expect(q, "createRoomFailed")["code"], "bad_request");
+    }
+    // Right-to-left names and emoji written with joiners are names like any other.
+    for (const char* name : {"\u05D3\u05E0\u05D4", "\U0001F468\u200D\U0001F469\u200D\U0001F467"}) {
+        host.Send({{"op", "setNickname"}, {"nickname", name}});
+        EXPECT_EQ(Expect(host, "nicknameChanged")["nickname"], name);
+    }
+}
+
 TEST_F(HostileTest, RefusalsAreAnsweredAtABoundedRateAndAFlooderIsClosed) {
     // Default limits: 50 messages a second, 10 error replies a second, 500 strikes.
     struct Case { const char* mWhat; std::function<void(Peer&)> mSend; };

@@ -221,7 +221,8 @@ void BackendApi::WriteData(const ApiRequest& r, const std::string& playerId, con
         if (value.find('\0') != std::string::npos) return reply(Error(ApiError::BadValue, "values may not hold U+0000"));
         if (key == kDisplayNameKey) {
             value = std::string(TrimSpaces(value));
-            if (HasControl(value)) return reply(Error(ApiError::BadName, "names may not hold control characters"));
+            if (Unshowable(value))
+                return reply(Error(ApiError::BadName, "names may not hold control, invisible or direction-changing characters"));
             if (CodePoints(value) > static_cast<std::size_t>(mConfig.mMaxNameLength))
                 return reply(Error(ApiError::NameTooLong, "names are at most " + std::to_string(mConfig.mMaxNameLength) + " characters"));
         } else if (CodePoints(value) > static_cast<std::size_t>(mConfig.mMaxValueLength)) {
