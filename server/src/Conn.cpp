@@ -163,7 +163,6 @@ std::size_t Conn::ParseHttp() {
     };
     bool upgrade = containsToken(header(http::field::upgrade), "websocket") &&
                    containsToken(header(http::field::connection), "upgrade");
-    mIfNoneMatch = header(http::field::if_none_match);
     std::string codings;
     bool hasCodings = false;
     for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
@@ -171,11 +170,13 @@ std::size_t Conn::ParseHttp() {
         codings.append(it->value().data(), it->value().size());
         hasCodings = true;
     }
-    mBadFraming = backend::FramingRefusal(hasCodings, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version())) != 0;
+    const bool badFraming =
+        backend::FramingRefusal(hasCodings, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version())) != 0;
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),
-                         header(http::field::sec_websocket_version), static_cast<int>(req.version()));
+                         header(http::field::sec_websocket_version), static_cast<int>(req.version()), header(http::field::if_none_match),
+                         badFraming);
     return used;
 }
 

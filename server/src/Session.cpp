@@ -378,7 +378,7 @@ void Shard::OpJoinOrCreate(Conn& c, const json& j) {
     RoomRequest request;
     if (auto e = ReadRoomRequest(j, Cfg(), request)) return fail(e->mCode, e->mMessage, e->mReject);
     request.mOpen = request.mVisible = true; // a room others could not find would defeat the request
-    c.mS.mJoinOrCreate = std::move(request);
+    c.mS.mJoinOrCreate = std::make_unique<RoomRequest>(std::move(request));
     c.mS.mJoinAttempts = 0;
     JoinOrCreateNow(c);
 }

@@ -1,6 +1,6 @@
 #include "Shard.h"
 
-#include "backend/BackendService.h"
+#include "backend/BackendRole.h"
 #include "platform/net/Protocol.h"
 
 #include <boost/asio/post.hpp>
@@ -118,12 +118,26 @@ void Shard::Register(Ref<Conn> c) {
 }
 
 // Swap-and-pop out of mConns; `keep` holds the connection until its slot has been refilled.
+// The sweep's pass has seen the connections before mSweepCursor and none after it, and keeps so:
+// a slot the pass has seen takes one the pass has seen. Otherwise, when many go at once (all past
+// a deadline, say), those not yet seen would move behind the cursor again and again and wait for
+// later passes.
 void Shard::Unregister(Conn& c) {
     std::size_t i = c.mIndex;
     if (i >= mConns.size() || mConns[i].get() != &c) return;
     Ref<Conn> keep = mConns[i];
-    mConns[i] = std::move(mConns.back());
-    mConns[i]->mIndex = i;
+    auto move = [this](std::size_t from, std::size_t to) {
+        mConns[to] = std::move(mConns[from]);
+        mConns[to]->mIndex = to;
+    };
+    if (i < mSweepCursor && mSweepCursor <= mConns.size()) {
+        const std::size_t seen = mSweepCursor - 1; // the last one the pass has seen
+        if (seen != i) move(seen, i);
+        if (seen != mConns.size() - 1) move(mConns.size() - 1, seen);
+        --mSweepCursor;
+    } else if (i != mConns.size() - 1) {
+        move(mConns.size() - 1, i);
+    }
     mConns.pop_back();
 }
 
@@ -344,7 +358,7 @@ void Shard::Depart(Conn& c, Departure why) {
 }
 
 void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                          std::string_view version, int httpVersion) {
+                          std::string_view version, int httpVersion, std::string_view ifNoneMatch, bool badFraming) {
     auto respond = [&](std::string_view status, std::string_view type, std::string_view body) {
         std::string r = "HTTP/1.1 ";
         r.append(status);
@@ -362,10 +376,10 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
     };
     std::string_view path = target.substr(0, target.find('?'));
     if (method.empty()) return respond("400 Bad Request", "text/plain", "bad request\n");
-    if (!upgrade && mCore.mBackend && backend::BackendService::Owns(path)) return HandToBackend(c);
+    if (!upgrade && mCore.mBackend && backend::OwnsPath(path)) return HandToBackend(c);
     // The relay reads no bodies, but a request whose body length is unclear is answered as the
     // backend answers it, and the connection closes after it like every one here.
-    if (c.mBadFraming) return respond("400 Bad Request", "text/plain", "unclear body length\n");
+    if (badFraming) return respond("400 Bad Request", "text/plain", "unclear body length\n");
     if (upgrade && mCore.mConfig.mBackend.mRole == backend::Role::Alone) return respond("404 Not Found", "text/plain", "no rooms here\n");
     if (!upgrade) {
         if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
@@ -373,7 +387,7 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
             mMetrics.Rejected(*c.mRejectOnUpgrade);
             return respond("429 Too Many Requests", "text/plain", "too many connections\n");
         }
-        if (auto doc = mCore.mDocs.Respond(path, c.mIfNoneMatch)) {
+        if (auto doc = mCore.mDocs.Respond(path, ifNoneMatch)) {
             auto f = MakeRef<Frame>();
             f->mBytes = std::move(*doc);
             c.Send(f);
@@ -429,14 +443,16 @@ void Shard::ArmSweep() {
 // instead of all going out at once.
 void Shard::Sweep() {
     const std::int64_t now = NowNs();
-    const auto cycle = static_cast<std::size_t>(mSweepCycleMs);
-    const auto tick = static_cast<std::size_t>(mSweepTickMs);
-    std::size_t n = mConns.size();
-    std::size_t slice = n == 0 ? 0 : (n * tick + cycle - 1) / cycle;
-    for (std::size_t k = 0; k < slice && k < n; ++k) {
-        if (mSweepCursor >= mConns.size()) mSweepCursor = 0;
-        SweepOne(*mConns[mSweepCursor++], now);
+    // A pass over every connection per cycle, its rest shared out over the ticks it has left, so
+    // a pass ends in time however many connections leave during it.
+    if (mSweepCursor >= mConns.size() || mSweepTicksLeft == 0) {
+        mSweepCursor = 0;
+        mSweepTicksLeft = std::max(1, mSweepCycleMs / mSweepTickMs);
     }
+    const std::size_t left = mConns.size() - mSweepCursor;
+    const std::size_t slice = (left + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft);
+    --mSweepTicksLeft;
+    for (std::size_t k = 0; k < slice && mSweepCursor < mConns.size(); ++k) SweepOne(*mConns[mSweepCursor++], now);
     if (mShuttingDown) {
         bool allGone = mConns.empty();
         if (!allGone && now > mShutdownDeadlineNs)

@@ -32,7 +32,7 @@
 namespace server {
 
 namespace backend {
-class BackendService;
+class BackendRole;
 }
 
 namespace asio = boost::asio;
@@ -84,7 +84,7 @@ struct ServerCore {
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
-    backend::BackendService* mBackend = nullptr; // with --backend: takes the requests of its paths
+    backend::BackendRole* mBackend = nullptr; // with --backend: takes the requests of its paths
 };
 
 // An encoded server frame, shared by every member it goes to.
@@ -134,8 +134,8 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
-    std::optional<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
     int mJoinAttempts = 0;
+    std::unique_ptr<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
     TokenBucket mBucket;      // messages
     TokenBucket mReplies;     // error replies
     TokenBucket mStrikes;     // messages over the rate that are still forgiven
@@ -192,8 +192,6 @@ public:
     std::optional<Reject> mRejectOnUpgrade; // a limit hit at accept, answered after the handshake
     Departure mCloseReason = Departure::Closed;
     bool mUpgraded = false; // counted in the open WebSocket connections
-    std::string mIfNoneMatch; // of the HTTP request, for the served documents
-    bool mBadFraming = false; // the HTTP request's body length is not clear (Transfer-Encoding)
 
     // Room membership (this thread's room)
     Room* mRoom = nullptr;
@@ -300,9 +298,10 @@ public:
     void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
     void SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
                      std::optional<Reject> reject);
-    // httpVersion as 10 * major + minor; version is the WebSocket version asked for.
+    // httpVersion as 10 * major + minor; version is the WebSocket version asked for; badFraming:
+    // the body's length is not clear (Transfer-Encoding).
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                       std::string_view version, int httpVersion);
+                       std::string_view version, int httpVersion, std::string_view ifNoneMatch = {}, bool badFraming = false);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
     const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
     char* Scratch() { return mScratch.data(); }
@@ -355,7 +354,8 @@ private:
     Timer mSweepTimer;
     ShardMetrics mMetrics;
     std::vector<Ref<Conn>> mConns;
-    std::size_t mSweepCursor = 0;
+    std::size_t mSweepCursor = 0; // the current pass has seen the connections before it
+    int mSweepTicksLeft = 0;       // ticks the current pass has left
     int mSweepCycleMs = 0; // from the ping settings, fixed for the shard's life
     int mSweepTickMs = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;

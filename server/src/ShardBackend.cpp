@@ -2,7 +2,7 @@
 // its socket and the bytes read so far, so no database work ever runs on a room thread.
 #include "Shard.h"
 
-#include "backend/BackendService.h"
+#include "backend/BackendRole.h"
 
 namespace server {
 

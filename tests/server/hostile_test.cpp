@@ -222,7 +222,7 @@ TEST_F(HostileTest, UnfinishedMessagesFromOneAddressShareABudget) {
     for (int i = 0; i < 3; ++i) {
         Peer& p = Connected();
         p.Client().SendRaw(frame.substr(0, 400 * 1024));
-        EXPECT_TRUE(Pump([&] { return p.Client().QueuedBytes() == 0; }));
+        EXPECT_TRUE(Pump([&] { return p.Client().QueuedBytes() == 0 || p.mClosed; }));
         PumpFor(0.2);
         peers.push_back(&p);
     }

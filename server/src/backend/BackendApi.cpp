@@ -49,9 +49,7 @@ BackendApi::BackendApi(const BackendConfig& config, StoreRunner& store, BackendM
       mAddressLimit(config.mAddressRate, config.mAddressBurst), mLoginLimit(config.mLoginRate, config.mLoginBurst),
       mPlayerLimit(config.mPlayerRate, config.mPlayerBurst) {}
 
-bool BackendApi::Owns(std::string_view path) {
-    return path == "/v1/login" || path.rfind("/v1/players/", 0) == 0 || path.rfind("/v1/leaderboards/", 0) == 0;
-}
+bool BackendApi::Owns(std::string_view path) { return OwnsPath(path); }
 
 bool BackendApi::KnownStatistic(std::string_view name) const {
     return std::find(mStatistics.begin(), mStatistics.end(), name) != mStatistics.end();
