@@ -443,14 +443,18 @@ void Shard::ArmSweep() {
 // instead of all going out at once.
 void Shard::Sweep() {
     const std::int64_t now = NowNs();
-    // A pass over every connection per cycle, its rest shared out over the ticks it has left, so
-    // a pass ends in time however many connections leave during it.
+    // A pass over every connection per cycle: at least the share of a tick the pass began with,
+    // so when many leave during a pass (all past a deadline, say) the rest are reached sooner,
+    // not later, and at least what it has left shared out over its ticks left, so it ends in time
+    // however many arrive meanwhile.
     if (mSweepCursor >= mConns.size() || mSweepTicksLeft == 0) {
         mSweepCursor = 0;
         mSweepTicksLeft = std::max(1, mSweepCycleMs / mSweepTickMs);
+        mSweepSlice = (mConns.size() + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft);
     }
     const std::size_t left = mConns.size() - mSweepCursor;
-    const std::size_t slice = (left + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft);
+    const std::size_t slice =
+        std::max(mSweepSlice, (left + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft));
     --mSweepTicksLeft;
     for (std::size_t k = 0; k < slice && mSweepCursor < mConns.size(); ++k) SweepOne(*mConns[mSweepCursor++], now);
     if (mShuttingDown) {

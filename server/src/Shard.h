@@ -356,6 +356,7 @@ private:
     std::vector<Ref<Conn>> mConns;
     std::size_t mSweepCursor = 0; // the current pass has seen the connections before it
     int mSweepTicksLeft = 0;       // ticks the current pass has left
+    std::size_t mSweepSlice = 0;   // connections a tick, at least, in the current pass
     int mSweepCycleMs = 0; // from the ping settings, fixed for the shard's life
     int mSweepTickMs = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;
