@@ -91,6 +91,14 @@ void Conn::Consume(char* data, std::size_t n) {
         std::size_t used = ParseFrames(data, n);
         if (used < n && (mPhase == Phase::Open && !mDoomed)) mS.mIn.assign(data + used, n - used);
     } else {
+        // A large frame arriving in pieces gets room for exactly itself once it has filled a step,
+        // so what it holds is what was sent, not twice that as the buffer doubles.
+        if (mS.mIn.size() + n > std::max(mS.mIn.capacity(), AddressLimiter::kInputStep)) {
+            ws::FrameHeader h;
+            if (ws::ReadHeader(reinterpret_cast<const std::uint8_t*>(mS.mIn.data()), mS.mIn.size(), h) == ws::HeaderStatus::Ok &&
+                h.mLength <= static_cast<std::uint64_t>(mShard.Cfg().mMaxFrameBytes) && h.mHeaderSize + h.mLength > mS.mIn.size() + n)
+                mS.mIn.reserve(h.mHeaderSize + static_cast<std::size_t>(h.mLength));
+        }
         mS.mIn.append(data, n);
         std::size_t used = ParseFrames(mS.mIn.data(), mS.mIn.size());
         mS.mIn.erase(0, used);
