@@ -78,6 +78,8 @@ void Conn::Consume(char* data, std::size_t n) {
         mS.mIn.append(data, n);
         std::size_t used = ParseHttp();
         mS.mIn.erase(0, used);
+        // The request's buffer goes with it: an open connection holds none while idle.
+        if (mS.mIn.empty()) std::string().swap(mS.mIn);
         if (mPhase == Phase::Open && !mS.mIn.empty()) {
             std::string rest;
             rest.swap(mS.mIn);
@@ -102,7 +104,7 @@ void Conn::Consume(char* data, std::size_t n) {
         mS.mIn.append(data, n);
         std::size_t used = ParseFrames(mS.mIn.data(), mS.mIn.size());
         mS.mIn.erase(0, used);
-        if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
+        if (mS.mIn.empty()) std::string().swap(mS.mIn);
     }
     // Any byte keeps the connection alive, so a message sent a byte at a time gets a deadline of
     // its own (the sweep enforces it), counted from its first byte whatever frames it comes in: it
