@@ -2,6 +2,7 @@
 
 #include "ClusterDirectory.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -73,6 +74,8 @@ const std::vector<Option>& Options() {
         INT_OPTION("max-rooms-per-connection", mMaxRoomsPerConnection, 0, 1 << 30, "rooms one connection may create (default 32)"),
         INT_OPTION("max-members", mMaxMembers, 2, 64, "largest room (default 6)"),
         INT_OPTION("max-connections-per-address", mMaxConnectionsPerAddress, 1, 1 << 30, "connections from one address (default 64)"),
+        INT_OPTION("max-input-per-address", mMaxInputPerAddress, 0, 1 << 30,
+                   "bytes of unfinished messages held for one address, 0 = 4x --max-frame-bytes, at least 4 MiB (default 0)"),
         INT_OPTION("max-connections", mMaxConnections, 1, 1 << 30, "connections in all (default 100000)"),
         INT_OPTION("send-queue-bytes", mSendQueueBytes, 1024, 1 << 30, "unread bytes before a slow consumer is dropped (default 262144)"),
         INT_OPTION("send-queue-max-age-ms", mSendQueueMaxAgeMs, 10, 1 << 30, "age of the oldest unread frame before dropping (default 10000)"),
@@ -211,6 +214,10 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
             return result;
         }
     }
+    if (config.mMaxInputPerAddress != 0 && config.mMaxInputPerAddress < config.mMaxFrameBytes) {
+        result.mError = "--max-input-per-address must be 0 or at least --max-frame-bytes";
+        return result;
+    }
     if (config.mBackend.mRole != backend::Role::Off) {
         backend::DbTarget target;
         if (!backend::ParseDbTarget(config.mBackend, target, result.mError)) return result;
@@ -221,6 +228,11 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const char* (*get
     }
     result.mConfig = config;
     return result;
+}
+
+std::size_t InputBudgetPerAddress(const Config& config) {
+    if (config.mMaxInputPerAddress > 0) return static_cast<std::size_t>(config.mMaxInputPerAddress);
+    return std::max<std::size_t>(std::size_t{4} << 20, std::size_t{4} * static_cast<std::size_t>(config.mMaxFrameBytes));
 }
 
 std::string Usage() {

@@ -31,6 +31,7 @@ struct Config {
     int mMaxRoomsPerConnection = 32;      // rooms one connection may create in its lifetime
     int mMaxMembers = 6;                  // seats per room (rooms ask for 2..this)
     int mMaxConnectionsPerAddress = 64;
+    int mMaxInputPerAddress = 0;          // bytes of unfinished messages held for one address (0: 4x the message size, at least 4 MiB)
     int mMaxConnections = 100000;
     int mSendQueueBytes = 256 * 1024;     // beyond this a connection is dropped as a slow consumer
     int mSendQueueMaxAgeMs = 10000;       // ... and when its oldest unread frame is this old
@@ -62,6 +63,9 @@ struct Config {
 
     backend::BackendConfig mBackend; // the accounts API (--backend), off by default
 };
+
+// The input budget of one address that a configuration works with.
+std::size_t InputBudgetPerAddress(const Config& config);
 
 struct ConfigResult {
     std::optional<Config> mConfig;

@@ -3,6 +3,7 @@
 // everything queued for it.
 #include "Shard.h"
 
+#include "backend/Validation.h"
 #include "platform/net/Protocol.h"
 
 #include <boost/asio/post.hpp>
@@ -77,6 +78,8 @@ void Conn::Consume(char* data, std::size_t n) {
         mS.mIn.append(data, n);
         std::size_t used = ParseHttp();
         mS.mIn.erase(0, used);
+        // The request's buffer goes with it: an open connection holds none while idle.
+        if (mS.mIn.empty()) std::string().swap(mS.mIn);
         if (mPhase == Phase::Open && !mS.mIn.empty()) {
             std::string rest;
             rest.swap(mS.mIn);
@@ -90,16 +93,59 @@ void Conn::Consume(char* data, std::size_t n) {
         std::size_t used = ParseFrames(data, n);
         if (used < n && (mPhase == Phase::Open && !mDoomed)) mS.mIn.assign(data + used, n - used);
     } else {
+        // A large frame arriving in pieces gets room for exactly itself once it has filled a step,
+        // so what it holds is what was sent, not twice that as the buffer doubles.
+        if (mS.mIn.size() + n > std::max(mS.mIn.capacity(), AddressLimiter::kInputStep)) {
+            ws::FrameHeader h;
+            if (ws::ReadHeader(reinterpret_cast<const std::uint8_t*>(mS.mIn.data()), mS.mIn.size(), h) == ws::HeaderStatus::Ok &&
+                h.mLength <= static_cast<std::uint64_t>(mShard.Cfg().mMaxFrameBytes) && h.mHeaderSize + h.mLength > mS.mIn.size() + n)
+                mS.mIn.reserve(h.mHeaderSize + static_cast<std::size_t>(h.mLength));
+        }
         mS.mIn.append(data, n);
         std::size_t used = ParseFrames(mS.mIn.data(), mS.mIn.size());
         mS.mIn.erase(0, used);
-        if (mS.mIn.empty() && mS.mIn.capacity() > 4096) std::string().swap(mS.mIn);
+        if (mS.mIn.empty()) std::string().swap(mS.mIn);
     }
     // Any byte keeps the connection alive, so a message sent a byte at a time gets a deadline of
-    // its own (the sweep enforces it), counted from when the message before it ended.
+    // its own (the sweep enforces it), counted from its first byte whatever frames it comes in: it
+    // restarts only when a message ended in this read and the next one has begun.
     bool incomplete = !mS.mIn.empty() || mS.mSkip || mS.mInMessage || mS.mDiscardMessage;
     if (!incomplete) mS.mIncompleteSinceNs = 0;
     else if (mMessageEnded || !mS.mIncompleteSinceNs) mS.mIncompleteSinceNs = NowNs();
+    if (mPhase == Phase::Open && !mDoomed) CountInput();
+}
+
+// Unfinished messages from one address share a budget, so many connections each holding a large
+// message that never ends cannot fill the server's memory. Counted in steps, so a connection whose
+// buffers stay small never takes the lock.
+bool Conn::CountInput() {
+    const std::size_t step = AddressLimiter::kInputStep;
+    const std::size_t held = (mS.mIn.size() + mS.mMessage.size()) / step * step;
+    if (held == mS.mInputHeld) return true;
+    AddressLimiter& addresses = mShard.Core().mAddresses;
+    if (held < mS.mInputHeld) {
+        addresses.ReleaseInput(mS.mAddress, mS.mInputHeld - held);
+        mS.mInputHeld = held;
+        return true;
+    }
+    if (addresses.HoldInput(mS.mAddress, held - mS.mInputHeld, InputBudgetPerAddress(mShard.Cfg()))) {
+        mS.mInputHeld = held;
+        return true;
+    }
+    std::string().swap(mS.mIn);
+    std::string().swap(mS.mMessage);
+    mS.mInMessage = false;
+    ReleaseInput();
+    mShard.MutableMetrics().Rejected(Reject::FrameTooLarge);
+    mShard.SendError(*this, platform::net::code::FrameTooLarge, "too many unfinished message bytes from this address", "", std::nullopt);
+    mShard.CloseAfterFlush(*this, Departure::ProtocolError, 1008, "unfinished messages");
+    return false;
+}
+
+void Conn::ReleaseInput() {
+    if (!mS.mInputHeld) return;
+    mShard.Core().mAddresses.ReleaseInput(mS.mAddress, mS.mInputHeld);
+    mS.mInputHeld = 0;
 }
 
 std::size_t Conn::ParseHttp() {
@@ -127,11 +173,20 @@ std::size_t Conn::ParseHttp() {
     };
     bool upgrade = containsToken(header(http::field::upgrade), "websocket") &&
                    containsToken(header(http::field::connection), "upgrade");
-    mIfNoneMatch = header(http::field::if_none_match);
+    std::string codings;
+    bool hasCodings = false;
+    for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
+        if (hasCodings) codings += ", ";
+        codings.append(it->value().data(), it->value().size());
+        hasCodings = true;
+    }
+    const bool badFraming =
+        backend::FramingRefusal(hasCodings, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version())) != 0;
     std::string_view method(req.method_string().data(), req.method_string().size());
     std::string_view target(req.target().data(), req.target().size());
     mShard.OnHttpRequest(*this, method, target, upgrade, header(http::field::sec_websocket_key),
-                         header(http::field::sec_websocket_version), static_cast<int>(req.version()));
+                         header(http::field::sec_websocket_version), static_cast<int>(req.version()), header(http::field::if_none_match),
+                         badFraming);
     return used;
 }
 
@@ -146,6 +201,7 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(mS.mSkip, n - pos));
             mS.mSkip -= k;
             pos += k;
+            if (!mS.mSkip && !mS.mDiscardMessage) mMessageEnded = true; // an oversized final frame, skipped whole
             continue;
         }
         ws::FrameHeader h;
@@ -160,7 +216,6 @@ std::size_t Conn::ParseFrames(char* data, std::size_t n) {
             break;
         }
         if (!InSequence(h)) break;
-        if (h.mFin && h.mOpcode < ws::Close) mMessageEnded = true;
         if (h.mLength > maxFrame) {
             // A message too large counts against the rate like any other (it starts here, or ends
             // the one it continues).
@@ -225,9 +280,11 @@ void Conn::OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size) {
             mS.mMessage.assign(payload, size);
             return;
         }
+        mMessageEnded = true;
         OnMessage(h.mOpcode, std::string_view(payload, size));
         return;
     case ws::Continuation:
+        if (h.mFin) mMessageEnded = true;
         if (mS.mDiscardMessage) {
             mS.mDiscardMessage = !h.mFin;
             return;

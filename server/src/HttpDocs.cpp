@@ -4,21 +4,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace server {
 
 namespace {
 
 using nlohmann::json;
-
-std::int64_t SteadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool IsPackageName(const std::string& id) {
     if (id.empty() || id.size() > 255) return false;
@@ -175,23 +176,43 @@ std::string ValidateAds(const std::string& text) {
 }
 
 HttpDocs::HttpDocs() = default;
-HttpDocs::~HttpDocs() = default;
+HttpDocs::~HttpDocs() { StopChecker(); }
 
 void HttpDocs::Log(const std::string& line) const {
     if (!mQuiet) std::cerr << "tollaro-server: " << line << "\n";
 }
 
+// Opened without waiting (a FIFO with no writer would otherwise block the open) and read only when
+// it is a regular file: what a FIFO or a device holds may never end.
 std::string HttpDocs::ReadFile(const Doc& doc, std::string& body) const {
     body.clear();
-    std::ifstream in(doc.mFile, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(doc.mFile, ec);
-        return "cannot read " + doc.mFile.string() + (exists ? "" : ": no such file");
+    const std::string name = doc.mFile.string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        return "cannot read " + name + (error == ENOENT ? ": no such file" : ": " + std::string(std::strerror(error)));
     }
-    body.assign(mMaxBytes + 1, '\0');
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    body.resize(static_cast<std::size_t>(in.gcount()));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return name + " is not a regular file";
+    }
+    body.resize(mMaxBytes + 1);
+    std::size_t got = 0;
+    while (got < body.size()) {
+        const ssize_t n = ::read(fd, body.data() + got, body.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            body.clear();
+            return "cannot read " + name + ": " + std::strerror(error);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    body.resize(got);
     return {};
 }
 
@@ -203,6 +224,7 @@ std::string HttpDocs::Check(const Doc& doc, const std::string& body) const {
 }
 
 bool HttpDocs::Load(const Config& config, std::string& error) {
+    StopChecker();
     mDocs.clear();
     mMaxBytes = static_cast<std::size_t>(config.mDocsMaxBytes);
     mMaxAgeSeconds = config.mDocsMaxAgeSeconds;
@@ -236,16 +258,39 @@ bool HttpDocs::Load(const Config& config, std::string& error) {
         doc->mSeen = body;
         doc->mBody = std::move(body);
         doc->mETag = "\"" + Hex64(Fnv1a(doc->mBody)) + "\"";
-        doc->mNextCheckNs = SteadyNs() + static_cast<std::int64_t>(mRecheckMs) * 1000000;
         mDocs.push_back(std::move(doc));
+    }
+    if (!mDocs.empty()) {
+        mStopping = false;
+        mChecker = std::thread([this] { RunChecker(); });
     }
     return true;
 }
 
-void HttpDocs::RecheckLocked(Doc& doc) {
-    const std::int64_t now = SteadyNs();
-    if (now < doc.mNextCheckNs) return;
-    doc.mNextCheckNs = now + static_cast<std::int64_t>(mRecheckMs) * 1000000;
+void HttpDocs::StopChecker() {
+    if (!mChecker.joinable()) return;
+    {
+        std::lock_guard lock(mCheckerMutex);
+        mStopping = true;
+    }
+    mCheckerWake.notify_all();
+    mChecker.join();
+}
+
+void HttpDocs::RunChecker() {
+    // 0 asks for changes to show as soon as can be: every 10 ms.
+    const auto interval = std::chrono::milliseconds(std::max(10, mRecheckMs));
+    std::unique_lock lock(mCheckerMutex);
+    for (;;) {
+        if (mCheckerWake.wait_for(lock, interval, [this] { return mStopping; })) return;
+        lock.unlock();
+        for (auto& d : mDocs) Recheck(*d);
+        lock.lock();
+    }
+}
+
+// On the checker's thread; the room threads only take the document's lock to copy it.
+void HttpDocs::Recheck(Doc& doc) {
     // The bytes are compared, not the file's times: two quick edits can share a time stamp.
     std::string body;
     std::string why = ReadFile(doc, body);
@@ -258,17 +303,20 @@ void HttpDocs::RecheckLocked(Doc& doc) {
         Log(doc.mName + " changed: " + why + "; serving the previous version");
         return;
     }
-    if (body == doc.mBody) return;
-    doc.mBody = std::move(body);
-    doc.mETag = "\"" + Hex64(Fnv1a(doc.mBody)) + "\"";
-    Log(doc.mName + " changed: now serving " + doc.mETag);
+    std::string etag = "\"" + Hex64(Fnv1a(body)) + "\"";
+    {
+        std::lock_guard lock(doc.mMutex);
+        if (body == doc.mBody) return;
+        doc.mBody = std::move(body);
+        doc.mETag = etag;
+    }
+    Log(doc.mName + " changed: now serving " + etag);
 }
 
 std::optional<std::string> HttpDocs::Respond(std::string_view path, std::string_view ifNoneMatch) {
     for (auto& d : mDocs) {
         if (d->mPath != path) continue;
         std::lock_guard lock(d->mMutex);
-        RecheckLocked(*d);
         const bool notModified = Matches(ifNoneMatch, d->mETag);
         std::string r = notModified ? "HTTP/1.1 304 Not Modified\r\n" : "HTTP/1.1 200 OK\r\n";
         if (!notModified) r += "Content-Type: application/json; charset=utf-8\r\n";

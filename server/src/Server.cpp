@@ -1,7 +1,7 @@
 #include "Server.h"
 
 #include "Shard.h"
-#include "backend/BackendService.h"
+#include "backend/BackendRole.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -68,7 +68,7 @@ struct Server::Impl {
     }
 
     ServerCore mCore;
-    std::unique_ptr<backend::BackendService> mBackend;
+    std::unique_ptr<backend::BackendRole> mBackend;
     std::unique_ptr<ClusterDirectory> mCluster; // outlives the shards, which hand it their last changes
     std::unique_ptr<Acceptor> mAcceptor;
     std::unique_ptr<Timer> mBackoffTimer;
@@ -89,7 +89,8 @@ bool Server::Start(std::string& error) {
     Config& cfg = mImpl->mCore.mConfig;
     if (!mImpl->mCore.mDocs.Load(cfg, error)) return false;
     if (cfg.mBackend.mRole != backend::Role::Off && !mImpl->mBackend) {
-        mImpl->mBackend = std::make_unique<backend::BackendService>(cfg.mBackend);
+        mImpl->mBackend = backend::MakeBackend(cfg.mBackend, error);
+        if (!mImpl->mBackend) return false;
         if (!mImpl->mBackend->Start(error)) {
             mImpl->mBackend.reset();
             return false;

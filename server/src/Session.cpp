@@ -43,10 +43,11 @@ struct Failure {
 };
 
 std::optional<Failure> ControlCharacter(const std::string& what) {
-    return Failure{code::BadRequest, what + " holds a control character", Reject::BadRequest};
+    return Failure{code::BadRequest, what + " holds a control, invisible or direction-changing character", Reject::BadRequest};
 }
 
-// Reads an optional name field; an error for a wrong type, a length over `max` or a control character.
+// Reads an optional name field; an error for a wrong type, a length over `max` or a character that
+// is not to be shown (a control character, or one that hides or reorders text).
 std::optional<Failure> ReadString(const json& j, const char* name, int max, std::string& out, bool required) {
     const json* f = Field(j, name);
     if (!f || f->is_null()) {
@@ -57,7 +58,7 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
     const auto& s = f->get_ref<const std::string&>();
     if (s.size() > static_cast<std::size_t>(max))
         return Failure{code::NameTooLong, std::string("\"") + name + "\" is longer than " + std::to_string(max), Reject::NameTooLong};
-    if (backend::HasControl(s)) return ControlCharacter(std::string("\"") + name + "\"");
+    if (backend::Unshowable(s)) return ControlCharacter(std::string("\"") + name + "\"");
     out = s;
     return std::nullopt;
 }
@@ -67,7 +68,7 @@ std::optional<Failure> ReadString(const json& j, const char* name, int max, std:
 std::optional<Failure> ReadValue(const json& v, const Config& cfg, Value& out, const std::string& what, bool shown) {
     switch (ParseValue(v, cfg.mMaxStringLength, cfg.mMaxArrayLength, out)) {
     case ValueError::None:
-        if (shown && out.index() == 2 && backend::HasControl(std::get<std::string>(out))) return ControlCharacter(what);
+        if (shown && out.index() == 2 && backend::Unshowable(std::get<std::string>(out))) return ControlCharacter(what);
         return std::nullopt;
     case ValueError::TooLong: return Failure{code::ValueTooLong, what + " is too long", Reject::ValueTooLong};
     case ValueError::Type: break;
@@ -83,7 +84,7 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
     for (auto it = f->begin(); it != f->end(); ++it) {
         if (it.key().empty() || it.key().size() > static_cast<std::size_t>(cfg.mMaxNameLength))
             return Failure{code::NameTooLong, "property keys are 1 to " + std::to_string(cfg.mMaxNameLength) + " bytes", Reject::NameTooLong};
-        if (backend::HasControl(it.key())) return ControlCharacter("a property key");
+        if (backend::Unshowable(it.key())) return ControlCharacter("a property key");
         Value v;
         if (auto e = ReadValue(*it, cfg, v, "property \"" + it.key() + "\"", true)) return e;
         out.emplace_back(it.key(), std::move(v));
@@ -292,7 +293,7 @@ std::optional<Failure> ReadRoomRequest(const json& j, const Config& cfg, RoomReq
             const auto& key = k.get_ref<const std::string&>();
             if (key.size() > static_cast<std::size_t>(cfg.mMaxNameLength))
                 return Failure{code::NameTooLong, "lobby property key too long", Reject::NameTooLong};
-            if (backend::HasControl(key)) return ControlCharacter("a lobby property key");
+            if (backend::Unshowable(key)) return ControlCharacter("a lobby property key");
             request.mLobbyKeys.push_back(key);
         }
     }
@@ -379,7 +380,7 @@ void Shard::OpJoinOrCreate(Conn& c, const json& j) {
     RoomRequest request;
     if (auto e = ReadRoomRequest(j, Cfg(), request)) return fail(e->mCode, e->mMessage, e->mReject);
     request.mOpen = request.mVisible = true; // a room others could not find would defeat the request
-    c.mS.mJoinOrCreate = std::move(request);
+    c.mS.mJoinOrCreate = std::make_unique<RoomRequest>(std::move(request));
     c.mS.mJoinAttempts = 0;
     JoinOrCreateNow(c);
 }

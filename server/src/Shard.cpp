@@ -1,6 +1,6 @@
 #include "Shard.h"
 
-#include "backend/BackendService.h"
+#include "backend/BackendRole.h"
 #include "platform/net/Protocol.h"
 
 #include <boost/asio/post.hpp>
@@ -19,12 +19,12 @@ namespace code = platform::net::code;
 
 bool AddressLimiter::Acquire(const std::string& address, int limit) {
     std::lock_guard lock(mMutex);
-    int& n = mCounts[address];
-    if (n >= limit) {
-        if (n == 0) mCounts.erase(address);
+    Usage& u = mCounts[address];
+    if (u.mConnections >= limit) {
+        if (u.mConnections == 0 && u.mInput == 0) mCounts.erase(address);
         return false;
     }
-    ++n;
+    ++u.mConnections;
     return true;
 }
 
@@ -32,7 +32,27 @@ void AddressLimiter::Release(const std::string& address) {
     std::lock_guard lock(mMutex);
     auto it = mCounts.find(address);
     if (it == mCounts.end()) return;
-    if (--it->second <= 0) mCounts.erase(it);
+    if (it->second.mConnections > 0) --it->second.mConnections;
+    if (it->second.mConnections == 0 && it->second.mInput == 0) mCounts.erase(it);
+}
+
+bool AddressLimiter::HoldInput(const std::string& address, std::size_t bytes, std::size_t limit) {
+    std::lock_guard lock(mMutex);
+    Usage& u = mCounts[address];
+    if (u.mInput + bytes > limit) {
+        if (u.mConnections == 0 && u.mInput == 0) mCounts.erase(address);
+        return false;
+    }
+    u.mInput += bytes;
+    return true;
+}
+
+void AddressLimiter::ReleaseInput(const std::string& address, std::size_t bytes) {
+    std::lock_guard lock(mMutex);
+    auto it = mCounts.find(address);
+    if (it == mCounts.end()) return;
+    it->second.mInput -= std::min(bytes, it->second.mInput);
+    if (it->second.mConnections == 0 && it->second.mInput == 0) mCounts.erase(it);
 }
 
 Shard::Shard(ServerCore& core, int index)
@@ -98,12 +118,26 @@ void Shard::Register(Ref<Conn> c) {
 }
 
 // Swap-and-pop out of mConns; `keep` holds the connection until its slot has been refilled.
+// The sweep's pass has seen the connections before mSweepCursor and none after it, and keeps so:
+// a slot the pass has seen takes one the pass has seen. Otherwise, when many go at once (all past
+// a deadline, say), those not yet seen would move behind the cursor again and again and wait for
+// later passes.
 void Shard::Unregister(Conn& c) {
     std::size_t i = c.mIndex;
     if (i >= mConns.size() || mConns[i].get() != &c) return;
     Ref<Conn> keep = mConns[i];
-    mConns[i] = std::move(mConns.back());
-    mConns[i]->mIndex = i;
+    auto move = [this](std::size_t from, std::size_t to) {
+        mConns[to] = std::move(mConns[from]);
+        mConns[to]->mIndex = to;
+    };
+    if (i < mSweepCursor && mSweepCursor <= mConns.size()) {
+        const std::size_t seen = mSweepCursor - 1; // the last one the pass has seen
+        if (seen != i) move(seen, i);
+        if (seen != mConns.size() - 1) move(mConns.size() - 1, seen);
+        --mSweepCursor;
+    } else if (i != mConns.size() - 1) {
+        move(mConns.size() - 1, i);
+    }
     mConns.pop_back();
 }
 
@@ -141,6 +175,7 @@ void Shard::AdoptMigrant(Migrant m) {
     if (ec) {
         // ~Migrant closes the descriptor.
         if (m.mSession.mHoldsAddress) mCore.mAddresses.Release(m.mSession.mAddress);
+        if (m.mSession.mInputHeld) mCore.mAddresses.ReleaseInput(m.mSession.mAddress, m.mSession.mInputHeld);
         mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
         DirectoryRelease(m.mRoomId);
         return;
@@ -197,6 +232,7 @@ void Shard::Migrate(Conn& c) {
     }
     m.mSession = std::move(c.mS);
     c.mS.mHoldsAddress = false;
+    c.mS.mInputHeld = 0; // counted on for the session, which goes on with its buffers
     c.mPhase = Conn::Phase::Gone;
     c.mUpgraded = false;
     mMetrics.mConnections.Sub();
@@ -318,6 +354,7 @@ void Shard::Depart(Conn& c, Departure why) {
         mCore.mAddresses.Release(c.mS.mAddress);
         c.mS.mHoldsAddress = false;
     }
+    c.ReleaseInput();
     mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
     if (wasWebSocket) {
         mMetrics.mConnections.Sub();
@@ -327,7 +364,7 @@ void Shard::Depart(Conn& c, Departure why) {
 }
 
 void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                          std::string_view version, int httpVersion) {
+                          std::string_view version, int httpVersion, std::string_view ifNoneMatch, bool badFraming) {
     auto respond = [&](std::string_view status, std::string_view type, std::string_view body) {
         std::string r = "HTTP/1.1 ";
         r.append(status);
@@ -345,7 +382,10 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
     };
     std::string_view path = target.substr(0, target.find('?'));
     if (method.empty()) return respond("400 Bad Request", "text/plain", "bad request\n");
-    if (!upgrade && mCore.mBackend && backend::BackendService::Owns(path)) return HandToBackend(c);
+    if (!upgrade && mCore.mBackend && backend::OwnsPath(path)) return HandToBackend(c);
+    // The relay reads no bodies, but a request whose body length is unclear is answered as the
+    // backend answers it, and the connection closes after it like every one here.
+    if (badFraming) return respond("400 Bad Request", "text/plain", "unclear body length\n");
     if (upgrade && mCore.mConfig.mBackend.mRole == backend::Role::Alone) return respond("404 Not Found", "text/plain", "no rooms here\n");
     if (!upgrade) {
         if (method != "GET") return respond("405 Method Not Allowed", "text/plain", "GET only\n");
@@ -353,7 +393,7 @@ void Shard::OnHttpRequest(Conn& c, std::string_view method, std::string_view tar
             mMetrics.Rejected(*c.mRejectOnUpgrade);
             return respond("429 Too Many Requests", "text/plain", "too many connections\n");
         }
-        if (auto doc = mCore.mDocs.Respond(path, c.mIfNoneMatch)) {
+        if (auto doc = mCore.mDocs.Respond(path, ifNoneMatch)) {
             auto f = MakeRef<Frame>();
             f->mBytes = std::move(*doc);
             c.Send(f);
@@ -420,41 +460,21 @@ void Shard::ArmSweep() {
 // Keep-alive and deadlines, a slice of the connections per tick so pings are spread over time
 // instead of all going out at once.
 void Shard::Sweep() {
-    const Config& cfg = mCore.mConfig;
     const std::int64_t now = NowNs();
-    const std::int64_t ms = 1'000'000;
-    const auto cycle = static_cast<std::size_t>(mSweepCycleMs);
-    const auto tick = static_cast<std::size_t>(mSweepTickMs);
-    std::size_t n = mConns.size();
-    std::size_t slice = n == 0 ? 0 : (n * tick + cycle - 1) / cycle;
-    for (std::size_t k = 0; k < slice && k < n; ++k) {
-        if (mSweepCursor >= mConns.size()) mSweepCursor = 0;
-        Conn& c = *mConns[mSweepCursor++];
-        if (c.mDoomed) continue;
-        switch (c.mPhase) {
-        case Conn::Phase::Http:
-            if (now - c.mPhaseSinceNs > cfg.mHandshakeTimeoutMs * ms) Doom(c, Departure::Closed);
-            break;
-        case Conn::Phase::Closing:
-            if (now - c.mPhaseSinceNs > cfg.mShutdownGraceMs * ms + 100 * ms) Doom(c, c.mCloseReason);
-            break;
-        case Conn::Phase::Open: {
-            std::int64_t idle = now - c.mS.mLastRecvNs;
-            if (idle > cfg.mPingTimeoutMs * ms ||
-                (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
-                Doom(c, Departure::Timeout);
-            } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
-                       (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
-                Doom(c, Departure::SlowConsumer);
-            } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
-                c.mS.mLastPingNs = now;
-                c.Send(mPingFrame);
-            }
-            break;
-        }
-        case Conn::Phase::Gone: break;
-        }
+    // A pass over every connection per cycle: at least the share of a tick the pass began with,
+    // so when many leave during a pass (all past a deadline, say) the rest are reached sooner,
+    // not later, and at least what it has left shared out over its ticks left, so it ends in time
+    // however many arrive meanwhile.
+    if (mSweepCursor >= mConns.size() || mSweepTicksLeft == 0) {
+        mSweepCursor = 0;
+        mSweepTicksLeft = std::max(1, mSweepCycleMs / mSweepTickMs);
+        mSweepSlice = (mConns.size() + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft);
     }
+    const std::size_t left = mConns.size() - mSweepCursor;
+    const std::size_t slice =
+        std::max(mSweepSlice, (left + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft));
+    --mSweepTicksLeft;
+    for (std::size_t k = 0; k < slice && mSweepCursor < mConns.size(); ++k) SweepOne(*mConns[mSweepCursor++], now);
     if (mShuttingDown) {
         bool allGone = mConns.empty();
         if (!allGone && now > mShutdownDeadlineNs)
@@ -465,6 +485,40 @@ void Shard::Sweep() {
         }
     }
     ArmSweep();
+}
+
+void Shard::SweepOne(Conn& c, std::int64_t now) {
+    const Config& cfg = mCore.mConfig;
+    const std::int64_t ms = 1'000'000;
+    if (c.mDoomed) return;
+    switch (c.mPhase) {
+    case Conn::Phase::Http:
+        if (now - c.mPhaseSinceNs > cfg.mHandshakeTimeoutMs * ms) Doom(c, Departure::Closed);
+        break;
+    case Conn::Phase::Closing:
+        if (now - c.mPhaseSinceNs > cfg.mShutdownGraceMs * ms + 100 * ms) Doom(c, c.mCloseReason);
+        break;
+    case Conn::Phase::Open: {
+        std::int64_t idle = now - c.mS.mLastRecvNs;
+        if (idle > cfg.mPingTimeoutMs * ms ||
+            (c.mS.mIncompleteSinceNs && now - c.mS.mIncompleteSinceNs > cfg.mFrameTimeoutMs * ms)) {
+            Doom(c, Departure::Timeout);
+        } else if ((!c.OutputEmpty() && now - c.mOutSinceNs > cfg.mSendQueueMaxAgeMs * ms) ||
+                   (c.mS.mWrittenTotal != c.mS.mKernelIdleAt && PeerFallsBehind(c, now))) {
+            Doom(c, Departure::SlowConsumer);
+        } else if (idle > cfg.mPingIntervalMs * ms && now - c.mS.mLastPingNs > cfg.mPingIntervalMs * ms) {
+            c.mS.mLastPingNs = now;
+            c.Send(mPingFrame);
+        }
+        break;
+    }
+    case Conn::Phase::Gone: break;
+    }
+}
+
+void Shard::SweepAll() {
+    const std::int64_t now = NowNs();
+    for (std::size_t i = 0; i < mConns.size(); ++i) SweepOne(*mConns[i], now);
 }
 
 // The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading

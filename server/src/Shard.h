@@ -34,7 +34,7 @@
 namespace server {
 
 namespace backend {
-class BackendService;
+class BackendRole;
 }
 
 namespace asio = boost::asio;
@@ -43,22 +43,37 @@ using Executor = Io::executor_type;
 using Socket = asio::basic_stream_socket<asio::ip::tcp, Executor>;
 using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>, Executor>;
 
+// Added to the server's clock: the fuzz targets move time forward to reach deadlines at once
+// (always 0 in the server itself).
+inline std::atomic<std::int64_t> gClockOffsetNs{0};
+
 inline std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() +
+           gClockOffsetNs.load(std::memory_order_relaxed);
 }
 
 class Shard;
 class Room;
 
-// Connections per client address, shared by all threads (taken at accept and release only).
+// Connections per client address, and the bytes of unfinished messages their connections hold,
+// shared by all threads (taken at accept and release, and when a connection's input buffers grow
+// or shrink by a step of kInputStep).
 class AddressLimiter {
 public:
+    static constexpr std::size_t kInputStep = 64 * 1024;
     bool Acquire(const std::string& address, int limit);
     void Release(const std::string& address);
+    // Counts `bytes` more for the address; false (counting nothing) when that would pass `limit`.
+    bool HoldInput(const std::string& address, std::size_t bytes, std::size_t limit);
+    void ReleaseInput(const std::string& address, std::size_t bytes);
 
 private:
+    struct Usage {
+        int mConnections = 0;
+        std::size_t mInput = 0;
+    };
     std::mutex mMutex;
-    std::unordered_map<std::string, int> mCounts;
+    std::unordered_map<std::string, Usage> mCounts;
 };
 
 struct ServerCore {
@@ -71,7 +86,7 @@ struct ServerCore {
     std::vector<std::unique_ptr<Shard>> mShards;
     std::atomic<std::uint64_t> mNextId{1};
     std::atomic<int> mConnections{0}; // accepted TCP connections still open, for --max-connections
-    backend::BackendService* mBackend = nullptr; // with --backend: takes the requests of its paths
+    backend::BackendRole* mBackend = nullptr;    // with --backend: takes the requests of its paths
     ClusterDirectory* mCluster = nullptr;        // with --directory: the directory shared with other nodes
 };
 
@@ -122,8 +137,8 @@ struct Session {
     std::string mNickname;
     Props mProps;
     int mRoomsCreated = 0;
-    std::optional<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
     int mJoinAttempts = 0;
+    std::unique_ptr<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
     TokenBucket mBucket;      // messages
     TokenBucket mReplies;     // error replies
     TokenBucket mStrikes;     // messages over the rate that are still forgiven
@@ -137,6 +152,7 @@ struct Session {
     bool mDiscardMessage = false; // the rest of an oversized fragmented message
     std::uint64_t mSkip = 0;  // payload bytes of an oversized frame still to discard
     std::int64_t mIncompleteSinceNs = 0; // a message has been arriving since then (0: none is)
+    std::size_t mInputHeld = 0; // of mIn and mMessage, counted for mAddress in AddressLimiter
     // Output the kernel took: what the peer has not acknowledged yet is still unread by it.
     std::uint64_t mWrittenTotal = 0;
     std::uint64_t mKernelIdleAt = 0; // mWrittenTotal when the kernel was last seen holding nothing
@@ -179,7 +195,6 @@ public:
     std::optional<Reject> mRejectOnUpgrade; // a limit hit at accept, answered after the handshake
     Departure mCloseReason = Departure::Closed;
     bool mUpgraded = false; // counted in the open WebSocket connections
-    std::string mIfNoneMatch; // of the HTTP request, for the served documents
 
     // Room membership (this thread's room)
     Room* mRoom = nullptr;
@@ -193,7 +208,7 @@ public:
     std::int64_t mOutSinceNs = 0; // when the queue last went from empty to non-empty
     bool mWriteArmed = false;
     bool mReadArmed = false;
-    bool mMessageEnded = false; // the last read finished a message
+    bool mMessageEnded = false; // the last read finished a data message (or skipped one whole)
     bool mDirty = false;
     bool mDoomed = false;
     Departure mDoomReason = Departure::Closed;
@@ -220,6 +235,10 @@ public:
     void OnFrame(const ws::FrameHeader& h, char* payload, std::size_t size);
     void OnMessage(ws::Opcode op, std::string_view data); // a whole data message
     bool Admit();                                         // within the message rate; refuses it otherwise
+    // Counts the input buffers against the address's budget; false (and the connection closing)
+    // when the address holds too much.
+    bool CountInput();
+    void ReleaseInput(); // what CountInput counted, given back
 
     void Send(const FramePtr& frame);
     // Refusals are answered at a bounded rate: a flooder must not be able to make the server write
@@ -274,6 +293,8 @@ public:
     void Adopt(Socket socket, std::string address, bool holdsAddress, std::optional<Reject> reject);
     void AdoptMigrant(Migrant m);
     void BeginShutdown();               // on this thread: goodbyes to everyone, then stop
+    void SweepAll();                    // every connection's deadlines and pings now (tests move the clock first)
+    std::size_t ConnectionCount() const { return mConns.size(); } // accepted and not yet departed
 
     // Used by connections and the session handler (this thread only).
     void OnMessage(Conn& c, std::string_view text);
@@ -284,9 +305,10 @@ public:
     void SendError(Conn& c, std::string_view code, std::string_view message, std::string_view op, std::optional<Reject> counted);
     void SendFailure(Conn& c, std::string_view event, std::string_view errorCode, const std::string& message,
                      std::optional<Reject> reject);
-    // httpVersion as 10 * major + minor; version is the WebSocket version asked for.
+    // httpVersion as 10 * major + minor; version is the WebSocket version asked for; badFraming:
+    // the body's length is not clear (Transfer-Encoding).
     void OnHttpRequest(Conn& c, std::string_view method, std::string_view target, bool upgrade, std::string_view key,
-                       std::string_view version, int httpVersion);
+                       std::string_view version, int httpVersion, std::string_view ifNoneMatch = {}, bool badFraming = false);
     FramePtr MakeTextFrame(std::string_view json, std::int64_t t0 = 0);
     const FramePtr& RateLimitedFrame() const { return mRateLimitedFrame; }
     char* Scratch() { return mScratch.data(); }
@@ -303,6 +325,7 @@ private:
     void ChangeDirectory(Directory::Change::Kind kind, std::uint64_t roomId);
     void ArmSweep();
     void Sweep();
+    void SweepOne(Conn& c, std::int64_t now);
     void HandToBackend(Conn& c); // ShardBackend.cpp
     bool PeerFallsBehind(Conn& c, std::int64_t now);
 
@@ -357,7 +380,9 @@ private:
     Timer mSweepTimer;
     ShardMetrics mMetrics;
     std::vector<Ref<Conn>> mConns;
-    std::size_t mSweepCursor = 0;
+    std::size_t mSweepCursor = 0; // the current pass has seen the connections before it
+    int mSweepTicksLeft = 0;       // ticks the current pass has left
+    std::size_t mSweepSlice = 0;   // connections a tick, at least, in the current pass
     int mSweepCycleMs = 0; // from the ping settings, fixed for the shard's life
     int mSweepTickMs = 0;
     std::unordered_map<std::uint64_t, std::unique_ptr<Room>> mRooms;

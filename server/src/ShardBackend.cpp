@@ -2,7 +2,7 @@
 // its socket and the bytes read so far, so no database work ever runs on a room thread.
 #include "Shard.h"
 
-#include "backend/BackendService.h"
+#include "backend/BackendRole.h"
 
 namespace server {
 
@@ -20,6 +20,7 @@ void Shard::HandToBackend(Conn& c) {
     bool holds = c.mS.mHoldsAddress;
     std::string address = c.mS.mAddress;
     c.mS.mHoldsAddress = false;
+    c.ReleaseInput();
     c.mPhase = Conn::Phase::Gone;
     bool refused = c.mRejectOnUpgrade.has_value();
     if (refused) mMetrics.Rejected(*c.mRejectOnUpgrade);

@@ -1,7 +1,12 @@
 #include "SocketCloser.h"
 
+#include <chrono>
+
 #include <sys/socket.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace server {
 
@@ -29,10 +34,22 @@ void SocketCloser::Close(int fd) {
 
 void SocketCloser::Run() {
     std::vector<int> batch;
+    std::size_t sinceTrim = 0;
+    auto due = [this] { return mStopping || !mPending.empty(); };
     for (;;) {
         {
             std::unique_lock lock(mMutex);
-            mWake.wait(lock, [this] { return mStopping || !mPending.empty(); });
+            // Once many connections have gone and the departures have stopped for a moment, the
+            // memory they held goes back to the system: the allocator would otherwise keep it.
+            if (sinceTrim >= kTrimAfter && !mWake.wait_for(lock, std::chrono::milliseconds(200), due)) {
+                lock.unlock();
+#ifdef __GLIBC__
+                ::malloc_trim(0);
+#endif
+                sinceTrim = 0;
+                continue;
+            }
+            mWake.wait(lock, due);
             if (mPending.empty() && mStopping) return;
             batch.swap(mPending);
         }
@@ -40,6 +57,7 @@ void SocketCloser::Run() {
             ::shutdown(fd, SHUT_RDWR);
             ::close(fd);
         }
+        sinceTrim += batch.size();
         batch.clear();
     }
 }

@@ -3,6 +3,7 @@
 // goodbye (a FIN and, on loopback, the peer's side of it too) in the caller; when thousands of
 // members leave at once, that work would otherwise hold up a room thread's relaying.
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@ public:
     void Close(int fd);
 
 private:
+    static constexpr std::size_t kTrimAfter = 256; // closed sockets before the memory is trimmed
     void Run();
 
     std::mutex mMutex;

@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using nlohmann::json;
 using testhttp::Client;
@@ -219,6 +226,8 @@ TEST_P(ApiTest, EachLimitIsAClearCountedRefusal) {
         {"PUT", data, R"({"data":{"Name":"12345678901"}})", 400, "name_too_long"},
         {"PUT", data, R"({"data":{"Name":"An\u0007n"}})", 400, "bad_name"},
         {"PUT", data, R"({"data":{"Name":"An\u0085n"}})", 400, "bad_name"},
+        {"PUT", data, R"({"data":{"Name":"Ann\u202Egpj.exe"}})", 400, "bad_name"},
+        {"PUT", data, R"({"data":{"Name":"A\u200Bnn"}})", 400, "bad_name"},
         {"PUT", data, R"({"data":{"a":"1"},"permission":"everyone"})", 400, "bad_value"},
         {"PUT", data, R"({"permission":"public"})", 400, "bad_value"},
         {"GET", data + "?keys=a,b,c,d", "", 400, "too_many_keys"},
@@ -306,6 +315,122 @@ TEST_P(ApiTest, MalformedHttpGetsJsonAndTheServerGoesOn) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(Submit(p, i).mStatus, 200);
     EXPECT_NE(Client(mPort).Raw("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n").find("ok"), std::string::npos);
     EXPECT_GE(Metric("tollaro_backend_rejected_total{code=\"request_timeout\"}"), 1);
+}
+
+TEST_P(ApiTest, ABodyOfUnclearLengthIsRefusedAndTheConnectionClosed) {
+    Start();
+    const std::string body = R"({"customId":"device-framing","create":true})";
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    const std::string chunked = std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case { const char* mVersion; std::string mHeaders; std::string mBody; int mStatus; };
+    const Case cases[] = {
+        {"1.1", length, body, 200},
+        {"1.1", "Transfer-Encoding: chunked\r\n", chunked, 200},
+        {"1.1", "Transfer-Encoding: Chunked \r\n", chunked, 200},
+        {"1.1", "Transfer-Encoding: xchunked\r\n" + length, body, 400},
+        {"1.1", "Transfer-Encoding: chunked\r\n" + length, chunked, 400},
+        {"1.1", length + "Transfer-Encoding: identity\r\n", body, 400},
+        {"1.1", "Transfer-Encoding: gzip\r\n", body, 400},
+        {"1.1", "Transfer-Encoding: chunked, chunked\r\n", chunked, 400},
+        {"1.0", "Transfer-Encoding: chunked\r\n", chunked, 400},
+        {"1.1", "Transfer-Encoding: gzip, chunked\r\n", chunked, 501},
+        {"1.1", "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n", chunked, 501},
+    };
+    // A request that would hide in a refused one's body, were its length read the other way.
+    const std::string hidden = "GET /v1/players/ HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mVersion) + " " + c.mHeaders);
+        const bool refused = c.mStatus != 200;
+        std::string request = std::string("POST /v1/login HTTP/") + c.mVersion + "\r\nHost: x\r\n" + c.mHeaders +
+                              (refused ? "" : "Connection: close\r\n") + "\r\n" + c.mBody + (refused ? hidden : "");
+        const std::string answer = Client(mPort).Raw(request, 10);
+        EXPECT_EQ(answer.rfind("HTTP/1." + std::string(c.mVersion == std::string("1.0") ? "0 " : "1 ") + std::to_string(c.mStatus), 0), 0u)
+            << answer;
+        if (!refused) continue;
+        if (c.mVersion == std::string("1.1")) {
+            EXPECT_NE(answer.find("Connection: close"), std::string::npos) << answer;
+        }
+        EXPECT_EQ(answer.find("HTTP/1.", 1), std::string::npos) << "one answer, then the connection closes: " << answer;
+    }
+}
+
+// One plain TCP connection, read with a deadline, to see when the server answers and closes.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : mFd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        mOk = ::connect(mFd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~RawConnection() { ::close(mFd); }
+    void Send(const std::string& bytes) { mOk = mOk && ::send(mFd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+    // What arrives within `seconds`, up to and including `until` (everything, when the server closes first).
+    std::string ReadUntil(const std::string& until, double seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (mIn.find(until) == std::string::npos && !mClosed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{mFd, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            char buf[4096];
+            const ssize_t n = ::recv(mFd, buf, sizeof buf, 0);
+            if (n <= 0) mClosed = true;
+            else mIn.append(buf, static_cast<std::size_t>(n));
+        }
+        const auto at = mIn.find(until);
+        std::string out = mIn.substr(0, at == std::string::npos ? std::string::npos : at + until.size());
+        mIn.erase(0, out.size());
+        return out;
+    }
+    // One answer: its head and as much body as its Content-Length says.
+    std::string ReadAnswer(double seconds = 10) {
+        std::string head = ReadUntil("\r\n\r\n", seconds);
+        const auto at = head.find("Content-Length: ");
+        if (at == std::string::npos) return head;
+        const std::size_t length = std::stoul(head.substr(at + 16));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (mIn.size() < length && !mClosed && std::chrono::steady_clock::now() < deadline) ReadUntil("\x01", 0.05);
+        head += mIn.substr(0, length);
+        mIn.erase(0, std::min(length, mIn.size()));
+        return head;
+    }
+    bool Closed() const { return mClosed; }
+
+private:
+    int mFd;
+    bool mOk = false;
+    bool mClosed = false;
+    std::string mIn;
+};
+
+TEST_P(ApiTest, KeepAliveWaitsTheIdleTimeAndEachRequestHasItsOwn) {
+    server::Config c = BaseConfig();
+    c.mBackend.mIdleTimeoutMs = 4000;
+    c.mBackend.mRequestTimeoutMs = 400;
+    Start(c);
+    const std::string request = "GET /v1/players/ HTTP/1.1\r\nHost: x\r\n\r\n"; // answered at once, 404
+    RawConnection conn(mPort);
+    conn.Send(request);
+    EXPECT_EQ(conn.ReadAnswer().rfind("HTTP/1.1 404", 0), 0u);
+    // Idle for three request times: still open, and the next request is answered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    conn.Send(request);
+    const std::string second = conn.ReadAnswer();
+    EXPECT_EQ(second.rfind("HTTP/1.1 404", 0), 0u) << second << (conn.Closed() ? "(closed)" : "");
+    // A request begun late in the idle time gets the whole request time, then a 408.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    conn.Send("GET /v1/leaderboards/highscore HTTP/1.1\r\nHo");
+    const std::string late = conn.ReadUntil("request_timeout", 10);
+    EXPECT_NE(late.find("HTTP/1.1 408"), std::string::npos) << late;
+    // Silent after an answer, a connection is closed once the idle time is over.
+    RawConnection idle(mPort);
+    idle.Send(request);
+    EXPECT_EQ(idle.ReadAnswer().rfind("HTTP/1.1 404", 0), 0u);
+    idle.ReadUntil("never sent", 15);
+    EXPECT_TRUE(idle.Closed());
 }
 
 TEST_P(ApiTest, AloneServesTheBackendWithoutRooms) {

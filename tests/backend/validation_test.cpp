@@ -34,6 +34,39 @@ TEST(Validation, TextsAreCheckedAsUtf8AndForControlCharacters) {
     EXPECT_EQ(TrimSpaces("   "), "");
 }
 
+TEST(Validation, NamesThatHideOrReorderTheirTextAreFound) {
+    struct Case { const char* mName; const char* mText; bool mHidden; };
+    const Case cases[] = {
+        {"plain", "Ann Lee", false},
+        {"accents and a die", "Zo\u00EB \U0001F3B2", false},
+        {"right-to-left script", "\u05D3\u05E0\u05D4", false},
+        {"a family emoji, joined", "\U0001F468\u200D\U0001F469\u200D\U0001F467", false},
+        {"a flag with its selector, joined", "\U0001F3F3\uFE0F\u200D\U0001F308", false},
+        {"right-to-left override", "Ann\u202Egpj.exe", true},
+        {"left-to-right embedding", "\u202AAnn", true},
+        {"pop directional formatting", "Ann\u202C", true},
+        {"isolates", "\u2066Ann\u2069", true},
+        {"first strong isolate", "\u2068Ann", true},
+        {"right-to-left mark", "Ann\u200F", true},
+        {"Arabic letter mark", "\u061CAnn", true},
+        {"zero-width space", "A\u200Bnn", true},
+        {"zero-width non-joiner", "A\u200Cnn", true},
+        {"zero-width joiner between letters", "A\u200Dnn", true},
+        {"joiner after an emoji, before a letter", "\U0001F3B2\u200Dn", true},
+        {"joiner at the end", "\U0001F3B2\u200D", true},
+        {"word joiner", "Ann\u2060", true},
+        {"byte order mark", "\uFEFFAnn", true},
+        {"soft hyphen", "An\u00ADn", true},
+        {"Hangul filler", "\u3164", true},
+        {"line separator", "Ann\u2028Lee", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasHiddenText(c.mText), c.mHidden) << c.mName;
+        EXPECT_EQ(Unshowable(c.mText), c.mHidden) << c.mName;
+    }
+    EXPECT_TRUE(Unshowable("bell\x07"));
+}
+
 TEST(Validation, IdentifiersHaveOneShape) {
     EXPECT_TRUE(IsKey("Name"));
     EXPECT_TRUE(IsKey("a.b-c_9"));

@@ -70,6 +70,7 @@ public:
         }
         Pump();
         mCore.mShards.clear();
+        server::gClockOffsetNs.store(0);
     }
 
     Relay(const Relay&) = delete;
@@ -94,6 +95,25 @@ public:
             Pump();
         }
         Pump();
+    }
+
+    const server::Config& Cfg() const { return mCore.mConfig; }
+    // Connections the server still has (a departed one's socket closes a moment later, on the
+    // closer's thread).
+    std::size_t ServerConnections() const {
+        std::size_t n = 0;
+        for (const auto& shard : mCore.mShards) n += shard->ConnectionCount();
+        return n;
+    }
+
+    // Moves the server's clock on and runs every thread's sweep (deadlines, pings) over all its
+    // connections, as its timers would have by then; the server's time the sweep saw.
+    std::int64_t Advance(int ms) {
+        server::gClockOffsetNs.fetch_add(std::int64_t{ms} * 1'000'000);
+        const std::int64_t now = server::NowNs();
+        for (auto& shard : mCore.mShards) shard->SweepAll();
+        Pump();
+        return now;
     }
 
     // Runs every shard's ready handlers (reads, flushes, moves between shards) until all are idle,

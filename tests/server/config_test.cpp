@@ -36,6 +36,7 @@ TEST(Config, BadInputIsRefusedWithAMessage) {
         {{{"TOLLARO_THREADS", "many"}}, {}},
         {{}, {"--ping-interval-ms", "5000", "--ping-timeout-ms", "4000"}},
         {{}, {"--max-members", "1"}},
+        {{}, {"--max-frame-bytes", "65536", "--max-input-per-address", "65535"}},
     };
     for (const Case& c : cases) {
         gEnv = c.env;
@@ -44,6 +45,11 @@ TEST(Config, BadInputIsRefusedWithAMessage) {
         EXPECT_FALSE(r.mError.empty());
     }
     gEnv.clear();
+    // The input budget of an address follows the message size unless it is given.
+    auto budget = [](std::vector<std::string> args) { return server::InputBudgetPerAddress(*server::ParseConfig(args, FakeEnv).mConfig); };
+    EXPECT_EQ(budget({}), 4u << 20);
+    EXPECT_EQ(budget({"--max-frame-bytes", "16777216"}), 64u << 20);
+    EXPECT_EQ(budget({"--max-input-per-address", "100000"}), 100000u);
     EXPECT_TRUE(server::ParseConfig({"--help"}, FakeEnv).mHelp);
     EXPECT_NE(server::Usage().find("TOLLARO_SEND_QUEUE_BYTES"), std::string::npos);
 }

@@ -3,10 +3,18 @@
 #include "Harness.h"
 #include "HttpDocs.h"
 
-#include <boost/asio/connect.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,23 +49,34 @@ protected:
         std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
         return p.string();
     }
+    // One request; a server that gives no answer within 10 s gets status 0.
     Reply Get(const std::string& path, const std::string& ifNoneMatch = "") {
-        namespace asio = boost::asio;
-        asio::io_context io;
-        asio::ip::tcp::socket s(io);
-        s.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(mPort)});
         std::string req = "GET " + path + " HTTP/1.1\r\nHost: localhost\r\n";
         if (!ifNoneMatch.empty()) req += "If-None-Match: " + ifNoneMatch + "\r\n";
         req += "\r\n";
-        asio::write(s, asio::buffer(req));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(mPort));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         std::string raw;
-        boost::system::error_code ec;
-        char buf[4096];
-        for (;;) {
-            std::size_t n = s.read_some(asio::buffer(buf), ec);
-            if (ec) break;
-            raw.append(buf, n);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+            ::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(req.size())) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            char buf[4096];
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                pollfd p{fd, POLLIN, 0};
+                if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                    raw.clear();
+                    break;
+                }
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                raw.append(buf, static_cast<std::size_t>(n));
+            }
         }
+        ::close(fd);
         Reply r;
         auto end = raw.find("\r\n\r\n");
         if (raw.size() < 12 || end == std::string::npos) return r;
@@ -67,6 +86,18 @@ protected:
         r.mBody = raw.substr(end + 4);
         return r;
     }
+    // The files are looked at on a thread of the server's own: what it serves once it has seen
+    // the change (or, when the change is to be ignored, once it has had time to look).
+    Reply GetOnceChanged(const std::string& path, const std::function<bool(const Reply&)>& changed) {
+        Reply r;
+        for (int i = 0; i < 500; ++i) {
+            r = Get(path);
+            if (changed(r)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return r;
+    }
+    void LetTheServerLook() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
     server::Config Served() {
         server::Config c = harness::TestConfig();
         c.mRedirectFile = Write("redirect.json", kRedirect);
@@ -152,24 +183,83 @@ TEST_F(Docs, ChangedFilesAreServedAndBrokenChangesIgnored) {
     // Same length, written at once: the bytes tell the change, not the file's time stamp.
     const std::string newer = R"({"GameVersion": "1.3", "GameVersion_ReSkin1": "1.2"})";
     Write("settings.json", newer);
-    Reply r = Get("/v1/settings", first);
+    Reply r = GetOnceChanged("/v1/settings", [&](const Reply& x) { return x.mBody == newer; });
     EXPECT_EQ(r.mStatus, 200);
     EXPECT_EQ(r.mBody, newer);
     const std::string second = r.Header("etag");
     EXPECT_NE(second, first);
+    EXPECT_EQ(Get("/v1/settings", first).mStatus, 200);
 
     for (const char* broken : {R"({"GameVersion_ReSkin1": 1.3})", "{", ""}) {
         SCOPED_TRACE(broken);
         Write("settings.json", broken);
+        LetTheServerLook();
         EXPECT_EQ(Get("/v1/settings").mBody, newer) << "the last good version stays";
         EXPECT_EQ(Get("/v1/settings", second).mStatus, 304);
     }
     fs::remove(mDir / "settings.json");
+    LetTheServerLook();
     EXPECT_EQ(Get("/v1/settings").mBody, newer);
     Write("settings.json", kSettings);
-    r = Get("/v1/settings");
+    r = GetOnceChanged("/v1/settings", [&](const Reply& x) { return x.mBody == kSettings; });
     EXPECT_EQ(r.mBody, kSettings);
     EXPECT_EQ(r.Header("etag"), first) << "the same bytes, the same tag";
+}
+
+// A FIFO would block whoever opens it until a writer comes, and a device or a folder is no
+// document: none of them is read, at start or later, and nothing waits on them.
+TEST_F(Docs, OnlyRegularFilesAreRead) {
+    const std::string fifo = (mDir / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Lets go of anything that still waits on the FIFO, so a failure here cannot hang the suite.
+    auto releaseFifo = [&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    };
+    fs::create_directories(mDir / "folder.json");
+    for (const std::string& file : {fifo, (mDir / "folder.json").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        server::Config c = harness::TestConfig();
+        c.mSettingsFile = file;
+        server::Server s(c);
+        auto started = std::async(std::launch::async, [&] {
+            std::string error;
+            bool ok = s.Start(error);
+            return std::pair{ok, error};
+        });
+        if (started.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the start waits on the file";
+            releaseFifo();
+        }
+        auto [ok, error] = started.get();
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("settings file: " + file + " is not a regular file"), std::string::npos) << error;
+    }
+
+    // Swapped in under a running server: the last good version and everything else go on.
+    StartServer(Served());
+    const std::string settings = (mDir / "settings.json").string();
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(settings);
+        if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+        else fs::create_directories(settings);
+        LetTheServerLook();
+        for (int i = 0; i < 6; ++i) { // twice round the three room threads
+            Reply r = Get("/v1/settings");
+            EXPECT_EQ(r.mStatus, 200);
+            EXPECT_EQ(r.mBody, kSettings);
+            EXPECT_EQ(Get("/healthz").mStatus, 200);
+            if (r.mStatus != 200) break;
+        }
+        if (std::string(kind) == "fifo") {
+            const int fd = ::open(settings.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+    }
+    fs::remove_all(settings);
+    Write("settings.json", kSettings + " ");
+    EXPECT_EQ(GetOnceChanged("/v1/settings", [&](const Reply& x) { return x.mBody != kSettings; }).mBody, kSettings + " ");
 }
 
 TEST_F(Docs, ChangesWaitForTheRecheckInterval) {

@@ -154,31 +154,89 @@ TEST_F(HostileTest, ANewMessageNeverJoinsAnOpenOne) {
     EXPECT_FALSE(p.mClosed);
 }
 
+// A masked client frame with a zero mask, so the payload travels as it is.
+std::string RawFrame(std::uint8_t op, const std::string& payload, bool fin = true) {
+    std::string frame(1, static_cast<char>((fin ? 0x80 : 0) | op));
+    if (payload.size() < 126) {
+        frame += static_cast<char>(0x80 | payload.size());
+    } else {
+        frame += static_cast<char>(0x80 | 127);
+        for (int i = 7; i >= 0; --i) frame += static_cast<char>((static_cast<std::uint64_t>(payload.size()) >> (i * 8)) & 0xFF);
+    }
+    frame += std::string(4, '\0');
+    return frame + payload;
+}
+
 TEST_F(HostileTest, AMessageTrickledByteByByteHasADeadline) {
     mServer->Stop();
     auto c = TestConfig();
     c.mFrameTimeoutMs = 600;
     c.mPingTimeoutMs = 60000; // so only the frame deadline can end it
     StartServer(c);
-    auto peers = Room(2, "trickle");
-    // A masked frame with a zero mask: the payload travels as it is.
-    const std::string payload = R"({"op":"ping","t":1})";
-    std::string frame = {'\x81', static_cast<char>(0x80 | payload.size()), 0, 0, 0, 0};
-    frame += payload;
-    // Sent whole within the deadline, in two parts, it is served.
-    peers[1]->Client().SendRaw(frame.substr(0, 9));
-    PumpFor(0.2);
-    peers[1]->Client().SendRaw(frame.substr(9));
-    EXPECT_EQ(Expect(*peers[1], "pong")["t"], 1);
-    // A byte every 150 ms: each one is a sign of life, but the message never arrives in time.
-    for (std::size_t i = 0; i < frame.size() && !peers[1]->mClosed; ++i) {
-        peers[1]->Client().SendRaw(frame.substr(i, 1));
-        PumpFor(0.15);
+    const std::string ping = R"({"op":"ping","t":1})";
+    // Sent whole within the deadline, in two parts, a message is served.
+    {
+        Peer& p = Connected();
+        const std::string frame = RawFrame(1, ping);
+        p.Client().SendRaw(frame.substr(0, 9));
+        PumpFor(0.2);
+        p.Client().SendRaw(frame.substr(9));
+        EXPECT_EQ(Expect(p, "pong")["t"], 1);
     }
-    EXPECT_TRUE(Pump([&] { return peers[1]->mClosed; }, 5));
-    EXPECT_FALSE(HasUnread(*peers[1], "pong"));
-    json left = Expect(*peers[0], "playerLeft");
-    EXPECT_EQ(left["cause"], "timeout");
+    // A byte every 150 ms: each one is a sign of life, but the message never arrives in time,
+    // whether its frame header came whole or not, and whatever frames it is cut into.
+    struct Case { const char* mWhat; std::string mStart; std::string mTrickled; };
+    const std::string head = R"({"op":"ping",)", tail = R"("t":1, "pad":"                    "})";
+    const Case cases[] = {
+        {"one final frame from its first byte", "", RawFrame(1, ping)},
+        {"one final frame after its whole header", RawFrame(1, ping).substr(0, 6), RawFrame(1, ping).substr(6)},
+        {"the final fragment after a whole first one", RawFrame(1, head, false) + RawFrame(0, tail).substr(0, 14),
+         RawFrame(0, tail).substr(14)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mWhat);
+        auto peers = Room(2, k.mWhat);
+        Peer& p = *peers[1];
+        p.Client().SendRaw(k.mStart);
+        for (std::size_t i = 0; i < k.mTrickled.size() && !p.mClosed; ++i) {
+            p.Client().SendRaw(k.mTrickled.substr(i, 1));
+            PumpFor(0.15);
+        }
+        EXPECT_TRUE(Pump([&] { return p.mClosed; }, 5));
+        EXPECT_FALSE(HasUnread(p, "pong"));
+        EXPECT_EQ(Expect(*peers[0], "playerLeft")["cause"], "timeout");
+    }
+}
+
+TEST_F(HostileTest, UnfinishedMessagesFromOneAddressShareABudget) {
+    mServer->Stop();
+    auto c = TestConfig();
+    c.mMaxFrameBytes = 1 << 20;
+    c.mMaxInputPerAddress = 1 << 20;
+    StartServer(c);
+    // Three connections from 127.0.0.1 each begin a message of 600 KiB and send 400 KiB of it:
+    // the third takes the address past its 1 MiB.
+    const std::string message = R"({"op":"ping","t":5,"pad":")" + std::string(600 * 1024, 'x') + "\"}";
+    const std::string frame = RawFrame(1, message);
+    std::vector<Peer*> peers;
+    for (int i = 0; i < 3; ++i) {
+        Peer& p = Connected();
+        p.Client().SendRaw(frame.substr(0, 400 * 1024));
+        EXPECT_TRUE(Pump([&] { return p.Client().QueuedBytes() == 0 || p.mClosed; }));
+        PumpFor(0.2);
+        peers.push_back(&p);
+    }
+    EXPECT_TRUE(Pump([&] { return peers[2]->mClosed; }));
+    EXPECT_NE(peers[2]->mCloseReason.find("1008"), std::string::npos) << peers[2]->mCloseReason;
+    EXPECT_EQ(Expect(*peers[2], "error")["code"], "frame_too_large");
+    // The others finish their messages and are served; what the closed one held is given back.
+    for (int i = 0; i < 2; ++i) {
+        peers[static_cast<std::size_t>(i)]->Client().SendRaw(frame.substr(400 * 1024));
+        EXPECT_EQ(Expect(*peers[static_cast<std::size_t>(i)], "pong")["t"], 5);
+    }
+    Peer& last = Connected();
+    last.Client().SendRaw(frame);
+    EXPECT_EQ(Expect(last, "pong")["t"], 5);
 }
 
 TEST_F(HostileTest, UpgradesNeedGetOverHttp11) {
@@ -199,6 +257,24 @@ TEST_F(HostileTest, UpgradesNeedGetOverHttp11) {
         }
     }
     EXPECT_NE(HttpRaw("GET /healthz HTTP/1.0\r\n\r\n").find("200 OK"), std::string::npos); // plain HTTP/1.0 stays fine
+}
+
+TEST_F(HostileTest, RequestsWhoseBodyLengthIsUnclearAreRefused) {
+    const std::string upgrade = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                "Sec-WebSocket-Version: 13\r\n";
+    struct Case { std::string mRequest; const char* mStatus; };
+    const Case cases[] = {
+        {"GET /healthz HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 200 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 200 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: xchunked\r\nContent-Length: 5\r\n\r\nhello", "HTTP/1.1 400 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET /healthz HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "HTTP/1.1 400 "},
+        {"GET /ws HTTP/1.1\r\n" + upgrade + "Transfer-Encoding: xchunked\r\nContent-Length: 2\r\n\r\n{}", "HTTP/1.1 400 "},
+    };
+    for (const Case& c : cases) {
+        std::string response = HttpRaw(c.mRequest);
+        EXPECT_EQ(response.rfind(c.mStatus, 0), 0u) << c.mRequest << ": " << response.substr(0, response.find('\r'));
+    }
 }
 
 TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
@@ -236,6 +312,33 @@ TEST_F(HostileTest, NamesAndPropertiesWithControlCharactersAreRefused) {
     EXPECT_EQ(Expect(host, "nicknameChanged")["nickname"], "Zoë 🎲");
     host.Send({{"op", "call"}, {"name", "OnSendChat"}, {"params", {"two\nlines"}}});
     EXPECT_EQ(Expect(host, "call")["params"][0], "two\nlines");
+}
+
+TEST_F(HostileTest, NamesThatHideOrReorderTheirTextAreRefused) {
+    Peer& host = Connected();
+    Create(host, "shown", 4);
+    const char* names[] = {
+        "Ann\u202Egpj.exe", // drawn as "Annexe.jpg"
+        "\u2066Ann\u2069", "Ann\u200F", "A\u200Bnn", "A\u200Dnn", "Ann\uFEFF", "Ann\u2060",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        host.Send({{"op", "setNickname"}, {"nickname", name}});
+        EXPECT_EQ(Expect(host, "error")["code"], "bad_request");
+        host.Send({{"op", "setProp"}, {"key", "Name"}, {"value", name}});
+        EXPECT_EQ(Expect(host, "error")["code"], "bad_request");
+        Peer& p = NewPeer();
+        p.Send({{"op", "connect"}, {"protocol", 1}, {"gameVersion", "v"}, {"nickname", name}});
+        EXPECT_EQ(Expect(p, "error")["code"], "bad_request");
+        Peer& q = Connected();
+        q.Send({{"op", "createRoom"}, {"name", name}, {"maxPlayers", 2}});
+        EXPECT_EQ(Expect(q, "createRoomFailed")["code"], "bad_request");
+    }
+    // Right-to-left names and emoji written with joiners are names like any other.
+    for (const char* name : {"\u05D3\u05E0\u05D4", "\U0001F468\u200D\U0001F469\u200D\U0001F467"}) {
+        host.Send({{"op", "setNickname"}, {"nickname", name}});
+        EXPECT_EQ(Expect(host, "nicknameChanged")["nickname"], name);
+    }
 }
 
 TEST_F(HostileTest, RefusalsAreAnsweredAtABoundedRateAndAFlooderIsClosed) {

@@ -1,6 +1,9 @@
 // Limits, bad input, keep-alive, slow consumers and shutdown.
 #include "Harness.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
@@ -223,7 +226,7 @@ TEST_F(LimitsTest, ShutdownTellsEveryMemberAndClosesTheSockets) {
     stopper.join();
 }
 
-// The binary: port 0 read back from its first line, SIGTERM, exit status 0.
+// The binary: port 0 read back from its first line, only the relay's libraries mapped, SIGTERM, exit status 0.
 TEST(ServerBinary, StopsGracefullyOnSigterm) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
@@ -257,6 +260,11 @@ TEST(ServerBinary, StopsGracefullyOnSigterm) {
     ASSERT_TRUE(pump([&] { return p.mOpen; }));
     p.Send({{"op", "connect"}, {"protocol", 1}, {"gameVersion", "v"}});
     ASSERT_TRUE(pump([&] { return p.FindUnread("connected") >= 0; }));
+    // The relay alone loads none of the backend's libraries (its module is loaded for --backend).
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    for (const char* library : {"tollaro-server-backend", "libsqlite3", "libpq", "libcrypto"})
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library;
     kill(pid, SIGTERM);
     EXPECT_TRUE(pump([&] { return p.FindUnread("disconnected") >= 0 && p.mClosed; }));
     int status = 0;

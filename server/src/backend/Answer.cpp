@@ -14,7 +14,7 @@ struct ErrorInfo {
 const ErrorInfo& Info(ApiError e) {
     static const ErrorInfo table[] = {
         {"bad_request", 400},          {"bad_json", 400},         {"body_too_large", 413},   {"request_timeout", 408},
-        {"not_found", 404},            {"method_not_allowed", 405},
+        {"not_found", 404},            {"method_not_allowed", 405}, {"not_implemented", 501},
         {"missing_ticket", 401},       {"invalid_ticket", 401},   {"ticket_expired", 401},   {"not_your_account", 403},
         {"unknown_player", 404},       {"unknown_statistic", 404}, {"no_account", 404},      {"bad_title_id", 400},
         {"unknown_title", 403},        {"bad_custom_id", 400},

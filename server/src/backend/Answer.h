@@ -7,7 +7,7 @@
 namespace server::backend {
 
 enum class ApiError : int {
-    BadRequest, BadJson, BodyTooLarge, RequestTimeout, NotFound, MethodNotAllowed,
+    BadRequest, BadJson, BodyTooLarge, RequestTimeout, NotFound, MethodNotAllowed, NotImplemented,
     MissingTicket, InvalidTicket, TicketExpired, NotYourAccount,
     UnknownPlayer, UnknownStatistic, NoAccount, BadTitle, UnknownTitle, BadCustomId,
     BadKey, KeyTooLong, TooManyKeys, BadValue, ValueTooLong, BadName, NameTooLong,

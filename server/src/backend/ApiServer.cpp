@@ -1,5 +1,7 @@
 #include "ApiServer.h"
 
+#include "Validation.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -55,6 +57,27 @@ public:
     }
 
 private:
+    // Between requests: the idle time for the next one to begin, then the request time from its
+    // first byte, so a request begun late in the idle time still gets the whole of it.
+    void AwaitRequest() {
+        if (mBuffer.size() > 0) return ReadRequest(mConfig.mRequestTimeoutMs); // sent before the answer went
+        const unsigned armed = ++mTimerArmed;
+        mTimer.expires_after(std::chrono::milliseconds(mConfig.mIdleTimeoutMs));
+        mTimer.async_wait([self = shared_from_this(), armed](beast::error_code ec) {
+            if (ec || armed != self->mTimerArmed) return;
+            self->mIdleOver = true;
+            self->mStream.socket().cancel(ec);
+        });
+        mIdleOver = false;
+        mStream.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+            ++self->mTimerArmed;
+            self->mTimer.cancel();
+            // An idle keep-alive connection that stays silent just closes.
+            if (ec || self->mIdleOver) return;
+            self->ReadRequest(self->mConfig.mRequestTimeoutMs);
+        });
+    }
+
     void ReadRequest(int timeoutMs) {
         mParser.emplace();
         mParser->header_limit(8192);
@@ -62,17 +85,43 @@ private:
         // Our own timer rather than the stream's deadline, which would close the socket before the
         // 408 could be sent: it only cancels the read.
         mTimedOut = false;
+        const unsigned armed = ++mTimerArmed;
         mTimer.expires_after(std::chrono::milliseconds(timeoutMs));
-        mTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (ec) return;
+        mTimer.async_wait([self = shared_from_this(), armed](beast::error_code ec) {
+            if (ec || armed != self->mTimerArmed) return;
             self->mTimedOut = true;
             self->mStream.socket().cancel(ec);
         });
-        http::async_read(mStream, mBuffer, *mParser,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
+        http::async_read_header(mStream, mBuffer, *mParser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+    }
+
+    // A body whose length the two sides could read differently is never read: the request is
+    // refused and the connection closed, so nothing after it can pass for a request of its own.
+    void OnHeader(beast::error_code ec) {
+        if (ec) return OnRead(ec);
+        const auto& req = mParser->get();
+        std::string codings;
+        bool present = false;
+        for (auto [it, end] = req.equal_range(http::field::transfer_encoding); it != end; ++it) {
+            if (present) codings += ", ";
+            codings += std::string_view(it->value().data(), it->value().size());
+            present = true;
+        }
+        const int refusal = FramingRefusal(present, codings, req.count(http::field::content_length) > 0, static_cast<int>(req.version()));
+        if (refusal) {
+            ++mTimerArmed;
+            mTimer.cancel();
+            mKeepAlive = false;
+            mVersion = req.version();
+            if (refusal == 501) return Send(Error(ApiError::NotImplemented, "the only transfer coding served is chunked"));
+            return Send(Error(ApiError::BadRequest, "the body's length is not clear (Transfer-Encoding)"));
+        }
+        http::async_read(mStream, mBuffer, *mParser, [self = shared_from_this()](beast::error_code e, std::size_t) { self->OnRead(e); });
     }
 
     void OnRead(beast::error_code ec) {
+        ++mTimerArmed;
         mTimer.cancel();
         if (ec == http::error::body_limit) {
             mKeepAlive = false;
@@ -122,7 +171,9 @@ private:
         http::async_write(mStream, mResponse, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return;
             if (!self->mKeepAlive) return self->Linger();
-            self->ReadRequest(self->mConfig.mIdleTimeoutMs);
+            // The write's deadline would otherwise cut the idle time that follows.
+            self->mStream.expires_never();
+            self->AwaitRequest();
         });
     }
 
@@ -142,7 +193,9 @@ private:
 
     beast::tcp_stream mStream;
     asio::steady_timer mTimer;
+    unsigned mTimerArmed = 0; // a timer that fires after it was re-armed or its wait ended does nothing
     bool mTimedOut = false;
+    bool mIdleOver = false;
     const BackendConfig& mConfig;
     BackendApi& mApi;
     BackendMetrics& mMetrics;

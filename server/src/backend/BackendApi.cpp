@@ -49,9 +49,7 @@ BackendApi::BackendApi(const BackendConfig& config, StoreRunner& store, BackendM
       mAddressLimit(config.mAddressRate, config.mAddressBurst), mLoginLimit(config.mLoginRate, config.mLoginBurst),
       mPlayerLimit(config.mPlayerRate, config.mPlayerBurst) {}
 
-bool BackendApi::Owns(std::string_view path) {
-    return path == "/v1/login" || path.rfind("/v1/players/", 0) == 0 || path.rfind("/v1/leaderboards/", 0) == 0;
-}
+bool BackendApi::Owns(std::string_view path) { return OwnsPath(path); }
 
 bool BackendApi::KnownStatistic(std::string_view name) const {
     return std::find(mStatistics.begin(), mStatistics.end(), name) != mStatistics.end();
@@ -221,7 +219,8 @@ void BackendApi::WriteData(const ApiRequest& r, const std::string& playerId, con
         if (value.find('\0') != std::string::npos) return reply(Error(ApiError::BadValue, "values may not hold U+0000"));
         if (key == kDisplayNameKey) {
             value = std::string(TrimSpaces(value));
-            if (HasControl(value)) return reply(Error(ApiError::BadName, "names may not hold control characters"));
+            if (Unshowable(value))
+                return reply(Error(ApiError::BadName, "names may not hold control, invisible or direction-changing characters"));
             if (CodePoints(value) > static_cast<std::size_t>(mConfig.mMaxNameLength))
                 return reply(Error(ApiError::NameTooLong, "names are at most " + std::to_string(mConfig.mMaxNameLength) + " characters"));
         } else if (CodePoints(value) > static_cast<std::size_t>(mConfig.mMaxValueLength)) {

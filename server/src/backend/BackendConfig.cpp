@@ -4,6 +4,10 @@
 
 namespace server::backend {
 
+bool OwnsPath(std::string_view path) {
+    return path == "/v1/login" || path.rfind("/v1/players/", 0) == 0 || path.rfind("/v1/leaderboards/", 0) == 0;
+}
+
 std::vector<std::string> StatisticNames(const BackendConfig& config) {
     std::vector<std::string> names;
     std::stringstream in(config.mStatistics);

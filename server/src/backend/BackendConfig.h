@@ -2,6 +2,7 @@
 // Settings of the backend role (accounts, user data, statistics, leaderboards). They are part of
 // the server's Config and read the same way: a flag, a TOLLARO_* variable, or the default here.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace server::backend {
@@ -43,6 +44,9 @@ struct BackendConfig {
     int mIdleTimeoutMs = 15000;        // keep-alive connection with no request
     int mRequestTimeoutMs = 10000;     // time to send one whole request
 };
+
+// Whether a request path is the backend's (the relay hands such requests over).
+bool OwnsPath(std::string_view path);
 
 // The statistics of mStatistics, in order; empty entries dropped.
 std::vector<std::string> StatisticNames(const BackendConfig& config);

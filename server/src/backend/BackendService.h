@@ -3,6 +3,7 @@
 // The relay hands it every request whose path it owns (BackendApi::Owns).
 #include "BackendConfig.h"
 #include "BackendMetrics.h"
+#include "BackendRole.h"
 
 #include <functional>
 #include <memory>
@@ -14,24 +15,24 @@ class ApiServer;
 class BackendApi;
 class StoreRunner;
 
-class BackendService {
+class BackendService : public BackendRole {
 public:
     explicit BackendService(BackendConfig config);
-    ~BackendService();
+    ~BackendService() override;
     BackendService(const BackendService&) = delete;
     BackendService& operator=(const BackendService&) = delete;
 
     // Opens (creating and migrating) the database and starts the threads; false with a message.
-    bool Start(std::string& error);
+    bool Start(std::string& error) override;
     // Answers what the database already took, then closes everything.
-    void Stop();
+    void Stop() override;
 
     static bool Owns(std::string_view path);
-    void Adopt(int fd, bool v6, std::string address, std::string head, bool refused, std::function<void()> release);
+    void Adopt(int fd, bool v6, std::string address, std::string head, bool refused, std::function<void()> release) override;
 
-    std::string RenderMetrics() const { return mMetrics.Render(); }
+    std::string RenderMetrics() const override { return mMetrics.Render(); }
     // For the start-up line: "sqlite FILE" or "postgresql" (the URI may hold a password).
-    std::string Describe() const;
+    std::string Describe() const override;
 
 private:
     BackendConfig mConfig;

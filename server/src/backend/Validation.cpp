@@ -1,5 +1,6 @@
 #include "Validation.h"
 
+#include <cctype>
 #include <cstdint>
 
 namespace server::backend {
@@ -50,6 +51,51 @@ bool HasControl(std::string_view utf8) {
     return false;
 }
 
+namespace {
+
+// The code point at `i` of valid UTF-8, and its length; a stray byte reads as itself.
+std::uint32_t CodePointAt(std::string_view s, std::size_t i, std::size_t& length) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (length == 1 || i + length > s.size()) {
+        length = 1;
+        return c;
+    }
+    std::uint32_t cp = c & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+bool Hidden(std::uint32_t cp) {
+    if (cp < 0x00AD) return false;
+    return cp == 0x00AD || cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 || cp == 0x17B4 || cp == 0x17B5 ||
+           (cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x206F) || cp == 0x3164 || cp == 0xFEFF || cp == 0xFFA0 ||
+           (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+// Pictographs and the variation selector that asks for the emoji form.
+bool Emoji(std::uint32_t cp) { return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || cp == 0xFE0F; }
+
+} // namespace
+
+bool HasHiddenText(std::string_view utf8) {
+    std::uint32_t before = 0;
+    for (std::size_t i = 0, length = 0; i < utf8.size(); i += length) {
+        const std::uint32_t cp = CodePointAt(utf8, i, length);
+        if (cp == 0x200D && Emoji(before) && i + length < utf8.size()) {
+            std::size_t next = 0;
+            if (Emoji(CodePointAt(utf8, i + length, next))) {
+                before = cp;
+                continue;
+            }
+        }
+        if (Hidden(cp)) return true;
+        before = cp;
+    }
+    return false;
+}
+
 std::string_view TrimSpaces(std::string_view text) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && space(text.front())) text.remove_prefix(1);
@@ -84,6 +130,27 @@ bool IsTicketShape(std::string_view ticket) {
     for (char c : ticket)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
     return true;
+}
+
+int FramingRefusal(bool hasTransferEncoding, std::string_view transferEncoding, bool hasContentLength, int httpVersion) {
+    if (!hasTransferEncoding) return 0;
+    if (hasContentLength || httpVersion < 11) return 400;
+    std::vector<std::string> codings;
+    while (!transferEncoding.empty()) {
+        const auto comma = transferEncoding.find(',');
+        std::string_view item = TrimSpaces(transferEncoding.substr(0, comma));
+        if (!item.empty()) {
+            std::string coding(item);
+            for (char& c : coding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            codings.push_back(std::move(coding));
+        }
+        if (comma == std::string_view::npos) break;
+        transferEncoding.remove_prefix(comma + 1);
+    }
+    if (codings.empty() || codings.back() != "chunked") return 400;
+    for (std::size_t i = 0; i + 1 < codings.size(); ++i)
+        if (codings[i] == "chunked") return 400;
+    return codings.size() == 1 ? 0 : 501;
 }
 
 std::optional<std::string> PercentDecode(std::string_view text, bool plusIsSpace) {
