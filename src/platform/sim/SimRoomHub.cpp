@@ -158,6 +158,10 @@ void SimRoomHub::CloseLink(Device& d) {
     d.mInbox.clear();
 }
 
+void SimRoomHub::SendRaw(const RoomService& device, std::string text) {
+    if (Device* d = Find(device); d && d->mOpen) OnSend(*d, std::move(text), false);
+}
+
 void SimRoomHub::Drop(const RoomService& device) {
     Device* d = Find(device);
     if (!d || !d->mOpen) return;

@@ -45,6 +45,10 @@ public:
     void Tick(double dt);
     void RunFor(double seconds, double dt = 1.0 / 60.0);
 
+    // A request as the device's connection would carry it, whatever the device's client would send
+    // (tests play a modified client with it).
+    void SendRaw(const RoomService& device, std::string text);
+
     // The device's connection breaks: it is told at once, the room after the usual delay.
     void Drop(const RoomService& device);
 
