@@ -282,7 +282,8 @@ void RoomClient::CallStartMatch() {
         ReopenRoom();
         return;
     }
-    Send("StartMatch", {}, platform::CallTarget::All());
+    // Marked as the match's start: the relay fixes the seats and keeps the calls from here.
+    mRooms->SendCallWith("StartMatch", {}, platform::CallTarget::All(), platform::CallOptions{false, true});
 }
 
 void RoomClient::FetchAllPlayers() {
@@ -363,7 +364,8 @@ void RoomClient::StartMatch() {
         seats[i].mPicture = mSeatProfiles[i].photo;
     }
     if (!mGame.OnlineMatchFound(seats)) return;
-    if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
+    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
+    else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
 }
 
@@ -477,7 +479,7 @@ void RoomClient::ForceStartMatch() {
 
 void RoomClient::ForceCallStartMatch() {
     if (IsInRoom() && IsMasterClient()) {
-        Send("StartMatch", {}, platform::CallTarget::All());
+        mRooms->SendCallWith("StartMatch", {}, platform::CallTarget::All(), platform::CallOptions{false, true});
     } else if (!IsInRoom() && mRooms) {
         SetOfflineMode();
         StartMatch();
@@ -492,6 +494,12 @@ void RoomClient::SendAction(const GameAction& action) {
     params.reserve(fields.size());
     for (const CallField& f : fields) params.push_back(ToValue(f));
     const bool queued = IsQueued(action);
+    if (std::holds_alternative<Calls::OnRollDice>(action) && RelayDeals()) {
+        // No dice of our own: the relay draws the value they come from as it orders the call.
+        params = {0, 0, !mGame.mJailSkipDouble};
+        mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
+        return;
+    }
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
@@ -514,8 +522,34 @@ CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
     return s;
 }
 
-void RoomClient::OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) {
-    const CallSender sender = SenderOf(senderActor, senderWasMaster);
+bool RoomClient::RelayDeals() const { return mRooms && !mRooms->IsOfflineMode() && IsInRoom(); }
+
+std::pair<int, int> RoomClient::DiceOf(std::uint64_t rand) {
+    platform::RelayedRandom stream(rand);
+    const int d1 = stream.Range(1, 7);
+    const int d2 = stream.Range(1, 7);
+    return {d1, d2};
+}
+
+void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
+    const std::string& name = call.mName;
+    const CallSender sender = SenderOf(call.mSender, call.mFromMaster);
+    platform::CallParams params = call.mParams;
+    if (name == "OnRollDice" && !mRooms->IsOfflineMode()) {
+        // Online the dice are the relay's: a roll that brings its own is forged, and one the
+        // relay drew no value for cannot be played alike everywhere.
+        std::vector<CallField> sent;
+        for (const platform::RoomValue& v : params) sent.push_back(ToField(v));
+        const std::string asSent = CallTextOf(name, sent);
+        const int* d1 = IntAt(params, 0);
+        const int* d2 = IntAt(params, 1);
+        if (!call.mRand) return Refuse(asSent, "a roll online takes its dice from the relay");
+        if (params.size() != 3 || !d1 || !d2 || *d1 != 0 || *d2 != 0) return Refuse(asSent, "a roll brought dice of its own");
+        const bool* doublesCount = std::get_if<bool>(&params[2]);
+        if (!doublesCount) return Refuse(asSent, "its fields are not of the call's types");
+        const auto [r1, r2] = DiceOf(*call.mRand);
+        params = {r1, r2, r1 == r2 && *doublesCount};
+    }
     if (name == kShareDigest) {
         const int* turn = IntAt(params, 0);
         const std::string* digest = StringAt(params, 1);
@@ -532,9 +566,15 @@ void RoomClient::OnCall(const std::string& name, const platform::CallParams& par
     // "True,True" for a flag, and the comma inside it) makes a text that may read, but not back
     // into what arrived.
     if (parsed.Ok() && CallFieldsOf(*parsed.mValue) != fields) return Refuse(text, "its fields are not of the call's types");
-    if (parsed.Ok() && !IsQueued(*parsed.mValue)) return OnImmediateCall(*parsed.mValue, sender);
+    if (parsed.Ok() && !IsQueued(*parsed.mValue)) {
+        // The deck order is the relay's to deal online: a master's order would tell its device
+        // every card to come, and could be sent again mid-match.
+        if (std::holds_alternative<Calls::SendShuffleLists>(*parsed.mValue) && RelayDeals())
+            return Refuse(text, "the relay deals the cards online");
+        return OnImmediateCall(*parsed.mValue, sender);
+    }
     // Anything else waits its turn, and is judged when it reaches the head.
-    EnqueueCall(std::move(text), sender);
+    EnqueueCall(std::move(text), sender, call.mRand);
 }
 
 void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sender) {
@@ -555,9 +595,9 @@ void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sen
 
 // ---- the queue ------------------------------------------------------------------------------
 
-void RoomClient::EnqueueCall(std::string call, CallSender sender) {
+void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand) {
     Log("EnqueueCall : " + call + "; QueueCount : " + std::to_string(mCallQueue.size()), Debugger::Queue);
-    mCallQueue.push_back({std::move(call), sender});
+    mCallQueue.push_back({std::move(call), sender, rand});
     if (mCallQueue.size() == 1) PlayQueue();
 }
 
@@ -626,6 +666,13 @@ void RoomClient::PlayHead() {
         return done();
     }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
+    if (head.mRand && mGame.mCardManager) {
+        // What the call starts draws from the rest of its value's stream: the cards it leads to.
+        auto dealer = std::make_unique<platform::RelayedRandom>(*head.mRand);
+        dealer->Range(1, 7);
+        dealer->Range(1, 7);
+        mGame.mCardManager->SetDealer(std::move(dealer));
+    }
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
     if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));

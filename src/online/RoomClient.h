@@ -37,6 +37,7 @@ public:
     struct QueuedCall {
         std::string mText;
         Quarn::Vexil::Tollaro::CallSender mSender;
+        std::optional<std::uint64_t> mRand; // the relay's value, for the chance the call starts
     };
 
     static constexpr const char* kGameVersion = "TollaroSkin_v1.1_RC";
@@ -88,7 +89,11 @@ public:
     std::optional<platform::RoomValue> GetCustomProperties(const std::string& key, const platform::RoomMember& member) const;
 
     // The call queue.
-    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender);
+    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender, std::optional<std::uint64_t> rand = std::nullopt);
+    // Whether the relay deals this match's chance: a real room, not the stand-ins' fallback.
+    bool RelayDeals() const;
+    // The dice of a relayed value, as every device derives them (the first two draws of its stream).
+    static std::pair<int, int> DiceOf(std::uint64_t rand);
     void PlayQueue();
 
     std::vector<std::string> mExecutedQueueList;
@@ -118,7 +123,7 @@ public:
     void OnJoinRandomFailed(platform::RoomError, const std::string& message) override;
     void OnPlayerEntered(const platform::RoomMember& member) override;
     void OnMasterClientSwitched(const platform::RoomMember& newMaster) override;
-    void OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) override;
+    void OnRelayedCall(const platform::RelayedCall& call) override;
     void OnDisconnected(platform::DisconnectCause cause) override;
 
 private:

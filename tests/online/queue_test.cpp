@@ -47,11 +47,12 @@ TEST_F(QueueTest, ARollPlaysFromTheQueueOnEveryDeviceTheRollerIncluded) {
     StartTwo();
     ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
     Dev(0).Room().SendAction(Calls::OnRollDice{4, 4, true});
-    // Not played at the press: only when it comes back.
+    // Not played at the press: only when it comes back, with the dice of the relay's value.
     EXPECT_TRUE(Dev(0).mCalls.empty());
     ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
-    EXPECT_EQ(Dev(0).mCalls[0], "OnRollDice,4,4,True");
-    EXPECT_TRUE(Dev(1).Logged("EnqueueCall : OnRollDice,4,4,True; QueueCount : 0"));
+    const std::string played = Dev(0).mCalls[0];
+    EXPECT_EQ(Dev(1).mCalls[0], played);
+    EXPECT_TRUE(Dev(1).Logged("EnqueueCall : " + played + "; QueueCount : 0"));
     Run(5);
     ExpectInStep();
     EXPECT_EQ(Dev(0).Game().GetPlayer(0).mPiece->GetTileID(), Dev(1).Game().GetPlayer(0).mPiece->GetTileID());
@@ -67,7 +68,7 @@ TEST_F(QueueTest, CallsForAnotherDevicesSeatAreRefusedEverywhere) {
         platform::CallParams params;
     };
     const Forged forged[] = {
-        {"OnRollDice", {6, 6, true}},       // seat 0 is active, device 1 is seat 1
+        {"OnRollDice", {6, 6, true}},       // dice of its own, and seat 0 is active: device 1 is seat 1
         {"OnEndTurn", {false, false}},
         {"OnPayJail100Fine", {0}},
         {"OnMortgageCard", {1, 0}},
@@ -183,7 +184,7 @@ TEST_F(QueueTest, MalformedAndOutOfRangeCallsAreLoggedAndCompleted) {
     };
     const Bad bad[] = {
         {"NoSuchCall", {1}, "NoSuchCall,1"},
-        {"OnRollDice", {9, 1, false}, "OnRollDice,9,1,False"},          // a die of 9
+        {"OnRollDice", {9, 1, false}, "OnRollDice,9,1,False"},          // dice of its own, one of 9
         {"OnBuySite", {77}, "OnBuySite,77"},                             // no square 77
         {"OnMortgageCard", {1, 8}, "OnMortgageCard,1,8"},                // no seat 8
         {"OnEndTurn", {std::string("True,True")}, "OnEndTurn,True,True"}, // a comma inside a field
@@ -214,7 +215,7 @@ TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
     const MatchState before = Dev(1).Game().CaptureState();
     Dev(0).Room().SendAction(Calls::OnRollDice{2, 3, false});
     Run(1);
-    EXPECT_TRUE(Refused(1, "OnRollDice,2,3,False"));
+    EXPECT_TRUE(Refused(1, "OnRollDice,"));
     EXPECT_EQ(Dev(1).Game().CaptureState(), before);
     EXPECT_EQ(QueueSize(1), 0u);
 }

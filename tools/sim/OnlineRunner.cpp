@@ -62,6 +62,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     // before it lets virtual time move on.
     platform::sim::SimRoomHub hub(0);
     hub.SetServicesDevices(false);
+    hub.SetSeed(platform::StreamSeed(options.mSeed, static_cast<std::uint32_t>(RandomPurpose::Dice))); // the relay's values
     auto delays = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     const int lowMs = static_cast<int>(std::lround(options.mDelayMin * 1000));
     const int highMs = std::max(lowMs, static_cast<int>(std::lround(options.mDelayMax * 1000)));
