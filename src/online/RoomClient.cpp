@@ -500,6 +500,10 @@ void RoomClient::SendAction(const GameAction& action) {
         mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
         return;
     }
+    if (std::holds_alternative<Calls::OnDrawFortune>(action) && RelayDeals()) {
+        mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
+        return;
+    }
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
@@ -550,6 +554,9 @@ void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
         const auto [r1, r2] = DiceOf(*call.mRand);
         params = {r1, r2, r1 == r2 && *doublesCount};
     }
+    // The choice of a Fortune card in place of a fine is a draw of its own: its card must not
+    // follow from a value the chooser already knew.
+    if (name == "OnDrawFortune" && !mRooms->IsOfflineMode() && !call.mRand) return Refuse(name, "a draw online takes its card from the relay");
     if (name == kShareDigest) {
         const int* turn = IntAt(params, 0);
         const std::string* digest = StringAt(params, 1);
