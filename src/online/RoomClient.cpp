@@ -561,7 +561,7 @@ void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
         const int* turn = IntAt(params, 0);
         const std::string* digest = StringAt(params, 1);
         if (params.size() != 2 || !turn || !digest) return Refuse(name, "a digest call takes a turn number and a digest");
-        return OnDigest(*turn, *digest, sender);
+        return OnDigest(*turn, *digest, call.mSender, sender);
     }
     std::vector<CallField> fields;
     fields.reserve(params.size());
@@ -719,24 +719,47 @@ void RoomClient::OnEndOfTurnPlayed() {
     CompareDigests(turn);
 }
 
-void RoomClient::OnDigest(int turn, const std::string& digest, const CallSender& sender) {
-    if (!sender.mWasMaster || sender.mIsOwn) return; // only the master's word counts
-    mMasterDigests[turn] = digest;
-    while (mMasterDigests.size() > kDigestsKept) mMasterDigests.erase(mMasterDigests.begin());
+void RoomClient::OnDigest(int turn, const std::string& digest, int actor, const CallSender& sender) {
+    if (sender.mIsOwn) return;
+    mPeerDigests[turn][actor] = {digest, sender.mWasMaster};
+    while (mPeerDigests.size() > kDigestsKept) mPeerDigests.erase(mPeerDigests.begin());
     CompareDigests(turn);
 }
 
+// The devices' digests of one end of turn are judged by the majority: the device that differs
+// from most reports it, so one false digest (a modified master's) puts up no notice elsewhere.
+// With no majority among them all (two devices that differ, say), the master's word decides.
 void RoomClient::CompareDigests(int turn) {
     const auto own = mOwnDigests.find(turn);
-    const auto master = mMasterDigests.find(turn);
-    if (own == mOwnDigests.end() || master == mMasterDigests.end()) return;
+    const auto peers = mPeerDigests.find(turn);
+    if (own == mOwnDigests.end() || peers == mPeerDigests.end()) return;
     const std::string ownDigest = own->second;
-    const std::string masterDigest = master->second;
-    mMasterDigests.erase(master);
-    if (ownDigest == masterDigest) return;
+    std::size_t devices = 0;
+    if (mRooms && IsInRoom())
+        for (const platform::RoomMember& m : mRooms->GetMembers()) devices += m.mSuspended ? 0 : 1;
+    std::map<std::string, std::size_t> votes{{ownDigest, 1}};
+    std::string masterDigest;
+    for (const auto& [actor, d] : peers->second) {
+        ++votes[d.first];
+        if (d.second) masterDigest = d.first;
+    }
+    std::string judged;
+    for (const auto& [digest, count] : votes)
+        if (2 * count > devices) judged = digest;
+    if (judged.empty()) {
+        if (peers->second.size() + 1 < devices) return; // more to come
+        if (masterDigest.empty()) {
+            mPeerDigests.erase(peers);
+            return;
+        }
+        judged = masterDigest;
+    }
+    mPeerDigests.erase(peers);
+    if (ownDigest == judged) return;
+    const std::string masterDigestShown = masterDigest.empty() ? judged : masterDigest;
     ++mDesyncs;
-    std::string report = "Desync at end of turn " + std::to_string(turn) + ": this device " + ownDigest + ", the master " + masterDigest +
-                         "; last calls:";
+    std::string report = "Desync at end of turn " + std::to_string(turn) + ": this device " + ownDigest + ", the others " + judged +
+                         " (the master " + masterDigestShown + "); last calls:";
     const std::size_t from = mExecutedQueueList.size() > kReportCalls ? mExecutedQueueList.size() - kReportCalls : 0;
     for (std::size_t i = from; i < mExecutedQueueList.size(); ++i) report += " " + mExecutedQueueList[i] + ";";
     Log(report, Debugger::Queue);

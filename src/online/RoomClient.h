@@ -144,7 +144,7 @@ private:
     Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
     void OnQueuedCallComplete(std::uint64_t head);
     void OnEndOfTurnPlayed();
-    void OnDigest(int turn, const std::string& digest, const Quarn::Vexil::Tollaro::CallSender& sender);
+    void OnDigest(int turn, const std::string& digest, int actor, const Quarn::Vexil::Tollaro::CallSender& sender);
     void CompareDigests(int turn);
 
     SceneContext& mCtx;
@@ -160,6 +160,7 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     int mEndTurns = 0;
     std::map<int, std::string> mOwnDigests;
-    std::map<int, std::string> mMasterDigests;
+    // The other devices' digests by end of turn and member: (digest, sent as the master).
+    std::map<int, std::map<int, std::pair<std::string, bool>>> mPeerDigests;
     int mDesyncs = 0;
 };

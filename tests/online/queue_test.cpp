@@ -280,6 +280,25 @@ TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
     EXPECT_GT(Dev(1).Room().DesyncCount(), 0);
 }
 
+// With three devices the majority judges: a master whose match parted (or that sends a false
+// digest) is the one that reports it, and the others put up no notice on its word.
+TEST_F(QueueTest, TheDeviceThatPartsFromTheMajorityReportsNotTheOthers) {
+    for (int i = 0; i < 3; ++i) AddDevice();
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    ASSERT_TRUE(Dev(0).Room().IsMasterClient());
+    mAutoplay = true;
+    Run(10);
+    Dev(0).Game().GetPlayer(1).mMoney += 1;
+    Run(60);
+    EXPECT_TRUE(Dev(0).mPages.Has("ShowDesyncNotice"));
+    EXPECT_TRUE(Dev(0).Logged("Desync at end of turn"));
+    for (int d = 1; d < 3; ++d) {
+        EXPECT_FALSE(Dev(d).mPages.Has("ShowDesyncNotice")) << d;
+        EXPECT_EQ(Dev(d).Room().DesyncCount(), 0) << d;
+    }
+}
+
 // The person at a device plays its own seat alone: nothing before the room starts the match,
 // nothing while the other seat acts, and none of its presses is ever refused for the wrong seat.
 TEST_F(QueueTest, EachDevicesPersonPressesOnlyForItsOwnSeat) {
