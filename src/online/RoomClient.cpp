@@ -130,6 +130,10 @@ int RoomClient::MemberCount() const { return IsInRoom() ? static_cast<int>(mRoom
 bool RoomClient::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
 
 void RoomClient::OnConnected() {
+    if (mReconnecting) {
+        if (const auto ticket = mRooms->Ticket()) mRooms->Rejoin(*ticket);
+        return;
+    }
     if (mSwitchingOffline || mRooms->IsInRoom()) return;
     mRooms->JoinLobby();
 }
@@ -242,8 +246,81 @@ void RoomClient::OnPlayerEntered(const platform::RoomMember& member) {
 
 void RoomClient::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
 
+bool RoomClient::InRelayedMatch() const {
+    return mRooms && !mRooms->IsOfflineMode() && mGame.IsOnlineMultiplayer() && !mGame.IsPreGame() && !mGame.IsMatchOver();
+}
+
+void RoomClient::ScheduleReconnect() {
+    const double wait = std::min(kLongestRetrySeconds, kFirstRetrySeconds * static_cast<double>(1 << std::min(mReconnectAttempts, 5)));
+    if (mReconnectWaited + wait > kRejoinGraceSeconds) return GiveUpReconnecting("the seat's grace is over");
+    mReconnectWaited += wait;
+    ++mReconnectAttempts;
+    std::weak_ptr<bool> alive = mAlive;
+    Invoke("Reconnect", wait, [this, alive] {
+        if (alive.expired() || !mReconnecting || !mRooms) return;
+        EnsureService();
+        if (mRooms->State() == platform::ConnectionState::Disconnected) mRooms->Connect(GameVersion);
+    });
+}
+
+void RoomClient::GiveUpReconnecting(const std::string& why) {
+    Log("Reconnecting given up: " + why, Debugger::Room);
+    mReconnecting = false;
+    if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+    if (mGame.mOnlinePages) {
+        mGame.mOnlinePages->ShowReconnecting(false);
+        mGame.mOnlinePages->OnLostConnection();
+    }
+}
+
+void RoomClient::OnRejoined() {
+    Log("Rejoined after " + std::to_string(mReconnectAttempts) + " attempts", Debugger::Room);
+    mReconnecting = false;
+    ++mRejoins;
+    mGame.SetMasterClient(mRooms->IsMasterClient());
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
+    // The calls missed come next, through the queue like any other.
+}
+
+void RoomClient::OnRejoinFailed(platform::RoomError error, const std::string& message) {
+    if (!mReconnecting) return;
+    GiveUpReconnecting(std::string(platform::ToString(error)) + ": " + message);
+}
+
+int RoomClient::SeatOfMember(const platform::RoomMember& member) const {
+    const auto it = member.mProps.find("PlayerID");
+    const int* seat = it == member.mProps.end() ? nullptr : std::get_if<int>(&it->second);
+    return seat ? *seat : -1;
+}
+
+void RoomClient::OnMemberSuspended(const platform::RoomMember& member) {
+    Log("Member " + std::to_string(member.mActorNumber) + " is away", Debugger::Room);
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowSeatReconnecting(SeatOfMember(member), true);
+}
+
+void RoomClient::OnMemberResumed(const platform::RoomMember& member) {
+    Log("Member " + std::to_string(member.mActorNumber) + " is back", Debugger::Room);
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowSeatReconnecting(SeatOfMember(member), false);
+}
+
 void RoomClient::OnDisconnected(platform::DisconnectCause cause) {
     Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::Room);
+    // A connection lost in the match: the relay holds the seat, and the device goes back to it.
+    if (cause != platform::DisconnectCause::ClientRequest && !mSwitchingOffline && (mReconnecting || InRelayedMatch()) &&
+        mRooms->Ticket()) {
+        if (!mReconnecting) {
+            mReconnecting = true;
+            mReconnectAttempts = 0;
+            mReconnectWaited = 0;
+            if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(true);
+            // However the attempts go (one may hang on a dead network), the grace ends them.
+            std::weak_ptr<bool> alive = mAlive;
+            Invoke("ReconnectDeadline", kRejoinGraceSeconds, [this, alive] {
+                if (!alive.expired() && mReconnecting) GiveUpReconnecting("no way back within the grace");
+            });
+        }
+        return ScheduleReconnect();
+    }
     if (cause == platform::DisconnectCause::ClientRequest || mSwitchingOffline) return;
     // Departures during the match are handled elsewhere; before it, the player goes back to the title.
     if (mGame.IsPreGame() && mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();

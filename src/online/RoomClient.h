@@ -125,9 +125,25 @@ public:
     void OnMasterClientSwitched(const platform::RoomMember& newMaster) override;
     void OnRelayedCall(const platform::RelayedCall& call) override;
     void OnDisconnected(platform::DisconnectCause cause) override;
+    void OnRejoined() override;
+    void OnRejoinFailed(platform::RoomError, const std::string& message) override;
+    void OnMemberSuspended(const platform::RoomMember& member) override;
+    void OnMemberResumed(const platform::RoomMember& member) override;
+
+    // Coming back after a lost connection: tries with growing waits for as long as the relay holds
+    // the seat, then gives the match up.
+    static constexpr double kRejoinGraceSeconds = 90;
+    static constexpr double kFirstRetrySeconds = 0.5;
+    static constexpr double kLongestRetrySeconds = 8;
+    bool IsReconnecting() const { return mReconnecting; }
+    int Rejoins() const { return mRejoins; }
 
 private:
     void Log(const std::string& line, const platform::ui::Color& channel) const;
+    bool InRelayedMatch() const;
+    void ScheduleReconnect();
+    void GiveUpReconnecting(const std::string& why);
+    int SeatOfMember(const platform::RoomMember& member) const;
     void Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target);
     void JoinRandom();
     platform::RoomOptions RandomRoomOptions() const;
@@ -163,4 +179,8 @@ private:
     // The other devices' digests by end of turn and member: (digest, sent as the master).
     std::map<int, std::map<int, std::pair<std::string, bool>>> mPeerDigests;
     int mDesyncs = 0;
+    bool mReconnecting = false;
+    int mReconnectAttempts = 0;
+    double mReconnectWaited = 0;
+    int mRejoins = 0;
 };

@@ -41,6 +41,8 @@ public:
     void OnNoInternet() override { Add("OnNoInternet"); }
     void OnLostConnection() override { Add("OnLostConnection"); }
     void ShowDesyncNotice() override { Add("ShowDesyncNotice"); }
+    void ShowReconnecting(bool shown) override { Add(shown ? "ShowReconnecting" : "HideReconnecting"); }
+    void ShowSeatReconnecting(int seat, bool away) override { Add((away ? "SeatAway:" : "SeatBack:") + std::to_string(seat)); }
 
     bool Has(const std::string& event) const;
     std::vector<std::string> mEvents;

@@ -1,0 +1,71 @@
+// A device whose connection is lost in the match goes back to its seat: the relay holds it, the
+// others see it away, and the calls it missed play through its queue before live ones.
+#include "RoomFixture.h"
+
+#include "online/RoomClient.h"
+#include "rules/GameManager.h"
+
+#include <algorithm>
+
+namespace {
+
+class RejoinTest : public RoomFixture {
+protected:
+    void StartThree() {
+        for (int i = 0; i < 3; ++i) AddDevice();
+        Meet(3);
+        ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+        mAutoplay = true;
+        Run(10);
+    }
+    int Seen(int device, const std::string& event) {
+        const auto& e = Dev(device).mPages.mEvents;
+        return static_cast<int>(std::count(e.begin(), e.end(), event));
+    }
+};
+
+TEST_F(RejoinTest, ALostDeviceComesBackAndTheMatchGoesOnInStep) {
+    StartThree();
+    ASSERT_FALSE(Dev(0).Game().IsMatchOver());
+    const std::size_t before = Dev(0).mCalls.size();
+    mHub.Drop(Rooms(1));
+    EXPECT_TRUE(Dev(1).Room().IsReconnecting());
+    EXPECT_EQ(Seen(1, "ShowReconnecting"), 1);
+    ASSERT_TRUE(RunUntil([&] { return Seen(0, "SeatAway:1") == 1 && Seen(2, "SeatAway:1") == 1; }, 5));
+    // The others play on meanwhile (the away seat's turn times out as usual).
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Room().Rejoins() == 1; }, 30));
+    EXPECT_EQ(Seen(1, "HideReconnecting"), 1);
+    ASSERT_TRUE(RunUntil([&] { return Seen(0, "SeatBack:1") == 1; }, 5));
+    Run(60);
+    EXPECT_GT(Dev(1).mCalls.size(), before + 10);
+    ExpectInStep();
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(Dev(d).Room().DesyncCount(), 0) << d;
+        EXPECT_FALSE(Dev(d).mPages.Has("OnLostConnection")) << d;
+    }
+}
+
+TEST_F(RejoinTest, TheMasterLostComesBackAsAnOrdinaryMember) {
+    StartThree();
+    ASSERT_TRUE(Dev(0).Room().IsMasterClient());
+    mHub.Drop(Rooms(0));
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Room().IsMasterClient(); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Room().Rejoins() == 1; }, 30));
+    EXPECT_FALSE(Dev(0).Room().IsMasterClient());
+    EXPECT_FALSE(Dev(0).Game().IsMasterClient());
+    Run(60);
+    ExpectInStep();
+}
+
+TEST_F(RejoinTest, PastTheGraceTheDeviceGivesTheMatchUp) {
+    mHub.SetRejoinGrace(3);
+    StartThree();
+    mHub.Drop(Rooms(2));
+    // Its attempts reach the hub only once its link works again: here it never does in time.
+    mHub.SetDeviceDelay(Rooms(2), 120);
+    ASSERT_TRUE(RunUntil([&] { return Dev(2).mPages.Has("OnLostConnection"); }, 200));
+    EXPECT_FALSE(Dev(2).Room().IsReconnecting());
+    EXPECT_EQ(Dev(2).Room().Rejoins(), 0);
+}
+
+} // namespace
