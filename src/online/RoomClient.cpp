@@ -11,6 +11,7 @@
 #include "rules/GuestPictures.h"
 #include "rules/OnlinePages.h"
 #include "rules/SeatTabs.h"
+#include "rules/TimeController.h"
 #include "platform/Http.h"
 #include "platform/net/BackendHttp.h"
 #include "services/ServiceSettings.h"
@@ -97,6 +98,7 @@ void RoomClient::Update() {
     }
     // Calls that came before the first turn began wait for it.
     if (!mCallQueue.empty() && !mHeadPlaying && !mInPlay) PlayQueue();
+    WatchTheMaster();
     if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mCallQueue.empty() && !mRooms->IsOfflineMode()) {
         Loop().RemoveUpdate(mUpdate);
         mUpdate = 0;
@@ -245,6 +247,15 @@ void RoomClient::OnPlayerEntered(const platform::RoomMember& member) {
 }
 
 void RoomClient::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
+
+void RoomClient::WatchTheMaster() {
+    const TimeController* timer = mGame.mTimeController;
+    if (!timer || !timer->mStartTime || timer->mIsAuctionMode || timer->mTimeCurrentRound > -kSilentMasterSeconds) return;
+    if (!InRelayedMatch() || !IsInRoom() || IsMasterClient() || mVotedInTurn == mGame.TurnsStarted()) return;
+    mVotedInTurn = mGame.TurnsStarted();
+    Log("The master sent no time-out: asking the room to move the role on", Debugger::Room);
+    mRooms->VoteMaster();
+}
 
 bool RoomClient::InRelayedMatch() const {
     return mRooms && !mRooms->IsOfflineMode() && mGame.IsOnlineMultiplayer() && !mGame.IsPreGame() && !mGame.IsMatchOver();

@@ -133,6 +133,9 @@ public:
     // Coming back after a lost connection: tries with growing waits for as long as the relay holds
     // the seat, then gives the match up.
     static constexpr double kRejoinGraceSeconds = 90;
+    // A turn's time this long past on this device's clock with no time-out from the master: the
+    // master is not playing its part, and this device asks the room to move the role on.
+    static constexpr double kSilentMasterSeconds = 6;
     static constexpr double kFirstRetrySeconds = 0.5;
     static constexpr double kLongestRetrySeconds = 8;
     bool IsReconnecting() const { return mReconnecting; }
@@ -179,6 +182,8 @@ private:
     // The other devices' digests by end of turn and member: (digest, sent as the master).
     std::map<int, std::map<int, std::pair<std::string, bool>>> mPeerDigests;
     int mDesyncs = 0;
+    void WatchTheMaster();
+    int mVotedInTurn = -1;
     bool mReconnecting = false;
     int mReconnectAttempts = 0;
     double mReconnectWaited = 0;

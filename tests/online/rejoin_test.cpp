@@ -4,6 +4,7 @@
 
 #include "online/RoomClient.h"
 #include "rules/GameManager.h"
+#include "rules/TimeController.h"
 
 #include <algorithm>
 
@@ -66,6 +67,23 @@ TEST_F(RejoinTest, PastTheGraceTheDeviceGivesTheMatchUp) {
     ASSERT_TRUE(RunUntil([&] { return Dev(2).mPages.Has("OnLostConnection"); }, 200));
     EXPECT_FALSE(Dev(2).Room().IsReconnecting());
     EXPECT_EQ(Dev(2).Room().Rejoins(), 0);
+}
+
+// A master that stops timing seats out (a modified one, or one stuck) would hold the match up
+// for ever: the others, their turn clocks run out, vote it out and the new master goes on.
+TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
+    for (int i = 0; i < 3; ++i) AddDevice();
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    ASSERT_TRUE(Dev(0).Room().IsMasterClient());
+    Dev(0).Game().mTimeController->mTimeEachRound = 1e9; // its clock never runs out
+    Dev(0).Game().mTimeController->StartRound();
+    const int active = Dev(1).Game().GetActiveID();
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Room().IsMasterClient() && Dev(2).Room().IsMasterClient() == false; }, 60));
+    ASSERT_TRUE(RunUntil([&] { return Dev(2).Game().GetActiveID() != active; }, 20)) << "the new master timed the seat out";
+    EXPECT_EQ(Dev(2).mCalls.back().rfind("OnTimeOut", 0), 0u);
+    Run(5);
+    ExpectInStep();
 }
 
 } // namespace
