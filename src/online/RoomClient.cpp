@@ -452,6 +452,10 @@ void RoomClient::StartMatch() {
         seats[i].mPicture = mSeatProfiles[i].photo;
     }
     if (!mGame.OnlineMatchFound(seats)) return;
+    mSeatOfActor.clear();
+    if (RelayDeals())
+        for (const platform::RoomMember& m : mRooms->GetMembers())
+            if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
     if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
     else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
@@ -604,6 +608,10 @@ CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
         return s;
     }
     if (!mRooms) return s;
+    if (const auto fixed = mSeatOfActor.find(actor); fixed != mSeatOfActor.end()) {
+        s.mSeat = fixed->second;
+        return s;
+    }
     for (const platform::RoomMember& m : mRooms->GetMembers()) {
         if (m.mActorNumber != actor) continue;
         const auto it = m.mProps.find("PlayerID");

@@ -184,6 +184,8 @@ private:
     int mDesyncs = 0;
     void WatchTheMaster();
     int mVotedInTurn = -1;
+    // Each member's seat as the match started: the seat its calls speak for from then on.
+    std::map<int, int> mSeatOfActor;
     bool mReconnecting = false;
     int mReconnectAttempts = 0;
     double mReconnectWaited = 0;

@@ -6,6 +6,8 @@
 #include "rules/GameManager.h"
 #include "rules/TimeController.h"
 
+#include "match/MatchState.h"
+
 #include <algorithm>
 
 namespace {
@@ -83,6 +85,31 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     ASSERT_TRUE(RunUntil([&] { return Dev(2).Game().GetActiveID() != active; }, 20)) << "the new master timed the seat out";
     EXPECT_EQ(Dev(2).mCalls.back().rfind("OnTimeOut", 0), 0u);
     Run(5);
+    ExpectInStep();
+}
+
+// The hostile member of the reported run: it moved its PlayerID to the active seat and spoke for
+// it. The relay refuses the move, every device keeps the seat it saw at the start, and the call
+// is refused alike everywhere.
+TEST_F(RejoinTest, AMemberCannotMoveToAnotherSeatOnceTheMatchHasStarted) {
+    for (int i = 0; i < 3; ++i) AddDevice();
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
+    const Quarn::Vexil::Tollaro::MatchState before = Dev(0).Game().CaptureState();
+    Rooms(2).SetLocalPlayerProperty("PlayerID", 0);
+    Run(1);
+    Rooms(2).SendCall("OnDeclareBankruptcy", {0, false}, platform::CallTarget::All());
+    Rooms(2).SendCall("OnEndTurn", {false, false}, platform::CallTarget::All());
+    Run(1);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_TRUE(Dev(d).Logged("Refused OnDeclareBankruptcy,0,False")) << d;
+        EXPECT_TRUE(Dev(d).Logged("Refused OnEndTurn")) << d;
+        EXPECT_EQ(Dev(d).Game().CaptureState(), before) << d;
+        EXPECT_EQ(std::get<int>(Rooms(d).GetMembers()[2].mProps.at("PlayerID")), 2) << "the relay kept the seat";
+    }
+    mAutoplay = true;
+    Run(30);
     ExpectInStep();
 }
 
