@@ -599,6 +599,7 @@ void Shard::RemoveMember(Conn& c, Departure why) {
 
 void Shard::Suspend(Room& room, Member& m, Departure why) {
     m.mConn = nullptr;
+    m.mReplayNext.reset();
     m.mSuspendCause = why;
     m.mVotesAgainstMaster = false;
     m.mSuspendedUntilNs = NowNs() + static_cast<std::int64_t>(Cfg().mRejoinGraceSeconds) * 1'000'000'000;
@@ -868,14 +869,14 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     if (room->mStarted && !room->mLogOverflowed) LogCall(*room, frame, onlyActor, others ? c.mActor : 0);
     if (onlyActor) {
         only = room->Find(onlyActor); // an overflowing log may have ended suspensions
-        if (only && only->mConn) {
+        if (only && only->mConn && !only->mReplayNext) {
             only->mConn->Send(frame);
             mMetrics.mCallDeliveries.Add();
         }
         return;
     }
     for (Member& m : room->mMembers) {
-        if (!m.mConn || (others && m.mConn == &c)) continue;
+        if (!m.mConn || (others && m.mConn == &c) || m.mReplayNext) continue; // a member catching up has it from the log
         m.mConn->Send(frame);
         mMetrics.mCallDeliveries.Add();
     }
@@ -902,6 +903,12 @@ void Shard::LogCall(Room& room, const FramePtr& frame, int only, int except) {
         // Past the bound nobody can be caught up: the log goes, and so do the seats waiting on it.
         DropLog(room);
         room.mLogOverflowed = true;
+        for (Member& m : room.mMembers)
+            if (m.mReplayNext && m.mConn) {
+                m.mReplayNext.reset();
+                m.mConn->mReplaying = false;
+                Doom(*m.mConn, Departure::SlowConsumer); // it cannot be caught up any more
+            }
         std::vector<int> waiting;
         for (const Member& m : room.mMembers)
             if (m.Suspended()) waiting.push_back(m.mActor);
@@ -922,6 +929,33 @@ void Shard::DropLog(Room& room) {
     mMetrics.mRoomLogBytes.Sub(room.mLogBytes);
     room.mLogBytes = 0;
     std::vector<LoggedCall>().swap(room.mLog);
+}
+
+// The missed calls go out a slice at a time (a quarter of the send queue's bound), the next when
+// the connection has written the last: a long log never fills the queue, and calls relayed
+// meanwhile reach the member from the log, after those before them.
+void Shard::ContinueReplay(Conn& c) {
+    Room* room = c.mRoom;
+    Member* m = room ? room->Find(c.mActor) : nullptr;
+    if (!m || !m->mReplayNext || c.Stopped()) {
+        c.mReplaying = false;
+        return;
+    }
+    const std::size_t budget = static_cast<std::size_t>(Cfg().mSendQueueBytes) / 4 + 1;
+    std::size_t sent = 0;
+    std::size_t& next = *m->mReplayNext;
+    while (next < room->mLog.size() && sent < budget) {
+        const LoggedCall& call = room->mLog[next++];
+        if (call.mSeq <= m->mReplayAfterSeq || !call.Reaches(c.mActor)) continue;
+        auto copy = MakeRef<Frame>(); // no send time: a replay is not a relay to be timed
+        copy->mBytes = call.mFrame->mBytes;
+        sent += copy->mBytes.size();
+        c.Send(copy);
+    }
+    if (next >= room->mLog.size()) {
+        m->mReplayNext.reset();
+        c.mReplaying = false;
+    }
 }
 
 // Most of the other connected members asking is enough to move the role on: a master that stops
@@ -1038,12 +1072,10 @@ void Shard::CompleteRejoin(Conn& c, std::uint64_t roomId) {
     mMetrics.mRejoins.Add();
     WriteJoined(mOutText, *room, c, "rejoined");
     c.SendText(mOutText);
-    for (const LoggedCall& call : room->mLog) {
-        if (call.mSeq <= request.mSeq || !call.Reaches(c.mActor)) continue;
-        auto copy = MakeRef<Frame>(); // no send time: a replay is not a relay to be timed
-        copy->mBytes = call.mFrame->mBytes;
-        c.Send(copy);
-    }
+    m->mReplayNext = 0;
+    m->mReplayAfterSeq = request.mSeq;
+    c.mReplaying = true;
+    ContinueReplay(c);
     if (wasSuspended) {
         std::string& out = BeginRoomEvent(*room, "memberResumed");
         out += ",\"actor\":";

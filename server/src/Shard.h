@@ -221,6 +221,7 @@ public:
     bool mMessageEnded = false; // the last read finished a data message (or skipped one whole)
     bool mDirty = false;
     bool mDoomed = false;
+    bool mReplaying = false; // a rejoin's missed calls still to send (see Member::mReplayNext)
     Departure mDoomReason = Departure::Closed;
 
     // A join that needs the room's thread; set by the handler, carried out after the read.
@@ -272,6 +273,10 @@ struct Member {
     std::int64_t mSuspendedUntilNs = 0;
     Departure mSuspendCause = Departure::Closed;
     bool mVotesAgainstMaster = false;
+    // A rejoin being caught up: the log from this entry on is still to go out, a slice at a time
+    // as the connection's output drains, and live calls wait their turn in the log meanwhile.
+    std::optional<std::size_t> mReplayNext;
+    std::uint64_t mReplayAfterSeq = 0;
     bool Suspended() const { return mConn == nullptr; }
 };
 
@@ -381,6 +386,7 @@ private:
     void OpVoteMaster(Conn& c, const nlohmann::json& j);
     void OpRejoin(Conn& c, const nlohmann::json& j);
     void CompleteRejoin(Conn& c, std::uint64_t roomId);
+    void ContinueReplay(Conn& c); // from Conn::WriteNow when its output has drained
     void StartMatch(Room& room);
     void LogCall(Room& room, const FramePtr& frame, int only, int except);
     void DropLog(Room& room);

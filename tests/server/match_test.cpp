@@ -17,8 +17,11 @@ protected:
         std::string mToken;
     };
     void SetUp() override {}
-    void Start(int graceSeconds = 90, int logCalls = 20000) {
+    void Start(int graceSeconds = 90, int logCalls = 20000, int sendQueueBytes = 256 * 1024) {
         server::Config c = TestConfig();
+        c.mSendQueueBytes = sendQueueBytes;
+        c.mRatePerSecond = 1e6;
+        c.mRateBurst = 1 << 20;
         c.mRejoinGraceSeconds = graceSeconds;
         c.mRoomLogCalls = logCalls;
         StartServer(c);
@@ -289,6 +292,34 @@ TEST_F(MatchTest, ARejoinOfAConnectedSeatTakesItOver) {
     EXPECT_FALSE(HasUnread(*seats[0].mPeer, "playerLeft"));
     seats[0].mPeer->Send(Call("OnBid", json::array({7})));
     EXPECT_EQ(CallsUntil(fresh, "OnBid"), (std::vector<std::string>{"StartMatch", "OnBid:7"}));
+}
+
+// A log far larger than a connection's send queue goes out a slice at a time, and calls relayed
+// while it does come after it, in their order.
+TEST_F(MatchTest, ALongLogIsCaughtUpInOrderWithoutFillingTheQueue) {
+    Start(90, 20000, 16 * 1024);
+    auto seats = Seats(2, "long");
+    StartMatch(seats);
+    Peer& a = *seats[0].mPeer;
+    seats[1].mPeer->Client().Close();
+    Expect(a, "memberSuspended");
+    const std::string pad(60, 'x');
+    for (int k = 0; k < 600; k += 50) { // in steps its own queue takes
+        for (int i = k; i < k + 50; ++i) a.Send(Call("OnChat", json::array({i, pad})));
+        for (int i = k; i < k + 50; ++i) Expect(a, "call");
+    }
+    Peer& back = Connected();
+    back.Send({{"op", "rejoin"}, {"room", "long"}, {"actor", 2}, {"token", seats[1].mToken}, {"seq", 0}});
+    a.Send(Call("OnChat", json::array({600, pad}))); // live, while the replay is under way
+    std::vector<int> got;
+    for (int k = 0; k <= 601 && !back.mClosed; ++k) {
+        json c = Expect(back, "call");
+        if (c.empty()) break;
+        if (c.value("name", "") == "OnChat") got.push_back(c["params"][0].get<int>());
+    }
+    ASSERT_EQ(got.size(), 601u) << "closed: " << back.mClosed;
+    for (int k = 0; k <= 600; ++k) EXPECT_EQ(got[static_cast<std::size_t>(k)], k);
+    EXPECT_FALSE(back.mClosed);
 }
 
 } // namespace
