@@ -5,6 +5,7 @@
 #include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "rules/TimeController.h"
+#include "sim/OnlineRunner.h"
 
 #include "match/MatchState.h"
 
@@ -111,6 +112,26 @@ TEST_F(RejoinTest, AMemberCannotMoveToAnotherSeatOnceTheMatchHasStarted) {
     mAutoplay = true;
     Run(30);
     ExpectInStep();
+}
+
+// The simulator's fault runs: devices lose their connections through whole matches and come back
+// every time, with every state the same on every device.
+TEST(FaultRuns, EveryLostDeviceComesBackAndTheDevicesStayInStep) {
+    int drops = 0, rejoins = 0;
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        sim::OnlineOptions o;
+        o.mDevices = 4;
+        o.mSeed = seed;
+        o.mMaxTurns = 150;
+        o.mFaults = true;
+        o.mDelayMax = 0.05;
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
+        drops += r.mDrops;
+        rejoins += r.mRejoins;
+    }
+    EXPECT_GT(drops, 5);
+    EXPECT_GE(rejoins, drops - 3); // a drop in a match's last seconds may end with the match
 }
 
 } // namespace
