@@ -3,6 +3,7 @@
 #include "RoomFixture.h"
 
 #include "match/CallText.h"
+#include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "rules/Board.h"
 #include "rules/Piece.h"
@@ -34,7 +35,14 @@ protected:
     bool OnSquare(int device, int square) { return Dev(device).Game().GetPlayer(0).mPiece->GetTileID() == square; }
     // Seat 0 rolls four (to the wage levy, which asks nothing of it) and the move plays out on
     // both devices: its turn may end.
+    // The relay deals the dice: the hub is handed a value whose dice are the ones wanted.
+    void DealNextRoll(int d1, int d2) {
+        std::uint64_t v = 0;
+        while (RoomClient::DiceOf(v) != std::make_pair(d1, d2)) ++v;
+        mHub.QueueRand(v);
+    }
     void RollToTheWageLevy() {
+        DealNextRoll(1, 3);
         Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
         ASSERT_TRUE(RunUntil([&] { return OnSquare(0, 4) && OnSquare(1, 4); }, 10));
         Run(1);

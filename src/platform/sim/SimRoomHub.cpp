@@ -384,7 +384,15 @@ void SimRoomHub::Call(Device& d, Room& room, const json& j) {
                {"fromMaster", room.mMaster == d.mActor},
                {"name", j.value("name", "")},
                {"params", j.contains("params") ? j["params"] : json::array()}};
-    if (draw) ev["rand"] = Hex(net::kRandHexDigits);
+    if (draw && !mQueuedRand.empty()) {
+        static const char hex[] = "0123456789abcdef";
+        std::string text(16, '0');
+        for (int i = 15, v = 0; i >= 0; --i, ++v) text[static_cast<std::size_t>(i)] = hex[(mQueuedRand.front() >> (4 * v)) & 15];
+        mQueuedRand.pop_front();
+        ev["rand"] = text;
+    } else if (draw) {
+        ev["rand"] = Hex(net::kRandHexDigits);
+    }
     if (start) ev["start"] = true;
     std::string frame = ev.dump();
     const int onlyActor = only ? only->mActor : 0;

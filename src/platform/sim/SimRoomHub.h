@@ -54,6 +54,8 @@ public:
 
     // The seed of the hub's random stream: relayed values and rejoin tokens (reproducible runs).
     void SetSeed(std::uint64_t seed) { mRandom = seed; }
+    // The next values drawn for calls, before the stream's own (tests that need a given roll).
+    void QueueRand(std::uint64_t value) { mQueuedRand.push_back(value); }
     // As tollaro-server's --rejoin-grace-seconds, --room-log-bytes and --room-log-calls.
     void SetRejoinGrace(double seconds) { mGraceSeconds = seconds; }
     void SetLogBounds(std::size_t bytes, std::size_t calls) {
@@ -113,6 +115,7 @@ private:
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> mRooms; // by version and name
     std::uint64_t mNextRoomName = 1;
     std::uint64_t mRandom = 1; // SplitMix64 state
+    std::deque<std::uint64_t> mQueuedRand;
     double mGraceSeconds = 90;
     std::size_t mLogBytes = 2 * 1024 * 1024;
     std::size_t mLogCalls = 20000;
