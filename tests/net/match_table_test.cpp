@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -35,6 +36,7 @@ public:
     virtual void Raw(net::NetRoomService& device, const std::string& text) = 0;
     // The device's connection goes without a word to the room.
     virtual void Drop(net::NetRoomService& device) = 0;
+    virtual std::optional<RejoinTicket> TicketOf(net::NetRoomService& device) { return device.Ticket(); }
 };
 
 class HubRelay : public Relay {
@@ -89,13 +91,24 @@ public:
         for (std::size_t i = 0; i < mServices.size(); ++i)
             if (mServices[i].get() == &device) mTransports[i]->Send(text);
     }
-    // Closing the socket is what the server sees of a lost connection; the device starts again.
-    void Drop(net::NetRoomService& device) override { device.Disconnect(); }
+    // The socket closes under the device (no word to the room); the device starts again.
+    void Drop(net::NetRoomService& device) override {
+        for (std::size_t i = 0; i < mServices.size(); ++i)
+            if (mServices[i].get() == &device) mTransports[i]->Close();
+        const auto ticket = device.Ticket();
+        device.Disconnect();
+        mTickets[&device] = ticket;
+    }
+    std::optional<RejoinTicket> TicketOf(net::NetRoomService& device) override {
+        auto it = mTickets.find(&device);
+        return it != mTickets.end() ? it->second : device.Ticket();
+    }
 
 private:
     std::unique_ptr<server::Server> mServer;
     std::vector<std::unique_ptr<net::NetRoomService>> mServices;
     std::vector<netclient::AsioFrameTransport*> mTransports;
+    std::map<net::NetRoomService*, std::optional<RejoinTicket>> mTickets;
 };
 
 class MatchTable : public ::testing::TestWithParam<const char*> {
@@ -206,7 +219,7 @@ TEST_P(MatchTable, ALostDeviceComesBackToTheCallsItMissed) {
     Dev& away = *devs[1];
     devs[0]->mService->SendCall("OnBid", {1}, CallTarget::All());
     ASSERT_TRUE(AllGot(devs, 2));
-    const auto ticket = away.mService->Ticket();
+    const auto ticket = mRelay->TicketOf(*away.mService);
     ASSERT_TRUE(ticket.has_value());
     EXPECT_EQ(ticket->mActor, 2);
     EXPECT_EQ(ticket->mToken.size(), 32u);

@@ -32,6 +32,13 @@ void NetRoomService::Connect(const std::string& gameVersion) {
 
 void NetRoomService::Disconnect() {
     if (mState == ConnectionState::Disconnected) return;
+    if (!mOffline && mState == ConnectionState::InRoom) {
+        // Leaving on purpose: the relay would take a bare close for a lost connection and hold
+        // the seat for the device to come back.
+        Send(EncodeLeaveRoom());
+        mTransport->Flush();
+        mTicket.reset();
+    }
     if (!mOffline) mTransport->Close();
     mState = ConnectionState::Disconnected;
     ResetRoom();
