@@ -739,6 +739,13 @@ void ScreenFlow::ShowDesyncNotice() {
 
 void ScreenFlow::ShowReconnecting(bool shown) { mReconnectingNotice.SetActive(shown); }
 
+void ScreenFlow::ShowSeatReconnecting(int seat, bool away) {
+    if (!mGame.mUIManager || seat < 0 || seat >= mGame.mPlayerCount) return;
+    const auto& player = mGame.GetPlayer(seat);
+    const std::string name = player.mName.empty() ? "Guest" : player.mName;
+    mGame.mUIManager->SetPlayerName(seat, away ? name + " (reconnecting…)" : name, player.mPicture);
+}
+
 void ScreenFlow::HideDesyncNotice() {
     mCtx.mLoop.CancelInvoke(this, "HideDesyncNotice");
     mDesyncNotice.SetActive(false);

@@ -112,6 +112,7 @@ public:
     void OnLostConnection() override;
     void ShowDesyncNotice() override;
     void ShowReconnecting(bool shown) override;
+    void ShowSeatReconnecting(int seat, bool away) override; // on the seat's tab
     void HideDesyncNotice();
     // The create-or-join page.
     void OnCreateOrJoinRoom();
