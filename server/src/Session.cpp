@@ -8,8 +8,8 @@
 
 #include "platform/net/Protocol.h"
 
-#include <openssl/crypto.h>
-#include <openssl/sha.h>
+#include <nettle/memops.h>
+#include <nettle/sha2.h>
 
 #include <iostream>
 
@@ -137,8 +137,17 @@ bool ParseToken(const std::string& text, std::array<unsigned char, 16>& out) {
 
 TokenHash HashToken(const std::array<unsigned char, 16>& token) {
     TokenHash h{};
-    SHA256(token.data(), token.size(), h.data());
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, token.size(), token.data());
+    sha256_digest(&ctx, h.size(), h.data());
     return h;
+}
+
+// Token bytes are wiped once used; a plain fill could be left out by the optimizer.
+void Wipe(unsigned char* p, std::size_t n) {
+    volatile unsigned char* v = p;
+    while (n--) *v++ = 0;
 }
 
 } // namespace
@@ -150,7 +159,7 @@ std::string Shard::IssueToken(Member& m) {
     m.mTokenHash = HashToken(token);
     std::string hex;
     AppendHex(hex, token.data(), token.size());
-    OPENSSL_cleanse(token.data(), token.size());
+    Wipe(token.data(), token.size());
     return hex;
 }
 
@@ -1041,8 +1050,8 @@ void Shard::CompleteRejoin(Conn& c, std::uint64_t roomId) {
     std::array<unsigned char, 16> token{};
     const bool parsed = ParseToken(request.mToken, token);
     const TokenHash hash = HashToken(token);
-    OPENSSL_cleanse(token.data(), token.size());
-    if (!m || !parsed || CRYPTO_memcmp(hash.data(), m->mTokenHash.data(), hash.size()) != 0)
+    Wipe(token.data(), token.size());
+    if (!m || !parsed || !nettle_memeql_sec(hash.data(), m->mTokenHash.data(), hash.size()))
         return fail(code::BadToken, "that token does not hold that seat", Reject::BadToken);
     if (!room->mStarted) return fail(code::NotStarted, "the match has not started; join the room instead", std::nullopt);
     if (room->mLogOverflowed) return fail(code::LogOverflow, "the room's log is past its bound", std::nullopt);
