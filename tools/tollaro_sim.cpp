@@ -22,7 +22,7 @@ void Usage(std::ostream& out) {
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
            "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
            "       tollaro-sim --mode online [--devices N] [--computer K] [--net sim|ws://HOST:PORT[,ws://HOST:PORT...]]\n"
-           "                   [--delay-ms A..B]\n"
+           "                   [--delay-ms A..B] [--faults]\n"
            "                   [--matches K] [--seed S] [--max-turns T] [--dt SECONDS]\n"
            "       tollaro-sim --replay TRACE\n"
            "  --mode online  N devices (2..6), each a whole match scene playing its own seat, meet in a room; the\n"
@@ -31,6 +31,8 @@ void Usage(std::ostream& out) {
            "  --net    the in-process hub, or servers: with several (the nodes of a cluster) the devices take them\n"
            "           in turn, and a device whose room is on another node follows the server's redirect there\n"
            "  --delay-ms A..B  each message of the in-process hub is delayed A..B ms (seeded)\n"
+           "  --faults  (hub) a seeded device loses its connection every 20..60 s of match time and goes\n"
+           "            back to its seat; the line counts the drops and rejoins\n"
            "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
            "                  state before each; exit 1 at the first mismatch\n"
            "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--step") {
             base.mStep = true;
+            continue;
+        }
+        if (arg == "--faults") {
+            online.mFaults = true;
             continue;
         }
         if (arg == "--trace-full") {

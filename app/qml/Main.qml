@@ -56,6 +56,7 @@ Rectangle {
         LazyPage { lazyPage: "NoInternetNotice"; source: "pages/NoInternetNotice.qml" }
         LazyPage { lazyPage: "LostConnectionNotice"; source: "pages/LostConnectionNotice.qml" }
         LazyPage { lazyPage: "DesyncNotice"; source: "pages/DesyncNotice.qml" }
+        LazyPage { lazyPage: "ReconnectingNotice"; source: "pages/ReconnectingNotice.qml" }
         LazyPage { lazyPage: "SocialNotice"; source: "pages/SocialNotice.qml" }
         LazyPage { lazyPage: "RedirectDialog"; source: "pages/RedirectDialog.qml" }
         LoadingSpinner { objectName: "RedirectLoading"; x: scene.width - 120; y: 30 }

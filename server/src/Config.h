@@ -42,6 +42,9 @@ struct Config {
     int mFrameTimeoutMs = 10000;          // time to send the rest of a message once it has begun
     int mShutdownGraceMs = 2000;
     int mAcceptBackoffMs = 100;           // wait before accepting again when out of descriptors
+    int mRejoinGraceSeconds = 90;         // a started match's member whose socket is lost waits this long for its device
+    int mRoomLogBytes = 2 * 1024 * 1024;  // a started room's log of relayed calls, for devices that come back ...
+    int mRoomLogCalls = 20000;            // ... at most this many bytes and calls; past either, no rejoin
 
     // Documents served over HTTP (empty: not served), each checked at start and re-read on change.
     std::string mRedirectFile;            // GET /v1/redirect

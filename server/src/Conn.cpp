@@ -409,6 +409,7 @@ void Conn::WriteNow() {
     mOutHead = 0;
     if (mOut.capacity() > 64) std::vector<FramePtr>().swap(mOut);
     if (mPhase == Phase::Closing) mShard.Doom(*this, mCloseReason);
+    else if (mReplaying) mShard.ContinueReplay(*this);
 }
 
 void Conn::OnWritable(const boost::system::error_code& ec) {

@@ -164,6 +164,14 @@ ReserveError Directory::ReserveByName(const std::string& version, const std::str
     return ReserveError::None;
 }
 
+std::optional<Reservation> Directory::Locate(const std::string& version, const std::string& name) const {
+    std::lock_guard lock(mMutex);
+    auto n = mByName.find(NameKey(version, name));
+    if (n == mByName.end()) return std::nullopt;
+    const DirectoryEntry& e = mById.at(n->second).mEntry;
+    return Reservation{e.mRoomId, e.mShard};
+}
+
 ReserveError Directory::ReserveRandom(const std::string& version, int maxMembers, const Props& expected, Reservation& out) {
     // Keys are made before the lock is taken; under it there are only look-ups.
     Props wanted = Sorted(expected);

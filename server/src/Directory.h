@@ -61,6 +61,8 @@ public:
     // with its creator counted (named here when its name is empty). Everyone asking for the same
     // kind at the same time is placed in the same room until it is full.
     JoinOrCreate ReserveOrCreate(DirectoryEntry& room, bool mayCreate, Reservation& out);
+    // Where a room is, without taking a seat (a member's device coming back to the seat it holds).
+    std::optional<Reservation> Locate(const std::string& version, const std::string& name) const;
     void Release(std::uint64_t roomId); // a reserved seat not taken, or a member gone
     void SetFlags(std::uint64_t roomId, bool open, bool visible);
     void Remove(std::uint64_t roomId);

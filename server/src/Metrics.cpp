@@ -10,7 +10,7 @@ const char* RejectLabel(Reject r) {
                                   "frame_too_large", "binary_unsupported", "too_many_params", "value_too_long",
                                   "name_too_long", "too_many_props", "too_many_rooms", "too_many_connections",
                                   "server_full", "not_in_room", "already_in_room", "not_master", "no_such_member",
-                                  "unsupported_protocol"};
+                                  "unsupported_protocol", "seat_fixed", "forged_rand", "bad_token"};
     static_assert(sizeof(names) / sizeof(names[0]) == static_cast<int>(Reject::Count));
     return names[static_cast<int>(r)];
 }
@@ -35,6 +35,10 @@ std::string RenderMetrics(const std::vector<const ShardMetrics*>& shards, std::u
     simple("tollaro_connections_accepted_total", "counter", "Accepted TCP connections.", sum(&ShardMetrics::mAccepted));
     simple("tollaro_rooms", "gauge", "Rooms.", roomsInDirectory);
     simple("tollaro_room_members", "gauge", "Members in rooms.", sum(&ShardMetrics::mMembers));
+    simple("tollaro_room_members_suspended", "gauge", "Members of started matches waiting for their device to come back.",
+           sum(&ShardMetrics::mSuspended));
+    simple("tollaro_rejoins_total", "counter", "Members whose device came back to its seat.", sum(&ShardMetrics::mRejoins));
+    simple("tollaro_room_log_bytes", "gauge", "Bytes held by started rooms' logs of relayed calls.", sum(&ShardMetrics::mRoomLogBytes));
     simple("tollaro_messages_in_total", "counter", "Messages received from clients.", sum(&ShardMetrics::mMessagesIn));
     simple("tollaro_messages_out_total", "counter", "Frames sent to clients.", sum(&ShardMetrics::mMessagesOut));
     simple("tollaro_bytes_in_total", "counter", "Bytes received.", sum(&ShardMetrics::mBytesIn));

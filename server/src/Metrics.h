@@ -12,7 +12,7 @@ namespace server {
 enum class Reject : int {
     BadJson, BadFrame, BadRequest, UnknownOp, NotConnected, RateLimited, FrameTooLarge, BinaryUnsupported,
     TooManyParams, ValueTooLong, NameTooLong, TooManyProps, TooManyRooms, TooManyConnections, ServerFull,
-    NotInRoom, AlreadyInRoom, NotMaster, NoSuchMember, UnsupportedProtocol, Count
+    NotInRoom, AlreadyInRoom, NotMaster, NoSuchMember, UnsupportedProtocol, SeatFixed, ForgedRand, BadToken, Count
 };
 const char* RejectLabel(Reject r);
 
@@ -47,6 +47,9 @@ struct ShardMetrics {
     Counter mLatencySumNs;
     Counter mRooms;
     Counter mMembers;
+    Counter mSuspended;        // members of started matches waiting for their device
+    Counter mRejoins;
+    Counter mRoomLogBytes;     // held by started rooms' call logs
 
     void Rejected(Reject r) { mRejected[static_cast<int>(r)].Add(); }
     void Departed(Departure d) { mDepartures[static_cast<int>(d)].Add(); }

@@ -8,7 +8,12 @@
 
 #include "platform/net/Protocol.h"
 
+#include <nettle/memops.h>
+#include <nettle/sha2.h>
+
 #include <iostream>
+
+#include <sys/random.h>
 
 namespace server {
 
@@ -92,7 +97,71 @@ std::optional<Failure> ReadProps(const json* f, const Config& cfg, Props& out) {
     return std::nullopt;
 }
 
+// Bytes from the kernel's random source (getrandom blocks only before the pool is first seeded).
+void KernelRandom(unsigned char* out, std::size_t n) {
+    while (n > 0) {
+        ssize_t got = ::getrandom(out, n, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::runtime_error("getrandom failed");
+        }
+        out += got;
+        n -= static_cast<std::size_t>(got);
+    }
+}
+
+void AppendHex(std::string& out, const unsigned char* bytes, std::size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < n; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+}
+
+// A token as sent (hex digits, either case) back into its bytes; false when it is not one.
+bool ParseToken(const std::string& text, std::array<unsigned char, 16>& out) {
+    if (text.size() != platform::net::kTokenHexDigits) return false;
+    auto nibble = [](char ch) -> int {
+        if (ch >= '0' && ch <= '9') return ch - '0';
+        if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+        if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = nibble(text[2 * i]), lo = nibble(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<unsigned char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+TokenHash HashToken(const std::array<unsigned char, 16>& token) {
+    TokenHash h{};
+    sha256_ctx ctx;
+    sha256_init(&ctx);
+    sha256_update(&ctx, token.size(), token.data());
+    sha256_digest(&ctx, h.size(), h.data());
+    return h;
+}
+
+// Token bytes are wiped once used; a plain fill could be left out by the optimizer.
+void Wipe(unsigned char* p, std::size_t n) {
+    volatile unsigned char* v = p;
+    while (n--) *v++ = 0;
+}
+
 } // namespace
+
+// 128 random bits; the member keeps only their hash, the device the token itself.
+std::string Shard::IssueToken(Member& m) {
+    std::array<unsigned char, 16> token{};
+    KernelRandom(token.data(), token.size());
+    m.mTokenHash = HashToken(token);
+    std::string hex;
+    AppendHex(hex, token.data(), token.size());
+    Wipe(token.data(), token.size());
+    return hex;
+}
 
 void Shard::OnMessage(Conn& c, std::string_view text) {
     const std::int64_t t0 = NowNs();
@@ -138,7 +207,7 @@ void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     }
     if (op == "connect") return OpConnect(c, j);
     static const char* known[] = {"joinLobby", "createRoom", "joinRoom", "joinRandom", "joinOrCreateRoom", "leaveRoom", "setRoom",
-                                  "setNickname", "setProp", "setMaster"};
+                                  "setNickname", "setProp", "setMaster", "voteMaster", "rejoin"};
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || op == k;
     if (!isKnown) {
@@ -159,6 +228,8 @@ void Shard::Dispatch(Conn& c, const json& j, std::int64_t t0) {
     if (op == "setNickname") return OpSetNickname(c, j);
     if (op == "setProp") return OpSetProp(c, j);
     if (op == "setMaster") return OpSetMaster(c, j);
+    if (op == "voteMaster") return OpVoteMaster(c, j);
+    if (op == "rejoin") return OpRejoin(c, j);
 }
 
 void Shard::OpConnect(Conn& c, const json& j) {
@@ -184,18 +255,21 @@ void Shard::OpConnect(Conn& c, const json& j) {
     c.SendText(out);
 }
 
-void Shard::WriteMember(std::string& out, const Conn& c) {
+void Shard::WriteMember(std::string& out, const Member& m) {
     out += "{\"actor\":";
-    WriteInt(out, c.mActor);
+    WriteInt(out, m.mActor);
     out += ",\"nickname\":";
-    WriteString(out, c.mS.mNickname);
+    WriteString(out, m.mConn ? m.mConn->mS.mNickname : m.mNickname);
     out += ",\"props\":";
-    WriteProps(out, c.mS.mProps);
+    WriteProps(out, m.mConn ? m.mConn->mS.mProps : m.mProps);
+    if (m.Suspended()) out += ",\"suspended\":true";
     out += '}';
 }
 
-void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
-    out = "{\"ev\":\"joinedRoom\",\"seq\":";
+void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c, std::string_view event, std::string_view token) {
+    out = "{\"ev\":";
+    WriteString(out, event);
+    out += ",\"seq\":";
     WriteInt(out, static_cast<std::int64_t>(room.mSeq));
     out += ",\"room\":{\"name\":";
     WriteString(out, room.mName);
@@ -214,10 +288,18 @@ void Shard::WriteJoined(std::string& out, const Room& room, const Conn& c) {
     WriteInt(out, c.mActor);
     out += ",\"master\":";
     WriteInt(out, room.mMaster);
+    if (!token.empty()) {
+        out += ",\"rejoinToken\":";
+        WriteString(out, token);
+    }
+    if (room.mStarted) {
+        out += ",\"started\":true,\"startSeq\":";
+        WriteInt(out, static_cast<std::int64_t>(room.mStartSeq));
+    }
     out += ",\"members\":[";
     for (std::size_t i = 0; i < room.mMembers.size(); ++i) {
         if (i) out += ',';
-        WriteMember(out, *room.mMembers[i].mConn);
+        WriteMember(out, room.mMembers[i]);
     }
     out += "]}";
 }
@@ -363,10 +445,14 @@ void Shard::OpenRoom(Conn& c, const RoomRequest& request, std::uint64_t id, std:
     mMetrics.mRooms.Add();
     c.SendText("{\"ev\":\"createdRoom\"}");
     r.mMaster = c.mActor = r.mNextActor++;
-    r.mMembers.push_back({&c, c.mActor});
+    Member creator;
+    creator.mConn = &c;
+    creator.mActor = c.mActor;
+    std::string token = IssueToken(creator);
+    r.mMembers.push_back(std::move(creator));
     c.mRoom = &r;
     mMetrics.mMembers.Add();
-    WriteJoined(mOutText, r, c);
+    WriteJoined(mOutText, r, c, "joinedRoom", token);
     c.SendText(mOutText);
 }
 
@@ -461,6 +547,7 @@ void Shard::JoinOrMove(Conn& c, const Reservation& r, JoinMode mode) {
 }
 
 void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode) {
+    if (mode == JoinMode::Rejoin) return CompleteRejoin(c, roomId);
     auto it = mRooms.find(roomId);
     Room* room = it == mRooms.end() ? nullptr : it->second.get();
     const bool byName = mode == JoinMode::ByName;
@@ -483,14 +570,18 @@ void Shard::CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode) {
     c.mS.mJoinOrCreate.reset();
     c.mActor = room->mNextActor++;
     c.mRoom = room;
-    room->mMembers.push_back({&c, c.mActor});
+    Member joiner;
+    joiner.mConn = &c;
+    joiner.mActor = c.mActor;
+    std::string token = IssueToken(joiner);
+    room->mMembers.push_back(std::move(joiner));
     mMetrics.mMembers.Add();
     std::string& out = BeginRoomEvent(*room, "playerEntered");
     out += ",\"member\":";
-    WriteMember(out, c);
+    WriteMember(out, room->mMembers.back());
     out += '}';
     Broadcast(*room, MakeTextFrame(out), &c);
-    WriteJoined(out, *room, c);
+    WriteJoined(out, *room, c, "joinedRoom", token);
     c.SendText(out);
 }
 
@@ -500,32 +591,119 @@ void Shard::RemoveMember(Conn& c, Departure why) {
     auto& members = room->mMembers;
     std::size_t index = 0;
     while (index < members.size() && members[index].mConn != &c) ++index;
-    int actor = c.mActor;
-    if (index < members.size()) members.erase(members.begin() + static_cast<std::ptrdiff_t>(index));
     c.mRoom = nullptr;
     c.mActor = 0;
+    if (index == members.size()) return;
+    // A socket lost in a started match: the seat waits for the device to come back.
+    const bool lost = why == Departure::Closed || why == Departure::Timeout || why == Departure::SlowConsumer;
+    if (lost && room->mStarted && !room->mLogOverflowed && Cfg().mRejoinGraceSeconds > 0 && !mShuttingDown) {
+        Member& m = members[index];
+        m.mNickname = c.mS.mNickname;
+        m.mProps = c.mS.mProps;
+        Suspend(*room, m, why);
+        return;
+    }
+    EraseMember(*room, index, why);
+}
+
+void Shard::Suspend(Room& room, Member& m, Departure why) {
+    m.mConn = nullptr;
+    m.mReplayNext.reset();
+    m.mSuspendCause = why;
+    m.mVotesAgainstMaster = false;
+    m.mSuspendedUntilNs = NowNs() + static_cast<std::int64_t>(Cfg().mRejoinGraceSeconds) * 1'000'000'000;
+    mSuspended.emplace_back(room.mId, m.mActor);
+    mMetrics.mSuspended.Add();
+    const int actor = m.mActor;
+    std::string& out = BeginRoomEvent(room, "memberSuspended");
+    out += ",\"actor\":";
+    WriteInt(out, actor);
+    out += ",\"cause\":\"";
+    out += DepartureLabel(why);
+    out += "\",\"graceSeconds\":";
+    WriteInt(out, Cfg().mRejoinGraceSeconds);
+    out += '}';
+    Broadcast(room, MakeTextFrame(out));
+    mDepartureFrames += room.mMembers.size();
+    if (room.mMaster == actor) {
+        std::size_t index = 0;
+        while (room.mMembers[index].mActor != actor) ++index;
+        MoveMasterFrom(room, index);
+    }
+}
+
+// The next connected member after `index` in join order, wrapping round; nobody connected: no change.
+void Shard::MoveMasterFrom(Room& room, std::size_t index) {
+    const auto& members = room.mMembers;
+    for (std::size_t k = 1; k <= members.size(); ++k) {
+        const Member& next = members[(index + k) % members.size()];
+        if (next.Suspended() || next.mActor == room.mMaster) continue;
+        room.mMaster = next.mActor;
+        for (Member& m : room.mMembers) m.mVotesAgainstMaster = false;
+        BroadcastMasterChanged(room);
+        mDepartureFrames += members.size();
+        return;
+    }
+}
+
+// The member leaves the room for good: its seat is free, the others hear of it once.
+void Shard::EraseMember(Room& room, std::size_t index, Departure why) {
+    auto& members = room.mMembers;
+    const int actor = members[index].mActor;
+    if (members[index].Suspended()) mMetrics.mSuspended.Sub();
+    members.erase(members.begin() + static_cast<std::ptrdiff_t>(index));
     mMetrics.mMembers.Sub();
-    ChangeDirectory(Directory::Change::Kind::Release, room->mId);
-    if (members.empty()) {
-        ChangeDirectory(Directory::Change::Kind::Remove, room->mId);
-        mRooms.erase(room->mId);
+    ChangeDirectory(Directory::Change::Kind::Release, room.mId);
+    const bool anyoneConnected = std::any_of(members.begin(), members.end(), [](const Member& m) { return !m.Suspended(); });
+    if (!anyoneConnected) {
+        // Nobody left to play: the room goes, with the seats that were waiting.
+        for (const Member& m : members) {
+            if (m.Suspended()) mMetrics.mSuspended.Sub();
+            mMetrics.mMembers.Sub();
+            ChangeDirectory(Directory::Change::Kind::Release, room.mId);
+        }
+        ChangeDirectory(Directory::Change::Kind::Remove, room.mId);
+        DropLog(room);
+        mRooms.erase(room.mId); // `room` is gone from here
         mMetrics.mRooms.Sub();
         return;
     }
     if (mShuttingDown) return;
-    std::string& out = BeginRoomEvent(*room, "playerLeft");
+    std::string& out = BeginRoomEvent(room, "playerLeft");
     out += ",\"actor\":";
     WriteInt(out, actor);
     out += ",\"cause\":\"";
     out += DepartureLabel(why);
     out += "\"}";
-    Broadcast(*room, MakeTextFrame(out));
+    Broadcast(room, MakeTextFrame(out));
     mDepartureFrames += members.size();
-    if (room->mMaster == actor) {
-        // The next member in join order after the one that left, wrapping round.
-        room->mMaster = members[index % members.size()].mActor;
-        BroadcastMasterChanged(*room);
-        mDepartureFrames += members.size();
+    if (room.mMaster == actor) MoveMasterFrom(room, (index + members.size() - 1) % members.size());
+    else {
+        // A vote for a new master counts among the members still here.
+        for (Member& m : room.mMembers) m.mVotesAgainstMaster = m.mVotesAgainstMaster && !m.Suspended();
+    }
+}
+
+// Suspensions whose grace has run out end as the departure they would have been.
+void Shard::ExpireSuspensions(std::int64_t now) {
+    for (std::size_t i = 0; i < mSuspended.size();) {
+        auto [roomId, actor] = mSuspended[i];
+        auto it = mRooms.find(roomId);
+        Member* m = it == mRooms.end() ? nullptr : it->second->Find(actor);
+        if (!m || !m->Suspended()) {
+            mSuspended[i] = mSuspended.back();
+            mSuspended.pop_back();
+            continue;
+        }
+        if (m->mSuspendedUntilNs > now) {
+            ++i;
+            continue;
+        }
+        mSuspended[i] = mSuspended.back();
+        mSuspended.pop_back();
+        Room& room = *it->second;
+        std::size_t index = static_cast<std::size_t>(m - room.mMembers.data());
+        EraseMember(room, index, m->mSuspendCause); // the connection's departure was counted when it closed
     }
 }
 
@@ -577,6 +755,9 @@ void Shard::OpSetProp(Conn& c, const json& j) {
     if (!v) return SendError(c, code::BadRequest, "missing \"value\"", "setProp", Reject::BadRequest);
     Value value;
     if (auto e = ReadValue(*v, Cfg(), value, "\"value\"", true)) return SendError(c, e->mCode, e->mMessage, "setProp", e->mReject);
+    // Calls speak for the sender's seat: once the match is under way, nobody moves to another.
+    if (c.mRoom && c.mRoom->mStarted && key == platform::net::kSeatProperty)
+        return SendError(c, code::SeatFixed, "the seats are fixed once the match has started", "setProp", Reject::SeatFixed);
     if (!SetProp(c.mS.mProps, key, value, Cfg().mMaxProps))
         return SendError(c, code::TooManyProps, "more than " + std::to_string(Cfg().mMaxProps) + " properties", "setProp", Reject::TooManyProps);
     std::string& out = mOutText;
@@ -600,9 +781,10 @@ void Shard::OpSetMaster(Conn& c, const json& j) {
     const json* a = Field(j, "actor");
     if (!a || !a->is_number_integer()) return SendError(c, code::BadRequest, "\"actor\" must be a member number", "setMaster", Reject::BadRequest);
     auto actor = IntIn(a, 1, room->mNextActor);
-    if (!actor || !room->Find(static_cast<int>(*actor)))
-        return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
+    Member* to = actor ? room->Find(static_cast<int>(*actor)) : nullptr;
+    if (!to || to->Suspended()) return SendError(c, code::NoSuchMember, "no such member", "setMaster", Reject::NoSuchMember);
     room->mMaster = static_cast<int>(*actor);
+    for (Member& m : room->mMembers) m.mVotesAgainstMaster = false;
     BroadcastMasterChanged(*room);
 }
 
@@ -635,6 +817,28 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
     } else if (target && !target->is_null() && !(target->is_string() && target->get_ref<const std::string&>() == "all")) {
         return SendError(c, code::BadRequest, "\"target\" is \"all\", \"others\" or a member number", "call", Reject::BadRequest);
     }
+    // Chance is the relay's: a value a client puts in its call would let it choose its own dice.
+    if (Field(j, "rand"))
+        return SendError(c, code::BadRequest, "\"rand\" is drawn by the server; ask for one with \"draw\"", "call", Reject::ForgedRand);
+    const json* drawField = Field(j, "draw");
+    const json* startField = Field(j, "start");
+    if ((drawField && !drawField->is_boolean()) || (startField && !startField->is_boolean()))
+        return SendError(c, code::BadRequest, "\"draw\" and \"start\" are bools", "call", Reject::BadRequest);
+    const bool draw = drawField && drawField->get<bool>();
+    const bool start = startField && startField->get<bool>();
+    if ((draw || start) && (only || others))
+        return SendError(c, code::BadRequest, "a call that draws or starts the match goes to every member", "call", Reject::BadRequest);
+    if (start && room->mMaster != c.mActor) return SendError(c, code::NotMaster, "only the master starts the match", "call", Reject::NotMaster);
+    if (start && room->mStarted) return SendError(c, code::Started, "the match has started", "call", Reject::BadRequest);
+    if (start) {
+        // Checked before the room changes, so a refused start leaves it as it was.
+        if (params && params->is_array()) {
+            Value v;
+            for (const json& p : *params)
+                if (auto e = ReadValue(p, cfg, v, "a parameter", false)) return SendError(c, e->mCode, e->mMessage, "call", e->mReject);
+        }
+        StartMatch(*room); // its room event (if any) goes before the call
+    }
     // The frame is written from the checked values, so what every member receives is well formed
     // and carries the sender as the server knows it.
     std::string& out = mOutText;
@@ -656,25 +860,243 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
             WriteValue(out, v);
         }
     }
-    out += "]}";
+    out += ']';
+    if (draw) {
+        // Drawn now, as the call takes its place in the order: nothing sent before can tell it.
+        unsigned char bytes[8];
+        KernelRandom(bytes, sizeof bytes);
+        out += ",\"rand\":\"";
+        AppendHex(out, bytes, sizeof bytes);
+        out += '"';
+    }
+    if (start) out += ",\"start\":true";
+    out += '}';
     ++room->mSeq;
     FramePtr frame = MakeTextFrame(out, t0);
     mMetrics.mCallsRelayed.Add();
-    if (only) {
-        only->mConn->Send(frame);
-        mMetrics.mCallDeliveries.Add();
+    const int onlyActor = only ? only->mActor : 0;
+    if (room->mStarted && !room->mLogOverflowed) LogCall(*room, frame, onlyActor, others ? c.mActor : 0);
+    if (onlyActor) {
+        only = room->Find(onlyActor); // an overflowing log may have ended suspensions
+        if (only && only->mConn && !only->mReplayNext) {
+            only->mConn->Send(frame);
+            mMetrics.mCallDeliveries.Add();
+        }
         return;
     }
     for (Member& m : room->mMembers) {
-        if (others && m.mConn == &c) continue;
+        if (!m.mConn || (others && m.mConn == &c) || m.mReplayNext) continue; // a member catching up has it from the log
         m.mConn->Send(frame);
         mMetrics.mCallDeliveries.Add();
     }
 }
 
+// The match begins with the call that carries "start": the room takes no more joins, and what it
+// relays from here is kept for devices that come back.
+void Shard::StartMatch(Room& room) {
+    if (room.mOpen || room.mVisible) {
+        room.mOpen = room.mVisible = false;
+        DirectoryFlags(room.mId, false, false);
+        std::string& out = BeginRoomEvent(room, "roomChanged");
+        out += ",\"isOpen\":false,\"isVisible\":false}";
+        Broadcast(room, MakeTextFrame(out));
+    }
+    room.mStarted = true;
+    room.mStartSeq = room.mSeq + 1; // the start call's own number
+}
+
+void Shard::LogCall(Room& room, const FramePtr& frame, int only, int except) {
+    const std::size_t bytes = frame->mBytes.size() + sizeof(LoggedCall);
+    if (room.mLog.size() + 1 > static_cast<std::size_t>(Cfg().mRoomLogCalls) ||
+        room.mLogBytes + bytes > static_cast<std::size_t>(Cfg().mRoomLogBytes)) {
+        // Past the bound nobody can be caught up: the log goes, and so do the seats waiting on it.
+        DropLog(room);
+        room.mLogOverflowed = true;
+        for (Member& m : room.mMembers)
+            if (m.mReplayNext && m.mConn) {
+                m.mReplayNext.reset();
+                m.mConn->mReplaying = false;
+                Doom(*m.mConn, Departure::SlowConsumer); // it cannot be caught up any more
+            }
+        std::vector<int> waiting;
+        for (const Member& m : room.mMembers)
+            if (m.Suspended()) waiting.push_back(m.mActor);
+        for (int actor : waiting) {
+            auto it = mRooms.find(room.mId);
+            if (it == mRooms.end()) return;
+            Member* m = room.Find(actor);
+            if (m) EraseMember(room, static_cast<std::size_t>(m - room.mMembers.data()), m->mSuspendCause);
+        }
+        return;
+    }
+    room.mLog.push_back({room.mSeq, frame, only, except});
+    room.mLogBytes += bytes;
+    mMetrics.mRoomLogBytes.Add(bytes);
+}
+
+void Shard::DropLog(Room& room) {
+    mMetrics.mRoomLogBytes.Sub(room.mLogBytes);
+    room.mLogBytes = 0;
+    std::vector<LoggedCall>().swap(room.mLog);
+}
+
+// The missed calls go out a slice at a time (a quarter of the send queue's bound), the next when
+// the connection has written the last: a long log never fills the queue, and calls relayed
+// meanwhile reach the member from the log, after those before them.
+void Shard::ContinueReplay(Conn& c) {
+    Room* room = c.mRoom;
+    Member* m = room ? room->Find(c.mActor) : nullptr;
+    if (!m || !m->mReplayNext || c.Stopped()) {
+        c.mReplaying = false;
+        return;
+    }
+    const std::size_t budget = static_cast<std::size_t>(Cfg().mSendQueueBytes) / 4 + 1;
+    std::size_t sent = 0;
+    std::size_t& next = *m->mReplayNext;
+    while (next < room->mLog.size() && sent < budget) {
+        const LoggedCall& call = room->mLog[next++];
+        if (call.mSeq <= m->mReplayAfterSeq || !call.Reaches(c.mActor)) continue;
+        auto copy = MakeRef<Frame>(); // no send time: a replay is not a relay to be timed
+        copy->mBytes = call.mFrame->mBytes;
+        sent += copy->mBytes.size();
+        c.Send(copy);
+    }
+    if (next >= room->mLog.size()) {
+        m->mReplayNext.reset();
+        c.mReplaying = false;
+    }
+}
+
+// Most of the other connected members asking is enough to move the role on: a master that stops
+// playing its part (no time-out when a turn's time is up) would otherwise hold up the match.
+void Shard::OpVoteMaster(Conn& c, const json& j) {
+    Room* room = c.mRoom;
+    if (!room) return SendError(c, code::NotInRoom, "not in a room", "voteMaster", Reject::NotInRoom);
+    auto master = IntIn(Field(j, "master"), 1, room->mNextActor);
+    if (!master) return SendError(c, code::BadRequest, "\"master\" must be the member number of the master", "voteMaster", Reject::BadRequest);
+    if (*master != room->mMaster)
+        return SendError(c, code::NotMaster, "that member is not the master (the role has moved)", "voteMaster", Reject::NotMaster);
+    if (c.mActor == room->mMaster) return SendError(c, code::BadRequest, "the master cannot vote against itself", "voteMaster", Reject::BadRequest);
+    Member* me = room->Find(c.mActor);
+    if (!me) return;
+    me->mVotesAgainstMaster = true;
+    int votes = 0, voters = 0;
+    std::size_t masterIndex = 0;
+    for (std::size_t i = 0; i < room->mMembers.size(); ++i) {
+        const Member& m = room->mMembers[i];
+        if (m.mActor == room->mMaster) masterIndex = i;
+        else if (!m.Suspended()) {
+            ++voters;
+            votes += m.mVotesAgainstMaster;
+        }
+    }
+    const int needed = voters / 2 + 1;
+    std::string& out = BeginRoomEvent(*room, "masterVote");
+    out += ",\"actor\":";
+    WriteInt(out, c.mActor);
+    out += ",\"master\":";
+    WriteInt(out, room->mMaster);
+    out += ",\"votes\":";
+    WriteInt(out, votes);
+    out += ",\"needed\":";
+    WriteInt(out, needed);
+    out += '}';
+    Broadcast(*room, MakeTextFrame(out));
+    if (votes >= needed) MoveMasterFrom(*room, masterIndex);
+}
+
+void Shard::OpRejoin(Conn& c, const json& j) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        SendFailure(c, "rejoinFailed", errorCode, message, reject);
+    };
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    std::string name, token;
+    if (auto e = ReadString(j, "room", Cfg().mMaxNameLength, name, true)) return fail(e->mCode, e->mMessage, e->mReject);
+    if (auto e = ReadString(j, "token", 64, token, true)) return fail(e->mCode, e->mMessage, e->mReject);
+    auto actor = IntIn(Field(j, "actor"), 1, INT32_MAX);
+    auto seq = IntIn(Field(j, "seq"), 0, INT64_MAX);
+    if (!actor || !seq) return fail(code::BadRequest, "\"actor\" and \"seq\" are numbers", Reject::BadRequest);
+    std::optional<Reservation> where;
+    if (!mCore.mCluster) {
+        where = mCore.mDirectory.Locate(c.mS.mVersion, name);
+    } else {
+        // Several nodes: the room is found among this thread's own (a device comes back to the
+        // node its join ended on).
+        for (const auto& [id, room] : mRooms)
+            if (room->mVersion == c.mS.mVersion && room->mName == name) where = Reservation{id, mIndex};
+    }
+    if (!where) return fail(code::NotFound, "no room of that name", std::nullopt);
+    c.mS.mRejoin = std::make_unique<RejoinRequest>(RejoinRequest{static_cast<int>(*actor), std::move(token), static_cast<std::uint64_t>(*seq)});
+    if (where->mShard == mIndex) return CompleteRejoin(c, where->mRoomId);
+    c.mMoveTo = std::make_pair(where->mShard, where->mRoomId);
+    c.mMoveMode = JoinMode::Rejoin;
+}
+
+// On the room's thread: the member's seat back to this connection, then the calls it missed, in
+// order, before anything live.
+void Shard::CompleteRejoin(Conn& c, std::uint64_t roomId) {
+    auto fail = [&](std::string_view errorCode, const std::string& message, std::optional<Reject> reject) {
+        c.mS.mRejoin.reset();
+        SendFailure(c, "rejoinFailed", errorCode, message, reject);
+    };
+    if (!c.mS.mRejoin) return fail(code::BadRequest, "no rejoin under way", Reject::BadRequest);
+    if (c.mRoom) return fail(code::AlreadyInRoom, "leave the room first", Reject::AlreadyInRoom);
+    auto it = mRooms.find(roomId);
+    Room* room = it == mRooms.end() ? nullptr : it->second.get();
+    if (!room) return fail(code::NotFound, "no room of that name", std::nullopt);
+    const RejoinRequest request = *c.mS.mRejoin;
+    c.mS.mRejoin.reset();
+    Member* m = room->Find(request.mActor);
+    std::array<unsigned char, 16> token{};
+    const bool parsed = ParseToken(request.mToken, token);
+    const TokenHash hash = HashToken(token);
+    Wipe(token.data(), token.size());
+    if (!m || !parsed || !nettle_memeql_sec(hash.data(), m->mTokenHash.data(), hash.size()))
+        return fail(code::BadToken, "that token does not hold that seat", Reject::BadToken);
+    if (!room->mStarted) return fail(code::NotStarted, "the match has not started; join the room instead", std::nullopt);
+    if (room->mLogOverflowed) return fail(code::LogOverflow, "the room's log is past its bound", std::nullopt);
+    if (request.mSeq > room->mSeq) return fail(code::BadRequest, "\"seq\" is beyond the room's", Reject::BadRequest);
+    const bool wasSuspended = m->Suspended();
+    if (!wasSuspended) {
+        // The same device on a new connection before the server saw the old one go: the new one wins.
+        Conn& old = *m->mConn;
+        m->mNickname = old.mS.mNickname;
+        m->mProps = old.mS.mProps;
+        old.mRoom = nullptr;
+        old.mActor = 0;
+        std::string bye = "{\"ev\":\"disconnected\",\"cause\":\"" + std::string(platform::net::cause::Replaced) + "\"}";
+        old.SendText(bye);
+        CloseAfterFlush(old, Departure::Closed, 1000, "replaced by a rejoin");
+    } else {
+        mMetrics.mSuspended.Sub();
+    }
+    m->mConn = &c;
+    m->mSuspendedUntilNs = 0;
+    c.mRoom = room;
+    c.mActor = m->mActor;
+    c.mS.mNickname = std::move(m->mNickname);
+    c.mS.mProps = std::move(m->mProps);
+    m->mNickname.clear();
+    m->mProps.clear();
+    mMetrics.mRejoins.Add();
+    WriteJoined(mOutText, *room, c, "rejoined");
+    c.SendText(mOutText);
+    m->mReplayNext = 0;
+    m->mReplayAfterSeq = request.mSeq;
+    c.mReplaying = true;
+    ContinueReplay(c);
+    if (wasSuspended) {
+        std::string& out = BeginRoomEvent(*room, "memberResumed");
+        out += ",\"actor\":";
+        WriteInt(out, c.mActor);
+        out += '}';
+        Broadcast(*room, MakeTextFrame(out));
+    }
+}
+
 void Shard::Broadcast(Room& room, const FramePtr& frame, const Conn* except) {
     for (Member& m : room.mMembers)
-        if (m.mConn != except) m.mConn->Send(frame);
+        if (m.mConn && m.mConn != except) m.mConn->Send(frame);
 }
 
 } // namespace server

@@ -177,7 +177,7 @@ void Shard::AdoptMigrant(Migrant m) {
         if (m.mSession.mHoldsAddress) mCore.mAddresses.Release(m.mSession.mAddress);
         if (m.mSession.mInputHeld) mCore.mAddresses.ReleaseInput(m.mSession.mAddress, m.mSession.mInputHeld);
         mCore.mConnections.fetch_sub(1, std::memory_order_relaxed);
-        DirectoryRelease(m.mRoomId);
+        if (m.mMode != JoinMode::Rejoin) DirectoryRelease(m.mRoomId);
         return;
     }
     m.mFd = -1; // the socket owns it now
@@ -192,7 +192,7 @@ void Shard::AdoptMigrant(Migrant m) {
         c->Send(f);
     }
     if (mShuttingDown) {
-        DirectoryRelease(m.mRoomId);
+        if (m.mMode != JoinMode::Rejoin) DirectoryRelease(m.mRoomId);
         Doom(*c, Departure::Shutdown);
         return;
     }
@@ -226,7 +226,7 @@ void Shard::Migrate(Conn& c) {
     c.mOutHead = c.mOutOffset = c.mOutBytes = 0;
     m.mFd = c.mSocket.release(ec); // cancels a pending write wait; its handler sees Gone
     if (ec) {
-        DirectoryRelease(roomId);
+        if (m.mMode != JoinMode::Rejoin) DirectoryRelease(roomId);
         Doom(c, Departure::Closed);
         return;
     }
@@ -475,6 +475,13 @@ void Shard::Sweep() {
         std::max(mSweepSlice, (left + static_cast<std::size_t>(mSweepTicksLeft) - 1) / static_cast<std::size_t>(mSweepTicksLeft));
     --mSweepTicksLeft;
     for (std::size_t k = 0; k < slice && mSweepCursor < mConns.size(); ++k) SweepOne(*mConns[mSweepCursor++], now);
+    if (!mSuspended.empty() && !mShuttingDown) {
+        mDeferDirectory = true;
+        ExpireSuspensions(now);
+        mDeferDirectory = false;
+        mCore.mDirectory.Apply(mDirectoryChanges);
+        mDirectoryChanges.clear();
+    }
     if (mShuttingDown) {
         bool allGone = mConns.empty();
         if (!allGone && now > mShutdownDeadlineNs)

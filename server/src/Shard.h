@@ -19,6 +19,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -115,7 +116,15 @@ struct TokenBucket {
 };
 
 // How a member came to a room; a join that fails on the way says so in its own failure event.
-enum class JoinMode { ByName, Random, OrCreate };
+// Rejoin: a suspended member's device coming back to its seat.
+enum class JoinMode { ByName, Random, OrCreate, Rejoin };
+
+// A rejoin on its way to the room's thread.
+struct RejoinRequest {
+    int mActor = 0;
+    std::string mToken; // as sent; compared by its hash, never kept past the request
+    std::uint64_t mSeq = 0;
+};
 
 // What a room is made with: by "createRoom", or by "joinOrCreateRoom" when no room of its kind is open.
 struct RoomRequest {
@@ -139,6 +148,7 @@ struct Session {
     int mRoomsCreated = 0;
     int mJoinAttempts = 0;
     std::unique_ptr<RoomRequest> mJoinOrCreate; // a join-or-create under way, kept to try again if the room goes
+    std::unique_ptr<RejoinRequest> mRejoin; // a rejoin on its way to the room's thread
     TokenBucket mBucket;      // messages
     TokenBucket mReplies;     // error replies
     TokenBucket mStrikes;     // messages over the rate that are still forgiven
@@ -211,6 +221,7 @@ public:
     bool mMessageEnded = false; // the last read finished a data message (or skipped one whole)
     bool mDirty = false;
     bool mDoomed = false;
+    bool mReplaying = false; // a rejoin's missed calls still to send (see Member::mReplayNext)
     Departure mDoomReason = Departure::Closed;
 
     // A join that needs the room's thread; set by the handler, carried out after the read.
@@ -250,9 +261,33 @@ public:
     bool OutputEmpty() const { return mOutHead == mOut.size(); }
 };
 
+using TokenHash = std::array<unsigned char, 32>; // SHA-256 of a rejoin token
+
 struct Member {
-    Conn* mConn;
-    int mActor;
+    Conn* mConn = nullptr; // null while suspended
+    int mActor = 0;
+    TokenHash mTokenHash{};
+    // While suspended: what the connection carried, for the others' views and the device's return.
+    std::string mNickname;
+    Props mProps;
+    std::int64_t mSuspendedUntilNs = 0;
+    Departure mSuspendCause = Departure::Closed;
+    bool mVotesAgainstMaster = false;
+    // A rejoin being caught up: the log from this entry on is still to go out, a slice at a time
+    // as the connection's output drains, and live calls wait their turn in the log meanwhile.
+    std::optional<std::size_t> mReplayNext;
+    std::uint64_t mReplayAfterSeq = 0;
+    bool Suspended() const { return mConn == nullptr; }
+};
+
+// A call relayed after the match started, kept for devices that come back. The frame is the one
+// the members were sent (shared, not copied).
+struct LoggedCall {
+    std::uint64_t mSeq = 0;
+    FramePtr mFrame;
+    int mOnly = 0;   // sent to this member alone
+    int mExcept = 0; // sent to everyone but this member
+    bool Reaches(int actor) const { return mOnly ? mOnly == actor : mExcept != actor; }
 };
 
 class Room {
@@ -269,6 +304,13 @@ public:
     int mNextActor = 1;
     int mMaster = 0;
     std::uint64_t mSeq = 0;
+    // The match: from the master's call marked "start", seats are fixed, the calls are logged
+    // and a lost connection suspends its member instead of removing it.
+    bool mStarted = false;
+    std::uint64_t mStartSeq = 0;
+    std::vector<LoggedCall> mLog;
+    std::size_t mLogBytes = 0;
+    bool mLogOverflowed = false; // past its bound: no rejoin, departures as before the match
 
     Member* Find(int actor) {
         for (Member& m : mMembers)
@@ -341,6 +383,18 @@ private:
     void OpSetProp(Conn& c, const nlohmann::json& j);
     void OpSetMaster(Conn& c, const nlohmann::json& j);
     void OpCall(Conn& c, const nlohmann::json& j, std::int64_t t0);
+    void OpVoteMaster(Conn& c, const nlohmann::json& j);
+    void OpRejoin(Conn& c, const nlohmann::json& j);
+    void CompleteRejoin(Conn& c, std::uint64_t roomId);
+    void ContinueReplay(Conn& c); // from Conn::WriteNow when its output has drained
+    void StartMatch(Room& room);
+    void LogCall(Room& room, const FramePtr& frame, int only, int except);
+    void DropLog(Room& room);
+    void Suspend(Room& room, Member& m, Departure why);
+    void EraseMember(Room& room, std::size_t index, Departure why);
+    void ExpireSuspensions(std::int64_t now);
+    void MoveMasterFrom(Room& room, std::size_t index); // to the next connected member in join order
+    std::string IssueToken(Member& m);
     void OpJoinOrCreate(Conn& c, const nlohmann::json& j);
     void JoinOrCreateNow(Conn& c);
     void OpenRoom(Conn& c, const RoomRequest& request, std::uint64_t id, std::string name);
@@ -368,11 +422,12 @@ private:
     void CompleteJoin(Conn& c, std::uint64_t roomId, JoinMode mode);
     void RemoveMember(Conn& c, Departure why);
     void Broadcast(Room& room, const FramePtr& frame, const Conn* except = nullptr);
-    void WriteMember(std::string& out, const Conn& c);
+    void WriteMember(std::string& out, const Member& m);
     static void BeginFailure(std::string& out, std::string_view event, std::string_view errorCode, std::string_view message);
     std::string& BeginRoomEvent(Room& room, std::string_view event);
     void BroadcastMasterChanged(Room& room);
-    void WriteJoined(std::string& out, const Room& room, const Conn& c);
+    void WriteJoined(std::string& out, const Room& room, const Conn& c, std::string_view event = "joinedRoom",
+                     std::string_view token = {});
 
     ServerCore& mCore;
     int mIndex;
@@ -408,6 +463,7 @@ private:
     std::int64_t mLastFaultLogNs = 0;
     std::unordered_map<std::uint64_t, Ref<Conn>> mAwaitingAnswers; // connections waiting on the shared directory
     std::uint64_t mNextAnswer = 0;
+    std::vector<std::pair<std::uint64_t, int>> mSuspended; // (room, actor), looked at by the sweep
 };
 
 } // namespace server

@@ -30,6 +30,7 @@ const char* OpOf(JoinMode mode) {
     case JoinMode::ByName: return "joinRoom";
     case JoinMode::Random: return "joinRandom";
     case JoinMode::OrCreate: return "joinOrCreateRoom";
+    case JoinMode::Rejoin: return "rejoin";
     }
     return "joinRoom";
 }
@@ -39,6 +40,7 @@ const char* FailureOf(JoinMode mode) {
     case JoinMode::ByName: return "joinRoomFailed";
     case JoinMode::Random: return "joinRandomFailed";
     case JoinMode::OrCreate: return "joinOrCreateRoomFailed";
+    case JoinMode::Rejoin: return "rejoinFailed";
     }
     return "joinRoomFailed";
 }

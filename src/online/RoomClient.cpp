@@ -11,6 +11,7 @@
 #include "rules/GuestPictures.h"
 #include "rules/OnlinePages.h"
 #include "rules/SeatTabs.h"
+#include "rules/TimeController.h"
 #include "platform/Http.h"
 #include "platform/net/BackendHttp.h"
 #include "services/ServiceSettings.h"
@@ -97,6 +98,7 @@ void RoomClient::Update() {
     }
     // Calls that came before the first turn began wait for it.
     if (!mCallQueue.empty() && !mHeadPlaying && !mInPlay) PlayQueue();
+    WatchTheMaster();
     if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mCallQueue.empty() && !mRooms->IsOfflineMode()) {
         Loop().RemoveUpdate(mUpdate);
         mUpdate = 0;
@@ -130,6 +132,10 @@ int RoomClient::MemberCount() const { return IsInRoom() ? static_cast<int>(mRoom
 bool RoomClient::IsMasterClient() const { return mRooms && mRooms->IsMasterClient(); }
 
 void RoomClient::OnConnected() {
+    if (mReconnecting) {
+        if (const auto ticket = mRooms->Ticket()) mRooms->Rejoin(*ticket);
+        return;
+    }
     if (mSwitchingOffline || mRooms->IsInRoom()) return;
     mRooms->JoinLobby();
 }
@@ -242,8 +248,90 @@ void RoomClient::OnPlayerEntered(const platform::RoomMember& member) {
 
 void RoomClient::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
 
+void RoomClient::WatchTheMaster() {
+    const TimeController* timer = mGame.mTimeController;
+    if (!timer || !timer->mStartTime || timer->mIsAuctionMode || timer->mTimeCurrentRound > -kSilentMasterSeconds) return;
+    if (!InRelayedMatch() || !IsInRoom() || IsMasterClient() || mVotedInTurn == mGame.TurnsStarted()) return;
+    mVotedInTurn = mGame.TurnsStarted();
+    Log("The master sent no time-out: asking the room to move the role on", Debugger::Room);
+    mRooms->VoteMaster();
+}
+
+bool RoomClient::InRelayedMatch() const {
+    return mRooms && !mRooms->IsOfflineMode() && mGame.IsOnlineMultiplayer() && !mGame.IsPreGame() && !mGame.IsMatchOver();
+}
+
+void RoomClient::ScheduleReconnect() {
+    const double wait = std::min(kLongestRetrySeconds, kFirstRetrySeconds * static_cast<double>(1 << std::min(mReconnectAttempts, 5)));
+    if (mReconnectWaited + wait > kRejoinGraceSeconds) return GiveUpReconnecting("the seat's grace is over");
+    mReconnectWaited += wait;
+    ++mReconnectAttempts;
+    std::weak_ptr<bool> alive = mAlive;
+    Invoke("Reconnect", wait, [this, alive] {
+        if (alive.expired() || !mReconnecting || !mRooms) return;
+        EnsureService();
+        if (mRooms->State() == platform::ConnectionState::Disconnected) mRooms->Connect(GameVersion);
+    });
+}
+
+void RoomClient::GiveUpReconnecting(const std::string& why) {
+    Log("Reconnecting given up: " + why, Debugger::Room);
+    mReconnecting = false;
+    if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+    if (mGame.mOnlinePages) {
+        mGame.mOnlinePages->ShowReconnecting(false);
+        mGame.mOnlinePages->OnLostConnection();
+    }
+}
+
+void RoomClient::OnRejoined() {
+    Log("Rejoined after " + std::to_string(mReconnectAttempts) + " attempts", Debugger::Room);
+    mReconnecting = false;
+    ++mRejoins;
+    mGame.SetMasterClient(mRooms->IsMasterClient());
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
+    // The calls missed come next, through the queue like any other.
+}
+
+void RoomClient::OnRejoinFailed(platform::RoomError error, const std::string& message) {
+    if (!mReconnecting) return;
+    GiveUpReconnecting(std::string(platform::ToString(error)) + ": " + message);
+}
+
+int RoomClient::SeatOfMember(const platform::RoomMember& member) const {
+    const auto it = member.mProps.find("PlayerID");
+    const int* seat = it == member.mProps.end() ? nullptr : std::get_if<int>(&it->second);
+    return seat ? *seat : -1;
+}
+
+void RoomClient::OnMemberSuspended(const platform::RoomMember& member) {
+    Log("Member " + std::to_string(member.mActorNumber) + " is away", Debugger::Room);
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowSeatReconnecting(SeatOfMember(member), true);
+}
+
+void RoomClient::OnMemberResumed(const platform::RoomMember& member) {
+    Log("Member " + std::to_string(member.mActorNumber) + " is back", Debugger::Room);
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowSeatReconnecting(SeatOfMember(member), false);
+}
+
 void RoomClient::OnDisconnected(platform::DisconnectCause cause) {
     Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::Room);
+    // A connection lost in the match: the relay holds the seat, and the device goes back to it.
+    if (cause != platform::DisconnectCause::ClientRequest && !mSwitchingOffline && (mReconnecting || InRelayedMatch()) &&
+        mRooms->Ticket()) {
+        if (!mReconnecting) {
+            mReconnecting = true;
+            mReconnectAttempts = 0;
+            mReconnectWaited = 0;
+            if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(true);
+            // However the attempts go (one may hang on a dead network), the grace ends them.
+            std::weak_ptr<bool> alive = mAlive;
+            Invoke("ReconnectDeadline", kRejoinGraceSeconds, [this, alive] {
+                if (!alive.expired() && mReconnecting) GiveUpReconnecting("no way back within the grace");
+            });
+        }
+        return ScheduleReconnect();
+    }
     if (cause == platform::DisconnectCause::ClientRequest || mSwitchingOffline) return;
     // Departures during the match are handled elsewhere; before it, the player goes back to the title.
     if (mGame.IsPreGame() && mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
@@ -282,7 +370,8 @@ void RoomClient::CallStartMatch() {
         ReopenRoom();
         return;
     }
-    Send("StartMatch", {}, platform::CallTarget::All());
+    // Marked as the match's start: the relay fixes the seats and keeps the calls from here.
+    mRooms->SendCallWith("StartMatch", {}, platform::CallTarget::All(), platform::CallOptions{false, true});
 }
 
 void RoomClient::FetchAllPlayers() {
@@ -363,7 +452,12 @@ void RoomClient::StartMatch() {
         seats[i].mPicture = mSeatProfiles[i].photo;
     }
     if (!mGame.OnlineMatchFound(seats)) return;
-    if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
+    mSeatOfActor.clear();
+    if (RelayDeals())
+        for (const platform::RoomMember& m : mRooms->GetMembers())
+            if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
+    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
+    else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
 }
 
@@ -477,7 +571,7 @@ void RoomClient::ForceStartMatch() {
 
 void RoomClient::ForceCallStartMatch() {
     if (IsInRoom() && IsMasterClient()) {
-        Send("StartMatch", {}, platform::CallTarget::All());
+        mRooms->SendCallWith("StartMatch", {}, platform::CallTarget::All(), platform::CallOptions{false, true});
     } else if (!IsInRoom() && mRooms) {
         SetOfflineMode();
         StartMatch();
@@ -492,6 +586,16 @@ void RoomClient::SendAction(const GameAction& action) {
     params.reserve(fields.size());
     for (const CallField& f : fields) params.push_back(ToValue(f));
     const bool queued = IsQueued(action);
+    if (std::holds_alternative<Calls::OnRollDice>(action) && RelayDeals()) {
+        // No dice of our own: the relay draws the value they come from as it orders the call.
+        params = {0, 0, !mGame.mJailSkipDouble};
+        mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
+        return;
+    }
+    if (std::holds_alternative<Calls::OnDrawFortune>(action) && RelayDeals()) {
+        mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
+        return;
+    }
     Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
@@ -504,6 +608,10 @@ CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
         return s;
     }
     if (!mRooms) return s;
+    if (const auto fixed = mSeatOfActor.find(actor); fixed != mSeatOfActor.end()) {
+        s.mSeat = fixed->second;
+        return s;
+    }
     for (const platform::RoomMember& m : mRooms->GetMembers()) {
         if (m.mActorNumber != actor) continue;
         const auto it = m.mProps.find("PlayerID");
@@ -514,13 +622,42 @@ CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
     return s;
 }
 
-void RoomClient::OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) {
-    const CallSender sender = SenderOf(senderActor, senderWasMaster);
+bool RoomClient::RelayDeals() const { return mRooms && !mRooms->IsOfflineMode() && IsInRoom(); }
+
+std::pair<int, int> RoomClient::DiceOf(std::uint64_t rand) {
+    platform::RelayedRandom stream(rand);
+    const int d1 = stream.Range(1, 7);
+    const int d2 = stream.Range(1, 7);
+    return {d1, d2};
+}
+
+void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
+    const std::string& name = call.mName;
+    const CallSender sender = SenderOf(call.mSender, call.mFromMaster);
+    platform::CallParams params = call.mParams;
+    if (name == "OnRollDice" && !mRooms->IsOfflineMode()) {
+        // Online the dice are the relay's: a roll that brings its own is forged, and one the
+        // relay drew no value for cannot be played alike everywhere.
+        std::vector<CallField> sent;
+        for (const platform::RoomValue& v : params) sent.push_back(ToField(v));
+        const std::string asSent = CallTextOf(name, sent);
+        const int* d1 = IntAt(params, 0);
+        const int* d2 = IntAt(params, 1);
+        if (!call.mRand) return Refuse(asSent, "a roll online takes its dice from the relay");
+        if (params.size() != 3 || !d1 || !d2 || *d1 != 0 || *d2 != 0) return Refuse(asSent, "a roll brought dice of its own");
+        const bool* doublesCount = std::get_if<bool>(&params[2]);
+        if (!doublesCount) return Refuse(asSent, "its fields are not of the call's types");
+        const auto [r1, r2] = DiceOf(*call.mRand);
+        params = {r1, r2, r1 == r2 && *doublesCount};
+    }
+    // The choice of a Fortune card in place of a fine is a draw of its own: its card must not
+    // follow from a value the chooser already knew.
+    if (name == "OnDrawFortune" && !mRooms->IsOfflineMode() && !call.mRand) return Refuse(name, "a draw online takes its card from the relay");
     if (name == kShareDigest) {
         const int* turn = IntAt(params, 0);
         const std::string* digest = StringAt(params, 1);
         if (params.size() != 2 || !turn || !digest) return Refuse(name, "a digest call takes a turn number and a digest");
-        return OnDigest(*turn, *digest, sender);
+        return OnDigest(*turn, *digest, call.mSender, sender);
     }
     std::vector<CallField> fields;
     fields.reserve(params.size());
@@ -532,9 +669,15 @@ void RoomClient::OnCall(const std::string& name, const platform::CallParams& par
     // "True,True" for a flag, and the comma inside it) makes a text that may read, but not back
     // into what arrived.
     if (parsed.Ok() && CallFieldsOf(*parsed.mValue) != fields) return Refuse(text, "its fields are not of the call's types");
-    if (parsed.Ok() && !IsQueued(*parsed.mValue)) return OnImmediateCall(*parsed.mValue, sender);
+    if (parsed.Ok() && !IsQueued(*parsed.mValue)) {
+        // The deck order is the relay's to deal online: a master's order would tell its device
+        // every card to come, and could be sent again mid-match.
+        if (std::holds_alternative<Calls::SendShuffleLists>(*parsed.mValue) && RelayDeals())
+            return Refuse(text, "the relay deals the cards online");
+        return OnImmediateCall(*parsed.mValue, sender);
+    }
     // Anything else waits its turn, and is judged when it reaches the head.
-    EnqueueCall(std::move(text), sender);
+    EnqueueCall(std::move(text), sender, call.mRand);
 }
 
 void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sender) {
@@ -555,9 +698,9 @@ void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sen
 
 // ---- the queue ------------------------------------------------------------------------------
 
-void RoomClient::EnqueueCall(std::string call, CallSender sender) {
+void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand) {
     Log("EnqueueCall : " + call + "; QueueCount : " + std::to_string(mCallQueue.size()), Debugger::Queue);
-    mCallQueue.push_back({std::move(call), sender});
+    mCallQueue.push_back({std::move(call), sender, rand});
     if (mCallQueue.size() == 1) PlayQueue();
 }
 
@@ -626,6 +769,13 @@ void RoomClient::PlayHead() {
         return done();
     }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
+    if (head.mRand && mGame.mCardManager) {
+        // What the call starts draws from the rest of its value's stream: the cards it leads to.
+        auto dealer = std::make_unique<platform::RelayedRandom>(*head.mRand);
+        dealer->Range(1, 7);
+        dealer->Range(1, 7);
+        mGame.mCardManager->SetDealer(std::move(dealer));
+    }
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
     if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));
@@ -665,24 +815,47 @@ void RoomClient::OnEndOfTurnPlayed() {
     CompareDigests(turn);
 }
 
-void RoomClient::OnDigest(int turn, const std::string& digest, const CallSender& sender) {
-    if (!sender.mWasMaster || sender.mIsOwn) return; // only the master's word counts
-    mMasterDigests[turn] = digest;
-    while (mMasterDigests.size() > kDigestsKept) mMasterDigests.erase(mMasterDigests.begin());
+void RoomClient::OnDigest(int turn, const std::string& digest, int actor, const CallSender& sender) {
+    if (sender.mIsOwn) return;
+    mPeerDigests[turn][actor] = {digest, sender.mWasMaster};
+    while (mPeerDigests.size() > kDigestsKept) mPeerDigests.erase(mPeerDigests.begin());
     CompareDigests(turn);
 }
 
+// The devices' digests of one end of turn are judged by the majority: the device that differs
+// from most reports it, so one false digest (a modified master's) puts up no notice elsewhere.
+// With no majority among them all (two devices that differ, say), the master's word decides.
 void RoomClient::CompareDigests(int turn) {
     const auto own = mOwnDigests.find(turn);
-    const auto master = mMasterDigests.find(turn);
-    if (own == mOwnDigests.end() || master == mMasterDigests.end()) return;
+    const auto peers = mPeerDigests.find(turn);
+    if (own == mOwnDigests.end() || peers == mPeerDigests.end()) return;
     const std::string ownDigest = own->second;
-    const std::string masterDigest = master->second;
-    mMasterDigests.erase(master);
-    if (ownDigest == masterDigest) return;
+    std::size_t devices = 0;
+    if (mRooms && IsInRoom())
+        for (const platform::RoomMember& m : mRooms->GetMembers()) devices += m.mSuspended ? 0 : 1;
+    std::map<std::string, std::size_t> votes{{ownDigest, 1}};
+    std::string masterDigest;
+    for (const auto& [actor, d] : peers->second) {
+        ++votes[d.first];
+        if (d.second) masterDigest = d.first;
+    }
+    std::string judged;
+    for (const auto& [digest, count] : votes)
+        if (2 * count > devices) judged = digest;
+    if (judged.empty()) {
+        if (peers->second.size() + 1 < devices) return; // more to come
+        if (masterDigest.empty()) {
+            mPeerDigests.erase(peers);
+            return;
+        }
+        judged = masterDigest;
+    }
+    mPeerDigests.erase(peers);
+    if (ownDigest == judged) return;
+    const std::string masterDigestShown = masterDigest.empty() ? judged : masterDigest;
     ++mDesyncs;
-    std::string report = "Desync at end of turn " + std::to_string(turn) + ": this device " + ownDigest + ", the master " + masterDigest +
-                         "; last calls:";
+    std::string report = "Desync at end of turn " + std::to_string(turn) + ": this device " + ownDigest + ", the others " + judged +
+                         " (the master " + masterDigestShown + "); last calls:";
     const std::size_t from = mExecutedQueueList.size() > kReportCalls ? mExecutedQueueList.size() - kReportCalls : 0;
     for (std::size_t i = from; i < mExecutedQueueList.size(); ++i) report += " " + mExecutedQueueList[i] + ";";
     Log(report, Debugger::Queue);

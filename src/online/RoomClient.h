@@ -37,6 +37,7 @@ public:
     struct QueuedCall {
         std::string mText;
         Quarn::Vexil::Tollaro::CallSender mSender;
+        std::optional<std::uint64_t> mRand; // the relay's value, for the chance the call starts
     };
 
     static constexpr const char* kGameVersion = "TollaroSkin_v1.1_RC";
@@ -88,7 +89,11 @@ public:
     std::optional<platform::RoomValue> GetCustomProperties(const std::string& key, const platform::RoomMember& member) const;
 
     // The call queue.
-    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender);
+    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender, std::optional<std::uint64_t> rand = std::nullopt);
+    // Whether the relay deals this match's chance: a real room, not the stand-ins' fallback.
+    bool RelayDeals() const;
+    // The dice of a relayed value, as every device derives them (the first two draws of its stream).
+    static std::pair<int, int> DiceOf(std::uint64_t rand);
     void PlayQueue();
 
     std::vector<std::string> mExecutedQueueList;
@@ -118,11 +123,30 @@ public:
     void OnJoinRandomFailed(platform::RoomError, const std::string& message) override;
     void OnPlayerEntered(const platform::RoomMember& member) override;
     void OnMasterClientSwitched(const platform::RoomMember& newMaster) override;
-    void OnCall(const std::string& name, const platform::CallParams& params, int senderActor, bool senderWasMaster) override;
+    void OnRelayedCall(const platform::RelayedCall& call) override;
     void OnDisconnected(platform::DisconnectCause cause) override;
+    void OnRejoined() override;
+    void OnRejoinFailed(platform::RoomError, const std::string& message) override;
+    void OnMemberSuspended(const platform::RoomMember& member) override;
+    void OnMemberResumed(const platform::RoomMember& member) override;
+
+    // Coming back after a lost connection: tries with growing waits for as long as the relay holds
+    // the seat, then gives the match up.
+    static constexpr double kRejoinGraceSeconds = 90;
+    // A turn's time this long past on this device's clock with no time-out from the master: the
+    // master is not playing its part, and this device asks the room to move the role on.
+    static constexpr double kSilentMasterSeconds = 6;
+    static constexpr double kFirstRetrySeconds = 0.5;
+    static constexpr double kLongestRetrySeconds = 8;
+    bool IsReconnecting() const { return mReconnecting; }
+    int Rejoins() const { return mRejoins; }
 
 private:
     void Log(const std::string& line, const platform::ui::Color& channel) const;
+    bool InRelayedMatch() const;
+    void ScheduleReconnect();
+    void GiveUpReconnecting(const std::string& why);
+    int SeatOfMember(const platform::RoomMember& member) const;
     void Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target);
     void JoinRandom();
     platform::RoomOptions RandomRoomOptions() const;
@@ -139,7 +163,7 @@ private:
     Quarn::Vexil::Tollaro::JobQueueComplete MakeCompletion();
     void OnQueuedCallComplete(std::uint64_t head);
     void OnEndOfTurnPlayed();
-    void OnDigest(int turn, const std::string& digest, const Quarn::Vexil::Tollaro::CallSender& sender);
+    void OnDigest(int turn, const std::string& digest, int actor, const Quarn::Vexil::Tollaro::CallSender& sender);
     void CompareDigests(int turn);
 
     SceneContext& mCtx;
@@ -155,6 +179,15 @@ private:
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     int mEndTurns = 0;
     std::map<int, std::string> mOwnDigests;
-    std::map<int, std::string> mMasterDigests;
+    // The other devices' digests by end of turn and member: (digest, sent as the master).
+    std::map<int, std::map<int, std::pair<std::string, bool>>> mPeerDigests;
     int mDesyncs = 0;
+    void WatchTheMaster();
+    int mVotedInTurn = -1;
+    // Each member's seat as the match started: the seat its calls speak for from then on.
+    std::map<int, int> mSeatOfActor;
+    bool mReconnecting = false;
+    int mReconnectAttempts = 0;
+    double mReconnectWaited = 0;
+    int mRejoins = 0;
 };

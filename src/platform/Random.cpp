@@ -50,6 +50,35 @@ int MtRandom::Range(int minInclusive, int maxExclusive) {
     return static_cast<int>(static_cast<std::int64_t>(minInclusive) + r % span);
 }
 
+std::uint64_t SplitMix64(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+int RelayedRandom::Range(int minInclusive, int maxExclusive) {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const std::uint64_t reject = (0ull - span) % span;
+    std::uint64_t r = 0;
+    do {
+        r = SplitMix64(mState);
+    } while (r < reject);
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(r % span));
+}
+
+std::optional<std::uint64_t> ParseRelayedValue(std::string_view hex) {
+    if (hex.size() != 16) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char ch : hex) {
+        int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+        if (d < 0) return std::nullopt;
+        v = v << 4 | static_cast<std::uint64_t>(d);
+    }
+    return v;
+}
+
 ScriptedRandom::ScriptedRandom(std::vector<int> values, std::uint32_t fallbackSeed)
     : mValues(std::move(values)), mFallback(fallbackSeed) {}
 

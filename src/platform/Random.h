@@ -3,7 +3,9 @@
 // Our own mapping from the engine's output to ranges, so a seed gives the same sequence with
 // every standard library.
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -29,6 +31,25 @@ private:
 // The seed of stream `stream` of the family a seed starts: SplitMix64 over both, so streams of
 // one seed are unrelated to each other and to those of nearby seeds, and the same everywhere.
 std::uint32_t StreamSeed(std::uint32_t seed, std::uint32_t stream);
+
+// SplitMix64: the next output of the stream whose state is `state` (advanced).
+std::uint64_t SplitMix64(std::uint64_t& state);
+
+// The randomness of one relayed value (a call's "rand", 64 bits): SplitMix64 seeded by it, each
+// range taken from the next 64-bit output by rejection (draws below 2^64 mod span are thrown
+// away), so every device that plays the call derives the same values, each exactly uniform.
+class RelayedRandom : public Random {
+public:
+    explicit RelayedRandom(std::uint64_t value) : mState(value) {}
+    int Range(int minInclusive, int maxExclusive) override;
+    std::uint64_t Next() { return SplitMix64(mState); }
+
+private:
+    std::uint64_t mState;
+};
+
+// A relayed value's 16 hex digits back into it; nothing for anything else.
+std::optional<std::uint64_t> ParseRelayedValue(std::string_view hex);
 
 // Plays back scripted values (each clamped into the asked range); when the script runs out it
 // falls back to a seeded MtRandom. Tests use it for dice.

@@ -6,6 +6,7 @@
 // platform::net::NetRoomService (a client of tollaro-server). Events are never delivered from
 // inside an operation: the net client delivers them from Service(), the sim hub from its Tick(),
 // both on the caller's thread, so the game sees them between frames.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,37 @@ struct RoomMember {
     RoomProps mProps;
     bool mIsMaster = false;
     bool mIsLocal = false;
+    bool mSuspended = false; // its connection was lost in the match; the seat waits for its device
+};
+
+// How a call is relayed. A call that draws goes to every member with 64 bits the relay drew when
+// it ordered the call (RelayedCall::mRand); a device cannot supply them. The master's call that
+// starts the match fixes the seats and closes the room; from it on the relay keeps the calls for
+// devices that come back (see server/PROTOCOL.md).
+struct CallOptions {
+    bool mDraw = false;
+    bool mStart = false;
+};
+
+// A relayed call as it reached this device.
+struct RelayedCall {
+    std::string mName;
+    CallParams mParams;
+    int mSender = 0;
+    bool mFromMaster = false;
+    std::uint64_t mSeq = 0;
+    std::optional<std::uint64_t> mRand;
+    bool mStart = false;
+    bool mReplayed = false; // missed while the device was away, caught up after a rejoin
+};
+
+// What a device needs to come back to its seat: the room, its member number, the token the relay
+// handed it at the join, and the last sequence number it played (0: everything from the start).
+struct RejoinTicket {
+    std::string mRoom;
+    int mActor = 0;
+    std::string mToken;
+    std::uint64_t mLastSeq = 0;
 };
 
 struct RoomInfo {
@@ -69,6 +101,8 @@ enum class RoomError {
     LimitReached,    // a per-connection limit of the service (rooms created, properties, ...)
     RateLimited,
     NotMaster,
+    Forbidden,       // not allowed in a started match (moving to another seat, a second start)
+    RejoinRefused,   // wrong token, or the match's log is past its bound, or it has not started
     ServiceError,    // anything else the service answered
 };
 
@@ -109,6 +143,8 @@ inline const char* ToString(RoomError error) {
     case RoomError::LimitReached: return "LimitReached";
     case RoomError::RateLimited: return "RateLimited";
     case RoomError::NotMaster: return "NotMaster";
+    case RoomError::Forbidden: return "Forbidden";
+    case RoomError::RejoinRefused: return "RejoinRefused";
     case RoomError::ServiceError: return "ServiceError";
     }
     return "Unknown";
@@ -146,6 +182,15 @@ public:
     virtual void OnNicknameChanged(const RoomMember&) {}
     virtual void OnRoomPropertiesChanged() {} // open or visible flag
     virtual void OnCall(const std::string& /*name*/, const CallParams&, int /*senderActor*/, bool /*senderWasMaster*/) {}
+    // Every relayed call comes here first; a listener that needs the relay's value or the call's
+    // place in the order overrides it.
+    virtual void OnRelayedCall(const RelayedCall& c) { OnCall(c.mName, c.mParams, c.mSender, c.mFromMaster); }
+    virtual void OnMemberSuspended(const RoomMember&) {}
+    virtual void OnMemberResumed(const RoomMember&) {}
+    virtual void OnMasterVote(const RoomMember& /*voter*/, int /*votes*/, int /*needed*/) {}
+    // Back in the room after Rejoin(); the calls missed follow (RelayedCall::mReplayed), then live ones.
+    virtual void OnRejoined() {}
+    virtual void OnRejoinFailed(RoomError, const std::string& /*message*/) {}
     // A request the service refused outright (a limit, bad arguments, not the master).
     virtual void OnServiceError(RoomError, const std::string& /*message*/) {}
     virtual void OnDisconnected(DisconnectCause) {}
@@ -195,6 +240,17 @@ public:
     virtual bool SetMasterClient(int actor) = 0;
 
     virtual void SendCall(const std::string& name, const CallParams& params, CallTarget target) = 0;
+    virtual void SendCallWith(const std::string& name, const CallParams& params, CallTarget target, const CallOptions&) {
+        SendCall(name, params, target);
+    }
+    // Asks the relay to move the master role on (most of the other members must ask); false when
+    // not sent.
+    virtual bool VoteMaster() { return false; }
+    // Back to a seat after a lost connection or a restart of the app; needs a connection and no
+    // room. Answers OnRejoined or OnRejoinFailed.
+    virtual void Rejoin(const RejoinTicket&) {}
+    // In a room: the ticket back to this seat, with the last sequence number this device received.
+    virtual std::optional<RejoinTicket> Ticket() const { return std::nullopt; }
     // Puts requests on the wire now rather than at the next Service().
     virtual void Flush() {}
 

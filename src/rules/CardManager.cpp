@@ -93,6 +93,8 @@ bool CardManager::ReadDeck(const std::string& resource, const char* rootKey, std
 
 bool CardManager::InitCards() {
     mLastError.clear();
+    mRelayDeals = false;
+    mDealer.reset();
     r = mCtx.mMakeRandom ? mCtx.mMakeRandom(RandomPurpose::DeckShuffles) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     HidePreviewCard();
     HideTileOptions();
@@ -314,6 +316,20 @@ void CardManager::Shuffle(DeckView& deck) {
     }
 }
 
+void CardManager::DealFromRelay() {
+    for (DeckView* deck : {&mFortuneCards, &mTreasuryCards}) std::sort(deck->Ids().begin(), deck->Ids().end());
+    mRelayDeals = true;
+}
+
+void CardManager::DealTop(DeckView& deck) {
+    if (!mRelayDeals || !mDealer) return;
+    std::vector<int>& ids = deck.Ids();
+    if (ids.size() < 2) return;
+    const auto j = static_cast<std::ptrdiff_t>(mDealer->Range(0, static_cast<int>(ids.size())));
+    // The rest keep their order, the same on every device.
+    std::rotate(ids.begin(), ids.begin() + j, ids.begin() + j + 1);
+}
+
 void CardManager::ShuffleFortuneCards() { Shuffle(mFortuneCards); }
 void CardManager::ShuffleTreasuryCards() { Shuffle(mTreasuryCards); }
 
@@ -378,6 +394,7 @@ void CardManager::OnLanded(Piece& piece, Game::TileTypes deck, JobQueueComplete 
     mGame.LogEvent(fortune ? Game::LogType::Fortune : Game::LogType::Treasury, seat, "", 0);
     DeckView& cards = fortune ? mFortuneCards : mTreasuryCards;
     if (cards.empty()) fortune ? RefillFortuneCards() : RefillTreasuryCards();
+    DealTop(cards);
     Card* top = cards.empty() ? nullptr : cards.front();
     if (!fortune && top && top->mCardID == kTreasuryChoice) {
         mGame.LogEvent(Game::TreasuryLog(kTreasuryChoice), seat, "", kChoiceFine);
@@ -615,6 +632,7 @@ void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
     HideTileOptions();
     mGame.LogEvent(Game::LogType::DrewFortune, playerID, "", 0);
     if (mFortuneCards.empty()) RefillFortuneCards();
+    DealTop(mFortuneCards);
     NotificationPanels* panels = mGame.mBoard->Panels();
     if (panels && !mFortuneCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mFortuneCards.front(), true, &mGame.GetPlayer(playerID));
     StartDraw(*piece, Game::TileTypes::Fortune, std::move(OnJobComplete));
@@ -657,6 +675,7 @@ void CardManager::Reorder(DeckView& deck, const std::vector<int>& ids, const cha
 }
 
 void CardManager::SendShuffleLists(const std::vector<int>& treasuryList, const std::vector<int>& fortuneList) {
+    if (mRelayDeals) return; // no order is taken once the relay deals (an old trace's lists come first)
     Reorder(mTreasuryCards, treasuryList, "Treasury");
     Reorder(mFortuneCards, fortuneList, "Fortune");
 }

@@ -84,6 +84,13 @@ public:
     ShuffleLists SendShuffleListsSyntax();
     void SendShuffleLists(const std::vector<int>& treasuryList, const std::vector<int>& fortuneList);
 
+    // Online the relay deals: both decks go into one order on every device (by card id) and are
+    // not shuffled ahead; each draw takes a card uniformly from what remains of its deck, chosen
+    // by the dealer, the stream of the relayed value that led to the draw.
+    void DealFromRelay();
+    void SetDealer(std::unique_ptr<platform::Random> dealer) { mDealer = std::move(dealer); }
+    bool RelayDeals() const { return mRelayDeals; }
+
     static std::vector<int> Ids(const std::vector<Card*>& deck);
     static std::vector<int> Ids(const CardListView& deck) { return deck.Ids(); }
 
@@ -98,6 +105,9 @@ public:
     std::unique_ptr<platform::Random> r; // shuffles only; the dice have their own source
 
 private:
+    void DealTop(DeckView& deck); // the dealer's card of the deck to its top
+    bool mRelayDeals = false;
+    std::unique_ptr<platform::Random> mDealer;
     bool ReadDeck(const std::string& resource, const char* rootKey, std::vector<std::string>& texts);
     void MakeDeck(const std::vector<std::string>& texts, bool fortune);
     void Shuffle(DeckView& deck);

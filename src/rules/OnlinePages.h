@@ -37,6 +37,11 @@ public:
     virtual void OnLostConnection() = 0;
     // This device's match no longer matches the room's master: a short notice to the player.
     virtual void ShowDesyncNotice() = 0;
+    // The connection was lost in the match and the device is trying to come back to its seat
+    // (shown over the board: the match cannot be played meanwhile); false when it is over.
+    virtual void ShowReconnecting(bool /*shown*/) {}
+    // Another member's device is away: its seat waits for it (its turn timer runs as usual).
+    virtual void ShowSeatReconnecting(int /*seat*/, bool /*away*/) {}
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -66,6 +66,7 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     mInvalidRoom = Object::Find(kit, "InvalidRoomCode");
     mLostConnection = Object::Find(kit, "LostConnectionNotice");
     mDesyncNotice = Object::Find(kit, "DesyncNotice");
+    mReconnectingNotice = Object::Find(kit, "ReconnectingNotice");
 
     auto bind = [&kit](const char* path, std::function<void()> fn) { Button(Object::Find(kit, path)).OnClick(std::move(fn)); };
     bind("Title/SinglePlayerButton", [this] { StartSingleplayer(); });
@@ -174,6 +175,7 @@ void ScreenFlow::SetUp() {
     mNoInternet.SetActive(false);
     mLostConnection.SetActive(false);
     mDesyncNotice.SetActive(false);
+    mReconnectingNotice.SetActive(false);
     mLeaveDialog.SetActive(false);
     mTitleMessage.SetText("");
     mSocialNotice.SetActive(false);
@@ -733,6 +735,15 @@ void ScreenFlow::ShowDesyncNotice() {
     mDesyncNotice.SetActive(true);
     mCtx.mLoop.CancelInvoke(this, "HideDesyncNotice");
     mCtx.mLoop.Invoke(this, "HideDesyncNotice", 5.0, [this] { mDesyncNotice.SetActive(false); });
+}
+
+void ScreenFlow::ShowReconnecting(bool shown) { mReconnectingNotice.SetActive(shown); }
+
+void ScreenFlow::ShowSeatReconnecting(int seat, bool away) {
+    if (!mGame.mUIManager || seat < 0 || seat >= mGame.mPlayerCount) return;
+    const auto& player = mGame.GetPlayer(seat);
+    const std::string name = player.mName.empty() ? "Guest" : player.mName;
+    mGame.mUIManager->SetPlayerName(seat, away ? name + " (reconnecting…)" : name, player.mPicture);
 }
 
 void ScreenFlow::HideDesyncNotice() {

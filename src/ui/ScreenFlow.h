@@ -111,6 +111,8 @@ public:
     void SetPlayersJoined(int count, int max) override;
     void OnLostConnection() override;
     void ShowDesyncNotice() override;
+    void ShowReconnecting(bool shown) override;
+    void ShowSeatReconnecting(int seat, bool away) override; // on the seat's tab
     void HideDesyncNotice();
     // The create-or-join page.
     void OnCreateOrJoinRoom();
@@ -180,7 +182,8 @@ private:
     platform::ui::Object mTitle, mNewOrContinue, mSelectPage, mSettings, mHelp, mPause, mQuitDialog, mBoardPage, mWonPage,
         mLostPage, mUpdateNotice, mNoInternet;
     platform::ui::Object mMatchMaker, mLeaveDialog, mCreateOrJoin, mCreatingRoom, mRoomCreationFailed, mRoomCreated,
-        mWaiting, mJoinRoom, mJoiningRoom, mInvalidRoom, mLostConnection, mDesyncNotice;
+        mWaiting, mJoinRoom, mJoiningRoom, mInvalidRoom, mLostConnection, mDesyncNotice,
+        mReconnectingNotice;
     std::array<platform::ui::Object, 7> mHelpWindows;
     platform::ui::Button mHelpNext, mHelpPrevious;
     platform::ui::Label mHelpPageLabel;

@@ -24,6 +24,7 @@ class Recorder : public platform::RoomListener {
 public:
     std::vector<std::string> mLog;
     std::vector<std::string> mCalls; // "name,p1,p2,...@sender[M]"
+    std::vector<platform::RelayedCall> mRelayed;
     void OnConnected() override { mLog.push_back("connected"); }
     void OnJoinedLobby() override { mLog.push_back("lobby"); }
     void OnCreatedRoom() override { mLog.push_back("created"); }
@@ -45,6 +46,17 @@ public:
         s += "@" + std::to_string(sender) + (master ? "M" : "");
         mCalls.push_back(s);
     }
+    void OnRelayedCall(const platform::RelayedCall& c) override {
+        mRelayed.push_back(c);
+        OnCall(c.mName, c.mParams, c.mSender, c.mFromMaster);
+    }
+    void OnMemberSuspended(const platform::RoomMember& m) override { mLog.push_back("suspended:" + std::to_string(m.mActorNumber)); }
+    void OnMemberResumed(const platform::RoomMember& m) override { mLog.push_back("resumed:" + std::to_string(m.mActorNumber)); }
+    void OnMasterVote(const platform::RoomMember& m, int votes, int needed) override {
+        mLog.push_back("vote:" + std::to_string(m.mActorNumber) + ":" + std::to_string(votes) + "/" + std::to_string(needed));
+    }
+    void OnRejoined() override { mLog.push_back("rejoined"); }
+    void OnRejoinFailed(platform::RoomError e, const std::string&) override { mLog.push_back(std::string("rejoinFailed:") + ToString(e)); }
     void OnDisconnected(platform::DisconnectCause c) override { mLog.push_back(std::string("disconnected:") + ToString(c)); }
     bool Has(const std::string& line) const {
         for (const auto& l : mLog)

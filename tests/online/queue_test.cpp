@@ -3,6 +3,7 @@
 #include "RoomFixture.h"
 
 #include "match/CallText.h"
+#include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "rules/Board.h"
 #include "rules/Piece.h"
@@ -34,7 +35,14 @@ protected:
     bool OnSquare(int device, int square) { return Dev(device).Game().GetPlayer(0).mPiece->GetTileID() == square; }
     // Seat 0 rolls four (to the wage levy, which asks nothing of it) and the move plays out on
     // both devices: its turn may end.
+    // The relay deals the dice: the hub is handed a value whose dice are the ones wanted.
+    void DealNextRoll(int d1, int d2) {
+        std::uint64_t v = 0;
+        while (RoomClient::DiceOf(v) != std::make_pair(d1, d2)) ++v;
+        mHub.QueueRand(v);
+    }
     void RollToTheWageLevy() {
+        DealNextRoll(1, 3);
         Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
         ASSERT_TRUE(RunUntil([&] { return OnSquare(0, 4) && OnSquare(1, 4); }, 10));
         Run(1);
@@ -47,11 +55,12 @@ TEST_F(QueueTest, ARollPlaysFromTheQueueOnEveryDeviceTheRollerIncluded) {
     StartTwo();
     ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
     Dev(0).Room().SendAction(Calls::OnRollDice{4, 4, true});
-    // Not played at the press: only when it comes back.
+    // Not played at the press: only when it comes back, with the dice of the relay's value.
     EXPECT_TRUE(Dev(0).mCalls.empty());
     ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
-    EXPECT_EQ(Dev(0).mCalls[0], "OnRollDice,4,4,True");
-    EXPECT_TRUE(Dev(1).Logged("EnqueueCall : OnRollDice,4,4,True; QueueCount : 0"));
+    const std::string played = Dev(0).mCalls[0];
+    EXPECT_EQ(Dev(1).mCalls[0], played);
+    EXPECT_TRUE(Dev(1).Logged("EnqueueCall : " + played + "; QueueCount : 0"));
     Run(5);
     ExpectInStep();
     EXPECT_EQ(Dev(0).Game().GetPlayer(0).mPiece->GetTileID(), Dev(1).Game().GetPlayer(0).mPiece->GetTileID());
@@ -67,7 +76,7 @@ TEST_F(QueueTest, CallsForAnotherDevicesSeatAreRefusedEverywhere) {
         platform::CallParams params;
     };
     const Forged forged[] = {
-        {"OnRollDice", {6, 6, true}},       // seat 0 is active, device 1 is seat 1
+        {"OnRollDice", {6, 6, true}},       // dice of its own, and seat 0 is active: device 1 is seat 1
         {"OnEndTurn", {false, false}},
         {"OnPayJail100Fine", {0}},
         {"OnMortgageCard", {1, 0}},
@@ -183,7 +192,7 @@ TEST_F(QueueTest, MalformedAndOutOfRangeCallsAreLoggedAndCompleted) {
     };
     const Bad bad[] = {
         {"NoSuchCall", {1}, "NoSuchCall,1"},
-        {"OnRollDice", {9, 1, false}, "OnRollDice,9,1,False"},          // a die of 9
+        {"OnRollDice", {9, 1, false}, "OnRollDice,9,1,False"},          // dice of its own, one of 9
         {"OnBuySite", {77}, "OnBuySite,77"},                             // no square 77
         {"OnMortgageCard", {1, 8}, "OnMortgageCard,1,8"},                // no seat 8
         {"OnEndTurn", {std::string("True,True")}, "OnEndTurn,True,True"}, // a comma inside a field
@@ -214,7 +223,7 @@ TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
     const MatchState before = Dev(1).Game().CaptureState();
     Dev(0).Room().SendAction(Calls::OnRollDice{2, 3, false});
     Run(1);
-    EXPECT_TRUE(Refused(1, "OnRollDice,2,3,False"));
+    EXPECT_TRUE(Refused(1, "OnRollDice,"));
     EXPECT_EQ(Dev(1).Game().CaptureState(), before);
     EXPECT_EQ(QueueSize(1), 0u);
 }
@@ -277,6 +286,25 @@ TEST_F(QueueTest, ADeviceThatPartsFromTheMasterReportsTheDesync) {
     EXPECT_TRUE(Dev(1).Logged("last calls: "));
     EXPECT_FALSE(Dev(0).mPages.Has("ShowDesyncNotice"));
     EXPECT_GT(Dev(1).Room().DesyncCount(), 0);
+}
+
+// With three devices the majority judges: a master whose match parted (or that sends a false
+// digest) is the one that reports it, and the others put up no notice on its word.
+TEST_F(QueueTest, TheDeviceThatPartsFromTheMajorityReportsNotTheOthers) {
+    for (int i = 0; i < 3; ++i) AddDevice();
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    ASSERT_TRUE(Dev(0).Room().IsMasterClient());
+    mAutoplay = true;
+    Run(10);
+    Dev(0).Game().GetPlayer(1).mMoney += 1;
+    Run(60);
+    EXPECT_TRUE(Dev(0).mPages.Has("ShowDesyncNotice"));
+    EXPECT_TRUE(Dev(0).Logged("Desync at end of turn"));
+    for (int d = 1; d < 3; ++d) {
+        EXPECT_FALSE(Dev(d).mPages.Has("ShowDesyncNotice")) << d;
+        EXPECT_EQ(Dev(d).Room().DesyncCount(), 0) << d;
+    }
 }
 
 // The person at a device plays its own seat alone: nothing before the room starts the match,

@@ -338,6 +338,14 @@ TEST_F(OnlinePagesTest, NoticesOverTheRoomPages) {
     ASSERT_TRUE(mKit.Click("DesyncNotice/CloseButton"));
     EXPECT_FALSE(Shown("DesyncNotice"));
 
+    // Over the board while the device goes back to its seat, until it is back (or gives up).
+    Flow().ShowReconnecting(true);
+    EXPECT_TRUE(Shown("ReconnectingNotice"));
+    Tick(10);
+    EXPECT_TRUE(Shown("ReconnectingNotice")) << "it stays while the device tries";
+    Flow().ShowReconnecting(false);
+    EXPECT_FALSE(Shown("ReconnectingNotice"));
+
     Flow().OnLostConnection();
     EXPECT_EQ(Flow().CurrentScreen(), ScreenID::LostConnection);
     EXPECT_TRUE(Shown("LostConnectionNotice"));

@@ -59,6 +59,10 @@ public:
     int MasterActorNumber() const override { return mInner->MasterActorNumber(); }
     bool SetMasterClient(int actor) override { return mInner->SetMasterClient(actor); }
     void SendCall(const std::string& name, const platform::CallParams& params, platform::CallTarget target) override {
+        SendCallWith(name, params, target, {});
+    }
+    void SendCallWith(const std::string& name, const platform::CallParams& params, platform::CallTarget target,
+                      const platform::CallOptions& options) override {
         const std::int64_t members = mInner->IsInRoom() ? static_cast<std::int64_t>(mInner->GetMembers().size()) : 0;
         if (members > 0 && !mInner->IsOfflineMode()) {
             switch (target.mKind) {
@@ -71,9 +75,12 @@ public:
             case platform::CallTarget::Kind::Member: mCounts.mExpected += 1; break;
             }
         }
-        mInner->SendCall(name, params, target);
+        mInner->SendCallWith(name, params, target, options);
         mInner->Flush();
     }
+    bool VoteMaster() override { return mInner->VoteMaster(); }
+    void Rejoin(const platform::RejoinTicket& t) override { mInner->Rejoin(t); }
+    std::optional<platform::RejoinTicket> Ticket() const override { return mInner->Ticket(); }
     void Flush() override { mInner->Flush(); }
     void SetOfflineMode(bool offline) override { mInner->SetOfflineMode(offline); }
     bool IsOfflineMode() const override { return mInner->IsOfflineMode(); }
@@ -96,8 +103,9 @@ private:
     }
     void OnNicknameChanged(const platform::RoomMember& m) override { if (mListener) mListener->OnNicknameChanged(m); }
     void OnRoomPropertiesChanged() override { if (mListener) mListener->OnRoomPropertiesChanged(); }
-    void OnCall(const std::string& n, const platform::CallParams& p, int a, bool m) override {
-        if (!mInner->IsOfflineMode()) {
+    void OnRelayedCall(const platform::RelayedCall& c) override {
+        const std::string& n = c.mName;
+        if (!mInner->IsOfflineMode() && !c.mReplayed) {
             ++mCounts.mDelivered;
             // Calls of one name reach each receiver in the order they were sent.
             auto& sent = mCounts.mToAll[n];
@@ -106,8 +114,13 @@ private:
                 mCounts.mToLastReceiver.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent[index].mSent).count());
             }
         }
-        if (mListener) mListener->OnCall(n, p, a, m);
+        if (mListener) mListener->OnRelayedCall(c);
     }
+    void OnMemberSuspended(const platform::RoomMember& m) override { if (mListener) mListener->OnMemberSuspended(m); }
+    void OnMemberResumed(const platform::RoomMember& m) override { if (mListener) mListener->OnMemberResumed(m); }
+    void OnMasterVote(const platform::RoomMember& m, int v, int n) override { if (mListener) mListener->OnMasterVote(m, v, n); }
+    void OnRejoined() override { if (mListener) mListener->OnRejoined(); }
+    void OnRejoinFailed(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnRejoinFailed(e, m); }
     void OnServiceError(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnServiceError(e, m); }
     void OnDisconnected(platform::DisconnectCause c) override { if (mListener) mListener->OnDisconnected(c); }
 

@@ -62,6 +62,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     // before it lets virtual time move on.
     platform::sim::SimRoomHub hub(0);
     hub.SetServicesDevices(false);
+    hub.SetSeed(platform::StreamSeed(options.mSeed, static_cast<std::uint32_t>(RandomPurpose::Dice))); // the relay's values
     auto delays = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     const int lowMs = static_cast<int>(std::lround(options.mDelayMin * 1000));
     const int highMs = std::max(lowMs, static_cast<int>(std::lround(options.mDelayMax * 1000)));
@@ -136,7 +137,21 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         d.Game().FindOnlineMatch(seats);
     };
     startNext();
+    auto faults = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
+    double nextFault = -1;
     while (true) {
+        if (options.mFaults && !real) {
+            const bool underWay = std::all_of(devices.begin(), devices.end(), [](const auto& d) { return d->Game().TurnsStarted() > 0; });
+            if (underWay && nextFault < 0) nextFault = time + faults->Range(20, 61);
+            if (underWay && nextFault >= 0 && time >= nextFault) {
+                OnlineDevice& d = *devices[static_cast<std::size_t>(faults->Range(0, people))];
+                if (d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
+                    hub.Drop(*d.mApp->GetScene().Context().mRooms);
+                    ++result.mDrops;
+                }
+                nextFault = time + faults->Range(20, 61);
+            }
+        }
         if (started < people && devices[static_cast<std::size_t>(started - 1)]->Room().IsInRoom()) startNext();
         for (auto& d : devices) {
             MatchmakerTimer(*d, time);
@@ -234,6 +249,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     result.mCalls = static_cast<int>(master.mCalls.size());
     result.mTurns = std::min(master.Game().TurnsStarted(), options.mMaxTurns);
     result.mGameSeconds = time;
+    for (auto& d : devices) result.mRejoins += d->Room().Rejoins();
     return result;
 }
 
@@ -252,6 +268,10 @@ std::string OnlineResultLine(const OnlineOptions& options, const OnlineResult& r
     r.Set("gameSeconds", Value::MakeNumber(static_cast<std::int64_t>(result.mGameSeconds), std::round(result.mGameSeconds * 1000.0) / 1000.0));
     r.Set("calls", Num(result.mCalls));
     r.Set("digestsChecked", Num(result.mDigestsChecked));
+    if (options.mFaults) {
+        r.Set("drops", Num(result.mDrops));
+        r.Set("rejoins", Num(result.mRejoins));
+    }
     // Wall-clock, so printed only for a real server, where it is the point.
     const auto percentiles = [&](const char* key, std::vector<double> l) {
         if (l.empty()) return;

@@ -41,6 +41,8 @@ public:
     void OnNoInternet() override { Add("OnNoInternet"); }
     void OnLostConnection() override { Add("OnLostConnection"); }
     void ShowDesyncNotice() override { Add("ShowDesyncNotice"); }
+    void ShowReconnecting(bool shown) override { Add(shown ? "ShowReconnecting" : "HideReconnecting"); }
+    void ShowSeatReconnecting(int seat, bool away) override { Add((away ? "SeatAway:" : "SeatBack:") + std::to_string(seat)); }
 
     bool Has(const std::string& event) const;
     std::vector<std::string> mEvents;
@@ -62,6 +64,9 @@ struct OnlineOptions {
     std::string mResourceDir;
     // The house rules every device chooses before it looks for the match.
     Quarn::Vexil::Tollaro::HouseRules mRules;
+    // On the hub: once the match is under way, a seeded device loses its connection every 20..60 s
+    // of match time and goes back to its seat (the relay's grace holds it).
+    bool mFaults = false;
     // Told of every call once every device still in the match has played it, with whether its
     // sender was the master then.
     std::function<void(const std::string& call, bool fromMaster)> mOnCall;
@@ -73,6 +78,8 @@ struct OnlineResult {
     int mWinner = -1;
     int mCalls = 0;          // calls played (on the master)
     int mDigestsChecked = 0; // digests compared between devices
+    int mDrops = 0;          // connections lost (--faults)
+    int mRejoins = 0;        // devices back at their seats
     double mGameSeconds = 0;
     std::string mError;
     // Press to last device playing it, in wall-clock seconds (real server only).

@@ -32,6 +32,13 @@ void NetRoomService::Connect(const std::string& gameVersion) {
 
 void NetRoomService::Disconnect() {
     if (mState == ConnectionState::Disconnected) return;
+    if (!mOffline && mState == ConnectionState::InRoom) {
+        // Leaving on purpose: the relay would take a bare close for a lost connection and hold
+        // the seat for the device to come back.
+        Send(EncodeLeaveRoom());
+        mTransport->Flush();
+        mTicket.reset();
+    }
     if (!mOffline) mTransport->Close();
     mState = ConnectionState::Disconnected;
     ResetRoom();
@@ -205,15 +212,35 @@ bool NetRoomService::SetMasterClient(int actor) {
 }
 
 void NetRoomService::SendCall(const std::string& name, const CallParams& params, CallTarget target) {
+    SendCallWith(name, params, target, {});
+}
+
+bool NetRoomService::VoteMaster() {
+    if (!IsInRoom() || mOffline || IsMasterClient() || mMaster == 0) return false;
+    Send(EncodeVoteMaster(mMaster));
+    return true;
+}
+
+void NetRoomService::Rejoin(const RejoinTicket& ticket) {
+    if (!IsConnected() || IsInRoom() || mOffline) {
+        Local([this] { if (mListener) mListener->OnRejoinFailed(RoomError::NotConnected, "not connected or already in a room"); });
+        return;
+    }
+    mState = ConnectionState::Joining;
+    mTicket = ticket;
+    Send(EncodeRejoin(ticket));
+}
+
+void NetRoomService::SendCallWith(const std::string& name, const CallParams& params, CallTarget target, const CallOptions& options) {
     if (!IsInRoom()) return;
     if (mOffline) {
         bool toSelf = target.mKind == CallTarget::Kind::All ||
                       (target.mKind == CallTarget::Kind::Member && target.mActor == mLocalActor);
         if (!toSelf) return;
-        Local([this, name, params] { if (mListener) mListener->OnCall(name, params, mLocalActor, true); });
+        Local([this, name, params] { if (mListener) mListener->OnRelayedCall(RelayedCall{name, params, mLocalActor, true, 0, {}, false, false}); });
         return;
     }
-    Send(EncodeCall(name, params, target));
+    Send(EncodeCall(name, params, target, options));
 }
 
 void NetRoomService::Flush() {
@@ -298,6 +325,7 @@ void NetRoomService::FollowRedirect(const ServerEvent& e) {
 void NetRoomService::Apply(const ServerEvent& e) {
     using K = ServerEvent::Kind;
     RoomListener* l = mListener;
+    if (mRoom && mTicket && e.mKind != ServerEvent::Kind::Rejoined && e.mSeq > mTicket->mLastSeq) mTicket->mLastSeq = e.mSeq;
     switch (e.mKind) {
     case K::Redirect: FollowRedirect(e); break;
     case K::Connected:
@@ -322,11 +350,41 @@ void NetRoomService::Apply(const ServerEvent& e) {
         mMaster = e.mMaster;
         mState = ConnectionState::InRoom;
         EndRedirects();
+        mTicket = RejoinTicket{e.mRoom.mName, e.mActor, e.mToken, e.mSeq};
+        mCatchUpTo = 0;
         // Properties set before joining travel with the connection; keep our own copy authoritative.
         if (l) l->OnJoinedRoom();
         break;
+    case K::Rejoined:
+        mRoom = e.mRoom;
+        mMembers = e.mMembers;
+        mLocalActor = e.mActor;
+        mMaster = e.mMaster;
+        mState = ConnectionState::InRoom;
+        mCatchUpTo = e.mSeq;
+        if (RoomMember* me = FindMember(mLocalActor)) mLocalProps = me->mProps;
+        if (l) l->OnRejoined();
+        break;
+    case K::RejoinFailed:
+        if (mState == ConnectionState::Joining) mState = ConnectionState::Connected;
+        if (l) l->OnRejoinFailed(ErrorFromCode(e.mCode), e.mMessage);
+        break;
+    case K::MemberSuspended:
+    case K::MemberResumed: {
+        RoomMember* m = FindMember(e.mActor);
+        if (!m) break;
+        m->mSuspended = e.mKind == K::MemberSuspended;
+        if (!l) break;
+        if (m->mSuspended) l->OnMemberSuspended(View(*m));
+        else l->OnMemberResumed(View(*m));
+        break;
+    }
+    case K::MasterVote:
+        if (RoomMember* m = FindMember(e.mActor); m && l) l->OnMasterVote(View(*m), e.mVotes, e.mNeeded);
+        break;
     case K::LeftRoom:
         ResetRoom();
+        mTicket.reset();
         mState = ConnectionState::InLobby;
         if (l) l->OnLeftRoom();
         break;
@@ -395,7 +453,10 @@ void NetRoomService::Apply(const ServerEvent& e) {
         if (l) l->OnRoomPropertiesChanged();
         break;
     case K::Call:
-        if (l) l->OnCall(e.mName, e.mParams, e.mActor, e.mFromMaster);
+        if (l) {
+            RelayedCall c{e.mName, e.mParams, e.mActor, e.mFromMaster, e.mSeq, e.mRand, e.mStart, mCatchUpTo != 0 && e.mSeq <= mCatchUpTo};
+            l->OnRelayedCall(c);
+        }
         break;
     case K::Pong: break;
     case K::Error:

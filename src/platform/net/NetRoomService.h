@@ -46,6 +46,11 @@ public:
     int MasterActorNumber() const override { return mMaster; }
     bool SetMasterClient(int actor) override;
     void SendCall(const std::string& name, const CallParams& params, CallTarget target) override;
+    void SendCallWith(const std::string& name, const CallParams& params, CallTarget target, const CallOptions& options) override;
+    bool VoteMaster() override;
+    void Rejoin(const RejoinTicket& ticket) override;
+    // Kept when the connection is lost, so the device can come back; gone when it leaves the room.
+    std::optional<RejoinTicket> Ticket() const override { return mTicket; }
     void Flush() override;
     void SetOfflineMode(bool offline) override;
     bool IsOfflineMode() const override { return mOffline; }
@@ -82,6 +87,8 @@ private:
     std::vector<RoomMember> mMembers; // join order
     int mLocalActor = 0;
     int mMaster = 0;
+    std::optional<RejoinTicket> mTicket;
+    std::uint64_t mCatchUpTo = 0; // after a rejoin: calls up to this number are the ones missed
     std::deque<std::function<void()>> mLocal; // events made on this device (offline mode, refusals)
     std::vector<TransportEvent> mEvents;
     // A join under way that a server sent to another node: the request it began as (the failure

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Random.h"
+
 #include <climits>
 
 namespace platform::net {
@@ -93,6 +95,7 @@ bool ReadMember(const json& j, RoomMember& m) {
     if (!j.is_object()) return false;
     m.mActorNumber = IntField(j, "actor");
     m.mNickname = StringField(j, "nickname");
+    m.mSuspended = BoolField(j, "suspended", false);
     auto p = j.find("props");
     return m.mActorNumber > 0 && (p == j.end() || FromJson(*p, m.mProps));
 }
@@ -132,7 +135,11 @@ std::string EncodeSetProp(const std::string& key, const RoomValue& value) {
     return Dump({{"op", "setProp"}, {"key", key}, {"value", ToJson(value)}});
 }
 std::string EncodeSetMaster(int actor) { return Dump({{"op", "setMaster"}, {"actor", actor}}); }
-std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target) {
+std::string EncodeVoteMaster(int master) { return Dump({{"op", "voteMaster"}, {"master", master}}); }
+std::string EncodeRejoin(const RejoinTicket& t) {
+    return Dump({{"op", "rejoin"}, {"room", t.mRoom}, {"actor", t.mActor}, {"token", t.mToken}, {"seq", t.mLastSeq}});
+}
+std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target, const CallOptions& options) {
     json p = json::array();
     for (const auto& v : params) p.push_back(ToJson(v));
     json j = {{"op", "call"}, {"name", name}, {"params", std::move(p)}};
@@ -141,6 +148,8 @@ std::string EncodeCall(const std::string& name, const CallParams& params, CallTa
     case CallTarget::Kind::Others: j["target"] = "others"; break;
     case CallTarget::Kind::Member: j["target"] = target.mActor; break;
     }
+    if (options.mDraw) j["draw"] = true;
+    if (options.mStart) j["start"] = true;
     return Dump(j);
 }
 
@@ -167,7 +176,9 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         {"playerLeft", K::PlayerLeft}, {"masterChanged", K::MasterChanged}, {"propChanged", K::PropChanged},
         {"nicknameChanged", K::NicknameChanged}, {"roomChanged", K::RoomChanged}, {"call", K::Call}, {"pong", K::Pong},
         {"error", K::Error}, {"disconnected", K::Disconnected}, {"joinOrCreateRoomFailed", K::JoinOrCreateRoomFailed},
-        {"redirect", K::Redirect}};
+        {"redirect", K::Redirect},
+        {"memberSuspended", K::MemberSuspended}, {"memberResumed", K::MemberResumed}, {"masterVote", K::MasterVote},
+        {"rejoined", K::Rejoined}, {"rejoinFailed", K::RejoinFailed}};
     bool known = false;
     for (const auto& [name, kind] : kinds) {
         if (ev == name) {
@@ -181,7 +192,8 @@ DecodeResult DecodeServerEvent(std::string_view text) {
     }
     switch (e.mKind) {
     case K::Connected: e.mProtocol = IntField(j, "protocol"); break;
-    case K::JoinedRoom: {
+    case K::JoinedRoom:
+    case K::Rejoined: {
         auto room = j.find("room");
         auto members = j.find("members");
         if (room == j.end() || !room->is_object() || members == j.end() || !members->is_array()) {
@@ -206,8 +218,16 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         }
         e.mRoom.mMemberCount = static_cast<int>(e.mMembers.size());
         e.mMaster = IntField(j, "master");
+        e.mToken = StringField(j, "rejoinToken");
+        e.mStarted = BoolField(j, "started", false);
+        if (auto s = j.find("startSeq"); s != j.end() && s->is_number_unsigned()) e.mStartSeq = s->get<std::uint64_t>();
         break;
     }
+    case K::MasterVote:
+        e.mMaster = IntField(j, "master");
+        e.mVotes = IntField(j, "votes");
+        e.mNeeded = IntField(j, "needed");
+        break;
     case K::PlayerEntered: {
         auto m = j.find("member");
         if (m == j.end() || !ReadMember(*m, e.mMember)) {
@@ -235,6 +255,15 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         e.mActor = IntField(j, "from");
         e.mFromMaster = BoolField(j, "fromMaster", false);
         e.mName = StringField(j, "name");
+        e.mStart = BoolField(j, "start", false);
+        if (auto rv = j.find("rand"); rv != j.end()) {
+            auto value = rv->is_string() ? ParseRelayedValue(rv->get_ref<const std::string&>()) : std::nullopt;
+            if (!value) {
+                r.mError = "call with a malformed rand";
+                return r;
+            }
+            e.mRand = value;
+        }
         auto p = j.find("params");
         if (p != j.end() && p->is_array()) {
             for (const auto& v : *p) {
@@ -274,6 +303,8 @@ RoomError ErrorFromCode(std::string_view c) {
     if (c == code::NameTaken) return RoomError::NameTaken;
     if (c == code::RateLimited) return RoomError::RateLimited;
     if (c == code::NotMaster) return RoomError::NotMaster;
+    if (c == code::SeatFixed || c == code::Started) return RoomError::Forbidden;
+    if (c == code::BadToken || c == code::LogOverflow || c == code::NotStarted) return RoomError::RejoinRefused;
     if (c == code::NotConnected || c == code::NotInRoom) return RoomError::NotConnected;
     if (c == code::TooManyRooms || c == code::TooManyProps || c == code::TooManyConnections || c == code::ServerFull)
         return RoomError::LimitReached;

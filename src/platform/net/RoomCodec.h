@@ -22,13 +22,15 @@ std::string EncodeSetRoom(std::optional<bool> open, std::optional<bool> visible)
 std::string EncodeSetNickname(const std::string& nickname);
 std::string EncodeSetProp(const std::string& key, const RoomValue& value);
 std::string EncodeSetMaster(int actor);
-std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target);
+std::string EncodeCall(const std::string& name, const CallParams& params, CallTarget target, const CallOptions& options = {});
+std::string EncodeVoteMaster(int master);
+std::string EncodeRejoin(const RejoinTicket& ticket);
 
 struct ServerEvent {
     enum class Kind {
         Connected, JoinedLobby, CreatedRoom, JoinedRoom, LeftRoom, CreateRoomFailed, JoinRoomFailed, JoinRandomFailed,
         PlayerEntered, PlayerLeft, MasterChanged, PropChanged, NicknameChanged, RoomChanged, Call, Pong, Error, Disconnected,
-        JoinOrCreateRoomFailed, Redirect
+        JoinOrCreateRoomFailed, Redirect, MemberSuspended, MemberResumed, MasterVote, Rejoined, RejoinFailed
     };
     Kind mKind = Kind::Error;
     std::uint64_t mSeq = 0;
@@ -53,6 +55,13 @@ struct ServerEvent {
     std::int64_t mT = 0;   // pong
     std::string mUrl;      // redirect: the node to go to (mRoom.mName the room, mOp the request it answers)
     std::string mTicket;
+    std::optional<std::uint64_t> mRand; // call: drawn by the relay
+    bool mStart = false;   // call: the one that started the match
+    std::string mToken;    // joinedRoom: the rejoin token
+    bool mStarted = false; // joinedRoom, rejoined
+    std::uint64_t mStartSeq = 0;
+    int mVotes = 0;        // masterVote (mActor the voter, mMaster the master voted on)
+    int mNeeded = 0;
 };
 
 struct DecodeResult {

@@ -1,5 +1,6 @@
 #include "platform/sim/SimRoomHub.h"
 
+#include "platform/Random.h"
 #include "platform/net/Protocol.h"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,19 @@ struct SimRoomHub::Device {
     std::deque<std::pair<double, net::TransportEvent>> mInbox;
 };
 
+// A seat in a room: its device, or none while the device is away (suspended).
+struct SimRoomHub::Member {
+    Device* mDevice = nullptr;
+    int mActor = 0;
+    std::string mToken; // the hub is a test double: it keeps the token itself, the server only its hash
+    std::string mNickname;
+    json mProps = json::object();
+    double mSuspendedUntil = 0;
+    std::string mCause;
+    bool mVotesAgainstMaster = false;
+    bool Suspended() const { return mDevice == nullptr; }
+};
+
 struct SimRoomHub::Room {
     std::string mVersion;
     std::string mName;
@@ -36,10 +50,26 @@ struct SimRoomHub::Room {
     std::vector<std::string> mLobbyKeys;
     bool mOpen = true;
     bool mVisible = true;
-    std::vector<Device*> mMembers;
+    std::vector<Member> mMembers;
     int mNextActor = 1;
     int mMaster = 0;
     std::uint64_t mSeq = 0;
+    bool mStarted = false;
+    std::uint64_t mStartSeq = 0;
+    struct Logged {
+        std::uint64_t mSeq;
+        std::string mFrame;
+        int mOnly;
+        int mExcept;
+    };
+    std::vector<Logged> mLog;
+    std::size_t mLogBytes = 0;
+    bool mLogOverflowed = false;
+    Member* Find(int actor) {
+        for (Member& m : mMembers)
+            if (m.mActor == actor) return &m;
+        return nullptr;
+    }
 };
 
 class SimRoomHub::HubTransport : public net::FrameTransport {
@@ -128,6 +158,10 @@ void SimRoomHub::CloseLink(Device& d) {
     d.mInbox.clear();
 }
 
+void SimRoomHub::SendRaw(const RoomService& device, std::string text) {
+    if (Device* d = Find(device); d && d->mOpen) OnSend(*d, std::move(text), false);
+}
+
 void SimRoomHub::Drop(const RoomService& device) {
     Device* d = Find(device);
     if (!d || !d->mOpen) return;
@@ -150,6 +184,7 @@ void SimRoomHub::Tick(double dt) {
         if (r.mGeneration != d.mGeneration || !d.mOpen) continue;
         Handle(d, r.mText);
     }
+    ExpireSuspensions();
     for (auto& d : mDevices) {
         while (!d->mInbox.empty() && d->mInbox.front().first <= mTime) {
             d->mTransport->mReady.push_back(std::move(d->mInbox.front().second));
@@ -170,23 +205,35 @@ std::string SimRoomHub::Fail(const char* ev, std::string_view code, const char* 
 }
 
 void SimRoomHub::Broadcast(Room& room, const std::string& frame, const Device* except) {
-    for (Device* m : room.mMembers)
-        if (m != except) Deliver(*m, frame);
+    for (Member& m : room.mMembers)
+        if (m.mDevice && m.mDevice != except) Deliver(*m.mDevice, frame);
 }
 
-void SimRoomHub::Join(Device& d, Room& room) {
-    d.mRoom = &room;
-    d.mActor = room.mNextActor++;
-    room.mMembers.push_back(&d);
-    if (!room.mMaster) room.mMaster = d.mActor;
-    auto member = [](const Device& m) {
-        return json{{"actor", m.mActor}, {"nickname", m.mNickname}, {"props", m.mProps}};
-    };
-    json entered = {{"ev", "playerEntered"}, {"seq", ++room.mSeq}, {"member", member(d)}};
-    Broadcast(room, entered.dump(), &d);
+std::string SimRoomHub::Hex(std::size_t digits) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    while (out.size() < digits) {
+        std::uint64_t v = SplitMix64(mRandom);
+        for (int i = 0; i < 16 && out.size() < digits; ++i, v >>= 4) out += hex[v & 15];
+    }
+    return out;
+}
+
+std::size_t SimRoomHub::LogSize(const std::string& version, const std::string& room) const {
+    auto it = mRooms.find({version, room});
+    return it == mRooms.end() ? 0 : it->second->mLog.size();
+}
+
+json SimRoomHub::Joined(const Room& room, const Device& d, const char* event, const std::string& token) const {
     json members = json::array();
-    for (Device* m : room.mMembers) members.push_back(member(*m));
-    json joined = {{"ev", "joinedRoom"},
+    for (const Member& m : room.mMembers) {
+        json member = {{"actor", m.mActor},
+                       {"nickname", m.mDevice ? m.mDevice->mNickname : m.mNickname},
+                       {"props", m.mDevice ? m.mDevice->mProps : m.mProps}};
+        if (m.Suspended()) member["suspended"] = true;
+        members.push_back(std::move(member));
+    }
+    json joined = {{"ev", event},
                    {"seq", room.mSeq},
                    {"room",
                     {{"name", room.mName},
@@ -198,28 +245,201 @@ void SimRoomHub::Join(Device& d, Room& room) {
                    {"actor", d.mActor},
                    {"master", room.mMaster},
                    {"members", members}};
-    Deliver(d, joined.dump());
+    if (!token.empty()) joined["rejoinToken"] = token;
+    if (room.mStarted) {
+        joined["started"] = true;
+        joined["startSeq"] = room.mStartSeq;
+    }
+    return joined;
+}
+
+void SimRoomHub::Join(Device& d, Room& room) {
+    d.mRoom = &room;
+    d.mActor = room.mNextActor++;
+    Member m;
+    m.mDevice = &d;
+    m.mActor = d.mActor;
+    m.mToken = Hex(net::kTokenHexDigits);
+    room.mMembers.push_back(m);
+    if (!room.mMaster) room.mMaster = d.mActor;
+    json entered = {{"ev", "playerEntered"},
+                    {"seq", ++room.mSeq},
+                    {"member", {{"actor", d.mActor}, {"nickname", d.mNickname}, {"props", d.mProps}}}};
+    Broadcast(room, entered.dump(), &d);
+    Deliver(d, Joined(room, d, "joinedRoom", m.mToken).dump());
 }
 
 void SimRoomHub::Leave(Device& d, const char* cause) {
     Room* room = d.mRoom;
     if (!room) return;
-    auto& m = room->mMembers;
-    auto it = std::find(m.begin(), m.end(), &d);
-    std::size_t index = static_cast<std::size_t>(it - m.begin());
-    if (it != m.end()) m.erase(it);
-    int actor = d.mActor;
     d.mRoom = nullptr;
     d.mActor = 0;
-    if (m.empty()) {
-        mRooms.erase({room->mVersion, room->mName});
+    auto& members = room->mMembers;
+    std::size_t index = 0;
+    while (index < members.size() && members[index].mDevice != &d) ++index;
+    if (index == members.size()) return;
+    if (std::string_view(cause) == "closed" && room->mStarted && !room->mLogOverflowed && mGraceSeconds > 0) {
+        Member& m = members[index];
+        m.mNickname = d.mNickname;
+        m.mProps = d.mProps;
+        return Suspend(*room, m, cause);
+    }
+    Erase(*room, index, cause);
+}
+
+void SimRoomHub::Suspend(Room& room, Member& m, const char* cause) {
+    m.mDevice = nullptr;
+    m.mCause = cause;
+    m.mVotesAgainstMaster = false;
+    m.mSuspendedUntil = mTime + mGraceSeconds;
+    const int actor = m.mActor;
+    Broadcast(room, json{{"ev", "memberSuspended"}, {"seq", ++room.mSeq}, {"actor", actor}, {"cause", cause},
+                         {"graceSeconds", static_cast<int>(mGraceSeconds)}}.dump());
+    if (room.mMaster == actor) {
+        std::size_t index = 0;
+        while (room.mMembers[index].mActor != actor) ++index;
+        MoveMasterFrom(room, index);
+    }
+}
+
+void SimRoomHub::MoveMasterFrom(Room& room, std::size_t index) {
+    const auto& members = room.mMembers;
+    for (std::size_t k = 1; k <= members.size(); ++k) {
+        const Member& next = members[(index + k) % members.size()];
+        if (next.Suspended() || next.mActor == room.mMaster) continue;
+        room.mMaster = next.mActor;
+        for (Member& m : room.mMembers) m.mVotesAgainstMaster = false;
+        Broadcast(room, json{{"ev", "masterChanged"}, {"seq", ++room.mSeq}, {"actor", room.mMaster}}.dump());
         return;
     }
-    Broadcast(*room, json{{"ev", "playerLeft"}, {"seq", ++room->mSeq}, {"actor", actor}, {"cause", cause}}.dump());
-    if (room->mMaster == actor) {
-        room->mMaster = m[index % m.size()]->mActor;
-        Broadcast(*room, json{{"ev", "masterChanged"}, {"seq", ++room->mSeq}, {"actor", room->mMaster}}.dump());
+}
+
+void SimRoomHub::Erase(Room& room, std::size_t index, const std::string& cause) {
+    auto& m = room.mMembers;
+    const int actor = m[index].mActor;
+    m.erase(m.begin() + static_cast<std::ptrdiff_t>(index));
+    if (std::none_of(m.begin(), m.end(), [](const Member& x) { return !x.Suspended(); })) {
+        mRooms.erase({room.mVersion, room.mName});
+        return;
     }
+    Broadcast(room, json{{"ev", "playerLeft"}, {"seq", ++room.mSeq}, {"actor", actor}, {"cause", cause}}.dump());
+    if (room.mMaster == actor) MoveMasterFrom(room, (index + m.size() - 1) % m.size());
+}
+
+void SimRoomHub::ExpireSuspensions() {
+    std::vector<std::pair<Room*, int>> due;
+    for (auto& [key, room] : mRooms)
+        for (const Member& m : room->mMembers)
+            if (m.Suspended() && m.mSuspendedUntil <= mTime) due.emplace_back(room.get(), m.mActor);
+    for (auto [room, actor] : due) {
+        bool alive = false;
+        for (auto& [key, r] : mRooms) alive = alive || r.get() == room;
+        if (!alive) continue;
+        Member* m = room->Find(actor);
+        if (m) Erase(*room, static_cast<std::size_t>(m - room->mMembers.data()), m->mCause);
+    }
+}
+
+void SimRoomHub::Log(Room& room, std::uint64_t seq, const std::string& frame, int only, int except) {
+    if (room.mLogOverflowed) return;
+    if (room.mLog.size() + 1 > mLogCalls || room.mLogBytes + frame.size() > mLogBytes) {
+        room.mLogOverflowed = true;
+        std::vector<Room::Logged>().swap(room.mLog);
+        room.mLogBytes = 0;
+        std::vector<int> waiting;
+        for (const Member& m : room.mMembers)
+            if (m.Suspended()) waiting.push_back(m.mActor);
+        for (int actor : waiting)
+            if (Member* m = room.Find(actor)) Erase(room, static_cast<std::size_t>(m - room.mMembers.data()), m->mCause);
+        return;
+    }
+    room.mLog.push_back({seq, frame, only, except});
+    room.mLogBytes += frame.size();
+}
+
+void SimRoomHub::Call(Device& d, Room& room, const json& j) {
+    const json target = j.contains("target") ? j["target"] : json("all");
+    if (j.contains("rand")) return Deliver(d, Fail("error", net::code::BadRequest, "\"rand\" is drawn by the relay"));
+    const bool draw = j.value("draw", false);
+    const bool start = j.value("start", false);
+    if ((draw || start) && target != "all") return Deliver(d, Fail("error", net::code::BadRequest, "a call that draws or starts goes to all"));
+    if (start && room.mMaster != d.mActor) return Deliver(d, Fail("error", net::code::NotMaster, "only the master starts the match"));
+    if (start && room.mStarted) return Deliver(d, Fail("error", net::code::Started, "the match has started"));
+    Member* only = nullptr;
+    if (target.is_number_integer()) {
+        only = room.Find(target.get<int>());
+        if (!only) return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
+    }
+    if (start) {
+        if (room.mOpen || room.mVisible) {
+            room.mOpen = room.mVisible = false;
+            Broadcast(room, json{{"ev", "roomChanged"}, {"seq", ++room.mSeq}, {"isOpen", false}, {"isVisible", false}}.dump());
+        }
+        room.mStarted = true;
+        room.mStartSeq = room.mSeq + 1;
+    }
+    json ev = {{"ev", "call"},
+               {"seq", ++room.mSeq},
+               {"from", d.mActor},
+               {"fromMaster", room.mMaster == d.mActor},
+               {"name", j.value("name", "")},
+               {"params", j.contains("params") ? j["params"] : json::array()}};
+    if (draw && !mQueuedRand.empty()) {
+        static const char hex[] = "0123456789abcdef";
+        std::string text(16, '0');
+        for (int i = 15, v = 0; i >= 0; --i, ++v) text[static_cast<std::size_t>(i)] = hex[(mQueuedRand.front() >> (4 * v)) & 15];
+        mQueuedRand.pop_front();
+        ev["rand"] = text;
+    } else if (draw) {
+        ev["rand"] = Hex(net::kRandHexDigits);
+    }
+    if (start) ev["start"] = true;
+    std::string frame = ev.dump();
+    const int onlyActor = only ? only->mActor : 0;
+    const bool others = target == "others";
+    if (room.mStarted) Log(room, room.mSeq, frame, onlyActor, others ? d.mActor : 0);
+    if (onlyActor) {
+        Member* m = room.Find(onlyActor);
+        if (m && m->mDevice) Deliver(*m->mDevice, frame);
+        return;
+    }
+    Broadcast(room, frame, others ? &d : nullptr);
+}
+
+void SimRoomHub::Rejoin(Device& d, const json& j) {
+    auto fail = [&](std::string_view code, const char* msg) { Deliver(d, Fail("rejoinFailed", code, msg)); };
+    if (d.mRoom) return fail(net::code::AlreadyInRoom, "leave the room first");
+    auto it = mRooms.find({d.mVersion, j.value("room", "")});
+    if (it == mRooms.end()) return fail(net::code::NotFound, "no room of that name");
+    Room& room = *it->second;
+    Member* m = room.Find(j.value("actor", 0));
+    if (!m || m->mToken != j.value("token", "")) return fail(net::code::BadToken, "that token does not hold that seat");
+    if (!room.mStarted) return fail(net::code::NotStarted, "the match has not started; join the room instead");
+    if (room.mLogOverflowed) return fail(net::code::LogOverflow, "the room's log is past its bound");
+    const std::uint64_t seq = j.value("seq", std::uint64_t{0});
+    if (seq > room.mSeq) return fail(net::code::BadRequest, "\"seq\" is beyond the room's");
+    const bool wasSuspended = m->Suspended();
+    if (!wasSuspended) {
+        Device& old = *m->mDevice;
+        m->mNickname = old.mNickname;
+        m->mProps = old.mProps;
+        old.mRoom = nullptr;
+        old.mActor = 0;
+        CloseLink(old);
+        old.mTransport->mReady.clear();
+        old.mTransport->mReady.push_back({net::TransportEvent::Kind::Closed, "replaced by a rejoin"});
+    }
+    m->mDevice = &d;
+    d.mRoom = &room;
+    d.mActor = m->mActor;
+    d.mNickname = m->mNickname;
+    d.mProps = m->mProps;
+    Deliver(d, Joined(room, d, "rejoined", "").dump());
+    for (const auto& call : room.mLog) {
+        if (call.mSeq <= seq || (call.mOnly && call.mOnly != d.mActor) || call.mExcept == d.mActor) continue;
+        Deliver(d, call.mFrame);
+    }
+    if (wasSuspended) Broadcast(room, json{{"ev", "memberResumed"}, {"seq", ++room.mSeq}, {"actor", d.mActor}}.dump());
 }
 
 // The hub trusts its devices (they are our own client), so it checks only what the game could
@@ -240,6 +460,7 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
     }
     if (!d.mHello) return Deliver(d, Fail("error", net::code::NotConnected, "send \"connect\" first"));
     Room* room = d.mRoom;
+    if (op == "rejoin") return Rejoin(d, j);
     if (op == "joinLobby") return Deliver(d, R"({"ev":"joinedLobby"})");
     if (op == "joinOrCreateRoom") {
         if (room) return Deliver(d, Fail("joinOrCreateRoomFailed", net::code::AlreadyInRoom, "leave the room first"));
@@ -324,6 +545,8 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
     if (op == "setProp") {
         std::string key = j.value("key", "");
         if (key.empty() || !j.contains("value")) return Deliver(d, Fail("error", net::code::BadRequest, "setProp needs key and value"));
+        if (room && room->mStarted && key == net::kSeatProperty)
+            return Deliver(d, Fail("error", net::code::SeatFixed, "the seats are fixed once the match has started"));
         d.mProps[key] = j["value"];
         json ev = {{"ev", "propChanged"}, {"seq", room ? ++room->mSeq : 0}, {"actor", d.mActor}, {"key", key}, {"value", j["value"]}};
         if (room) Broadcast(*room, ev.dump());
@@ -343,27 +566,33 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
     if (op == "setMaster") {
         if (room->mMaster != d.mActor) return Deliver(d, Fail("error", net::code::NotMaster, "only the master hands the role over"));
         int actor = j.value("actor", 0);
-        bool member = std::any_of(room->mMembers.begin(), room->mMembers.end(), [&](Device* m) { return m->mActor == actor; });
-        if (!member) return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
+        Member* to = room->Find(actor);
+        if (!to || to->Suspended()) return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
         room->mMaster = actor;
+        for (Member& m : room->mMembers) m.mVotesAgainstMaster = false;
         return Broadcast(*room, json{{"ev", "masterChanged"}, {"seq", ++room->mSeq}, {"actor", actor}}.dump());
     }
-    if (op == "call") {
-        json ev = {{"ev", "call"},
-                   {"seq", ++room->mSeq},
-                   {"from", d.mActor},
-                   {"fromMaster", room->mMaster == d.mActor},
-                   {"name", j.value("name", "")},
-                   {"params", j.contains("params") ? j["params"] : json::array()}};
-        std::string frame = ev.dump();
-        const json target = j.contains("target") ? j["target"] : json("all");
-        if (target.is_number_integer()) {
-            for (Device* m : room->mMembers)
-                if (m->mActor == target.get<int>()) return Deliver(*m, frame);
-            return Deliver(d, Fail("error", net::code::NoSuchMember, "no such member"));
+    if (op == "voteMaster") {
+        if (j.value("master", 0) != room->mMaster) return Deliver(d, Fail("error", net::code::NotMaster, "that member is not the master"));
+        if (d.mActor == room->mMaster) return Deliver(d, Fail("error", net::code::BadRequest, "the master cannot vote against itself"));
+        room->Find(d.mActor)->mVotesAgainstMaster = true;
+        int votes = 0, voters = 0;
+        std::size_t masterIndex = 0;
+        for (std::size_t i = 0; i < room->mMembers.size(); ++i) {
+            const Member& m = room->mMembers[i];
+            if (m.mActor == room->mMaster) masterIndex = i;
+            else if (!m.Suspended()) {
+                ++voters;
+                votes += m.mVotesAgainstMaster;
+            }
         }
-        return Broadcast(*room, frame, target == "others" ? &d : nullptr);
+        const int needed = voters / 2 + 1;
+        Broadcast(*room, json{{"ev", "masterVote"}, {"seq", ++room->mSeq}, {"actor", d.mActor}, {"master", room->mMaster},
+                              {"votes", votes}, {"needed", needed}}.dump());
+        if (votes >= needed) MoveMasterFrom(*room, masterIndex);
+        return;
     }
+    if (op == "call") return Call(d, *room, j);
     Deliver(d, Fail("error", net::code::UnknownOp, "unknown op"));
 }
 

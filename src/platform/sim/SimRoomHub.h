@@ -6,6 +6,8 @@
 #include "platform/RoomService.h"
 #include "platform/net/NetRoomService.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,8 +45,25 @@ public:
     void Tick(double dt);
     void RunFor(double seconds, double dt = 1.0 / 60.0);
 
+    // A request as the device's connection would carry it, whatever the device's client would send
+    // (tests play a modified client with it).
+    void SendRaw(const RoomService& device, std::string text);
+
     // The device's connection breaks: it is told at once, the room after the usual delay.
     void Drop(const RoomService& device);
+
+    // The seed of the hub's random stream: relayed values and rejoin tokens (reproducible runs).
+    void SetSeed(std::uint64_t seed) { mRandom = seed; }
+    // The next values drawn for calls, before the stream's own (tests that need a given roll).
+    void QueueRand(std::uint64_t value) { mQueuedRand.push_back(value); }
+    // As tollaro-server's --rejoin-grace-seconds, --room-log-bytes and --room-log-calls.
+    void SetRejoinGrace(double seconds) { mGraceSeconds = seconds; }
+    void SetLogBounds(std::size_t bytes, std::size_t calls) {
+        mLogBytes = bytes;
+        mLogCalls = calls;
+    }
+    // Calls a started room keeps for rejoins, and their bytes (0 for a room not found).
+    std::size_t LogSize(const std::string& version, const std::string& room) const;
 
     double Time() const { return mTime; }
     std::size_t RoomCount() const { return mRooms.size(); }
@@ -54,6 +73,7 @@ private:
     class HubTransport;
     struct Device;
     struct Room;
+    struct Member;
     struct Request {
         int mDevice = 0;
         std::uint64_t mGeneration = 0; // the connection it came on
@@ -70,6 +90,15 @@ private:
     void Handle(Device& d, const std::string& text);
     void Leave(Device& d, const char* cause);
     void Join(Device& d, Room& room);
+    void Erase(Room& room, std::size_t index, const std::string& cause);
+    void MoveMasterFrom(Room& room, std::size_t index);
+    void Suspend(Room& room, Member& m, const char* cause);
+    void ExpireSuspensions();
+    void Rejoin(Device& d, const nlohmann::json& j);
+    void Call(Device& d, Room& room, const nlohmann::json& j);
+    void Log(Room& room, std::uint64_t seq, const std::string& frame, int only, int except);
+    std::string Hex(std::size_t digits);
+    nlohmann::json Joined(const Room& room, const Device& d, const char* event, const std::string& token) const;
     void Broadcast(Room& room, const std::string& frame, const Device* except = nullptr);
     std::string Fail(const char* ev, std::string_view code, const char* msg) const;
 
@@ -85,6 +114,11 @@ private:
     std::vector<std::unique_ptr<Device>> mDevices;
     std::map<std::pair<std::string, std::string>, std::unique_ptr<Room>> mRooms; // by version and name
     std::uint64_t mNextRoomName = 1;
+    std::uint64_t mRandom = 1; // SplitMix64 state
+    std::deque<std::uint64_t> mQueuedRand;
+    double mGraceSeconds = 90;
+    std::size_t mLogBytes = 2 * 1024 * 1024;
+    std::size_t mLogCalls = 20000;
 };
 
 } // namespace platform::sim
