@@ -75,6 +75,10 @@ void Walk(const MatchState& s, V& v) {
     v.Bool("skipDouble", s.mTurn.mSkipDouble);
     v.Bool("timedOut", s.mTurn.mTimedOut);
     v.Bool("drawing", s.mTurn.mDrawing);
+    if (v.Version() >= 2) {
+        v.Int("square", s.mTurn.mSquare);
+        v.Int("stage", s.mTurn.mStage);
+    }
     v.CloseObject();
     WalkIds(v, "knockOuts", s.mKnockOuts);
     v.OpenObject("auction");

@@ -6,8 +6,9 @@
 // Its digest is FNV-1a 64 over a canonical byte encoding: its version byte, then every number a
 // little-endian 32-bit two's complement integer, every flag one byte, every list its length
 // first; no floating point, no addresses, no library hash. The same state gives the same digest
-// on every platform and compiler. Encoding 1 left out each seat's deed order; encoding 2
-// (kDigestVersion) has it after the seat's other fields. Traces say which one their digests use, so a trace recorded before still replays.
+// on every platform and compiler. Encoding 1 left out each seat's deed order and the turn's
+// square and stage; encoding 2 (kDigestVersion) has them after the seat's and the turn's other
+// fields. Traces say which one their digests use, so a trace recorded before still replays.
 #include "match/IdList.h"
 
 #include <cstdint>
@@ -63,6 +64,8 @@ struct TurnState {
     bool mSkipDouble = false;
     bool mTimedOut = false;
     bool mDrawing = false;
+    int mSquare = 0; // the square the active seat's purchase or auction is of
+    int mStage = 0;  // where the turn stands: 0 before the roll, 1 rolled, 2 what it brings is over
     friend bool operator==(const TurnState&, const TurnState&) = default;
 };
 

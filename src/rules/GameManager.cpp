@@ -462,6 +462,8 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
     ShowAllPieces();
     const int tileID = piece.GetTileID();
     const int seat = static_cast<int>(piece.PieceOwner);
+    // Every device knows where the turn stands: a purchase or an auction is of this square.
+    mCurrentTileID = tileID;
     Tile* tile = mBoard->GetTile(tileID);
     bool isAutomatedMove = true;
     bool turnNotComplete = false;
