@@ -50,6 +50,7 @@ void Walk(const MatchState& s, V& v) {
         v.Int("lostTurns", seat.mLostTurns);
         v.Bool("inAuction", seat.mInAuction);
         v.Bool("inTrade", seat.mInTrade);
+        if (v.Version() >= 2) WalkIds(v, "deeds", seat.mDeeds);
         v.CloseObject();
     }
     v.CloseArray();
@@ -74,6 +75,10 @@ void Walk(const MatchState& s, V& v) {
     v.Bool("skipDouble", s.mTurn.mSkipDouble);
     v.Bool("timedOut", s.mTurn.mTimedOut);
     v.Bool("drawing", s.mTurn.mDrawing);
+    if (v.Version() >= 2) {
+        v.Int("square", s.mTurn.mSquare);
+        v.Int("stage", s.mTurn.mStage);
+    }
     v.CloseObject();
     WalkIds(v, "knockOuts", s.mKnockOuts);
     v.OpenObject("auction");
@@ -105,6 +110,7 @@ void Walk(const MatchState& s, V& v) {
 
 class JsonWriter {
 public:
+    static int Version() { return kDigestVersion; }
     explicit JsonWriter(std::string& out) : mOut(out) {}
     void OpenObject(const char* key) { Open(key, '{'); }
     void OpenArray(const char* key, int) { Open(key, '['); }
@@ -144,7 +150,8 @@ private:
 
 class ByteEncoder {
 public:
-    explicit ByteEncoder(std::string& out) : mOut(out) {}
+    ByteEncoder(std::string& out, int version) : mOut(out), mVersion(version) {}
+    int Version() const { return mVersion; }
     void OpenObject(const char*) {}
     void CloseObject() {}
     void OpenArray(const char*, int size) { Word(static_cast<std::uint32_t>(size)); }
@@ -157,10 +164,12 @@ private:
         for (int i = 0; i < 4; ++i) mOut += static_cast<char>((w >> (8 * i)) & 0xFFu);
     }
     std::string& mOut;
+    int mVersion;
 };
 
 class Flattener {
 public:
+    static int Version() { return kDigestVersion; }
     using Fields = std::vector<std::pair<std::string, std::string>>;
     explicit Flattener(Fields& out) : mOut(out) {}
     void OpenObject(const char* key) { Push(key); }
@@ -197,7 +206,6 @@ private:
 
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-constexpr char kEncodingVersion = 1;
 
 } // namespace
 
@@ -220,15 +228,15 @@ std::string MatchState::ToJson() const {
     return out;
 }
 
-void MatchState::Encode(std::string& bytes) const {
-    bytes += kEncodingVersion;
-    ByteEncoder e(bytes);
+void MatchState::Encode(std::string& bytes, int version) const {
+    bytes += static_cast<char>(version);
+    ByteEncoder e(bytes, version);
     Walk(*this, e);
 }
 
-std::uint64_t MatchState::Digest() const {
+std::uint64_t MatchState::Digest(int version) const {
     std::string bytes;
-    Encode(bytes);
+    Encode(bytes, version);
     std::uint64_t h = kFnvOffset;
     for (char c : bytes) {
         h ^= static_cast<std::uint8_t>(c);

@@ -3,10 +3,12 @@
 // and play the same calls stay equal. It leaves out what only one device sees (whose seat the
 // device shows, open windows, the square a person looks at) and names, colours and pictures.
 //
-// Its digest is FNV-1a 64 over a canonical byte encoding: every number a little-endian 32-bit
-// two's complement integer, every flag one byte, every list its length first; no floating point,
-// no addresses, no library hash. The same state gives the same digest on every platform and
-// compiler.
+// Its digest is FNV-1a 64 over a canonical byte encoding: its version byte, then every number a
+// little-endian 32-bit two's complement integer, every flag one byte, every list its length
+// first; no floating point, no addresses, no library hash. The same state gives the same digest
+// on every platform and compiler. Encoding 1 left out each seat's deed order and the turn's
+// square and stage; encoding 2 (kDigestVersion) has them after the seat's and the turn's other
+// fields. Traces say which one their digests use, so a trace recorded before still replays.
 #include "match/IdList.h"
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 namespace Quarn::Vexil::Tollaro {
 
 inline constexpr int kBankOwner = 6; // a square's owner when no seat holds it
+inline constexpr int kDigestVersion = 2;
 
 struct SeatState {
     int mMoney = 0;
@@ -29,9 +32,9 @@ struct SeatState {
     int mLostTurns = 0; // turns lost to the turn timer
     bool mInAuction = false;
     bool mInTrade = false;
-    // The squares whose owner record names this seat, in the order it got them. Kept by
-    // MatchState::SetOwner alone, so it is the owner records read another way; being derived, it
-    // is not encoded.
+    // The squares whose owner record names this seat, in the order it got them (which decides
+    // the computer's ties). Kept by MatchState::SetOwner alone; the order is not the owner
+    // records', so it is encoded (from the second encoding on).
     std::vector<int> mDeeds;
     friend bool operator==(const SeatState&, const SeatState&) = default;
 };
@@ -61,6 +64,8 @@ struct TurnState {
     bool mSkipDouble = false;
     bool mTimedOut = false;
     bool mDrawing = false;
+    int mSquare = 0; // the square the active seat's purchase or auction is of
+    int mStage = 0;  // where the turn stands: 0 before the roll, 1 rolled, 2 what it brings is over
     friend bool operator==(const TurnState&, const TurnState&) = default;
 };
 
@@ -110,8 +115,8 @@ struct MatchState {
 
     // The canonical JSON form: fixed key order, no spaces, integers and true/false only.
     std::string ToJson() const;
-    void Encode(std::string& bytes) const;
-    std::uint64_t Digest() const;
+    void Encode(std::string& bytes, int version = kDigestVersion) const;
+    std::uint64_t Digest(int version = kDigestVersion) const;
 };
 
 // The digest as 16 lower-case hex digits.

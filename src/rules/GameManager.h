@@ -494,8 +494,13 @@ private:
 
     // Where the turn stands: a turn is one roll (a double starts another), and its end comes
     // only after the roll and what it brings.
-    enum class TurnStage { AwaitingRoll, Rolled, Resolved };
-    TurnStage mTurnStage = TurnStage::AwaitingRoll;
+    // The store's turn stage.
+    struct TurnStage {
+        static constexpr int AwaitingRoll = 0;
+        static constexpr int Rolled = 1;
+        static constexpr int Resolved = 2;
+    };
+    int& mTurnStage = mMatch.mTurn.mStage;
     // Why the seat may not build, sell, mortgage, redeem or offer a trade now, as a person could
     // press it only in its own turn and outside an auction; empty when it may.
     std::string NotNow(int seat) const;
@@ -521,7 +526,7 @@ private:
     std::optional<SavedMatch> mPendingSave;
     int& mActiveID = mMatch.mTurn.mActive;
     int mLocalID = 0;
-    int mCurrentTileID = 0;
+    int& mCurrentTileID = mMatch.mTurn.mSquare;
     Game::GameMode mMode = Game::GameMode::Singleplayer;
     Game::IngameMode mIngameMode = Game::IngameMode::None;
     bool mGameStarted = false;

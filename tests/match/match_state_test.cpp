@@ -9,25 +9,27 @@ using namespace Quarn::Vexil::Tollaro;
 
 namespace {
 
-// Two seats on a four-square board, an auction and an offer open. Its digest was checked against
-// an independent FNV-1a 64 over the encoding as MatchState.h describes it.
+// Two seats on a four-square board, an auction and an offer open. Its digests (both encodings)
+// were checked against an independent FNV-1a 64 over the encoding as MatchState.h describes it.
 MatchState KnownState() {
     MatchState s;
     SeatState a;
     a.mMoney = 1000;
+    a.mDeeds = {1};
     SeatState b;
     b.mMoney = -35;
     b.mSquare = 3;
     b.mInJail = true;
     b.mJailTurns = 2;
     b.mTreasuryJailCard = true;
+    b.mDeeds = {3};
     s.mSeats = {a, b};
     s.mSquares.resize(4);
     s.mSquares[1] = {0, 4, true, false, false};
     s.mSquares[3] = {1, 0, false, true, true};
     s.mFortune = {{3, 1, 2}, {0}};
     s.mTreasury = {{5}, {}};
-    s.mTurn = {1, 6, 6, 2, true, false, false};
+    s.mTurn = {1, 6, 6, 2, true, false, false, 2, 1};
     s.mKnockOuts = {};
     s.mAuction = {true, 2, 61, 0, {60, 0}, {false, true}};
     s.mTrade.mOpen = true;
@@ -39,17 +41,33 @@ MatchState KnownState() {
 }
 
 TEST(MatchState, TheDigestOfAKnownStateIsFixed) {
-    EXPECT_EQ(DigestText(MatchState{}.Digest()), "cb04197d49a0c56c");
-    EXPECT_EQ(DigestText(KnownState().Digest()), "83fdf25a8cf6c40f");
+    EXPECT_EQ(DigestText(MatchState{}.Digest()), "8fd714e8836a37d7");
+    EXPECT_EQ(DigestText(KnownState().Digest()), "4cb987ae5bae0f99");
+    // The first encoding, which traces recorded before the second one carry, stays as it was.
+    EXPECT_EQ(DigestText(MatchState{}.Digest(1)), "cb04197d49a0c56c");
+    EXPECT_EQ(DigestText(KnownState().Digest(1)), "83fdf25a8cf6c40f");
+}
+
+// The order in which a seat got its deeds decides the computer's ties, so two states that differ
+// only in it differ in the digest (the first encoding did not see it).
+TEST(MatchState, TheDeedOrderIsInTheDigest) {
+    MatchState s = KnownState();
+    s.mSquares[2].mOwner = 1;
+    s.mSeats[1].mDeeds = {3, 2};
+    MatchState other = s;
+    other.mSeats[1].mDeeds = {2, 3};
+    EXPECT_NE(s.Digest(), other.Digest());
+    EXPECT_EQ(FirstDifference(s, other), "seats[1].deeds[0]: 3 != 2");
+    EXPECT_EQ(s.Digest(1), other.Digest(1));
 }
 
 TEST(MatchState, TheCanonicalJsonHasAFixedForm) {
     EXPECT_EQ(KnownState().ToJson(),
-              "{\"seats\":[{\"money\":1000,\"square\":0,\"inJail\":false,\"jailTurns\":0,\"fortuneJailCard\":false,\"treasuryJailCard\":false,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false},{\"money\":-35,\"square\":3,\"inJail\":true,\"jailTurns\":2,\"fortuneJailCard\":false,\"treasuryJailCard\":true,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false}],"
+              "{\"seats\":[{\"money\":1000,\"square\":0,\"inJail\":false,\"jailTurns\":0,\"fortuneJailCard\":false,\"treasuryJailCard\":false,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false,\"deeds\":[1]},{\"money\":-35,\"square\":3,\"inJail\":true,\"jailTurns\":2,\"fortuneJailCard\":false,\"treasuryJailCard\":true,\"bankrupt\":false,\"inDebt\":false,\"lostTurns\":0,\"inAuction\":false,\"inTrade\":false,\"deeds\":[3]}],"
               "\"squares\":[{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":0,\"houses\":4,\"hotel\":true,\"mortgaged\":false,\"inTrade\":false},{\"owner\":6,\"houses\":0,\"hotel\":false,\"mortgaged\":false,\"inTrade\":false},{\"owner\":1,\"houses\":0,\"hotel\":false,\"mortgaged\":true,\"inTrade\":true}],"
               "\"fortune\":{\"pile\":[3,1,2],\"drawn\":[0]},"
               "\"treasury\":{\"pile\":[5],\"drawn\":[]},"
-              "\"turn\":{\"active\":1,\"die1\":6,\"die2\":6,\"doublesCount\":2,\"skipDouble\":true,\"timedOut\":false,\"drawing\":false},"
+              "\"turn\":{\"active\":1,\"die1\":6,\"die2\":6,\"doublesCount\":2,\"skipDouble\":true,\"timedOut\":false,\"drawing\":false,\"square\":2,\"stage\":1},"
               "\"knockOuts\":[],"
               "\"auction\":{\"open\":true,\"square\":2,\"ask\":61,\"bidder\":0,\"bids\":[60,0],\"folded\":[false,true]},"
               "\"trade\":{\"open\":true,\"initiator\":0,\"decider\":1,\"requested\":[3],\"offered\":[],\"sent\":150,\"asked\":0,\"settlementSeat\":-1,\"settlementDeeds\":[],\"redeemAllCost\":0,\"keepMortgagedCost\":0}}");
@@ -67,6 +85,7 @@ TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
         {"fortune.pile[0]: 3 != 1", [](MatchState& s) { std::swap(s.mFortune.mPile[0], s.mFortune.mPile[1]); }},
         {"treasury.drawn.length: 0 != 1", [](MatchState& s) { s.mTreasury.mDrawn.push_back(5); }},
         {"turn.skipDouble: true != false", [](MatchState& s) { s.mTurn.mSkipDouble = false; }},
+        {"turn.stage: 1 != 2", [](MatchState& s) { s.mTurn.mStage = 2; }},
         {"knockOuts.length: 0 != 1", [](MatchState& s) { s.mKnockOuts.push_back(1); }},
         {"auction.folded[1]: true != false", [](MatchState& s) { s.mAuction.mFolded[1] = false; }},
         {"trade.requested[0]: 3 != 1", [](MatchState& s) { s.mTrade.mRequested = {}, s.mTrade.mRequested.Add(1); }},

@@ -115,7 +115,7 @@ std::vector<int> Standings(GameManager& game) {
 } // namespace
 
 Value TraceRecord(int match, int seq, const std::string& call, GameManager& game, std::vector<std::string>& log, int frame, bool tick,
-                  bool full) {
+                  bool full, int digestVersion) {
     Value r = Value::MakeObject();
     r.Set("match", Num(match));
     r.Set("seq", Num(seq));
@@ -124,7 +124,7 @@ Value TraceRecord(int match, int seq, const std::string& call, GameManager& game
     const MatchState state = game.CaptureState();
     r.Set("frame", Num(frame));
     r.Set("tick", Value::MakeBool(tick));
-    r.Set("digest", Value::MakeString(DigestText(state.Digest())));
+    r.Set("digest", Value::MakeString(DigestText(state.Digest(digestVersion))));
     if (full) {
         auto parsed = platform::json::Parse(state.ToJson());
         if (parsed.Ok()) r.Set("state", std::move(*parsed.mValue));
@@ -359,6 +359,7 @@ MatchResult RunMatch(const MatchOptions& options) {
         begin.Set("skin", Value::MakeString(options.mSkin));
         begin.Set("dt", Value::MakeNumber(0, options.mDt));
         begin.Set("maxTurns", Num(options.mMaxTurns));
+        begin.Set("digestVersion", Num(kDigestVersion));
         *options.mTrace << platform::json::Write(begin) << '\n';
     }
 

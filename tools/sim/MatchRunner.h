@@ -1,6 +1,7 @@
 #pragma once
 // Plays whole matches headless in virtual time: the real scene on the in-memory toolkit, driven
 // by an autoplayer that presses the same controls a person would.
+#include "match/MatchState.h"
 #include "autoplay/Autoplayer.h"
 #include "platform/Json.h"
 #include "rules/ComputerPolicy.h"
@@ -61,9 +62,11 @@ struct MatchOptions {
 // A trace record of the match as it stands: the call about to run (or "Begin"/"End"), the
 // visible state fields, the digest of the match state and, when full, the state itself. `frame`
 // is the frame of the match the call was made in and `tick` whether it was made inside the
-// frame's tick (by something scheduled) rather than before it (by a press).
+// frame's tick (by something scheduled) rather than before it (by a press). The digest is of
+// the given encoding (a replay of a trace recorded before takes that trace's).
 platform::json::Value TraceRecord(int match, int seq, const std::string& call, Quarn::Vexil::Tollaro::GameManager& game,
-                                  std::vector<std::string>& log, int frame, bool tick, bool full);
+                                  std::vector<std::string>& log, int frame, bool tick, bool full,
+                                  int digestVersion = Quarn::Vexil::Tollaro::kDigestVersion);
 
 // Counts over every seat, read from the executed actions.
 struct MatchCounts {

@@ -184,11 +184,13 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
     }
 
     const bool full = begin.Find("state") != nullptr;
+    // Traces from before the digest's second encoding say nothing of it.
+    const int digestVersion = IntField(begin, "digestVersion", 1);
     std::vector<std::string> noLog;
     int frame = 0;
     bool inTick = false;
     const auto check = [&](std::size_t i, const std::string& call) {
-        const Value replayed = TraceRecord(result.mMatch, IntField(records[i], "seq"), call, game, noLog, frame, inTick, full);
+        const Value replayed = TraceRecord(result.mMatch, IntField(records[i], "seq"), call, game, noLog, frame, inTick, full, digestVersion);
         noLog.clear();
         if (std::string d = Compare(records[i], replayed); !d.empty()) result.mMismatch = where(i) + ": " + d;
     };
