@@ -124,6 +124,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
 Scene::~Scene() {
     // Controllers refer to each other: the users go before what they use.
     mGame->mObserver = nullptr;
+    mTutorial.reset(); // it listens to the board's windows
     mPlaySettings.reset();
     mSpeed.reset();
     mPassScreen.reset();
