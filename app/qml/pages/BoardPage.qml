@@ -808,6 +808,14 @@ Page {
                     tint: Theme.sky
                     text: ""
                 }
+                // Why BID did not book the typed amount.
+                GameLabel {
+                    objectName: "BidReasonLabel"
+                    x: 60; y: 924; width: 880; height: 36
+                    font.pixelSize: 28; font.bold: true
+                    color: Theme.berry
+                    visible: false
+                }
                 GameButton { objectName: "BidButton"; x: 60; y: 960; width: 430; height: 120; text: "BID"; tint: Theme.leaf; fontSize: 48 }
                 GameButton { objectName: "FoldButton"; x: 510; y: 960; width: 430; height: 120; text: "FOLD"; tint: Theme.berry; fontSize: 48 }
             }
