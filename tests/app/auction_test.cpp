@@ -29,6 +29,14 @@ protected:
         }
         Run(0.1);
     }
+    // Taps of a finger `ms` apart: the system makes every second one a double click.
+    void QuickTaps(const std::string& path, int taps, int ms) {
+        for (int i = 0; i < taps; ++i) {
+            QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, Centre(path), ms);
+            QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval; // QTest keeps clicks apart; a finger does not
+            Run(ms / 1000.0);
+        }
+    }
     // Opens the auction of the third square, the first seat bidding first.
     void OpenAuction() {
         StartMatch({1, 2});
@@ -85,6 +93,17 @@ TEST_F(AuctionTest, ATypedBidIsExactlyWhatIsTypedAndBidChecksItAgainstTheAskAndT
     ASSERT_EQ(LogLines(), 2);
     EXPECT_NE(NewestLine().find("$60"), std::string::npos) << NewestLine();
     EXPECT_FALSE(Shown(w + "BidReasonLabel"));
+}
+
+TEST_F(AuctionTest, EveryQuickTapOnThePlusButtonCounts) {
+    OpenAuction();
+    ASSERT_EQ(TextOf(w + "BidInput"), "1");
+    QuickTaps(w + "IncreaseButton", 8, 200);
+    Run(0.5);
+    EXPECT_EQ(TextOf(w + "BidInput"), "9") << "eight taps, eight steps";
+    QuickTaps(w + "DecreaseButton", 3, 150);
+    Run(0.5);
+    EXPECT_EQ(TextOf(w + "BidInput"), "6");
 }
 
 TEST_F(AuctionTest, TheSecondSeatOutbidsTheOpenerAndBuysTheSquareAtItsBid) {
