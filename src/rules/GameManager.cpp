@@ -389,6 +389,7 @@ void GameManager::ShowDoneButton(bool show) {
 
 void GameManager::OnRollDice() {
     if (!IsInGame()) return;
+    if (GetActivePlayer().IsPlayer() && Debts().DebtHoldsTurn()) return;
     mIsLocalPlayerMove = true;
     mBoard->ShowTip(Board::Tips::None);
     if (mUIManager) mUIManager->ToggleDice(false);
@@ -551,11 +552,20 @@ void GameManager::OnTurnComplete() {
     HideTileOptions();
     mBoard->ShowTip(Board::Tips::TurnComplete);
     if (!mIsLocalPlayerMove) return;
+    Player& p = GetActivePlayer();
+    // Rent, a tax, a card or a fine left the seat in debt: it settles before the turn ends or
+    // its doubles roll again. A seat out of time keeps the old way (its next turn asks).
+    if (p.mMoney < 0 && !p.mIsBankrupt && !mTimedOut) {
+        if (p.IsAI()) {
+            if (mAI) mAI->OnTurnComplete();
+            return;
+        }
+        if (Debts().DebtHoldsTurn()) return;
+    }
     if (IsDoubles()) {
         EndTurn(false);
         return;
     }
-    Player& p = GetActivePlayer();
     if (p.IsAI()) {
         if (mAI) mAI->OnTurnComplete();
     } else if (p.IsPlayer()) {
@@ -639,6 +649,7 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
     mTimedOut = false;
     const int lostTurn = isAfk ? mActiveID : -1;
     mIsLocalPlayerMove = false;
+    mTurnEndHeldByDebt = false;
     ShowDoneButton(false);
     mBoard->ShowTip(Board::Tips::None);
     if (!IsDoubles()) {

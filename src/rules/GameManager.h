@@ -115,6 +115,8 @@ public:
 
     // Flags of the running turn.
     bool mIsLocalPlayerMove = false;
+    // The end of this turn waits for a debt that arose after the roll.
+    bool mTurnEndHeldByDebt = false;
     bool mFastForward = false;
     bool& mIsDrawingCard = mMatch.mTurn.mDrawing;
     bool mHandleTimeOutFlag = false;

@@ -494,6 +494,7 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
         mGame.HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
+    mGame.Debts().SettlementDebtCheck(ID);
     Complete(OnJobComplete);
 }
 
@@ -531,6 +532,7 @@ void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>
         mGame.HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
+    mGame.Debts().SettlementDebtCheck(ID);
     Complete(OnJobComplete);
 }
 

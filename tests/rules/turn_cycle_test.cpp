@@ -164,7 +164,9 @@ TEST_F(TurnCycle, TaxSquaresTakeTheirFixedAmountsIntoDebt) {
     Seat(0).mMoney = 150;
     PieceOf(0).SetTileID(1);
     ASSERT_TRUE(Roll(1, 2)); // to 4, income tax
-    SettleTurn();
+    RunUntil([&] { return GetBoard().IsBankruptcyOrRepayShowing(); });
+    Tick(0.6);
+    EXPECT_FALSE(DoneShown());
     EXPECT_EQ(Seat(0).mMoney, -50);
     EXPECT_TRUE(Seat(0).mIsInDebt);
     EXPECT_EQ(CountLines("Player1 paid $200 in WAGE LEVY."), 1);
