@@ -532,7 +532,6 @@ private:
     Game::GameMode mMode = Game::GameMode::Singleplayer;
     Game::IngameMode mIngameMode = Game::IngameMode::None;
     bool mGameStarted = false;
-    bool isNotFirstTurn = false;
     bool mIsMasterClient = true;
     int mTurnsStarted = 0;
     int mRoundsPlayed = 0;

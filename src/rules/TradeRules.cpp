@@ -5,6 +5,7 @@
 #include "rules/BuildingRules.h"
 #include "rules/DebtRules.h"
 #include "rules/JailRules.h"
+#include "rules/MatchSaver.h"
 #include "rules/PurchaseRules.h"
 #include "match/CallText.h"
 #include "rules/AuctionHouse.h"
@@ -325,6 +326,7 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
     }
     mCtx.mDebugger.LogPlain("LocalID: " + std::to_string(initiatorID) + "; RemoteID: " + std::to_string(deciderID));
     OnComputerTradeOver(initiatorID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -495,6 +497,7 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
         OnTradedMortgagedInLocalMultiplayer();
     }
     mGame.Debts().SettlementDebtCheck(ID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -533,6 +536,7 @@ void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>
         OnTradedMortgagedInLocalMultiplayer();
     }
     mGame.Debts().SettlementDebtCheck(ID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
