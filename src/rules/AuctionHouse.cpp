@@ -238,7 +238,7 @@ void AuctionHouse::AddBid(int amount, int ID, JobQueueComplete OnJobComplete) {
     }
     mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney = amount;
     const Player& p = mGame.GetPlayer(ID);
-    CreateLog(GameManager::NormalizeLength(p.mName, 8) + " : " + TollaroConstants::Currency + std::to_string(amount), p.mColor);
+    CreateLog(GameManager::NormalizeLength(p.mName, 12) + " : " + TollaroConstants::Currency + std::to_string(amount), p.mColor);
     mCurrentBidAmount = amount + 1;
     ShowAmount(mCurrentBidAmount);
     if (IsOnlyPlayer()) {
@@ -258,7 +258,7 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     mAuctionPlayers[static_cast<std::size_t>(ID)].folded = true;
     mCtx.mDebugger.Log("OnPlayerFolded - ID : " + std::to_string(ID), Debugger::AuctionEvent);
     const Player& p = mGame.GetPlayer(ID);
-    CreateLog(GameManager::NormalizeLength(p.mName, 4) + " gives up.", p.mColor);
+    CreateLog(GameManager::NormalizeLength(p.mName, 12) + " gives up.", p.mColor);
     // A seat that gives up out of turn (it left the match) leaves the running session alone: a
     // second session for the same bidder would have a computer bid twice.
     const bool wasCurrent = ID == mCurrentBidSessionID;

@@ -256,6 +256,7 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
         return;
     }
     CloseTradeOffer();
+    mGame.LogEvent(Game::LogType::TradeAccepted, deciderID, mGame.GetPlayer(initiatorID).mName, 0);
     mGame.CreditMoney(deciderID, initiatorTransferAmount, {MoneyReason::Trade, initiatorID});
     mGame.DeductMoney(initiatorID, initiatorTransferAmount, {MoneyReason::Trade, deciderID});
     mGame.CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
@@ -362,7 +363,15 @@ void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::v
     mCtx.mDebugger.Log("DeclineTrade LocalID: " + std::to_string(initiatorID) + "; remoteID: " + std::to_string(deciderID),
                        Debugger::GameEvent);
     if (mGame.IsLocalMultiplayer()) mGame.HandleLocalPlayer();
+    if (mGame.ValidSeat(deciderID) && mGame.ValidSeat(initiatorID)) {
+        mGame.LogEvent(Game::LogType::TradeDeclined, deciderID, mGame.GetPlayer(initiatorID).mName, 0);
+    }
     if (initiatorID == mGame.mLocalID || deciderID == mGame.mLocalID || mGame.IsSingleplayer()) {
+        // The banner says who said no; the log keeps it.
+        if (mGame.ValidSeat(deciderID)) {
+            platform::ui::Label(mGame.mBoard->VFX().mTradeDeclined.FindChild("Label"))
+                .SetText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
+        }
         if (mGame.mUIManager) mGame.mUIManager->ShowTradeDeclinedVFX();
     }
     OnComputerTradeOver(initiatorID);

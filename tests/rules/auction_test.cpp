@@ -46,7 +46,7 @@ TEST_F(Auction, TheOpenerFoldsAndABidOfOneWinsTheSquare) {
     EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidAmountLabel")), "$1");
     EXPECT_EQ(Deed(kTanners).tileObject.Parent().Id(), mKit.Find(kWindow + "CardSlot"));
     ASSERT_TRUE(Fold());
-    EXPECT_EQ(NewestLine(), "Play.. gives up.") << "the name cut to four characters";
+    EXPECT_EQ(NewestLine(), "Player1 gives up.") << "the whole name: the seats are told apart";
     EXPECT_EQ(House().mCurrentBidSessionID, 1);
     EXPECT_EQ(Game().GetLocalID(), 1) << "the device goes to the next bidder";
     EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "Bidder/Label")), "Player2 <size=20>is bidding...</size>");

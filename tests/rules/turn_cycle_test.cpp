@@ -97,7 +97,7 @@ TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     EXPECT_EQ(PieceOf(0).GetTileID(), 10);
     EXPECT_TRUE(Seat(0).mIsInJail);
     EXPECT_EQ(CountLines("Player1 got sent to JAIL for OVERSPEEDING."), 1);
-    EXPECT_EQ(CountLines("Player1 rolled a 6(DOUBLE)."), 1);
+    EXPECT_EQ(CountLines("Player1 rolled a 6 (DOUBLE)."), 1);
     EXPECT_TRUE(DoneShown()) << "no further roll after the third double";
     EndTurnByDone();
     EXPECT_EQ(Game().GetActiveID(), 1);

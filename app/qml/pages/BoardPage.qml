@@ -306,16 +306,6 @@ Page {
         NotificationPanel { objectName: "Treasury"; heading: "Treasury"; withCard: true; y: 560; height: 640; cardY: 390 }
     }
 
-    Item {
-        objectName: "VFX"
-        x: page.frameX; y: page.frameY; width: 1080; height: 1920
-        scale: page.boardScale; transformOrigin: Item.TopLeft
-        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
-        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
-        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
-        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
-        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
-    }
 
     Item {
         objectName: "Notifications"
@@ -865,6 +855,17 @@ Page {
             message: ""
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
+    }
+    // Over the windows: a trade's banner shows even when a settlement window opens with it.
+    Item {
+        objectName: "VFX"
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
+        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
+        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade"; length: 2.6 }
+        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
+        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
     }
 
 
