@@ -1,7 +1,9 @@
 // bench_app_rss: the game app's resident memory over whole single-player matches played one after
 // another in one run, the scripted person against two computer seats, offscreen in virtual time.
 // Prints the RSS at start-up and after each match (once the scene has been rebuilt for the next).
-//   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S]
+// With --long-match M: one match played for M minutes of game time (the person kept in it with a
+// top-up whenever it would have to give up), the RSS, heap and scene items every five minutes.
+//   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S] [--long-match MINUTES]
 #include "AppShell.h"
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
@@ -51,7 +53,7 @@ int CountItems(const QQuickItem* item) {
 }
 
 struct Args {
-    int matches = 20, seats = 3, turns = 400;
+    int matches = 20, seats = 3, turns = 400, longMatch = 0;
     std::uint32_t seed = 1;
 };
 
@@ -64,6 +66,7 @@ Args Parse(int argc, char** argv) {
         else if (k == "--seats") a.seats = std::clamp(std::atoi(v), 2, 6);
         else if (k == "--turns") a.turns = std::max(1, std::atoi(v));
         else if (k == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+        else if (k == "--long-match") a.longMatch = std::max(1, std::atoi(v));
     }
     return a;
 }
@@ -112,6 +115,44 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30; ++i) tick(i);
     std::printf("start-up: RSS %.1f MB, heap in use %.1f MB, %d scene items\n", RssMb(), HeapMb(), CountItems(shell.View().rootObject()));
     std::fflush(stdout);
+
+    if (args.longMatch > 0) {
+        QtHands hands(kit);
+        AutoplayerSettings settings;
+        settings.mSingle = true;
+        settings.mSeats = args.seats;
+        settings.mSeed = args.seed;
+        settings.mLooksAround = true;
+        Autoplayer person(game.GetScene(), hands, settings);
+        const int ticks = 60 * 60 * args.longMatch;
+        std::vector<double> samples;
+        for (int i = 0; i <= ticks; ++i) {
+            if (i % 6 == 0) {
+                auto& g = game.GetScene().Game();
+                // Kept in the match: the person is given what it owes before it would give up, and
+                // the computer seats likewise, so the one match lasts the whole time.
+                if (person.InMatch() && g.IsInGame()) {
+                    for (int seat = 0; seat < g.mPlayerCount; ++seat) {
+                        if (g.GetPlayer(seat).mMoney < 0) g.CreditMoney(seat, 1500 - g.GetPlayer(seat).mMoney);
+                    }
+                }
+                person.Step();
+            }
+            tick(i);
+            if (i % (60 * 60 * 5) == 0) {
+                AppShell::ProcessEvents();
+                samples.push_back(RssMb());
+                std::printf("minute %3d: %s, %d turns; RSS %.1f MB, heap in use %.1f MB, %d scene items\n", i / 3600,
+                            game.GetScene().Game().IsInGame() ? "in the match" : "the match is over", person.Tally().mTurnsEnded,
+                            samples.back(), HeapMb(), CountItems(shell.View().rootObject()));
+                std::fflush(stdout);
+            }
+        }
+        if (samples.size() > 2) {
+            std::printf("RSS from minute 5 to minute %d of the match: %+.1f MB\n", args.longMatch, samples.back() - samples[1]);
+        }
+        return 0;
+    }
 
     std::vector<double> rss;
     for (int m = 0; m < args.matches; ++m) {

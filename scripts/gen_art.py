@@ -286,8 +286,9 @@ def tiles():
                 '<path d="M44 30 L56 30 L46 46 L56 46" stroke="#b35f12" stroke-width="4" fill="none" stroke-linejoin="round"/>')
     square_icon("water", '<path d="M50 10 Q78 48 76 62 A26 26 0 0 1 24 62 Q22 48 50 10 Z" fill="#4cb3e6" stroke="' + INK + '" stroke-width="5" stroke-linejoin="round"/>'
                 '<path d="M36 62 Q38 74 50 76" stroke="#fff" stroke-width="5" fill="none" stroke-linecap="round"/>')
+    # A pale arrow in no seat's colour: the pieces that start on it stay easy to see.
     write("tiles/go", 100, 100,
-          '<path d="M12 62 H62 V44 L90 70 L62 96 V78 H12 Z" fill="' + BERRY + '" stroke="#7a1f1f" stroke-width="4" stroke-linejoin="round"/>'
+          '<path d="M12 62 H62 V44 L90 70 L62 96 V78 H12 Z" fill="#ddd3bf" stroke="' + INK + '" stroke-width="4" stroke-linejoin="round"/>'
           + text(50, 38, "GO", 40, INK))
     write("tiles/jail", 100, 100,
           '<rect x="12" y="12" width="76" height="76" rx="8" fill="#f2b134" stroke="' + INK + '" stroke-width="5"/>'

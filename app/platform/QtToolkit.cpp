@@ -72,6 +72,7 @@ struct QtToolkit::Node {
     ElementId mId = kNoElement;
     QPointer<QQuickItem> mItem;
     std::string mText;
+    QString mShownText; // what the core's last write put on screen, rich text made Qt's
     bool mHasText = false;
     std::optional<bool> mActive;
     QPointer<CoreTransform> mTransform;
@@ -673,7 +674,9 @@ void QtToolkit::SetFill(ElementId e, float fill) {
 std::string QtToolkit::Text(ElementId e) const {
     Node* n = Get(e);
     if (!n) return {};
-    if (n->mHasText) return n->mText;
+    // The core's own words while they are still on screen; once a person has typed over them
+    // (a field the core does not follow as it changes), what is there now.
+    if (n->mHasText && (!n->mItem || n->mItem->property("text").toString() == n->mShownText)) return n->mText;
     return HasProperty(n->mItem, "text") ? n->mItem->property("text").toString().toStdString() : std::string();
 }
 
@@ -685,6 +688,7 @@ void QtToolkit::SetText(ElementId e, std::string_view text) {
     n->mHasText = true;
     QString shown;
     bool rich = ToQtRichText(text, shown);
+    n->mShownText = shown;
     if (HasProperty(n->mItem, "textFormat")) n->mItem->setProperty("textFormat", rich ? 1 /* RichText */ : 0 /* PlainText */);
     // The core's own writes are not typing: no text-changed report (as in the in-memory scene).
     ++mCoreDepth;

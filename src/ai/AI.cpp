@@ -70,6 +70,11 @@ void AI::OnPreRollDecisionsComplete() {
 
 void AI::OnRollDice() {
     if (!StillMyTurn()) return;
+    // A settlement since the turn began (a trade's mortgaged deeds) may have left it in debt.
+    if (mAIPlayer->mMoney < 0) {
+        HandleInDebt();
+        return;
+    }
     mGame.OnRollDice();
 }
 
@@ -454,6 +459,18 @@ void AI::DecideOnPayOrDrawFortune() {
 }
 
 void AI::OnTurnComplete() {
+    if (StillMyTurn() && mAIPlayer->mMoney < 0) {
+        // In debt after the move: raise the money, then the turn completes as it would have.
+        if (mAIPlayer->CanRepayDebt(-1)) {
+            mRecoverTarget = std::abs(mAIPlayer->mMoney);
+            Invoke("RecoverBeforeTurnEnds", kStep, [this] {
+                if (StillMyTurn()) RecoverMoney([this] { mGame.OnTurnComplete(); });
+            });
+        } else {
+            Invoke("DeclareBankruptcy", kStep, [this] { DeclareBankruptcy(); });
+        }
+        return;
+    }
     Invoke("EndTurn", kStep, [this] { EndTurn(); });
 }
 

@@ -43,6 +43,9 @@ bool Autoplayer::SetUp() {
             mStage = Stage::SeatCount;
         } else if (Click(mHands.Find(mSettings.mSingle ? "Title/SinglePlayerButton" : "Title/PassAndPlayButton"))) {
             mStage = Stage::SeatCount;
+            // A match saved since the last start (every turn saves) waits behind the button: a
+            // new one is what was asked for.
+            if (mSettings.mSingle) Click(mHands.Find("NewOrContinue/NewGameButton"));
         } else if (!mHands.IsShown(mHands.Find("SelectPlayer/Slider"))) {
             return false;
         }

@@ -42,14 +42,15 @@ const int* IntAt(const platform::CallParams& p, std::size_t i) { return i < p.si
 
 const char* StateName(platform::ConnectionState state) {
     switch (state) {
-    case platform::ConnectionState::Disconnected: return "Disconnected";
-    case platform::ConnectionState::Connecting: return "Connecting";
+    // In a player's words: the page shows them.
+    case platform::ConnectionState::Disconnected: return "Not connected";
+    case platform::ConnectionState::Connecting: return "Connecting...";
     case platform::ConnectionState::Connected: return "Connected";
-    case platform::ConnectionState::JoiningLobby: return "JoiningLobby";
-    case platform::ConnectionState::InLobby: return "InLobby";
-    case platform::ConnectionState::Joining: return "Joining";
-    case platform::ConnectionState::InRoom: return "InRoom";
-    case platform::ConnectionState::Leaving: return "Leaving";
+    case platform::ConnectionState::JoiningLobby: return "Joining the lobby...";
+    case platform::ConnectionState::InLobby: return "In the lobby";
+    case platform::ConnectionState::Joining: return "Joining a room...";
+    case platform::ConnectionState::InRoom: return "In a room, waiting for players";
+    case platform::ConnectionState::Leaving: return "Leaving...";
     }
     return "";
 }

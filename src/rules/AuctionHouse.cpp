@@ -54,6 +54,7 @@ AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game)
     mFoldButtonLabel = find("FoldButton/Label");
     mBidInput = find("BidInput");
     mBidAmountLabel = find("BidAmountLabel");
+    mBidReasonLabel = find("BidReasonLabel");
     mBidAmountSlider = find("BidSlider");
     mBidTimerLabel = find("BidTimerLabel");
     mShowBoardButton = find("ShowBoardButton");
@@ -178,6 +179,7 @@ void AuctionHouse::SetButton(const platform::ui::Button& b, const platform::ui::
 }
 
 void AuctionHouse::ShowAmount(int value) const {
+    ShowRefusal({});
     mBidInput.SetText(std::to_string(value));
     mBidAmountLabel.SetText(TollaroConstants::Currency + std::to_string(value));
 }
@@ -236,7 +238,7 @@ void AuctionHouse::AddBid(int amount, int ID, JobQueueComplete OnJobComplete) {
     }
     mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney = amount;
     const Player& p = mGame.GetPlayer(ID);
-    CreateLog(GameManager::NormalizeLength(p.mName, 8) + " : " + TollaroConstants::Currency + std::to_string(amount), p.mColor);
+    CreateLog(GameManager::NormalizeLength(p.mName, 12) + " : " + TollaroConstants::Currency + std::to_string(amount), p.mColor);
     mCurrentBidAmount = amount + 1;
     ShowAmount(mCurrentBidAmount);
     if (IsOnlyPlayer()) {
@@ -256,7 +258,7 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
     mAuctionPlayers[static_cast<std::size_t>(ID)].folded = true;
     mCtx.mDebugger.Log("OnPlayerFolded - ID : " + std::to_string(ID), Debugger::AuctionEvent);
     const Player& p = mGame.GetPlayer(ID);
-    CreateLog(GameManager::NormalizeLength(p.mName, 4) + " gives up.", p.mColor);
+    CreateLog(GameManager::NormalizeLength(p.mName, 12) + " gives up.", p.mColor);
     // A seat that gives up out of turn (it left the match) leaves the running session alone: a
     // second session for the same bidder would have a computer bid twice.
     const bool wasCurrent = ID == mCurrentBidSessionID;
@@ -360,20 +362,37 @@ void AuctionHouse::OnAIBidSession() {
 
 void AuctionHouse::OnEditAuctionField() {
     if (!mIsOpen) return;
-    const int local = mGame.GetLocalID();
-    int value = FieldAmount();
-    if (value < 0) value = mCurrentBidAmount;
-    const int highest = GetHighestAmount();
-    if (highest >= value) value = highest + 1;
-    if (local >= 0 && local < mGame.mPlayerCount && mGame.GetPlayer(local).mMoney < value) value = mGame.GetPlayer(local).mMoney;
-    value = std::max(value, mCurrentBidAmount);
-    // Rewriting the field reports the edit again; the second pass finds it settled.
-    if (mBidInput.Text() != std::to_string(value)) mBidInput.SetText(std::to_string(value));
+    // What is typed stays as typed; the ask and the seat's cash are checked when BID is pressed.
+    ShowRefusal({});
+    const int value = FieldAmount();
+    if (value < 0) {
+        mBidAmountLabel.SetText("");
+        return;
+    }
+    mFollowingField = true;
     mBidAmountSlider.SetValue(static_cast<float>(value));
+    mFollowingField = false;
     mBidAmountLabel.SetText(TollaroConstants::Currency + std::to_string(value));
 }
 
+std::string AuctionHouse::BidRefusal(int amount) const {
+    const int local = mGame.GetLocalID();
+    if (amount < 0) return "Type a whole amount to bid.";
+    if (amount < mCurrentBidAmount) return "The lowest bid now is " + TollaroConstants::Currency + std::to_string(mCurrentBidAmount) + ".";
+    if (local >= 0 && local < mGame.mPlayerCount && amount > mGame.GetPlayer(local).mMoney) {
+        return "You have only " + TollaroConstants::Currency + std::to_string(mGame.GetPlayer(local).mMoney) + ".";
+    }
+    return {};
+}
+
+void AuctionHouse::ShowRefusal(const std::string& reason) const {
+    mBidReasonLabel.SetText(reason);
+    mBidReasonLabel.SetActive(!reason.empty());
+}
+
 void AuctionHouse::OnSliderValueChange() {
+    if (mFollowingField) return;
+    ShowRefusal({});
     ShowAmount(static_cast<int>(mBidAmountSlider.Value()));
 }
 

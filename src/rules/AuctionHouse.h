@@ -113,6 +113,9 @@ public:
     int WinningBid(int ID) const;
     // The amount the bid field holds; nullopt-like -1 when it holds no whole number.
     int FieldAmount() const;
+    // Why the typed amount cannot be bid by the local seat, or empty when it can.
+    std::string BidRefusal(int amount) const;
+    void ShowRefusal(const std::string& reason) const;
 
     int& mCurrentBidAmount;
     Standings mAuctionPlayers;
@@ -122,13 +125,15 @@ public:
     bool onHideWindow = false;
     bool& mIsOpen;
     bool mWinnerDeclared = false;
+    // Set while the core moves the slider to what was typed: the slider's echo must not rewrite the field.
+    bool mFollowingField = false;
     std::unique_ptr<platform::Random> r; // the computer's draws
 
     platform::ui::Transform mAuctionLogParent, mCardParent;
     platform::ui::Button mBidButton, mFoldButton, mShowBoardButton, mIncreaseButton, mDecreaseButton;
     platform::ui::Label mBidButtonLabel, mFoldButtonLabel;
     platform::ui::InputField mBidInput;
-    platform::ui::Label mBidAmountLabel, mBidTimerLabel, mActivePlayerBiddingLabel;
+    platform::ui::Label mBidAmountLabel, mBidTimerLabel, mActivePlayerBiddingLabel, mBidReasonLabel;
     platform::ui::Slider mBidAmountSlider;
     platform::ui::CanvasGroup mCanvasGroup;
     platform::ui::Image mActivePlayerBiddingImage;

@@ -80,8 +80,8 @@ void AuctionRules::Bid() {
     if (!mGame.mAuctionHouse || mGame.mAuctionHouse->onHideWindow) return;
     mCtx.mAudio.PlayButtonTap();
     const int amount = mGame.mAuctionHouse->FieldAmount();
-    if (amount < 0) {
-        mCtx.mDebugger.Log("Bid: the amount is not a whole number", Debugger::AuctionEvent);
+    if (const std::string refusal = mGame.mAuctionHouse->BidRefusal(amount); !refusal.empty()) {
+        mGame.mAuctionHouse->ShowRefusal(refusal);
         return;
     }
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) {

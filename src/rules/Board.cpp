@@ -36,7 +36,7 @@ std::string_view Board::TipText(Tips tip) {
     case Tips::RollDice: return "Roll the dice";
     case Tips::MakeADecision: return "Make a decision";
     case Tips::TurnComplete: return "Tap Done to end your turn";
-    case Tips::InDebt: return "You cannot roll until you repay the bank. (Sell/Mortgage)";
+    case Tips::InDebt: return "Repay the bank before you go on. (Sell/Mortgage)";
     case Tips::None: break;
     }
     return {};

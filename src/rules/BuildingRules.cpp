@@ -4,6 +4,7 @@
 #include "rules/AuctionRules.h"
 #include "rules/DebtRules.h"
 #include "rules/JailRules.h"
+#include "rules/MatchSaver.h"
 #include "rules/PurchaseRules.h"
 #include "rules/TradeRules.h"
 #include "match/CallText.h"
@@ -209,6 +210,7 @@ void BuildingRules::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCo
         tile.OnHouseBuilt([this] { OnConstructionVFXComplete(); });
         mGame.LogEvent(Game::LogType::BuiltHouse, ID, city, cost);
     }
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -265,6 +267,7 @@ void BuildingRules::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCos
         mGame.mBoard->ToggleTilesEligibility(true);
         mGame.GetPlayer(ID).LoadEligibleProperties(Game::IngameMode::Sell);
     }
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -285,6 +288,7 @@ void BuildingRules::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobCom
     mCtx.mAudio.PlayMortgageProperty();
     mGame.mCardManager->MortgageCard(*card, ID);
     tile.PutOnMortgage();
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -311,6 +315,7 @@ void BuildingRules::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobCompl
     }
     mGame.mCardManager->RedeemCard(*card, ID);
     tile.PaidOffMortgage();
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 

@@ -99,13 +99,16 @@ void Card::LoadStationProperties(const std::string& name, const std::vector<int>
     Show();
 }
 
-void Card::LoadElectricProperties(int tileMortgages) {
+void Card::LoadElectricProperties(const std::string& name, int tileMortgages) {
+    // Named on every face it is shown on (the trade and auction windows too), not only in a preview.
+    tileName.SetText(name);
     if (!tileMortgage.empty()) tileMortgage[0].SetText((IsDravik() ? "Mortgage Value - " : "Mortgage - ") + Money(tileMortgages));
     mCardType = Game::TileTypes::ElectricCompany;
     Show();
 }
 
-void Card::LoadWaterworksProperties(int tileMortgages) {
+void Card::LoadWaterworksProperties(const std::string& name, int tileMortgages) {
+    tileName.SetText(name);
     if (!tileMortgage.empty()) tileMortgage[0].SetText((IsDravik() ? "Mortgage Value - " : "Mortgage - ") + Money(tileMortgages));
     mCardType = Game::TileTypes::Waterworks;
     Show();

@@ -48,8 +48,8 @@ public:
     void LoadCityProperties(const std::string& name, platform::ui::Color color, const std::vector<int>& tileRents,
                             int construction, int mortgage, int index);
     void LoadStationProperties(const std::string& name, const std::vector<int>& tileRents, int mortgage);
-    void LoadElectricProperties(int tileMortgages);
-    void LoadWaterworksProperties(int tileMortgages);
+    void LoadElectricProperties(const std::string& name, int tileMortgages);
+    void LoadWaterworksProperties(const std::string& name, int tileMortgages);
     void LoadTaxProperties(const std::string& name, const std::string& payoff);
     void ShowFortune(const std::string& text, bool isCardObject);
     void ShowTreasury(const std::string& text);

@@ -148,8 +148,8 @@ Card* CardManager::GenerateCard(int ID, Color tileColor, Game::Owner /*owner*/) 
     switch (p.mType) {
     case Game::TileTypes::City: card->LoadCityProperties(p.mName, tileColor, rents, p.mConstruction, p.mMortgageValue, ID); break;
     case Game::TileTypes::Station: card->LoadStationProperties(p.mName, rents, p.mMortgageValue); break;
-    case Game::TileTypes::ElectricCompany: card->LoadElectricProperties(p.mMortgageValue); break;
-    case Game::TileTypes::Waterworks: card->LoadWaterworksProperties(p.mMortgageValue); break;
+    case Game::TileTypes::ElectricCompany: card->LoadElectricProperties(p.mName, p.mMortgageValue); break;
+    case Game::TileTypes::Waterworks: card->LoadWaterworksProperties(p.mName, p.mMortgageValue); break;
     default: {
         // The tax faces print their own titles; only the amount comes from the square.
         Tile* tile = mGame.mBoard->GetTile(ID);

@@ -71,6 +71,32 @@ void DebtRules::OweBankActivity() {
     Options::ShowUsable(mGame.mOptions.mRepayDebt, p.CanRepayDebt(-1));
 }
 
+bool DebtRules::DebtHoldsTurn() {
+    Player& p = mGame.GetActivePlayer();
+    if (p.mMoney >= 0 || p.mIsBankrupt || !p.IsPlayer() || !mGame.IsInGame()) return false;
+    p.mIsInDebt = true;
+    mGame.ShowDoneButton(false);
+    if (mGame.mIsLocalPlayerMove) {
+        mGame.mTurnEndHeldByDebt = true;
+        // The move is over: the options that raise money are the seat's again.
+        if (mGame.IsLocalPlayerTurn()) mGame.mBoard->TogglePlayerOptionButtons(true);
+    }
+    // Raising the money (the sell and mortgage modes) keeps the hold without asking again.
+    const Game::IngameMode mode = mGame.GetIngameMode();
+    if (!mGame.mBoard->IsBankruptcyOrRepayShowing() && mode != Game::IngameMode::Sell && mode != Game::IngameMode::Mortgage) {
+        OweBankActivity();
+    }
+    return true;
+}
+
+void DebtRules::SettlementDebtCheck(int ID) {
+    // Before the roll, or once the move is over (Done is up); a settlement during the move is
+    // caught when the move completes.
+    if (ID == mGame.mActiveID && mGame.IsLocalPlayerTurn() && (!mGame.mIsLocalPlayerMove || mGame.mOptions.mTurnComplete.IsActive())) {
+        DebtHoldsTurn();
+    }
+}
+
 void DebtRules::RepayDebt() {
     mCtx.mAudio.PlayButtonTap();
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.mBoard->CloseBankruptcyOrRepayBoard();
@@ -207,6 +233,12 @@ void DebtRules::PaidOffDebts(int ID) {
         // The debt held the roll back only before this turn's roll; a debt repaid by the salary
         // of a move in progress must not offer a second roll.
         if (!mGame.mIsLocalPlayerMove && mGame.IsLocalPlayerTurn()) mGame.mUIManager->ToggleDice(true);
+    }
+    if (mGame.mTurnEndHeldByDebt) {
+        // The move is over: the turn ends (or the doubles roll again) as it would have.
+        mGame.mTurnEndHeldByDebt = false;
+        mGame.OnTurnComplete();
+        return;
     }
     if (!mGame.mIsLocalPlayerMove) mGame.Jail().InJailActivity();
 }

@@ -10,6 +10,11 @@ public:
 
     void CloseOtherWindows();
     void OweBankActivity();
+    // Money below zero holds the active person's turn where it stands (no roll, no Done) until
+    // the money is raised or the seat gives up. True when it holds.
+    bool DebtHoldsTurn();
+    // After seat `ID` settled received mortgaged deeds.
+    void SettlementDebtCheck(int ID);
     void RepayDebt();
     void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
     void DeclareBankruptcy();

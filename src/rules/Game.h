@@ -70,6 +70,8 @@ public:
         RedeemAll,
         KeepMortgaged,
         TradedCard,
+        TradeAccepted,
+        TradeDeclined,
     };
 
     static constexpr int kSeats = 6;

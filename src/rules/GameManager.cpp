@@ -326,8 +326,12 @@ bool GameManager::LaunchLocalMultiplayerGame(int count) {
 }
 
 void GameManager::OnInitAnimationComplete() {
+    // A continued match takes up the saved turn where it stood; a new one starts its first turn.
+    if (mIsContinuingGame) {
+        Saver().OnContinue();
+        return;
+    }
     OnCurrentTurn();
-    if (mIsContinuingGame) Saver().OnContinue();
 }
 
 // ---- the turn -------------------------------------------------------------------------------
@@ -349,6 +353,9 @@ void GameManager::OnCurrentTurn() {
         mHandleTimeOutFlag = false;
         if (mTimeController) mTimeController->StartRound();
     }
+    // Every turn's start is the end of the one before: from the first turn on, a continue
+    // resumes here at the latest.
+    if (IsSingleplayer()) Saver().OnSave();
     UpdateRollButton();
     mBoard->HandlePlayerOptions();
     mCtx.mDebugger.Log("Turn of seat " + std::to_string(mActiveID), Debugger::GameEvent);
@@ -363,15 +370,7 @@ void GameManager::OnCurrentTurn() {
 void GameManager::UpdateRollButton() {
     bool enable = true;
     switch (mMode) {
-    case Game::GameMode::Singleplayer:
-        if (GetActivePlayer().IsAI()) {
-            enable = false;
-        } else if (isNotFirstTurn) {
-            Saver().OnSave();
-        } else {
-            isNotFirstTurn = true;
-        }
-        break;
+    case Game::GameMode::Singleplayer: enable = !GetActivePlayer().IsAI(); break;
     case Game::GameMode::OnlineMultiplayer: enable = mActiveID == mLocalID; break;
     default: break;
     }
@@ -389,6 +388,7 @@ void GameManager::ShowDoneButton(bool show) {
 
 void GameManager::OnRollDice() {
     if (!IsInGame()) return;
+    if (GetActivePlayer().IsPlayer() && Debts().DebtHoldsTurn()) return;
     mIsLocalPlayerMove = true;
     mBoard->ShowTip(Board::Tips::None);
     if (mUIManager) mUIManager->ToggleDice(false);
@@ -551,11 +551,23 @@ void GameManager::OnTurnComplete() {
     HideTileOptions();
     mBoard->ShowTip(Board::Tips::TurnComplete);
     if (!mIsLocalPlayerMove) return;
+    Player& p = GetActivePlayer();
+    // Rent, a tax, a card or a fine left the seat in debt: it settles before the turn ends or
+    // its doubles roll again. A seat out of time keeps the old way (its next turn asks).
+    if (p.mMoney < 0 && !p.mIsBankrupt && !mTimedOut) {
+        if (p.IsAI()) {
+            if (mAI) mAI->OnTurnComplete();
+            return;
+        }
+        if (Debts().DebtHoldsTurn()) {
+            Saver().SaveIfSettled();
+            return;
+        }
+    }
     if (IsDoubles()) {
         EndTurn(false);
         return;
     }
-    Player& p = GetActivePlayer();
     if (p.IsAI()) {
         if (mAI) mAI->OnTurnComplete();
     } else if (p.IsPlayer()) {
@@ -566,6 +578,8 @@ void GameManager::OnTurnComplete() {
             EndTurn(false);
         } else {
             ShowDoneButton(true);
+            // The roll and what it cost are settled: a continue comes back with Done up.
+            Saver().SaveIfSettled();
         }
     }
 }
@@ -639,6 +653,7 @@ void GameManager::PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJo
     mTimedOut = false;
     const int lostTurn = isAfk ? mActiveID : -1;
     mIsLocalPlayerMove = false;
+    mTurnEndHeldByDebt = false;
     ShowDoneButton(false);
     mBoard->ShowTip(Board::Tips::None);
     if (!IsDoubles()) {

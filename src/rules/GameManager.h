@@ -115,6 +115,8 @@ public:
 
     // Flags of the running turn.
     bool mIsLocalPlayerMove = false;
+    // The end of this turn waits for a debt that arose after the roll.
+    bool mTurnEndHeldByDebt = false;
     bool mFastForward = false;
     bool& mIsDrawingCard = mMatch.mTurn.mDrawing;
     bool mHandleTimeOutFlag = false;
@@ -530,7 +532,6 @@ private:
     Game::GameMode mMode = Game::GameMode::Singleplayer;
     Game::IngameMode mIngameMode = Game::IngameMode::None;
     bool mGameStarted = false;
-    bool isNotFirstTurn = false;
     bool mIsMasterClient = true;
     int mTurnsStarted = 0;
     int mRoundsPlayed = 0;

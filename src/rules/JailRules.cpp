@@ -1,4 +1,5 @@
 #include "rules/JailRules.h"
+#include "rules/MatchSaver.h"
 
 #include "rules/GameManager.h"
 #include "rules/AuctionRules.h"
@@ -105,6 +106,7 @@ void JailRules::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) {
     mGame.DeductMoney(ID, kJailFine, {MoneyReason::JailFine});
     mGame.IntoPot(kJailFine);
     LeaveJail(ID, Board::NotificationType::Paid100Fine);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -129,6 +131,7 @@ void JailRules::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) {
         mGame.LogEvent(Game::LogType::JailCardUse, ID, "(TREASURY)", 0);
     }
     LeaveJail(ID, Board::NotificationType::UseCard);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 

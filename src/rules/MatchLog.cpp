@@ -47,7 +47,7 @@ std::string MatchLog::LogLine(Game::LogType logType, const std::string& N, const
     const std::string B = "<b>" + N;
     switch (logType) {
     case L::Roll: return N + " rolled a " + A + ".";
-    case L::RolledDouble: return N + " rolled a " + A + "(DOUBLE).";
+    case L::RolledDouble: return N + " rolled a " + A + " (DOUBLE).";
     case L::BoughtCity:
     case L::BoughtUtility:
     case L::BoughtStation: return N + " bought " + T + " for " + C + A + ".";
@@ -77,6 +77,8 @@ std::string MatchLog::LogLine(Game::LogType logType, const std::string& N, const
     case L::RedeemAll: return N + " redeemed all Sites they received from the previous trade for " + C + A + ".";
     case L::KeepMortgaged: return N + " decided to keep the Sites mortgaged and paid " + C + A + " to the Bank.";
     case L::TradedCard: return N + " is the new owner of " + T + ".";
+    case L::TradeAccepted: return N + " accepted " + T + "'s trade offer.";
+    case L::TradeDeclined: return N + " declined " + T + "'s trade offer.";
     default: break;
     }
     const int v = static_cast<int>(logType);

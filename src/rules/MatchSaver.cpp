@@ -52,10 +52,17 @@ void MatchSaver::OnSave() {
         seats.push_back({p.mPiece ? p.mPiece->GetTileID() : 0, i, p.mIsInJail, p.mMoney, p.mWasInJailTurns,
                          p.mHasGetOutOfJailFortuneCard, p.mHasGetOutOfJailTreasuryCard, p.mIsBankrupt, p.mIsInDebt});
     }
+    SavedTurn turn;
+    turn.mActive = mGame.mActiveID;
+    turn.mRolled = mGame.mIsLocalPlayerMove && mGame.GetActivePlayer().IsPlayer();
+    turn.mDoubles = std::clamp(mGame.mDoublesCount, 0, 2);
+    turn.mDie1 = mGame.mRollOnDice1;
+    turn.mDie2 = mGame.mRollOnDice2;
+    turn.mSkipDouble = mGame.mJailSkipDouble;
     auto& prefs = mCtx.mPrefs;
     prefs.SetInt("GameSaved", 1);
     if (prefs.KeepsMatchSaves()) {
-        prefs.SetString("SaveString", SaveStringText(mGame.mPlayerCount));
+        prefs.SetString("SaveString", SaveStringText(mGame.mPlayerCount, turn));
         prefs.SetString("TileData", TileDataText(tiles));
         prefs.SetString("PawnData", PawnDataText(seats));
         prefs.SetString("HouseRules", HouseRulesText(mGame.mRules));
@@ -75,9 +82,36 @@ void MatchSaver::OnSave() {
     mGame.mBoard->AddNotification(Board::NotificationType::SaveFailed, -1, -1, nullptr, 0, "The match could not be saved.");
 }
 
+void MatchSaver::SaveIfSettled() {
+    GameManager& g = mGame;
+    if (!g.IsSingleplayer() || !g.IsInGame() || g.mIsContinuingGame) return;
+    if ((g.mMovement && g.mMovement->IsMoving()) || g.mIsDrawingCard || g.mMatch.mAuction.mOpen || g.mMatch.mTrade.mOpen) return;
+    if (g.mTradedMortgageSeat >= 0 || !g.cardListA.empty() || !g.cardListB.empty()) return;
+    const Player& active = g.GetActivePlayer();
+    if (g.mIsLocalPlayerMove && !(active.IsPlayer() && (g.mOptions.mTurnComplete.IsActive() || g.mTurnEndHeldByDebt))) return;
+    OnSave();
+}
+
+void MatchSaver::ResumeAfterRoll() {
+    // The person's roll was over: the turn comes back with Done (or the debt's choice) up.
+    GameManager& g = mGame;
+    if (g.mUIManager) {
+        g.mUIManager->ReflectTurnIndicatorChanges(g.mActiveID, g.mPlayerCount);
+        g.mUIManager->ToggleDice(false);
+    }
+    if (g.mObserver) g.mObserver->OnTurnStarted();
+    g.mBoard->HandlePlayerOptions();
+    g.mIsLocalPlayerMove = true;
+    g.mTurnStage = GameManager::TurnStage::Resolved;
+    g.OnTurnComplete();
+}
+
 void MatchSaver::OnContinue() {
     mGame.mIsContinuingGame = false;
-    if (!mGame.mPendingSave) return;
+    if (!mGame.mPendingSave) {
+        mGame.OnCurrentTurn();
+        return;
+    }
     const SavedMatch save = std::move(*mGame.mPendingSave);
     mGame.mPendingSave.reset();
     mGame.SetRoundsPlayed(save.mRoundsPlayed);
@@ -120,11 +154,18 @@ void MatchSaver::OnContinue() {
         if (mGame.mUIManager) mGame.mUIManager->OnBankrupt(i, "Bankrupt");
     }
     mGame.mBoard->RefreshBoard(0);
-    Player& person = mGame.GetPlayer(0);
-    if (person.mIsInDebt) {
-        mGame.Debts().OweBankActivity();
-    } else if (person.mIsInJail) {
-        mGame.Jail().InJailActivity();
+    const SavedTurn& turn = save.mTurn;
+    mGame.mActiveID = turn.mActive;
+    mGame.mDoublesCount = turn.mDoubles;
+    mGame.mRollOnDice1 = turn.mDie1;
+    mGame.mRollOnDice2 = turn.mDie2;
+    mGame.mJailSkipDouble = turn.mSkipDouble;
+    if (turn.mRolled && mGame.GetActivePlayer().IsPlayer()) {
+        ResumeAfterRoll();
+    } else {
+        // The turn starts again from its beginning: the person's jail or debt choice, or the
+        // computer seat's decisions.
+        mGame.OnCurrentTurn();
     }
 }
 

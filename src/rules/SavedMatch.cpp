@@ -84,7 +84,11 @@ std::optional<std::vector<ComputerLevel>> ReadLevels(std::string_view text) {
     return out;
 }
 
-std::string SaveStringText(int playerCount) { return "{\"Save\":[{\"PlayerCount\":" + I(playerCount) + ",]}"; }
+std::string SaveStringText(int playerCount, const SavedTurn& turn) {
+    return "{\"Save\":[{\"PlayerCount\":" + I(playerCount) + ",\"Active\":" + I(turn.mActive) + ",\"Rolled\":" + B(turn.mRolled) +
+           ",\"Doubles\":" + I(turn.mDoubles) + ",\"Die1\":" + I(turn.mDie1) + ",\"Die2\":" + I(turn.mDie2) +
+           ",\"SkipDouble\":" + B(turn.mSkipDouble) + ",]}";
+}
 
 std::string TileDataText(const std::vector<SavedTile>& tiles) {
     std::string s = "{\"TileData\":[";
@@ -125,6 +129,19 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
     if (!count) return read;
     SavedMatch match;
     match.mPlayerCount = *count;
+    {
+        // The turn's fields came later: a save without them is the person's turn, not yet rolled.
+        auto list = List(saveString, "SaveString", "Save", error);
+        const Value& r = (*list)[0];
+        SavedTurn& t = match.mTurn;
+        const std::string where = "\"SaveString\"";
+        if (r.Find("Active") &&
+            (!Field(r, "Active", 0, *count - 1, t.mActive, error, where) || !Flag(r, "Rolled", t.mRolled, error, where) ||
+             !Field(r, "Doubles", 0, 2, t.mDoubles, error, where) || !Field(r, "Die1", 0, 6, t.mDie1, error, where) ||
+             !Field(r, "Die2", 0, 6, t.mDie2, error, where) || !Flag(r, "SkipDouble", t.mSkipDouble, error, where))) {
+            return read;
+        }
+    }
 
     auto tiles = List(tileData, "TileData", "TileData", error);
     if (!tiles) return read;
@@ -199,6 +216,14 @@ SavedMatchRead ReadSavedMatch(std::string_view saveString, std::string_view tile
     }
     if (match.mSeats[0].mIsBankrupt || playing < 2) {
         error = "\"PawnData\": the match is over (the person or every other seat is bankrupt)";
+        return read;
+    }
+    if (match.mSeats[static_cast<std::size_t>(match.mTurn.mActive)].mIsBankrupt) {
+        error = "\"SaveString\": the turn is a bankrupt seat's";
+        return read;
+    }
+    if (match.mTurn.mRolled && match.mTurn.mActive != 0) {
+        error = "\"SaveString\": only the person's turn is kept after its roll";
         return read;
     }
     read.mMatch = std::move(match);

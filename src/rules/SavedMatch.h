@@ -32,8 +32,20 @@ struct SavedSeat {
     friend bool operator==(const SavedSeat&, const SavedSeat&) = default;
 };
 
+// Where the turn stood: whose it is, and whether that seat's roll is over (the person's Done is
+// up). Saves written before the turn was kept read as the person's turn, not yet rolled.
+struct SavedTurn {
+    int mActive = 0;
+    bool mRolled = false;
+    int mDoubles = 0; // doubles rolled in a row so far
+    int mDie1 = 0, mDie2 = 0;
+    bool mSkipDouble = false;
+    friend bool operator==(const SavedTurn&, const SavedTurn&) = default;
+};
+
 struct SavedMatch {
     int mPlayerCount = 2;
+    SavedTurn mTurn;
     std::vector<SavedTile> mTiles;
     std::vector<SavedSeat> mSeats;
     // Stored beside the three texts since house rules and levels came; a save from before has
@@ -48,7 +60,7 @@ std::string LevelsText(const std::vector<ComputerLevel>& levels);
 std::optional<std::vector<ComputerLevel>> ReadLevels(std::string_view text);
 
 // The texts as they are stored ("SaveString", "TileData", "PawnData").
-std::string SaveStringText(int playerCount);
+std::string SaveStringText(int playerCount, const SavedTurn& turn = {});
 std::string TileDataText(const std::vector<SavedTile>& tiles);
 std::string PawnDataText(const std::vector<SavedSeat>& seats);
 

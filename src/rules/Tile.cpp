@@ -137,8 +137,14 @@ void Tile::ToggleEligibility(bool dim) const {
     const Game::IngameMode mode = mGame ? mGame->GetIngameMode() : Game::IngameMode::None;
     const bool build = mode == Game::IngameMode::Build && !dim;
     const bool sell = mode == Game::IngameMode::Sell && !dim;
-    // The whole board is dimmed and lit again many times a turn, mostly with no badge to show.
-    const int shown = build || sell ? -1 : dim;
+    // The amounts the mortgage and the redemption book for this deed.
+    const Property* deed = mCard ? mCard->mProperty : nullptr;
+    const bool mortgage = mode == Game::IngameMode::Mortgage && !dim && deed;
+    const bool redeem = mode == Game::IngameMode::Redeem && !dim && deed;
+    // The whole board is dimmed and lit again many times a turn, mostly with no badge to show:
+    // only a square with no badge up may skip the same state again.
+    const bool badge = build || sell || mortgage || redeem;
+    const int shown = badge ? -1 : dim;
     if (shown >= 0 && shown == mEligibilityShown) return;
     mEligibilityShown = shown;
     mDim.SetActive(dim);
@@ -146,10 +152,6 @@ void Tile::ToggleEligibility(bool dim) const {
     mSellBadge.SetActive(sell);
     if (build) mBuildBadgePicture.SetPicture(mHouses == 4 ? "ui/hotel" : "ui/house");
     if (sell) mSellBadgePicture.SetPicture(mHasHotel ? "ui/hotel" : "ui/house");
-    // The amounts the mortgage and the redemption book for this deed.
-    const Property* deed = mCard ? mCard->mProperty : nullptr;
-    const bool mortgage = mode == Game::IngameMode::Mortgage && !dim && deed;
-    const bool redeem = mode == Game::IngameMode::Redeem && !dim && deed;
     mMortgageBadge.SetActive(mortgage);
     mRedeemBadge.SetActive(redeem);
     if (mortgage) mMortgageBadgeLabel.SetText(Game::MoneyText(deed->mMortgageValue));

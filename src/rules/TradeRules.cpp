@@ -5,6 +5,7 @@
 #include "rules/BuildingRules.h"
 #include "rules/DebtRules.h"
 #include "rules/JailRules.h"
+#include "rules/MatchSaver.h"
 #include "rules/PurchaseRules.h"
 #include "match/CallText.h"
 #include "rules/AuctionHouse.h"
@@ -255,6 +256,7 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
         return;
     }
     CloseTradeOffer();
+    mGame.LogEvent(Game::LogType::TradeAccepted, deciderID, mGame.GetPlayer(initiatorID).mName, 0);
     mGame.CreditMoney(deciderID, initiatorTransferAmount, {MoneyReason::Trade, initiatorID});
     mGame.DeductMoney(initiatorID, initiatorTransferAmount, {MoneyReason::Trade, deciderID});
     mGame.CreditMoney(initiatorID, deciderTransferAmount, {MoneyReason::Trade, deciderID});
@@ -325,6 +327,7 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
     }
     mCtx.mDebugger.LogPlain("LocalID: " + std::to_string(initiatorID) + "; RemoteID: " + std::to_string(deciderID));
     OnComputerTradeOver(initiatorID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -360,7 +363,15 @@ void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::v
     mCtx.mDebugger.Log("DeclineTrade LocalID: " + std::to_string(initiatorID) + "; remoteID: " + std::to_string(deciderID),
                        Debugger::GameEvent);
     if (mGame.IsLocalMultiplayer()) mGame.HandleLocalPlayer();
+    if (mGame.ValidSeat(deciderID) && mGame.ValidSeat(initiatorID)) {
+        mGame.LogEvent(Game::LogType::TradeDeclined, deciderID, mGame.GetPlayer(initiatorID).mName, 0);
+    }
     if (initiatorID == mGame.mLocalID || deciderID == mGame.mLocalID || mGame.IsSingleplayer()) {
+        // The banner says who said no; the log keeps it.
+        if (mGame.ValidSeat(deciderID)) {
+            platform::ui::Label(mGame.mBoard->VFX().mTradeDeclined.FindChild("Label"))
+                .SetText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
+        }
         if (mGame.mUIManager) mGame.mUIManager->ShowTradeDeclinedVFX();
     }
     OnComputerTradeOver(initiatorID);
@@ -494,6 +505,8 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
         mGame.HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
+    mGame.Debts().SettlementDebtCheck(ID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 
@@ -531,6 +544,8 @@ void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>
         mGame.HandleLocalPlayer();
         OnTradedMortgagedInLocalMultiplayer();
     }
+    mGame.Debts().SettlementDebtCheck(ID);
+    mGame.Saver().SaveIfSettled();
     Complete(OnJobComplete);
 }
 

@@ -16,7 +16,7 @@ DecisionButtons::DecisionButtons(GameManager& game) {
     GameManager* g = &game;
     const Options& options = game.mOptions;
     options.mTurnComplete.OnClick([g] {
-        if (!g->mOptions.mTurnComplete.IsActive()) return;
+        if (!g->mOptions.mTurnComplete.IsActive() || g->Debts().DebtHoldsTurn()) return;
         g->EndTurn(false);
     });
     options.mTurnComplete.SetActive(false);

@@ -64,6 +64,11 @@ void PlayerProfileHandler::OnBankrupt(const std::string& cause) const {
     mGameOverReason.SetText(cause);
 }
 
+void PlayerProfileHandler::ClearGameOver() const {
+    mGameOver.SetActive(false);
+    mGameOverReason.SetText("");
+}
+
 void PlayerProfileHandler::OnEarningMoney(platform::FrameLoop& loop, platform::OwnerId owner) const {
     mEarnedClip.SetActive(true);
     platform::ui::Clip clip = mEarnedClip;

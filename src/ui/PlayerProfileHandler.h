@@ -14,6 +14,8 @@ public:
     void OnInactivePlayer();
     void SetFill(float fill) const { mTurnRing.SetFill(fill); }
     void OnBankrupt(const std::string& cause) const;
+    // The tabs outlive a match: a new one starts without the last one's end marks.
+    void ClearGameOver() const;
     void OnEarningMoney(platform::FrameLoop& loop, platform::OwnerId owner) const;
     void OnSpendingMoney(platform::FrameLoop& loop, platform::OwnerId owner) const;
 

@@ -30,6 +30,7 @@ UIManager::UIManager(SceneContext& ctx, GameManager& game, Board& board)
     : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mBoard(board) {
     for (int i = 0; i < 6; ++i) {
         mTabs[static_cast<std::size_t>(i)] = PlayerProfileHandler(ctx.mKit, i);
+        mTabs[static_cast<std::size_t>(i)].ClearGameOver();
         Object(mTabs[static_cast<std::size_t>(i)].mTab.Parent()).SetActive(false);
     }
     mBoardPage = Object::Find(ctx.mKit, "BoardPage");

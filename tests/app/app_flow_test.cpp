@@ -188,3 +188,42 @@ TEST_F(AppFlowTest, TheBackKeyOpensAndClosesTheQuitDialog) {
 }
 
 } // namespace
+
+namespace {
+
+class FirstStartTest : public MatchFixture {
+protected:
+    void SetUp() override {
+        presetProfile = false;
+        StartApp({1, 2});
+    }
+    // A finger on the name field, select all, and the keys of `name`.
+    void TypeName(const QString& name) {
+        QQuickItem* field = kit().Item(kit().Find("Profile/NameField"));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(&shell->View(), Qt::LeftButton, {}, field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+        QTest::keyClick(&shell->View(), Qt::Key_A, Qt::ControlModifier);
+        for (QChar c : name) QTest::keyClick(&shell->View(), c.toLatin1());
+        Run(0.2);
+    }
+};
+
+TEST_F(FirstStartTest, TheProfileNameCanBeChangedAgainAfterItIsFirstSet) {
+    ASSERT_TRUE(kit().Click("ProfileCreate/SetupButton"));
+    Run(0.3);
+    for (const QString& name : {QStringLiteral("Robin"), QStringLiteral("Sam"), QStringLiteral("Alex")}) {
+        ASSERT_TRUE(Shown("Profile"));
+        TypeName(name);
+        EXPECT_EQ(TextOf("Profile/NameField"), name.toStdString());
+        ASSERT_TRUE(kit().Click("Profile/DoneButton"));
+        Run(0.3);
+        ASSERT_TRUE(Shown("Title"));
+        EXPECT_EQ(TextOf("Title/ProfileLabel"), name.toStdString());
+        EXPECT_EQ(shell->Prefs().GetString("LocalPlayer_Name"), name.toStdString());
+        ASSERT_TRUE(kit().Click("Title/EditProfileButton"));
+        Run(0.3);
+        EXPECT_EQ(TextOf("Profile/NameField"), name.toStdString()) << "the page opens with the name as it is";
+    }
+}
+
+} // namespace

@@ -101,6 +101,16 @@ TEST_F(ContinueTest, ALostMatchShowsTheStandingsAndIsNotOfferedAgain) {
     Run(0.2);
     EXPECT_FALSE(Shown("NewOrContinue")) << "nothing to continue";
     EXPECT_TRUE(Shown("SelectPlayer"));
+
+    // The next match starts with clean tabs: no mark of the last one's bankruptcy.
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    for (int seat = 0; seat < 2; ++seat) {
+        const std::string tab = "BoardPage/SeatTabs/Seat" + std::to_string(seat);
+        EXPECT_FALSE(Shown(tab + "/GameOver")) << tab;
+        EXPECT_EQ(TextOf(tab + "/MoneyLabel"), "$1000") << tab;
+    }
+    Snapshot("app_next_match_tabs");
     ExpectSceneComplete();
 }
 

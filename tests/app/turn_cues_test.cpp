@@ -73,6 +73,10 @@ TEST_F(TurnCuesApp, PassAndPlayScreens) {
     EXPECT_EQ(TextOf("BoardPage/Board/Side0/5/MortgageBadge/Label"), "$90");
     Snapshot("turns_mortgage_badges");
     ASSERT_TRUE(kit().Click("BoardPage/Windows/Mortgage/CloseButton"));
+    Run(0.2);
+    for (const char* sq : {"BoardPage/Board/Side0/1", "BoardPage/Board/Side0/3", "BoardPage/Board/Side0/5"}) {
+        EXPECT_FALSE(Shown(std::string(sq) + "/MortgageBadge")) << sq << ": closed without a tap, the badges go";
+    }
 
     // Bankruptcy asks first.
     Game().DeductMoney(1, 5000);

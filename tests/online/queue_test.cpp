@@ -332,7 +332,7 @@ TEST_F(QueueTest, EachDevicesPersonPressesOnlyForItsOwnSeat) {
 TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
     std::set<std::string> played;
     for (int computer : {0, 2}) {
-        for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
             sim::OnlineOptions o;
             o.mDevices = 4;
             o.mComputer = computer;

@@ -37,7 +37,7 @@ TEST_F(RoomFixture, MatchmakingHandsOutSeatsInJoiningOrderAndStartsOnce) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Dev(i).Game().GetLocalID(), i);
         EXPECT_EQ(Rooms(i).Nickname(), "Player" + std::to_string(i + 1));
-        EXPECT_EQ(Dev(i).Kit().Text(Dev(i).Kit().Find("MatchMaker/ConnectionLabel")), "InRoom");
+        EXPECT_EQ(Dev(i).Kit().Text(Dev(i).Kit().Find("MatchMaker/ConnectionLabel")), "In a room, waiting for players");
         EXPECT_EQ(Dev(i).Game().IsMasterClient(), i == 0);
         EXPECT_EQ(std::count(Dev(i).mPages.mEvents.begin(), Dev(i).mPages.mEvents.end(), "OnlineMatchFound"), 1);
         for (const auto& m : Rooms(i).GetMembers()) EXPECT_EQ(SeatOf(m), m.mNickname.back() - '1') << m.mNickname;

@@ -46,7 +46,7 @@ TEST_F(Auction, TheOpenerFoldsAndABidOfOneWinsTheSquare) {
     EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidAmountLabel")), "$1");
     EXPECT_EQ(Deed(kTanners).tileObject.Parent().Id(), mKit.Find(kWindow + "CardSlot"));
     ASSERT_TRUE(Fold());
-    EXPECT_EQ(NewestLine(), "Play.. gives up.") << "the name cut to four characters";
+    EXPECT_EQ(NewestLine(), "Player1 gives up.") << "the whole name: the seats are told apart";
     EXPECT_EQ(House().mCurrentBidSessionID, 1);
     EXPECT_EQ(Game().GetLocalID(), 1) << "the device goes to the next bidder";
     EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "Bidder/Label")), "Player2 <size=20>is bidding...</size>");
@@ -139,13 +139,20 @@ TEST_F(Auction, BidsMustReachTheAskStayWithinTheMoneyAndComeInTurn) {
         EXPECT_EQ(House().mCurrentBidAmount, 11);
         EXPECT_EQ(House().mCurrentBidSessionID, 1);
     }
-    // The field keeps to the ask and to the bidder's money.
-    mKit.Type(mKit.Find(kWindow + "BidInput"), "5");
-    EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidInput")), "11");
-    mKit.Type(mKit.Find(kWindow + "BidInput"), "5000");
-    EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidInput")), "1000");
-    mKit.Type(mKit.Find(kWindow + "BidInput"), "lots");
-    EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidInput")), "11");
+    // The field holds what is typed; BID books nothing out of bounds and says why.
+    struct Typed {
+        const char* mText;
+        const char* mReason;
+    } typed[] = {{"5", "The lowest bid now is $11."}, {"5000", "You have only $1000."}, {"lots", "Type a whole amount to bid."}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.mText);
+        mKit.Type(mKit.Find(kWindow + "BidInput"), t.mText);
+        EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidInput")), t.mText);
+        EXPECT_TRUE(mKit.Click(kWindow + "BidButton"));
+        EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "BidReasonLabel")), t.mReason);
+        EXPECT_EQ(House().mCurrentBidAmount, 11);
+        EXPECT_EQ(House().mCurrentBidSessionID, 1);
+    }
     Game().OnFold(0, {});
     Completion again("a second fold");
     Game().OnFold(0, again.Callback());

@@ -43,7 +43,7 @@ TEST_F(Continue, TheSavedTextsOfAKnownState) {
     RestoreOwned(3, 0);
     Game().OnSave();
     EXPECT_EQ(mPrefs.GetInt("GameSaved"), 1);
-    EXPECT_EQ(mPrefs.GetString("SaveString"), "{\"Save\":[{\"PlayerCount\":2,]}");
+    EXPECT_EQ(mPrefs.GetString("SaveString").rfind("{\"Save\":[{\"PlayerCount\":2,\"Active\":0,\"Rolled\":0,", 0), 0u);
     const std::string tiles = mPrefs.GetString("TileData");
     EXPECT_EQ(Count(tiles, ",},"), 40);
     EXPECT_NE(tiles.find("{\"Tile\":0,\"Owned\":6,\"Mortgage\":-1,\"Houses\":0,\"Hotel\":0,},"), std::string::npos);
@@ -164,9 +164,40 @@ TEST_F(Continue, HeldJailCardsLeaveTheirDecksAndBankruptSeatsKeepTheirPlaces) {
     EXPECT_EQ(mKit.Text(mKit.Find("WonPage/Standings/Row3/NameLabel")), Seat(1).mName);
 }
 
+// The person's roll is over and paid for: a continue comes back with Done up, the roll not
+// played again; a computer seat's turn saved at its start is played from there.
+TEST_F(Continue, AMatchLeftAfterTheRollComesBackWithDoneAndAComputerTurnAtItsStart) {
+    StartSingleplayer(2);
+    RestoreOwned(3, 1);
+    ASSERT_TRUE(Roll(1, 2)); // onto the computer's square: rent
+    SettleTurn();
+    ASSERT_TRUE(DoneShown());
+    const int money0 = Seat(0).mMoney, money1 = Seat(1).mMoney;
+    ASSERT_LT(money0, 1000);
+    EXPECT_NE(mPrefs.GetString("SaveString").find("\"Active\":0,\"Rolled\":1,"), std::string::npos);
+    LeaveAndContinue();
+    EXPECT_EQ(Game().GetActiveID(), 0);
+    EXPECT_TRUE(DoneShown()) << "the turn comes back where it stood";
+    EXPECT_FALSE(RollUsable());
+    EXPECT_EQ(Seat(0).mMoney, money0);
+    EXPECT_EQ(Seat(1).mMoney, money1);
+    EXPECT_EQ(PieceOf(0).GetTileID(), 3);
+
+    // Done: the computer's turn starts, and its start is saved.
+    PressDone();
+    RunUntil([&] { return Game().GetActiveID() == 1; });
+    EXPECT_EQ(Game().GetActiveID(), 1);
+    EXPECT_NE(mPrefs.GetString("SaveString").find("\"Active\":1,\"Rolled\":0,"), std::string::npos);
+    LeaveAndContinue();
+    EXPECT_EQ(Game().GetActiveID(), 1) << "the computer's turn, not the person's previous one";
+    EXPECT_EQ(Seat(0).mMoney, money0);
+    EXPECT_TRUE(RunUntil([&] { return Game().GetActiveID() == 0 && RollUsable(); })) << "the computer plays its turn";
+}
+
 // A save the store could not write is not reported as saved: no badge, and one notice.
 TEST_F(Continue, ASaveThatCannotBeWrittenShowsNoBadgeAndSaysSoOnce) {
     StartSingleplayer(2);
+    Tick(3); // the badge of the first turn's save has gone
     mPrefs.mFailSaves = true;
     auto notices = [this] {
         return std::count_if(Raised().begin(), Raised().end(),

@@ -8,6 +8,7 @@
 #include "ui/ScreenFlow.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -84,7 +85,7 @@ TEST_F(Debt, MortgagingBackToExactlyZeroEndsTheDebtAndFreesTheRoll) {
     EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));
     EXPECT_FALSE(RollUsable());
     Tick(1);
-    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), "You cannot roll until you repay the bank. (Sell/Mortgage)");
+    EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/TipLabel")), "Repay the bank before you go on. (Sell/Mortgage)");
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Mortgage"));
     ASSERT_TRUE(mKit.Click(TileAt(5).mButton.Id()));
     EXPECT_EQ(Seat(1).mMoney, 0);
@@ -203,6 +204,93 @@ TEST_F(SinglePlayerEnd, TheComputerSeatGoingBankruptInATwoSeatMatchLeadsToTheWon
     EXPECT_EQ(Text("WonPage/Standings/Row0/PlaceLabel"), "1st");
     EXPECT_EQ(Text("WonPage/Standings/Row1/NameLabel"), "Player2");
     EXPECT_EQ(Text("WonPage/Standings/Row1/PlaceLabel"), "2nd");
+}
+
+} // namespace
+
+namespace {
+
+// Money that goes below zero inside a turn holds the turn where it stands: no roll, no Done,
+// until the seat raises the money or gives up; then the turn goes on as it would have.
+TEST_F(Debt, MoneyBelowZeroInsideATurnHoldsTheTurnUntilItIsRaised) {
+    using T = Game::TileTypes;
+    const std::string window = "BoardPage/Windows/BankruptcyOrRepay";
+    struct Case {
+        const char* mWhat;
+        int mMoney;
+        std::function<void()> mCause; // leaves seat 0 in debt
+        bool mRolled;                 // the debt came after the roll: Done follows the repayment
+    } cases[] = {
+        {"rent", 0, [this] { Own(1, 3); EXPECT_TRUE(Roll(1, 2)); }, true},
+        {"a tax", 50, [this] { EXPECT_TRUE(Roll(1, 3)); }, true},
+        {"a card", 100, [this] { PutOnTop(T::Fortune, 11); EXPECT_TRUE(Roll(2, 6)); }, true},
+        {"the third turn's jail fine", 20,
+         [this] {
+             Own(0, 13); // where the roll out of jail ends
+             Seat(0).PutInJail();
+             Seat(0).mWasInJailTurns = 2;
+             PieceOf(0).SetTileID(10);
+             GetBoard().PlacePiece(PieceOf(0), 10, false);
+             EXPECT_TRUE(Roll(1, 2));
+         },
+         true},
+        {"keeping a traded deed mortgaged", 0,
+         [this] {
+             Own(1, 1);
+             Deed(1).SetCardState(Game::CardState::InMortgage);
+             Own(0, 37);
+             ASSERT_TRUE(Relay("OnLoadTrade,0,1,0,1,37,0"));
+             ASSERT_TRUE(mKit.Click("BoardPage/Windows/TradeDecision/AcceptButton"));
+             ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
+             ASSERT_TRUE(mKit.Click("BoardPage/Windows/TradedMortgages/KeepMortgagedButton"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        mApp.reset();
+        mCalls.clear();
+        StartPassAndPlay(2);
+        Own(0, 39); // mortgaging it raises 200
+        Seat(0).mMoney = c.mMoney;
+        c.mCause();
+        RunUntil([&] { return Shown(window) || DoneShown(); });
+        Tick(1);
+        ASSERT_LT(Seat(0).mMoney, 0);
+        ASSERT_EQ(Game().GetActiveID(), 0);
+        EXPECT_TRUE(Shown(window));
+        EXPECT_FALSE(DoneShown());
+        EXPECT_FALSE(RollUsable());
+        EXPECT_TRUE(Seat(0).mIsInDebt);
+        // Repaying: the sell and mortgage modes, then the turn goes on.
+        ASSERT_TRUE(mKit.Click(Game().mOptions.mRepayDebt.Id()));
+        EXPECT_FALSE(DoneShown());
+        EXPECT_FALSE(RollUsable());
+        ASSERT_TRUE(mKit.Click("BoardPage/Options/Mortgage"));
+        ASSERT_TRUE(mKit.Click(TileAt(39).mButton.Id()));
+        Tick(0.5);
+        EXPECT_GE(Seat(0).mMoney, 0);
+        EXPECT_FALSE(Seat(0).mIsInDebt);
+        EXPECT_EQ(DoneShown(), c.mRolled);
+        EXPECT_EQ(RollUsable(), !c.mRolled);
+        EXPECT_EQ(Game().GetActiveID(), 0);
+    }
+}
+
+TEST_F(SinglePlayerEnd, AComputerSeatInDebtAfterItsMoveRaisesTheMoneyBeforeItsTurnEnds) {
+    StartSingle(2);
+    // The person owns the third square; the computer lands there with nothing and a deed to mortgage.
+    Own(0, 3);
+    Own(1, 39);
+    Seat(1).mMoney = 0;
+    Game().OnEndTurn(false, false, {});
+    ASSERT_EQ(Game().GetActiveID(), 1);
+    mDice->Push(1);
+    mDice->Push(2);
+    ASSERT_TRUE(RunUntil([&] { return Game().GetActiveID() == 0; }));
+    EXPECT_GE(Seat(1).mMoney, 0) << "the debt was raised within the computer's own turn";
+    EXPECT_TRUE(Deed(39).IsCardInMortgage());
+    EXPECT_FALSE(Seat(1).mIsBankrupt);
 }
 
 } // namespace

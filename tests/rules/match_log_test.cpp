@@ -17,7 +17,7 @@ TEST(MatchLog, LinesByType) {
         const char* mLine;
     } cases[] = {
         {L::Roll, "", 7, "Ann rolled a 7."},
-        {L::RolledDouble, "", 8, "Ann rolled a 8(DOUBLE)."},
+        {L::RolledDouble, "", 8, "Ann rolled a 8 (DOUBLE)."},
         {L::BoughtCity, "PEONY MEWS", 140, "Ann bought PEONY MEWS for $140."},
         {L::BuiltHotel, "COBALT RISE", 0, "Ann has built a hotel on COBALT RISE."},
         {L::SoldHouse, " sold a House at COBALT RISE", 100, "Ann sold a House at COBALT RISE for $100."},

@@ -5,6 +5,7 @@
 
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/MovementManager.h"
 #include "ui/UIManager.h"
 
 #include <algorithm>
@@ -188,9 +189,9 @@ TEST_F(Purchases, LandingOnAnotherSeatsSquarePaysRentInFullEvenIntoDebt) {
     Own(1, 3); // Tanners Lane, rent 4
     Seat(0).mMoney = 3;
     ASSERT_TRUE(Roll(1, 2));
-    SettleTurn();
+    RunUntil([&] { return GetBoard().IsBankruptcyOrRepayShowing(); });
     EXPECT_FALSE(OfferShown());
-    EXPECT_TRUE(DoneShown());
+    EXPECT_FALSE(DoneShown()) << "the debt holds the turn until it is settled";
     EXPECT_EQ(Seat(0).mMoney, -1);
     EXPECT_TRUE(Seat(0).mIsInDebt);
     EXPECT_EQ(Seat(1).mMoney, 1004) << "the owner receives all of it";
@@ -272,10 +273,16 @@ TEST_F(Purchases, ADebtPaidOffBeforeTheRollGivesTheRollBackButNotDuringTheMove) 
     Game().CreditMoney(0, 200, true);
     EXPECT_TRUE(RollUsable()) << "cleared before this turn's roll";
 
-    // Cleared by the salary of the move itself: no second roll.
+    // Cleared by the salary of a move: no second roll. (A person in debt cannot roll; the move
+    // here is one played from elsewhere, as a replay plays it.)
     PieceOf(0).SetTileID(37);
     Game().DeductMoney(0, 300, true); // -200: the salary clears it
-    ASSERT_TRUE(Roll(1, 3));           // over Go to tile 1
+    Roll(1, 3);
+    EXPECT_TRUE(GetBoard().IsBankruptcyOrRepayShowing()) << "the roll asks for the decision first";
+    EXPECT_FALSE(Game().mMovement->IsMoving());
+    EXPECT_EQ(PieceOf(0).GetTileID(), 37);
+    Game().mIsLocalPlayerMove = true;
+    Game().OnRollDisplay(1, 3, false, {}); // over Go to tile 1
     SettleTurn();
     EXPECT_FALSE(Seat(0).mIsInDebt);
     EXPECT_FALSE(RollUsable());

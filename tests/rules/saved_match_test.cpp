@@ -14,7 +14,8 @@ std::vector<SavedTile> FreshBoard() {
 }
 
 TEST(SavedMatch, TextsOfAKnownTwoSeatState) {
-    EXPECT_EQ(SaveStringText(2), "{\"Save\":[{\"PlayerCount\":2,]}");
+    EXPECT_EQ(SaveStringText(2, {1, false, 1, 3, 3, false}),
+              "{\"Save\":[{\"PlayerCount\":2,\"Active\":1,\"Rolled\":0,\"Doubles\":1,\"Die1\":3,\"Die2\":3,\"SkipDouble\":0,]}");
     auto tiles = FreshBoard();
     tiles[1] = {0, 1, 0, false};
     tiles[3] = {1, 0, 4, true};
@@ -41,11 +42,41 @@ TEST(SavedMatch, RoundTripOfARichState) {
     std::vector<SavedSeat> seats = {{10, 0, true, -50, 1, false, true, false, true},
                                     {10, 1, false, 0, 0, true, false, false, false},
                                     {22, 2, false, 3100, 0, false, false, true, false}};
-    SavedMatchRead read = ReadSavedMatch(SaveStringText(3), TileDataText(tiles), PawnDataText(seats), 40);
+    const SavedTurn turn{0, true, 2, 4, 4, true};
+    SavedMatchRead read = ReadSavedMatch(SaveStringText(3, turn), TileDataText(tiles), PawnDataText(seats), 40);
     ASSERT_TRUE(read.mMatch) << read.mError;
     EXPECT_EQ(read.mMatch->mPlayerCount, 3);
     EXPECT_EQ(read.mMatch->mTiles, tiles);
     EXPECT_EQ(read.mMatch->mSeats, seats);
+    EXPECT_EQ(read.mMatch->mTurn, turn);
+}
+
+TEST(SavedMatch, WhereTheTurnStoodIsCheckedAndAnOlderSaveIsThePersonsTurn) {
+    const std::vector<SavedSeat> seats = {{0, 0, false, 900, 0, false, false, false, false},
+                                          {0, 1, false, 900, 0, false, false, false, false},
+                                          {0, 2, false, 0, 0, false, false, true, false}};
+    const std::string tiles = TileDataText(FreshBoard());
+    SavedMatchRead older = ReadSavedMatch("{\"Save\":[{\"PlayerCount\":3,]}", tiles, PawnDataText(seats), 40);
+    ASSERT_TRUE(older.mMatch) << older.mError;
+    EXPECT_EQ(older.mMatch->mTurn, SavedTurn{}) << "a save from before the turn was kept";
+    struct Case {
+        const char* mWhat;
+        std::string mSave;
+        const char* mError;
+    } cases[] = {
+        {"a seat out of the match", SaveStringText(3, {3, false, 0, 1, 2, false}), "\"Active\" is 3, outside 0..2"},
+        {"a bankrupt seat's turn", SaveStringText(3, {2, false, 0, 1, 2, false}), "the turn is a bankrupt seat's"},
+        {"a computer seat after its roll", SaveStringText(3, {1, true, 0, 1, 2, false}), "only the person's turn is kept after its roll"},
+        {"three doubles", SaveStringText(3, {0, true, 3, 1, 1, false}), "\"Doubles\" is 3, outside 0..2"},
+        {"a die of seven", SaveStringText(3, {0, true, 0, 7, 1, false}), "\"Die1\" is 7, outside 0..6"},
+        {"a field missing", "{\"Save\":[{\"PlayerCount\":3,\"Active\":1,]}", "\"Rolled\" is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        SavedMatchRead read = ReadSavedMatch(c.mSave, tiles, PawnDataText(seats), 40);
+        EXPECT_FALSE(read.mMatch);
+        EXPECT_NE(read.mError.find(c.mError), std::string::npos) << read.mError;
+    }
 }
 
 TEST(SavedMatch, DamagedSavesAreRefusedWithTheReason) {

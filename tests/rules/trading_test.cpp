@@ -77,6 +77,8 @@ TEST_F(Trading, AnOfferIsValidOnlyWhenBothSidesGiveAndADeedIsInvolved) {
             ASSERT_TRUE(mKit.Click(kDecision + "DeclineButton"));
             EXPECT_EQ(Game().GetLocalID(), 0);
             EXPECT_FALSE(Deed(1).IsCardInTrade());
+            EXPECT_EQ(mLogLines.back(), "Player2 declined Player1's trade offer.");
+            EXPECT_EQ(Text("BoardPage/VFX/TradeDeclined/Label"), "Player2 SAID NO") << "the banner says who";
         } else {
             ASSERT_TRUE(mKit.Click("BoardPage/Windows/InvalidTrade/CloseButton"));
         }
@@ -110,6 +112,7 @@ TEST_F(Trading, AnAcceptedTradeMovesTheDeedsAndTheMoney) {
     EXPECT_FALSE(Seat(0).mIsInTrade);
     EXPECT_FALSE(Shown("BoardPage/Windows/TradeDecision"));
     EXPECT_EQ(mLogLines.back(), "Player2 is the new owner of BRAMBLE ROAD.");
+    EXPECT_NE(std::find(mLogLines.begin(), mLogLines.end(), "Player2 accepted Player1's trade offer."), mLogLines.end());
     const auto& raised = Raised();
     EXPECT_TRUE(std::any_of(raised.begin(), raised.end(), [](const auto& n) { return n.mType == Board::NotificationType::TradeAccepted; }));
 }
@@ -397,6 +400,23 @@ TEST_F(TradingWithComputers, AnOfferWaitingForItsAnswerHoldsBackTheNext) {
         EXPECT_TRUE(mKit.CanClick(mKit.Find("BoardPage/Options/Trade")));
         EXPECT_EQ(Text("BoardPage/Options/Trade/Label"), "TRADE");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Trading, UtilityDeedsShowTheirNamesInTheWindowsToo) {
+    int utilities = 0;
+    for (int id = 0; id < 40; ++id) {
+        const auto type = Game().GetProperty(id).mType;
+        if (!Game::IsUtility(type)) continue;
+        ++utilities;
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Game().GetProperty(id).mName.empty());
+        EXPECT_EQ(mKit.Text(Deed(id).tileName.Id()), Game().GetProperty(id).mName) << "named before any preview";
+    }
+    EXPECT_EQ(utilities, 2);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(TurnCycle, ADoubleRollsAgainAndTheThirdDoubleGoesToJailWithoutMoving) {
     EXPECT_EQ(PieceOf(0).GetTileID(), 10);
     EXPECT_TRUE(Seat(0).mIsInJail);
     EXPECT_EQ(CountLines("Player1 got sent to JAIL for OVERSPEEDING."), 1);
-    EXPECT_EQ(CountLines("Player1 rolled a 6(DOUBLE)."), 1);
+    EXPECT_EQ(CountLines("Player1 rolled a 6 (DOUBLE)."), 1);
     EXPECT_TRUE(DoneShown()) << "no further roll after the third double";
     EndTurnByDone();
     EXPECT_EQ(Game().GetActiveID(), 1);
@@ -164,7 +164,9 @@ TEST_F(TurnCycle, TaxSquaresTakeTheirFixedAmountsIntoDebt) {
     Seat(0).mMoney = 150;
     PieceOf(0).SetTileID(1);
     ASSERT_TRUE(Roll(1, 2)); // to 4, income tax
-    SettleTurn();
+    RunUntil([&] { return GetBoard().IsBankruptcyOrRepayShowing(); });
+    Tick(0.6);
+    EXPECT_FALSE(DoneShown());
     EXPECT_EQ(Seat(0).mMoney, -50);
     EXPECT_TRUE(Seat(0).mIsInDebt);
     EXPECT_EQ(CountLines("Player1 paid $200 in WAGE LEVY."), 1);

@@ -86,7 +86,7 @@ TEST(SimTiming, GameSpeedsPlayTheSameMatchInLessTime) {
         sim::MatchOptions opt;
         opt.mMode = "single";
         opt.mSeats = 2;
-        opt.mSeed = 1; // a match the person loses by itself, before any turn limit
+        opt.mSeed = 10; // a match the person loses by itself, before any turn limit
         opt.mCheck = true;
         opt.mSpeed = speed;
         std::ostringstream trace;

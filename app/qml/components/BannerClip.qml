@@ -26,6 +26,7 @@ GameClip {
         }
         GameLabel {
             id: label
+            objectName: "Label"
             x: clip.picture !== "" ? 270 : 40; y: 60; width: clip.picture !== "" ? 770 : 1000; height: 180
             color: "white"
             font.pixelSize: 76

@@ -90,8 +90,13 @@ Item {
         anchors.fill: parent
         enabled: root.interactable && root.visible
         onClicked: root.passesDoubleTaps ? tapWait.restart() : root.clicked()
+        // The system reports every second quick tap as a double click, and no click with it:
+        // on a plain button it is one more tap.
         onDoubleClicked: (mouse) => {
-            if (!root.passesDoubleTaps) return
+            if (!root.passesDoubleTaps) {
+                root.clicked()
+                return
+            }
             tapWait.stop()
             for (let p = root.parent; p; p = p.parent) {
                 if (typeof p.zoomAt === "function") {

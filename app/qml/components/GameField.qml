@@ -35,7 +35,16 @@ Item {
         validator: root.numeric ? digits : null
         maximumLength: root.numeric ? 32767 : 24
         clip: true
+        // A blinking cursor redraws the window twice a second: it blinks while the person is at
+        // the field and rests a few seconds after the last key, so a screen waiting on a focused
+        // field (a bid, a trade) costs nothing.
+        cursorVisible: activeFocus && awake.running
+        onTextEdited: awake.restart()
+        onActiveFocusChanged: if (activeFocus) awake.restart()
     }
+    Timer { id: awake; interval: 4000 }
+    // A field that is hidden (its window closed, the page left) gives up the keyboard focus.
+    onVisibleChanged: if (!visible) input.focus = false
     IntValidator { id: digits; bottom: 0; top: 99999999 }
     Text {
         anchors.centerIn: parent

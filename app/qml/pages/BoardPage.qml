@@ -306,16 +306,6 @@ Page {
         NotificationPanel { objectName: "Treasury"; heading: "Treasury"; withCard: true; y: 560; height: 640; cardY: 390 }
     }
 
-    Item {
-        objectName: "VFX"
-        x: page.frameX; y: page.frameY; width: 1080; height: 1920
-        scale: page.boardScale; transformOrigin: Item.TopLeft
-        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
-        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
-        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade" }
-        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
-        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
-    }
 
     Item {
         objectName: "Notifications"
@@ -808,6 +798,14 @@ Page {
                     tint: Theme.sky
                     text: ""
                 }
+                // Why BID did not book the typed amount.
+                GameLabel {
+                    objectName: "BidReasonLabel"
+                    x: 60; y: 924; width: 880; height: 36
+                    font.pixelSize: 28; font.bold: true
+                    color: Theme.berry
+                    visible: false
+                }
                 GameButton { objectName: "BidButton"; x: 60; y: 960; width: 430; height: 120; text: "BID"; tint: Theme.leaf; fontSize: 48 }
                 GameButton { objectName: "FoldButton"; x: 510; y: 960; width: 430; height: 120; text: "FOLD"; tint: Theme.berry; fontSize: 48 }
             }
@@ -857,6 +855,17 @@ Page {
             message: ""
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
+    }
+    // Over the windows: a trade's banner shows even when a settlement window opens with it.
+    Item {
+        objectName: "VFX"
+        x: page.frameX; y: page.frameY; width: 1080; height: 1920
+        scale: page.boardScale; transformOrigin: Item.TopLeft
+        BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }
+        BannerClip { objectName: "TradeAccepted"; text: "TRADE ACCEPTED"; tint: Theme.sky; picture: "ui/trade" }
+        BannerClip { objectName: "TradeDeclined"; text: "TRADE DECLINED"; tint: Theme.berry; picture: "ui/trade"; length: 2.6 }
+        FlashClip { objectName: "PoliceLights1"; tint: "#ff3b3b" }
+        FlashClip { objectName: "PoliceLights2"; tint: "#3b7bff"; rotation: 180 }
     }
 
 
