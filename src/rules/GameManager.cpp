@@ -776,6 +776,14 @@ int MovedMoney(int money, long long delta) {
     return static_cast<int>(std::clamp<long long>(after, -Game::kMoneyLimit, Game::kMoneyLimit));
 }
 
+// What the match record keeps of a booking.
+MatchRecord::Booked BookedAs(const GameManager::Booking& why) {
+    using MoneyReason = GameManager::MoneyReason;
+    if (why.mWhy == MoneyReason::Purchase) return MatchRecord::Booked::Purchase;
+    if (why.mWhy == MoneyReason::Rent) return MatchRecord::Booked::Rent;
+    return MatchRecord::Booked::Other;
+}
+
 } // namespace
 
 void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrideAnimation) {
@@ -783,9 +791,7 @@ void GameManager::DeductMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, -static_cast<long long>(cost));
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
-    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
-                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
-                                                                            : MatchRecord::Booked::Other);
+    mRecord.OnBooking(ID, p.mMoney - old, BookedAs(why));
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnSpendingMoney(ID);
@@ -799,9 +805,7 @@ void GameManager::CreditMoney(int ID, int cost, const Booking& why, bool overrid
     const int old = p.mMoney;
     p.mMoney = MovedMoney(old, cost);
     if (mOnMoneyMoved) mOnMoneyMoved(ID, p.mMoney - old, why);
-    mRecord.OnBooking(ID, p.mMoney - old, why.mWhy == MoneyReason::Purchase ? MatchRecord::Booked::Purchase
-                                          : why.mWhy == MoneyReason::Rent   ? MatchRecord::Booked::Rent
-                                                                            : MatchRecord::Booked::Other);
+    mRecord.OnBooking(ID, p.mMoney - old, BookedAs(why));
     if (mUIManager) {
         mUIManager->SetMoneyStats(ID, old, p.mMoney, false, overrideAnimation);
         if (cost != 0) mUIManager->OnEarningMoney(ID);

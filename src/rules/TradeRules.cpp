@@ -500,6 +500,12 @@ void TradeRules::OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<C
     }
     mGame.LogEvent(Game::LogType::RedeemAll, ID, "", due);
     mGame.DeductMoney(ID, due, {MoneyReason::RedeemAll});
+    SettlementPaid(ID, std::move(OnJobComplete));
+}
+
+// The settlement is paid, by redeeming or by the fee: the seat may be in debt now, and the match is
+// saved once it settles.
+void TradeRules::SettlementPaid(int ID, JobQueueComplete OnJobComplete) {
     EndSettlement();
     if (mGame.IsLocalMultiplayer()) {
         mGame.HandleLocalPlayer();
@@ -539,14 +545,7 @@ void TradeRules::OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>
     mGame.HideTileOptions();
     mGame.DeductMoney(ID, fee, {MoneyReason::KeepMortgaged});
     mGame.LogEvent(Game::LogType::KeepMortgaged, ID, "", fee);
-    EndSettlement();
-    if (mGame.IsLocalMultiplayer()) {
-        mGame.HandleLocalPlayer();
-        OnTradedMortgagedInLocalMultiplayer();
-    }
-    mGame.Debts().SettlementDebtCheck(ID);
-    mGame.Saver().SaveIfSettled();
-    Complete(OnJobComplete);
+    SettlementPaid(ID, std::move(OnJobComplete));
 }
 
 } // namespace Quarn::Vexil::Tollaro

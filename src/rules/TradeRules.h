@@ -37,6 +37,7 @@ public:
     // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.
     void BeginSettlement(int seat, const std::vector<Card*>& cards);
     void EndSettlement();
+    void SettlementPaid(int ID, JobQueueComplete OnJobComplete);
     bool SettlesPending(int ID, const std::vector<Card*>& cards) const;
     // A seat leaves the match: the offer it is part of ends and its settlements lapse.
     void DropTradesOf(int ID);
