@@ -329,8 +329,18 @@ int main(int argc, char** argv) {
     shell.SetBackHandler([&game] { game.GetScene().Flow().OnBack(); });
     // Coming back from (or going to) another app: the profile page must not stay waiting for a
     // social login that was abandoned there.
-    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&game, &shell](Qt::ApplicationState) {
-        shell.Toolkit().RunAsInput([&game] { game.OnApplicationFocus(); });
+    // Hidden or suspended is the background: an online match hands the master's role on and, on
+    // return, takes the time away off the turn's countdown. Inactive (focus elsewhere) is not.
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app, [&game, &shell](Qt::ApplicationState state) {
+        const bool away = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+        shell.Toolkit().RunAsInput([&game, away, state] {
+            game.OnApplicationFocus();
+            if (away) {
+                game.OnApplicationPause(true);
+            } else if (state == Qt::ApplicationActive) {
+                game.OnApplicationPause(false);
+            }
+        });
     });
 
     driver.Arm();

@@ -22,7 +22,7 @@ void Usage(std::ostream& out) {
            "                   [--skin Tollaro|Dravik] [--max-turns T] [--dt SECONDS] [--trace FILE [--trace-full]] [--check]\n"
            "                   [--step] [--jobs N] [--speed normal|fast|instant]\n"
            "       tollaro-sim --mode online [--devices N] [--computer K] [--net sim|ws://HOST:PORT[,ws://HOST:PORT...]]\n"
-           "                   [--delay-ms A..B] [--faults]\n"
+           "                   [--delay-ms A..B] [--faults] [--chat R]\n"
            "                   [--matches K] [--seed S] [--max-turns T] [--dt SECONDS]\n"
            "       tollaro-sim --replay TRACE\n"
            "  --mode online  N devices (2..6), each a whole match scene playing its own seat, meet in a room; the\n"
@@ -31,8 +31,12 @@ void Usage(std::ostream& out) {
            "  --net    the in-process hub, or servers: with several (the nodes of a cluster) the devices take them\n"
            "           in turn, and a device whose room is on another node follows the server's redirect there\n"
            "  --delay-ms A..B  each message of the in-process hub is delayed A..B ms (seeded)\n"
-           "  --faults  (hub) a seeded device loses its connection every 20..60 s of match time and goes\n"
-           "            back to its seat; the line counts the drops and rejoins\n"
+           "  --faults  (online) members leave (the master among them), apps go to the background for 1..90 s\n"
+           "            and message delays burst, at moments drawn from the seed; on the hub a device also\n"
+           "            loses its connection every 20..60 s and goes back to its seat (the line counts them)\n"
+           "  --chat R  (online) each device chats at random, R messages per second of match time\n"
+           "  --trace FILE (online)  the first device's played calls, each with the state it began from; a\n"
+           "                 device that began in another room than the match's is named (splitDevices), not compared\n"
            "  --replay TRACE  rebuild each match of the trace from its Begin record, play its calls and check the\n"
            "                  state before each; exit 1 at the first mismatch\n"
            "  --trace-full  every trace record carries the whole match state (\"state\") beside its digest\n"
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
                  ParseNumber(std::string_view(value).substr(dots + 2), high) && low >= 0 && high >= low && high <= 60000;
             online.mDelayMin = low / 1000.0;
             online.mDelayMax = high / 1000.0;
+        } else if (arg == "--chat") {
+            ok = ParseDouble(value, online.mChatRate) && online.mChatRate >= 0 && online.mChatRate <= 10;
         } else if (arg == "--seats") {
             ok = ParseNumber(value, base.mSeats) && base.mSeats >= 2 && base.mSeats <= 6;
         } else if (arg == "--matches") {
@@ -215,6 +221,8 @@ int main(int argc, char** argv) {
             o.mMaxTurns = base.mMaxTurns;
             o.mDt = base.mDt;
             o.mRules = base.mRules;
+            o.mTrace = base.mTrace;
+            o.mTraceFull = base.mTraceFull;
             const sim::OnlineResult r = sim::RunOnlineMatch(o);
             std::cout << sim::OnlineResultLine(o, r) << '\n';
             if (r.mEnded != "won" && r.mEnded != "turn-limit") {

@@ -698,6 +698,20 @@ void QtToolkit::SetText(ElementId e, std::string_view text) {
     --mCoreDepth;
 }
 
+void QtToolkit::SetPlainText(ElementId e, std::string_view text) {
+    if (Defer(e, [this, e, text = std::string(text)] { SetPlainText(e, text); })) return;
+    Node* n = Get(e);
+    if (!n || !HasProperty(n->mItem, "text")) return;
+    n->mText = std::string(text);
+    n->mHasText = true;
+    if (HasProperty(n->mItem, "textFormat")) n->mItem->setProperty("textFormat", 0 /* PlainText */);
+    ++mCoreDepth;
+    auto handler = std::move(n->mOnText);
+    n->mItem->setProperty("text", Q(text));
+    if (Node* again = Get(e)) again->mOnText = std::move(handler);
+    --mCoreDepth;
+}
+
 bool QtToolkit::Interactable(ElementId e) const {
     QQuickItem* item = Item(e);
     if (!item) return false;

@@ -83,6 +83,7 @@ public:
     void SetFill(ui::ElementId e, float fill) override;
     std::string Text(ui::ElementId e) const override;
     void SetText(ui::ElementId e, std::string_view text) override;
+    void SetPlainText(ui::ElementId e, std::string_view text) override;
 
     bool Interactable(ui::ElementId e) const override;
     void SetInteractable(ui::ElementId e, bool interactable) override;

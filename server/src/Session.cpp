@@ -11,6 +11,8 @@
 #include <nettle/memops.h>
 #include <nettle/sha2.h>
 
+#include <algorithm>
+
 #include <iostream>
 
 #include <sys/random.h>
@@ -251,7 +253,18 @@ void Shard::OpConnect(Conn& c, const json& j) {
     c.mS.mNickname = std::move(nickname);
     std::string out = "{\"ev\":\"connected\",\"protocol\":";
     WriteInt(out, platform::net::kProtocolVersion);
-    out += '}';
+    // The limits a well-behaved client paces itself by, so nothing it sends is dropped.
+    out += ",\"limits\":{\"rate\":";
+    WriteInt(out, std::max(1, static_cast<int>(Cfg().mRatePerSecond)));
+    out += ",\"burst\":";
+    WriteInt(out, Cfg().mRateBurst);
+    out += ",\"maxFrameBytes\":";
+    WriteInt(out, Cfg().mMaxFrameBytes);
+    out += ",\"maxParams\":";
+    WriteInt(out, Cfg().mMaxParams);
+    out += ",\"maxStringLength\":";
+    WriteInt(out, Cfg().mMaxStringLength);
+    out += "}}";
     c.SendText(out);
 }
 

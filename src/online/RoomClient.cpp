@@ -5,8 +5,10 @@
 #include "match/CallText.h"
 #include "match/MatchState.h"
 #include "online/AccountClient.h"
+#include "rules/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
+#include "rules/TimeController.h"
 #include "rules/GameManager.h"
 #include "rules/GuestPictures.h"
 #include "rules/OnlinePages.h"
@@ -18,6 +20,7 @@
 #include "services/Debugger.h"
 
 #include <algorithm>
+#include <chrono>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -64,6 +67,7 @@ bool IsEndOfTurn(const GameAction& a) {
 RoomClient::RoomClient(SceneContext& ctx, GameManager& game, const AccountClient* account)
     : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
     mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
+    mPauseClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     if (mRooms) mRooms->SetListener(this);
 }
 
@@ -247,7 +251,157 @@ void RoomClient::OnPlayerEntered(const platform::RoomMember& member) {
     SendOwnProfile(platform::CallTarget::Member(member.mActorNumber));
 }
 
-void RoomClient::OnMasterClientSwitched(const platform::RoomMember&) { mGame.SetMasterClient(mRooms->IsMasterClient()); }
+void RoomClient::OnMasterClientSwitched(const platform::RoomMember& newMaster) {
+    Log("OnMasterClientSwitched: " + newMaster.mNickname, Debugger::Room);
+    const bool master = mRooms->IsMasterClient();
+    mGame.SetMasterClient(master);
+    if (mGame.IsPreGame()) return;
+    // The computer seats are played by whoever is master now; a computer turn under way on the
+    // old master ends as a time-out from the new master's countdown.
+    for (int seat : mFakePlayerIDs) {
+        if (seat >= 0 && seat < mGame.mPlayerCount && !mGame.GetPlayer(seat).mIsBankrupt) {
+            mGame.GetPlayer(seat).mController = master ? Player::Controller::AI : Player::Controller::Player;
+        }
+    }
+    if (!master) return;
+    DeclareDepartedSeats();
+    // An auction the old master saw end but whose winner it never announced is announced here;
+    // if its announcement is on the way after all, the second one finds the auction closed.
+    if (mGame.mAuctionHouse) mGame.mAuctionHouse->DeclareWinnerIfDue();
+}
+
+void RoomClient::OnPlayerLeft(const platform::RoomMember& member) {
+    Log("OnPhotonPlayerDisconnect : " + member.mNickname, Debugger::Room);
+    if (!mRooms || mSwitchingOffline) return;
+    const int count = static_cast<int>(mRooms->GetMembers().size());
+    if (mGame.IsPreGame()) {
+        Log("IsPreGame", Debugger::Room);
+        if (mGame.mIsPrivateRoom && mGame.mOnlinePages) mGame.mOnlinePages->SetPlayersJoined(count, mGame.mPlayerCount);
+        const int seat = SeatOfMember(member);
+        OnPlayerDisconnectedPreGame(member.mNickname);
+        if (mGame.mIsPrivateRoom) {
+            // A private room never starts short of a member: everyone left behind goes back.
+            Log("IsPrivateRoom", Debugger::Room);
+            Disconnect();
+            if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+            return;
+        }
+        Log("IsNotPrivateRoom", Debugger::Room);
+        if (mRooms->IsMasterClient()) ReopenRoom();
+        if (seat >= 0 && mGame.mOnlinePages) mGame.mOnlinePages->FindPlayerAgain(seat);
+        return;
+    }
+    if (mGame.IsPostGame() && mGame.IsMatchOver()) return;
+    // The seat the member played since the start (its published one may have moved before it).
+    const auto fixed = mSeatOfActor.find(member.mActorNumber);
+    const int seat = fixed != mSeatOfActor.end() ? fixed->second : SeatOfMember(member);
+    if (seat < 0 || seat >= mGame.mPlayerCount || seat == mGame.GetLocalID() || mGame.GetPlayer(seat).mIsBankrupt) return;
+    if (std::find(mDeclaredSeats.begin(), mDeclaredSeats.end(), seat) != mDeclaredSeats.end()) return;
+    if (std::find(mDepartedSeats.begin(), mDepartedSeats.end(), seat) == mDepartedSeats.end()) mDepartedSeats.push_back(seat);
+    if (mRooms->IsMasterClient()) DeclareDepartedSeats();
+}
+
+void RoomClient::OnPlayerDisconnectedPreGame(const std::string& nickname) {
+    // Seats stay contiguous in joining order: everyone after the leaver moves down one.
+    const auto number = [](const std::string& n) {
+        return n.size() == 7 && n.rfind("Player", 0) == 0 && n[6] >= '1' && n[6] <= '6' ? n[6] - '0' : -1;
+    };
+    const int left = number(nickname);
+    const int mine = number(mRooms->Nickname());
+    if (left < 0 || mine < 0 || mine <= left) return;
+    mRooms->SetNickname("Player" + std::to_string(mine - 1));
+    mGame.SetPlayerID(mine - 2);
+    UpdateCustomProperties("PlayerID", mGame.GetLocalID());
+}
+
+void RoomClient::DeclareDepartedSeats() {
+    if (!mRooms || !mRooms->IsMasterClient() || !IsInRoom() || !mGame.IsMatchRunning()) return;
+    for (int seat : mDepartedSeats) {
+        if (seat < 0 || seat >= mGame.mPlayerCount || mGame.GetPlayer(seat).mIsBankrupt) continue;
+        Log("Declaring departed seat " + std::to_string(seat) + " bankrupt", Debugger::Room);
+        SendAction(Calls::OnDeclareBankruptcy{seat, true});
+    }
+    mDepartedSeats.clear();
+}
+
+void RoomClient::OnServiceError(platform::RoomError error, const std::string& message) {
+    // A refused hand-over (its member had left meanwhile) and the like: this device keeps its role.
+    Log(std::string("Room service refused a request: ") + platform::ToString(error) + " " + message, Debugger::Room);
+}
+
+void RoomClient::OnCallRefused(platform::RoomError error, const std::string& message) {
+    Log(std::string("Room service refused a call: ") + platform::ToString(error) + " " + message, Debugger::Room);
+    if (mGame.IsPreGame() || mGame.IsMatchOver() || !IsInRoom()) return;
+    // During the match a refused call is one the other devices will never play: this device
+    // cannot stay in step, so it leaves with a notice rather than waiting for its own copy.
+    OnOwnConnectionLost(std::string("a call was refused (") + platform::ToString(error) + ")");
+    Disconnect();
+}
+
+void RoomClient::OnOwnConnectionLost(const std::string& why) {
+    Log("Left the match: " + why, Debugger::Room);
+    if (!mGame.IsInGame()) return;
+    const int local = mGame.GetLocalID();
+    // Not relayed and with no completion: the others learn of the departure from the room.
+    if (local >= 0 && local < mGame.mPlayerCount && !mGame.GetPlayer(local).mIsBankrupt) mGame.OnDeclareBankruptcy(local, true, {});
+    if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+}
+
+void RoomClient::OnApplicationPause(bool paused) {
+    if (paused) {
+        if (mPaused) return;
+        mPaused = true;
+        mPauseTime = mPauseClock();
+        mActiveIDWhenPaused = mGame.GetActiveID();
+        Log("Application paused: " + std::to_string(mPauseTime), Debugger::Room);
+        // The decisions taken once for the room (time-outs, auction winners, departures, the
+        // computer seats) go on without this device: the next member takes the role, now.
+        if (mRooms && IsMasterClient() && IsInRoom() && mGame.IsOnlineMultiplayer() && !mRooms->IsOfflineMode() &&
+            mRooms->GetMembers().size() > 1 && (mGame.IsInGame() || mGame.IsPreGame())) {
+            Log(mGame.IsInGame() ? "Setting New Master Client" : "PreGame Setting New Master Client", Debugger::Room);
+            const auto members = mRooms->GetMembers();
+            const int me = mRooms->LocalActorNumber();
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].mActorNumber == me) at = i;
+            }
+            mRooms->SetMasterClient(members[(at + 1) % members.size()].mActorNumber);
+            mRooms->Flush();
+            Log("Sending outgoing commands", Debugger::Room);
+        }
+        return;
+    }
+    if (!mPaused) return;
+    mPaused = false;
+    Log("Application unpaused", Debugger::Room);
+    const double away = mPauseClock() - mPauseTime;
+    const bool timed = mGame.IsOnlineMultiplayer() || (mGame.IsSingleplayer() && mGame.IsFakeMultiplayer);
+    // Any absence counts: a countdown that goes below zero acts on its next frame. A turn that
+    // passed to another seat meanwhile began its own countdown, and keeps it.
+    if (timed && mGame.mTimeController && mGame.GetActiveID() == mActiveIDWhenPaused) {
+        TimeController& t = *mGame.mTimeController;
+        if (t.mIsAuctionMode) {
+            t.mTimeCurrentBidSession -= away;
+        } else {
+            t.mTimeCurrentRound -= away;
+        }
+    }
+    Log("Went to background for " + std::to_string(away) + " seconds.", Debugger::Room);
+    if (timed && !IsInRoom() && !(mRooms && mRooms->IsOfflineMode())) {
+        if (mGame.IsInGame()) {
+            OnOwnConnectionLost("the room was lost while in the background");
+        } else if (mGame.IsPreGame() && mGame.mOnlinePages) {
+            if (!mGame.mIsPrivateRoom) mGame.mOnlinePages->StopFindingMatch();
+            mGame.mOnlinePages->OnLostConnection();
+        }
+    }
+    // The auction window may have been left faded out or half faded.
+    if (mGame.mAuctionHouse && mGame.GetIngameMode() == Game::IngameMode::Auction &&
+        (mGame.mAuctionHouse->onHideWindow || mGame.mAuctionHouse->mCanvasGroup.Alpha() != 1.0f)) {
+        Log("On Application UnPause called. Get Inside the canvas group condition.", Debugger::Room);
+        mGame.mAuctionHouse->OnHideBoard();
+    }
+}
 
 void RoomClient::WatchTheMaster() {
     const TimeController* timer = mGame.mTimeController;
@@ -334,8 +488,15 @@ void RoomClient::OnDisconnected(platform::DisconnectCause cause) {
         return ScheduleReconnect();
     }
     if (cause == platform::DisconnectCause::ClientRequest || mSwitchingOffline) return;
-    // Departures during the match are handled elsewhere; before it, the player goes back to the title.
-    if (mGame.IsPreGame() && mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+    if (mGame.IsPreGame()) {
+        Log("IsPreGameDisconnect", Debugger::Room);
+        if (mGame.mOnlinePages) {
+            if (!mGame.mIsPrivateRoom) mGame.mOnlinePages->StopFindingMatch();
+            mGame.mOnlinePages->OnLostConnection();
+        }
+        return;
+    }
+    OnOwnConnectionLost(std::string("the connection was lost (") + platform::ToString(cause) + ")");
 }
 
 void RoomClient::CloseRoom() {
@@ -597,7 +758,10 @@ void RoomClient::SendAction(const GameAction& action) {
         mRooms->SendCallWith(std::string(CallName(action)), params, platform::CallTarget::All(), platform::CallOptions{true, false});
         return;
     }
-    Send(std::string(CallName(action)), params, queued ? platform::CallTarget::All() : platform::CallTarget::Others());
+    // Queued calls and chat go to every device, this one included; the other immediate calls
+    // (the deck order) to the others.
+    const bool toAll = queued || std::holds_alternative<Calls::OnSendChat>(action);
+    Send(std::string(CallName(action)), params, toAll ? platform::CallTarget::All() : platform::CallTarget::Others());
 }
 
 CallSender RoomClient::SenderOf(int actor, bool wasMaster) const {
@@ -677,6 +841,12 @@ void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
             return Refuse(text, "the relay deals the cards online");
         return OnImmediateCall(*parsed.mValue, sender);
     }
+    if (const auto* b = parsed.Ok() ? std::get_if<Calls::OnDeclareBankruptcy>(&*parsed.mValue) : nullptr; b && b->mCauseOfDC && sender.mWasMaster) {
+        // A departed seat's bankruptcy from the master: a master that takes over after this
+        // arrived has nothing more to send for that seat (the room orders it before the switch).
+        mDeclaredSeats.push_back(b->mID);
+        mDepartedSeats.erase(std::remove(mDepartedSeats.begin(), mDepartedSeats.end(), b->mID), mDepartedSeats.end());
+    }
     // Anything else waits its turn, and is judged when it reaches the head.
     EnqueueCall(std::move(text), sender, call.mRand);
 }
@@ -691,6 +861,9 @@ void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sen
         StartMatch();
     } else if (const auto* f = std::get_if<Calls::ShareFakePlayerInfo>(&action)) {
         ShareFakePlayerInfo(f->mName.Str(), f->mMode.Str(), f->mID.Str(), f->mIndex);
+    } else if (const auto* chat = std::get_if<Calls::OnSendChat>(&action)) {
+        // Shown at once, whatever the queue is playing; only in a match.
+        if (!mGame.IsPreGame()) mGame.OnSendChat(chat->mID, chat->mChatText.Str());
     } else {
         // The deck order, chat and the trade-window marks change nothing that waits for the queue.
         mGame.Dispatch(action, {});
@@ -777,6 +950,9 @@ void RoomClient::PlayHead() {
         dealer->Range(1, 7);
         mGame.mCardManager->SetDealer(std::move(dealer));
     }
+    if (const auto* b = std::get_if<Calls::OnDeclareBankruptcy>(&action)) {
+        mDepartedSeats.erase(std::remove(mDepartedSeats.begin(), mDepartedSeats.end(), b->mID), mDepartedSeats.end());
+    }
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
     if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));
@@ -790,8 +966,10 @@ void RoomClient::OnQueuedCallComplete(std::uint64_t head) {
         return;
     }
     const std::string text = mCallQueue.front().mText;
+    const bool own = mCallQueue.front().mSender.mIsOwn;
     mCallQueue.pop_front();
     mHeadPlaying = false;
+    if (own) mGame.OnOwnCallDone();
     Log("OnPhotoCallComplete : " + text, Debugger::Queue);
     if (mInPlay) {
         PlayQueue(); // completed inside its own play: the loop there plays the next

@@ -124,6 +124,9 @@ public:
     void OnPlayerEntered(const platform::RoomMember& member) override;
     void OnMasterClientSwitched(const platform::RoomMember& newMaster) override;
     void OnRelayedCall(const platform::RelayedCall& call) override;
+    void OnPlayerLeft(const platform::RoomMember& member) override;
+    void OnServiceError(platform::RoomError error, const std::string& message) override;
+    void OnCallRefused(platform::RoomError error, const std::string& message) override;
     void OnDisconnected(platform::DisconnectCause cause) override;
     void OnRejoined() override;
     void OnRejoinFailed(platform::RoomError, const std::string& message) override;
@@ -140,6 +143,15 @@ public:
     static constexpr double kLongestRetrySeconds = 8;
     bool IsReconnecting() const { return mReconnecting; }
     int Rejoins() const { return mRejoins; }
+
+    // The application went to the background (true) or came back (false). A master going away
+    // hands its role to the next member first; coming back, the countdown of a turn (or bid
+    // session) that is still the same seat's loses the time spent away.
+    void OnApplicationPause(bool paused);
+    // Seconds on the clock pauses are measured by: steady time by default; the simulator's and the
+    // tests' virtual time, since a paused device's own frames stand still.
+    std::function<double()> mPauseClock;
+    bool IsPaused() const { return mPaused; }
 
 private:
     void Log(const std::string& line, const platform::ui::Color& channel) const;
@@ -165,6 +177,11 @@ private:
     void OnEndOfTurnPlayed();
     void OnDigest(int turn, const std::string& digest, int actor, const Quarn::Vexil::Tollaro::CallSender& sender);
     void CompareDigests(int turn);
+    void OnPlayerDisconnectedPreGame(const std::string& nickname);
+    // The master sends, once, the bankruptcy of every seat whose member left during the match.
+    void DeclareDepartedSeats();
+    // This device's own connection is gone during the match: its seat goes out here, at once.
+    void OnOwnConnectionLost(const std::string& why);
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
@@ -190,4 +207,11 @@ private:
     int mReconnectAttempts = 0;
     double mReconnectWaited = 0;
     int mRejoins = 0;
+    // Seats whose member left during the match and whose bankruptcy has not been played yet.
+    std::vector<int> mDepartedSeats;
+    // Seats whose departure bankruptcy has arrived from a master.
+    std::vector<int> mDeclaredSeats;
+    bool mPaused = false;
+    double mPauseTime = 0;
+    int mActiveIDWhenPaused = -1;
 };

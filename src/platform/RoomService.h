@@ -193,6 +193,8 @@ public:
     virtual void OnRejoinFailed(RoomError, const std::string& /*message*/) {}
     // A request the service refused outright (a limit, bad arguments, not the master).
     virtual void OnServiceError(RoomError, const std::string& /*message*/) {}
+    // Of those, a call the service did not relay (after OnServiceError): nobody will play it.
+    virtual void OnCallRefused(RoomError, const std::string& /*message*/) {}
     virtual void OnDisconnected(DisconnectCause) {}
 };
 

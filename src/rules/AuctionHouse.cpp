@@ -168,9 +168,8 @@ void AuctionHouse::OnOpenAuction(Tile& tile, int tileID, int localID, int auctio
     ShowAmount(1);
     mBidTimerLabel.SetActive(mGame.IsOnlineMultiplayer() || mGame.IsFakeMultiplayer);
     mShowBoardButton.SetActive(true);
-    OnBidSession();
     OnHideBoard();
-    Complete(OnJobComplete);
+    OnBidSession(std::move(OnJobComplete));
 }
 
 void AuctionHouse::SetButton(const platform::ui::Button& b, const platform::ui::Label& label, bool on) const {
@@ -184,8 +183,11 @@ void AuctionHouse::ShowAmount(int value) const {
     mBidAmountLabel.SetText(TollaroConstants::Currency + std::to_string(value));
 }
 
-void AuctionHouse::OnBidSession() {
-    if (!mIsOpen) return;
+void AuctionHouse::OnBidSession(JobQueueComplete done) {
+    if (!mIsOpen) {
+        Complete(done);
+        return;
+    }
     const int cur = mCurrentBidSessionID;
     const int local = mGame.GetLocalID();
     const Player& bidder = mGame.GetPlayer(cur);
@@ -209,9 +211,13 @@ void AuctionHouse::OnBidSession() {
     if (bidder.IsAI() && !(mGame.IsOnlineMultiplayer() && bidder.mMoney < mCurrentBidAmount)) {
         if (!mGame.mAI || mGame.mAI->BidsHere()) Invoke("OnAIBidSession", 2, [this] { OnAIBidSession(); });
     } else if (bidder.mMoney < mCurrentBidAmount) {
-        // A person who cannot reach the ask gives up by itself, on every device alike.
-        OnPlayerFolded(cur, {});
+        // A person who cannot reach the ask gives up by itself, on every device alike. The call
+        // that led here completes with that fold: when the fold cancels the auction, the next
+        // call must find it closed.
+        OnPlayerFolded(cur, std::move(done));
+        return;
     }
+    Complete(done);
 }
 
 void AuctionHouse::HandleNextBidder() {
@@ -245,7 +251,8 @@ void AuctionHouse::AddBid(int amount, int ID, JobQueueComplete OnJobComplete) {
         OnAuctionEnded(ID);
     } else {
         HandleNextBidder();
-        OnBidSession();
+        OnBidSession(std::move(OnJobComplete));
+        return;
     }
     Complete(OnJobComplete);
 }
@@ -269,7 +276,8 @@ void AuctionHouse::OnPlayerFolded(int ID, JobQueueComplete OnJobComplete) {
         return;
     } else if (wasCurrent) {
         HandleNextBidder();
-        OnBidSession();
+        OnBidSession(std::move(OnJobComplete));
+        return;
     }
     Complete(OnJobComplete);
 }
@@ -296,6 +304,13 @@ void AuctionHouse::OnAuctionEnded(int ID, JobQueueComplete OnJobComplete) {
         // through the queue, so all of them close it in the same played call.
         mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(ID)].bidMoney, ID);
     }
+}
+
+void AuctionHouse::DeclareWinnerIfDue() {
+    if (!mIsOpen || mWinnerDeclared || !mGame.IsOnlineMultiplayer() || !mGame.IsMasterClient()) return;
+    if (!IsOnlyPlayer() || GetHighestAmount() <= 0) return;
+    const int winner = GetHighestID();
+    mGame.AuctionWon(mAuctionPlayers[static_cast<std::size_t>(winner)].bidMoney, winner);
 }
 
 void AuctionHouse::OnAuctionWon(int money, int ID, AuctionComplete OnAuctionComplete, JobQueueComplete OnJobComplete) {

@@ -143,8 +143,14 @@ public:
     platform::ui::Color onPressedColor{0.6f, 0.6f, 0.6f, 1};
     platform::ui::Color onNotPressedColor{1, 1, 1, 1};
 
+    // On a device that has just become the master: an auction that has ended with a winner the old
+    // master never announced is announced now.
+    void DeclareWinnerIfDue();
+
 private:
-    void OnBidSession();
+    // Opens the next bidder's session; done completes once that session stands, or, when the bidder
+    // cannot reach the ask and gives up by itself, once that fold (and a close it brings) has.
+    void OnBidSession(Quarn::Vexil::Tollaro::JobQueueComplete done = {});
     void HandleNextBidder();
     // A cancelled auction closes two seconds later; the call that ended it completes only then,
     // so the next relayed call finds it closed on every device.

@@ -53,8 +53,12 @@ void AuctionRules::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobCompl
         return;
     }
     // Only a square the bank holds can be auctioned, and only once at a time.
+    // Online, only the square the active seat stands on, as its landing offered it: an auction
+    // pressed in an earlier turn of the same seat and played late opens nothing.
+    const bool standsThere = !mGame.IsOnlineMultiplayer() || (mGame.ValidSeat(ID) && ID == mGame.mActiveID && mGame.GetPlayer(ID).mPiece &&
+                                                              mGame.GetPlayer(ID).mPiece->GetTileID() == tileID);
     if (!tile || !tile->mCard || !Game::IsPropertyType(tile->mTileType) || tile->mTileOwner != Game::Owner::Banker ||
-        !mGame.ValidSeat(ID) || !mGame.mAuctionHouse || mGame.mIngameMode == Game::IngameMode::Auction) {
+        !mGame.ValidSeat(ID) || !mGame.mAuctionHouse || mGame.mIngameMode == Game::IngameMode::Auction || !standsThere) {
         mCtx.mDebugger.Log("OnAuctionSite refused: square " + std::to_string(tileID), Debugger::AuctionEvent);
         Complete(OnJobComplete);
         return;
@@ -153,6 +157,9 @@ void AuctionRules::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplet
 }
 
 void AuctionRules::OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money) {
+    // The auction's own square: the one this device last looked at may be another (a landing shown
+    // only on the roller's device sets it), and the devices would buy different squares.
+    if (mGame.mAuctionHouse && mGame.mAuctionHouse->mCurrentTile) mGame.mCurrentTileID = mGame.mAuctionHouse->mCurrentTile->GetID();
     Tile* tile = mGame.mBoard->GetTile(mGame.mCurrentTileID);
     const Game::TileTypes type = tile ? tile->mTileType : Game::TileTypes::City;
     if (Game::IsUtility(type)) {

@@ -1,4 +1,5 @@
 #include "rules/Board.h"
+#include "rules/ChatHandler.h"
 
 #include "platform/ui/Tween.h"
 #include "rules/BoardDefinition.h"
@@ -133,6 +134,8 @@ Board::Board(SceneContext& ctx, GameManager& game)
     bind("BoardPage/Options/Mortgage", [this] { mGame.MortgageMode(); });
     bind("BoardPage/Options/Redeem", [this] { mGame.RedeemMode(); });
     bind("BoardPage/Options/Log", [this] { DisplayLogBoard(); });
+    bind("BoardPage/Options/Chat", [this] { DisplayChatBoard(); });
+    bind("BoardPage/Windows/Chat/CloseButton", [this] { CloseChatBoard(); });
     bind("BoardPage/Options/Trade", [this] { mGame.OnOfferTrade(); });
     bind("BoardPage/Windows/Log/CloseButton", [this] { CloseLogBoard(); });
     bind("BoardPage/Windows/Build/CloseButton", [this] { mGame.CloseBuildMode(); });
@@ -662,6 +665,18 @@ void Board::DisplayLogBoard() {
     mLogScroll.SetVerticalPosition(1);
 }
 
+void Board::DisplayChatBoard() {
+    mCtx.mDebugger.Log("Display Chat Board", Debugger::UI);
+    mCtx.mAudio.PlayButtonTap();
+    Open(*this, mChatWindow, true);
+    if (mGame.mChat) mGame.mChat->OnWindowShown();
+}
+
+void Board::CloseChatBoard() {
+    Close(*this, mChatWindow);
+    mChatNewMessage.SetActive(false);
+}
+
 void Board::CloseLogBoard() {
     mCtx.mDebugger.Log("Close Log Board", Debugger::UI);
     Close(*this, mLogWindow);
@@ -802,8 +817,7 @@ void Board::OnCloseBoardWindow(int openWindowsCount) {
     const Object window = mOpenWindows[static_cast<std::size_t>(openWindowsCount - 1)];
     mGame.ShowPawns();
     if (window == mChatWindow) {
-        Close(*this, mChatWindow);
-        mChatNewMessage.SetActive(false);
+        CloseChatBoard();
         return;
     }
     window.SetActive(false);

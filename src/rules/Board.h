@@ -149,6 +149,9 @@ public:
     bool IsListed(const platform::ui::Object& window) const;
 
     void DisplayLogBoard();
+    // The chat window: opened from the chat button; closing it puts the new-message marker away.
+    void DisplayChatBoard();
+    void CloseChatBoard();
     void CloseLogBoard();
     void DisplayBuildBoard();
     void CloseBuildBoard();

@@ -146,6 +146,9 @@ void BuildingRules::ResetMode() {
 }
 
 void BuildingRules::OnTileClick(Tile& tile) {
+    // Online a tap waits for its call: the board stays dimmed until that call has been played.
+    if (mGame.mTileCallInFlight) return;
+    const std::uint64_t relayed = mGame.mRelayed;
     switch (mGame.mIngameMode) {
     case Game::IngameMode::None: {
         const platform::ui::Color color = tile.mColorBand.IsActive() ? tile.mColorBand.GetColor() : platform::ui::Color::White();
@@ -157,6 +160,10 @@ void BuildingRules::OnTileClick(Tile& tile) {
     case Game::IngameMode::Mortgage: MortgageCard(tile); break;
     case Game::IngameMode::Redeem: RedeemCard(tile); break;
     case Game::IngameMode::Auction: break;
+    }
+    if (mGame.mRelayed != relayed && mGame.mBoard) {
+        mGame.mTileCallInFlight = true;
+        mGame.mBoard->ToggleTilesEligibility(true);
     }
 }
 

@@ -248,6 +248,7 @@ std::string GameManager::NotNow(int seat) const {
 
 void GameManager::Submit(const GameAction& action) {
     if (IsOnlineMultiplayer() && mRoom) {
+        ++mRelayed;
         mRoom->SendAction(action);
         return;
     }
@@ -339,6 +340,7 @@ void GameManager::OnInitAnimationComplete() {
 void GameManager::OnCurrentTurn() {
     if (EndWhenLengthRunsOut()) return;
     ++mTurnsStarted;
+    mTileCallInFlight = false;
     mTurnStage = TurnStage::AwaitingRoll;
     mRecord.Sample(SeatMoney());
     // The windows of the previous turn close.
@@ -375,6 +377,23 @@ void GameManager::UpdateRollButton() {
     default: break;
     }
     if (mUIManager) mUIManager->ToggleDice(enable);
+}
+
+void GameManager::OnOwnCallDone() {
+    if (!mTileCallInFlight) return;
+    mTileCallInFlight = false;
+    const Player* local = GetLocalPlayer();
+    const bool tileMode = mIngameMode == Game::IngameMode::Build || mIngameMode == Game::IngameMode::Sell ||
+                          mIngameMode == Game::IngameMode::Mortgage || mIngameMode == Game::IngameMode::Redeem;
+    if (!local || !tileMode || mActiveID != mLocalID || !mBoard) return;
+    mBoard->ToggleTilesEligibility(true);
+    local->LoadEligibleProperties(mIngameMode);
+}
+
+void GameManager::HideForSaleButtons() {
+    for (const auto* b : {&mOptions.mBuySiteButton, &mOptions.mBuyStationButton, &mOptions.mBuyUtilityButton, &mOptions.mAuctionButton}) {
+        b->SetActive(false);
+    }
 }
 
 void GameManager::HideTileOptions() {

@@ -20,6 +20,7 @@
 #include "services/SceneContext.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,7 @@ class LocalPlayerProfile;
 class TradeController;
 
 namespace Quarn::Vexil::Tollaro {
+class ChatHandler;
 class ComputerPolicy;
 class SeatTabs;
 class OnlinePages;
@@ -235,6 +237,7 @@ public:
     int GetHighestMoney(int id) const;
     void HandleLocalPlayerInAuction();
     AuctionHouse* mAuctionHouse = nullptr;
+    ChatHandler* mChat = nullptr;
     void OnPayRent(Piece& piece);
 
     // Jail (JailRules).
@@ -425,6 +428,20 @@ public:
     // the developer panel's. Online it goes to every device of the room and is played when it
     // comes back through the call queue; otherwise it is played at once, through Dispatch too.
     void Submit(const GameAction& action);
+    // This device's own relayed call has been played (or refused) everywhere it goes through the
+    // queue: a square tapped in a board mode may be tapped again.
+    void OnOwnCallDone();
+    // Chat: online to every device of the room (this one's copy comes back like the others'); in a
+    // single-player match dressed as online, shown here at once; otherwise nothing.
+    void SendChat(const std::string& text);
+    // A message that arrived, its seat checked to be its sender's: a bubble in the chat window.
+    void OnSendChat(int ID, const std::string& chatText);
+    // Online the for-sale window's buttons go as their call leaves, though the window stays.
+    void HideForSaleButtons();
+    // Calls sent to the room, so a press knows whether it sent one.
+    std::uint64_t mRelayed = 0;
+    // A square tapped in a board mode sent a call that has not come back: the board stays dimmed.
+    bool mTileCallInFlight = false;
     int mRoomCode = 0;
     bool mIsCreateMode = false;
     bool IsConnectedToInternet() const;

@@ -5,6 +5,7 @@
 
 #include "platform/Http.h"
 #include "rules/Board.h"
+#include "rules/ChatHandler.h"
 #include "rules/GuestPictures.h"
 #include "rules/SeatTabs.h"
 #include "services/AudioManager.h"
@@ -122,6 +123,21 @@ void GameManager::SetOnlineMultiplayerPlayerProperties(const std::vector<PlayerP
         }
         if (mUIManager) mUIManager->SetPlayerName(id, p.mName, p.mPicture);
     }
+}
+
+// ---- chat -------------------------------------------------------------------------------------
+
+void GameManager::SendChat(const std::string& text) {
+    if (IsOnlineMultiplayer() && mRoom) {
+        Submit(Calls::OnSendChat{mLocalID, WireText(text)});
+        return;
+    }
+    // Dressed as online with nobody else: the message shows here as if it had come back.
+    if (IsSingleplayer() && IsFakeMultiplayer) OnSendChat(mLocalID, WireText(text).Str());
+}
+
+void GameManager::OnSendChat(int ID, const std::string& chatText) {
+    if (mChat && ValidSeat(ID)) mChat->OnSendChat(ID, chatText);
 }
 
 } // namespace Quarn::Vexil::Tollaro

@@ -56,17 +56,17 @@ void PurchaseRules::OnShowPossibleOptions(Piece& piece) {
 }
 
 void PurchaseRules::BuySite() {
-    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
+    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideForSaleButtons(); // pressed once
     mGame.Submit(Calls::OnBuySite{mGame.mCurrentTileID});
 }
 
 void PurchaseRules::BuyStation() {
-    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
+    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideForSaleButtons(); // pressed once
     mGame.Submit(Calls::OnBuyStation{mGame.mCurrentTileID});
 }
 
 void PurchaseRules::BuyUtility() {
-    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideTileOptions(); // pressed once
+    if (mGame.IsOnlineMultiplayer() && mGame.mRoom) mGame.HideForSaleButtons(); // pressed once
     mGame.Submit(Calls::OnBuyUtility{mGame.mCurrentTileID});
 }
 
@@ -97,7 +97,13 @@ void PurchaseRules::Purchase(Game::TileTypes kind, const char* call, int activeI
     // A purchase of a square that is not for sale (another kind, owned already, or no seat to buy
     // it) would take money for nothing or give one deed two owners; a negative price would pay
     // the buyer.
-    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !mGame.ValidSeat(buyer) || auctionCost < -1) {
+    // Online, bought at its price only by the seat standing on it: a press from an earlier turn of
+    // the same seat, played late (a time-out overtook it), finds the piece elsewhere and buys nothing.
+    const bool standsThere = auctionCost != -1 || !mGame.IsOnlineMultiplayer() ||
+                             (mGame.ValidSeat(buyer) && mGame.GetPlayer(buyer).mPiece &&
+                              mGame.GetPlayer(buyer).mPiece->GetTileID() == mGame.mCurrentTileID);
+    if (!rightKind || !tile->mCard || tile->mTileOwner != Game::Owner::Banker || !mGame.ValidSeat(buyer) || auctionCost < -1 ||
+        !standsThere) {
         mCtx.mDebugger.Log(std::string(call) + " refused: square " + std::to_string(mGame.mCurrentTileID) + " is not for sale to seat " +
                                std::to_string(buyer),
                            Debugger::GameEvent);

@@ -4,6 +4,7 @@
 #include "platform/net/HttpSocialNetwork.h"
 #include "platform/sim/FakeHttp.h"
 #include "platform/sim/RecordingOsBridge.h"
+#include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "rules/TollaroConstants.h"
 #include "scene/Scene.h"
@@ -119,6 +120,10 @@ void Application::RebuildScene() {
 
 void Application::OnApplicationFocus() {
     if (mScene) mScene->Profile().OnApplicationFocus();
+}
+
+void Application::OnApplicationPause(bool paused) {
+    if (mScene) mScene->Room().OnApplicationPause(paused);
 }
 
 void Application::Quit() {

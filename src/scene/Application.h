@@ -76,6 +76,8 @@ public:
     void Quit();
     // The program gained or lost the person's focus.
     void OnApplicationFocus();
+    // The program went to the background (true) or came back to the foreground (false).
+    void OnApplicationPause(bool paused);
 
     Scene& GetScene() { return *mScene; }
     AudioManager& GetAudio() { return *mAudio; }

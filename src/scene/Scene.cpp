@@ -10,6 +10,7 @@
 #include "online/RoomClient.h"
 #include "online/AccountClient.h"
 #include "rules/AuctionHouse.h"
+#include "rules/ChatHandler.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/Dice.h"
@@ -51,6 +52,8 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mGame->SetControllers(mBoard.get(), mCards.get(), mMovement.get(), mUIManager.get(), mDice.get(), mTimer.get());
     mAuction = std::make_unique<AuctionHouse>(mCtx, *mGame);
     mGame->mAuctionHouse = mAuction.get();
+    mChat = std::make_unique<ChatHandler>(mCtx, *mGame);
+    mGame->mChat = mChat.get();
     mTrade = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeOffer", false);
     mTradeDecision = std::make_unique<TradeController>(mCtx, *mGame, "BoardPage/Windows/TradeDecision", true);
     mGame->mTrade = mTrade.get();
@@ -148,6 +151,8 @@ Scene::~Scene() {
     mCheats.reset();
     mSelectPlayer.reset();
     mGame->mAuctionHouse = nullptr;
+    mGame->mChat = nullptr;
+    mChat.reset();
     mGame->mTrade = mGame->mTradeDecision = nullptr;
     mPlayerCards.reset();
     mTradeDecision.reset();

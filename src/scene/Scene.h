@@ -9,6 +9,7 @@
 namespace Quarn::Vexil::Tollaro {
 class AI;
 class Board;
+class ChatHandler;
 class CardManager;
 class Dice;
 class GameManager;
@@ -59,6 +60,7 @@ public:
     MatchSummaryController& Summary() { return *mSummary; }
     Tutorial& FirstMatchTutorial() { return *mTutorial; }
     AuctionHouse& Auction() { return *mAuction; }
+    Quarn::Vexil::Tollaro::ChatHandler& Chat() { return *mChat; }
     PlayerCardsController& PlayerCards() { return *mPlayerCards; }
     TradeController& Trade() { return *mTrade; }
     TradeController& TradeDecision() { return *mTradeDecision; }
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<Quarn::Vexil::Tollaro::TimeController> mTimer;
     std::unique_ptr<Quarn::Vexil::Tollaro::UIManager> mUIManager;
     std::unique_ptr<AuctionHouse> mAuction;
+    std::unique_ptr<Quarn::Vexil::Tollaro::ChatHandler> mChat;
     std::unique_ptr<PlayerCardsController> mPlayerCards;
     std::unique_ptr<TradeController> mTrade, mTradeDecision;
     std::unique_ptr<SelectPlayerController> mSelectPlayer;

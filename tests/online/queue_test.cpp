@@ -9,9 +9,11 @@
 #include "rules/Piece.h"
 #include "rules/Tile.h"
 #include "sim/OnlineRunner.h"
+#include "sim/Replay.h"
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -30,6 +32,10 @@ protected:
         Run(0.5);
     }
     bool Refused(int device, const std::string& call) { return Dev(device).Logged("Refused " + call); }
+    // The seat's piece stands on the square on every device, as after a landing there.
+    void PutOn(int seat, int square) {
+        for (auto& d : mDevices) d->Game().GetPlayer(seat).mPiece->SetTileID(square);
+    }
     std::size_t QueueSize(int device) { return Dev(device).Room().mCallQueue.size(); }
     // Seat 0's piece stands on the square on this device.
     bool OnSquare(int device, int square) { return Dev(device).Game().GetPlayer(0).mPiece->GetTileID() == square; }
@@ -364,6 +370,7 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
 // The master acts on the bid timer: a bidder who lets the session run out gives up.
 TEST_F(QueueTest, TheMastersBidTimeOutFoldsAnIdleBidder) {
     StartTwo();
+    PutOn(0, 1);
     Dev(0).Room().SendAction(Calls::OnAuctionSite{1, 0});
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetIngameMode() == Game::IngameMode::Auction; }, 5));
     // Nobody bids: each session ends with the master's fold, and the auction with nobody.
@@ -424,4 +431,127 @@ TEST(OnlineRules, EveryDevicePlaysByTheRoomsRules) {
         EXPECT_LE(r.mTurns, 8 * 3 * 3); // eight rounds of three seats, doubles aside
         EXPECT_FALSE(auctioned);
     }
+}
+// A fold that leaves one bidder who cannot reach the ask: that bidder gives up by itself and the
+// auction is cancelled two seconds later. The relayed fold completes only then, so a call behind
+// it finds the auction closed on every device, however late it arrived on each.
+TEST_F(QueueTest, AFoldThatEndsTheAuctionCompletesWhenTheAuctionCloses) {
+    for (int i = 0; i < 3; ++i) AddDevice();
+    Meet(3);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+    Run(0.5);
+    // Seat 0 opens the bidding with nothing to bid, so it gives up at once; seat 2 cannot bid either.
+    for (int d = 0; d < 3; ++d) {
+        Dev(d).Game().GetPlayer(0).mMoney = 0;
+        Dev(d).Game().GetPlayer(2).mMoney = 0;
+    }
+    PutOn(0, 1);
+    Dev(0).Room().SendAction(Calls::OnAuctionSite{1, 0});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1 && Dev(2).mCalls.size() == 1; }, 5));
+    Run(0.5);
+    Dev(1).Room().SendAction(Calls::OnFold{1});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 2 && Dev(1).mCalls.size() == 2 && Dev(2).mCalls.size() == 2; }, 5));
+    Run(1);
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(QueueSize(d), 1u) << "the fold is still playing on device " << d;
+    Run(1.5);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(QueueSize(d), 0u) << d;
+        EXPECT_EQ(Dev(d).Game().GetIngameMode(), Game::IngameMode::None) << d;
+        for (int seat = 0; seat < 3; ++seat) EXPECT_FALSE(Dev(d).Game().GetPlayer(seat).mIsInAuction) << "seat " << seat << ", device " << d;
+    }
+    ExpectInStep();
+}
+
+// Long message delays: auctions that end in a fold, and presses that wait a long time for their
+// call. Each pressed control sends one call, so nothing is refused on arrival.
+TEST(OnlineMatches, LongDelaysKeepTheDevicesInStepAndSendEachPressOnce) {
+    struct Case {
+        int seats;
+        int computer;
+        double delayMax;
+        std::uint32_t seed;
+    };
+    for (const Case& c : {Case{3, 1, 0.3, 3103}, Case{2, 0, 2.0, 2004}}) {
+        sim::OnlineOptions o;
+        o.mDevices = c.seats;
+        o.mComputer = c.computer;
+        o.mDelayMax = c.delayMax;
+        o.mSeed = c.seed;
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << "seed " << c.seed << ": " << r.mEnded << ": " << r.mError;
+        EXPECT_EQ(r.mRefused, 0) << "seed " << c.seed;
+        EXPECT_LT(r.mCalls, 20 * std::max(r.mTurns, 1)) << "seed " << c.seed << ": " << r.mCalls << " calls in " << r.mTurns << " turns";
+    }
+}
+
+// With delays of seconds a late searcher's search ends in a room of its own: the runner names
+// that device and compares only the devices of the match's room. The first device's trace
+// plays the match again, call for call.
+TEST(OnlineMatches, ASplitIsReportedAndAnOnlineTraceReplays) {
+    sim::OnlineOptions o;
+    o.mDevices = 4;
+    o.mDelayMax = 2.0;
+    o.mSeed = 1;
+    o.mMaxTurns = 30;
+    std::ostringstream trace;
+    o.mTrace = &trace;
+    const sim::OnlineResult r = sim::RunOnlineMatch(o);
+    ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
+    EXPECT_EQ(r.mSplitDevices, std::vector<int>{3});
+    EXPECT_NE(sim::OnlineResultLine(o, r).find("\"splitDevices\":[3]"), std::string::npos);
+    const auto replayed = sim::ReplayTrace(trace.str());
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_EQ(replayed[0].mMismatch, "");
+    EXPECT_GT(replayed[0].mCalls, 50);
+    // A trace that says otherwise is caught at its record.
+    std::string changed = trace.str();
+    const std::size_t at = changed.find("\"money\":[1000");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 13, "\"money\":[1001");
+    const auto mismatch = sim::ReplayTrace(changed);
+    ASSERT_EQ(mismatch.size(), 1u);
+    EXPECT_NE(mismatch[0].mMismatch.find("money"), std::string::npos) << mismatch[0].mMismatch;
+}
+
+// A buy or an auction pressed in an earlier turn of the same seat and played late (a time-out
+// overtook it) names a square the seat's piece is not on: it buys or opens nothing, on every
+// device alike.
+TEST_F(QueueTest, ABuyOrAuctionForASquareTheSeatIsNotOnDoesNothing) {
+    StartTwo();
+    ASSERT_EQ(Dev(0).Game().GetActiveID(), 0);
+    const MatchState before = Dev(0).Game().CaptureState();
+    for (const GameAction& late : {GameAction{Calls::OnAuctionSite{1, 0}}, GameAction{Calls::OnBuySite{3}}, GameAction{Calls::OnBuyStation{5}}}) {
+        Dev(0).Room().SendAction(late);
+    }
+    Run(3);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(Dev(d).mCalls.size(), 3u) << d;
+        EXPECT_EQ(Dev(d).Game().GetIngameMode(), Game::IngameMode::None) << d;
+        EXPECT_EQ(Dev(d).Game().CaptureState(), before) << d << ": " << FirstDifference(Dev(d).Game().CaptureState(), before);
+    }
+    ExpectInStep();
+}
+
+// Matches with faults at moments drawn from the seed: members who leave (the master among them),
+// apps in the background for up to 90 s, bursts of message delay. The devices left play to the
+// end in step; every departed seat goes out once. Among the seeds, two that once parted the
+// devices: a late auction press from an earlier turn (106) and a hand-over to a member that had
+// just left (751).
+TEST(OnlineMatches, FaultRunsEndInStep) {
+    int departures = 0, switches = 0, pauses = 0;
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 106u, 751u}) {
+        sim::OnlineOptions o;
+        o.mDevices = 4;
+        o.mSeed = seed;
+        o.mMaxTurns = 300;
+        o.mFaults = true;
+        const sim::OnlineResult r = sim::RunOnlineMatch(o);
+        EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << "seed " << seed << ": " << r.mEnded << ": " << r.mError;
+        departures += r.mDepartures;
+        switches += r.mMasterSwitches;
+        pauses += r.mPauses;
+    }
+    EXPECT_GT(departures, 5);
+    EXPECT_GT(switches, 5);
+    EXPECT_GT(pauses, 5);
 }

@@ -122,6 +122,7 @@ private:
     void OnRejoined() override { if (mListener) mListener->OnRejoined(); }
     void OnRejoinFailed(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnRejoinFailed(e, m); }
     void OnServiceError(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnServiceError(e, m); }
+    void OnCallRefused(platform::RoomError e, const std::string& m) override { if (mListener) mListener->OnCallRefused(e, m); }
     void OnDisconnected(platform::DisconnectCause c) override { if (mListener) mListener->OnDisconnected(c); }
 
     std::unique_ptr<platform::RoomService> mInner;

@@ -33,10 +33,17 @@ OnlineDevice::OnlineDevice(platform::RoomService& rooms, int index, std::uint32_
         mSenders.push_back(sender);
         mStates.push_back(Game().CaptureState());
     };
+    // A device that loses the room during its match puts its own seat out first: from that call on
+    // its states are not the room's, and it is not compared.
+    mPages.mOnLostConnection = [this] {
+        if (!Gone() && !Game().IsPreGame()) mGoneAt = mCalls.size();
+    };
+    Room().mOnRefused = [this](const std::string& call, const std::string& why) { mRefused.push_back(call + ": " + why); };
 }
 
 OnlineDevice::~OnlineDevice() {
     Room().mOnPlay = nullptr;
+    Room().mOnRefused = nullptr;
     Game().mOnlinePages = nullptr;
 }
 

@@ -15,6 +15,8 @@
 #include "scene/Application.h"
 #include "scene/Scene.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +45,21 @@ struct OnlineDevice {
     std::vector<std::string> mCalls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> mStates;
     std::vector<Quarn::Vexil::Tollaro::CallSender> mSenders;
+    // Calls this device refused, with why.
+    std::vector<std::string> mRefused;
+    // The room this device began its match in ("offline: ..." for a lone device's own), and
+    // whether the runner compares it with the others (it is in the match's room).
+    std::string mRoomName;
+    bool mCompared = true;
+    // Faults: the device left the match (its calls from this index on are not compared: its own
+    // seat went out on it first), or it is in the background until a moment of match time.
+    std::size_t mGoneAt = SIZE_MAX;
+    double mPausedUntil = -1;
+    double mResumedAt = -1;
+    std::chrono::steady_clock::time_point mPausedUntilWall;
+    bool mDropped = false; // gone by an injected fault (else by losing the room on its own)
+    bool Gone() const { return mGoneAt != SIZE_MAX; }
+    bool Paused() const { return mPausedUntil >= 0; }
     // Lines of the debug channels.
     std::vector<std::string> mLog;
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,13 +40,17 @@ public:
     void OnJoinRoomFailed(int roomCode) override { Add("OnJoinRoomFailed:" + std::to_string(roomCode)); }
     void SetPlayersJoined(int count, int max) override { Add("SetPlayersJoined:" + std::to_string(count) + "/" + std::to_string(max)); }
     void OnNoInternet() override { Add("OnNoInternet"); }
-    void OnLostConnection() override { Add("OnLostConnection"); }
+    void OnLostConnection() override {
+        Add("OnLostConnection");
+        if (mOnLostConnection) mOnLostConnection();
+    }
     void ShowDesyncNotice() override { Add("ShowDesyncNotice"); }
     void ShowReconnecting(bool shown) override { Add(shown ? "ShowReconnecting" : "HideReconnecting"); }
     void ShowSeatReconnecting(int seat, bool away) override { Add((away ? "SeatAway:" : "SeatBack:") + std::to_string(seat)); }
 
     bool Has(const std::string& event) const;
     std::vector<std::string> mEvents;
+    std::function<void()> mOnLostConnection;
 
 private:
     void Add(std::string e) { mEvents.push_back(std::move(e)); }
@@ -64,22 +69,42 @@ struct OnlineOptions {
     std::string mResourceDir;
     // The house rules every device chooses before it looks for the match.
     Quarn::Vexil::Tollaro::HouseRules mRules;
-    // On the hub: once the match is under way, a seeded device loses its connection every 20..60 s
-    // of match time and goes back to its seat (the relay's grace holds it).
+    // Where the first device's played calls go as trace records (null: none); --replay plays the
+    // match again from its Begin record and checks every call and digest.
+    std::ostream* mTrace = nullptr;
+    bool mTraceFull = false;
+    // Faults at moments drawn from the seed: members leaving (the master among them), the app in
+    // the background for 1..90 s, bursts of message delay (the hub); and on the hub, every 20..60 s
+    // of match time a device whose connection breaks and goes back to its seat (the relay's grace).
     bool mFaults = false;
+    // Each device in a match chats at random at this rate (messages per second of match time).
+    double mChatRate = 0;
+    // Over a real server: a match with no call played for this long in wall-clock time stops.
+    double mWallQuietSeconds = 30.0;
     // Told of every call once every device still in the match has played it, with whether its
     // sender was the master then.
     std::function<void(const std::string& call, bool fromMaster)> mOnCall;
 };
 
 struct OnlineResult {
-    std::string mEnded; // "won", "turn-limit", or "desync"/"stalled"/"error"
+    std::string mEnded; // "won", "turn-limit", or "desync"/"stalled"/"split"/"error"
     int mTurns = 0;
     int mWinner = -1;
     int mCalls = 0;          // calls played (on the master)
     int mDigestsChecked = 0; // digests compared between devices
     int mDrops = 0;          // connections lost (--faults)
     int mRejoins = 0;        // devices back at their seats
+    int mRefused = 0;        // calls refused, summed over the devices of the match's room
+    // Devices whose search ended in another room than the match's (compared with nobody), and
+    // which they are.
+    std::vector<int> mSplitDevices;
+    // Faults injected, and the master switches the devices saw.
+    int mDepartures = 0;
+    int mMasterSwitches = 0;
+    int mPauses = 0;
+    int mDelayBursts = 0;
+    int mLostConnections = 0; // devices that lost the room on their own (a keep-alive that expired)
+    int mChats = 0;
     double mGameSeconds = 0;
     std::string mError;
     // Press to last device playing it, in wall-clock seconds (real server only).

@@ -2,6 +2,7 @@
 
 #include "sim/HeadlessPlatform.h"
 #include "sim/MatchRunner.h"
+#include "sim/OnlineRunner.h"
 
 #include "match/CallText.h"
 #include "platform/Audio.h"
@@ -130,6 +131,72 @@ std::string TracedCall(const Value& record) {
     return parsed.Ok() ? ToCallText(*parsed.mValue) : call;
 }
 
+// An online match on the in-process hub is a function of its settings: it is played again from
+// the Begin record and its first device's calls must be the trace's, each from the same state.
+ReplayResult ReplayOnline(const std::vector<Value>& records) {
+    ReplayResult result;
+    const Value& begin = records.front();
+    result.mMatch = IntField(begin, "match", 0);
+    OnlineOptions o;
+    o.mMatch = result.mMatch;
+    o.mDevices = IntField(begin, "seats", 0);
+    o.mComputer = IntField(begin, "computer", 0);
+    o.mMaxTurns = IntField(begin, "maxTurns", 0);
+    const Value* seed = begin.Find("seed");
+    o.mSeed = seed ? static_cast<std::uint32_t>(seed->AsInt()) : 0;
+    const Value* dt = begin.Find("dt");
+    o.mDt = dt ? dt->AsDouble() : 0;
+    const Value* low = begin.Find("delayMin");
+    const Value* high = begin.Find("delayMax");
+    o.mDelayMin = low ? low->AsDouble() : -1;
+    o.mDelayMax = high ? high->AsDouble() : -1;
+    if (StringField(begin, "net") != "sim") {
+        result.mMismatch = "match " + std::to_string(result.mMatch) + " was played over a real server, whose timing no replay repeats";
+        return result;
+    }
+    if (o.mDevices < 2 || o.mDevices > 6 || o.mComputer < 0 || o.mComputer >= o.mDevices || o.mMaxTurns < 1 || o.mMaxTurns > 100000 ||
+        !(o.mDt > 0 && o.mDt <= 1) || o.mDelayMin < 0 || o.mDelayMax < o.mDelayMin || o.mDelayMax > 60) {
+        result.mMismatch = "the Begin record has no usable settings";
+        return result;
+    }
+    if (const Value* rules = begin.Find("rules")) {
+        const auto read = ReadHouseRules(rules->AsString());
+        if (!read) {
+            result.mMismatch = "the Begin record's house rules do not read";
+            return result;
+        }
+        o.mRules = *read;
+    }
+    std::ostringstream again;
+    o.mTrace = &again;
+    o.mTraceFull = begin.Find("state") != nullptr;
+    RunOnlineMatch(o);
+    std::istringstream lines(again.str());
+    std::string line;
+    std::size_t i = 0;
+    while (std::getline(lines, line) && i < records.size()) {
+        auto parsed = platform::json::Parse(line);
+        if (!parsed.Ok()) break;
+        const Value& replayed = *parsed.mValue;
+        const std::string call = StringField(records[i], "call");
+        const std::string where = "match " + std::to_string(result.mMatch) + ", record " + std::to_string(i) + " (" + call + ")";
+        if (StringField(replayed, "call") != call) {
+            result.mMismatch = where + ": the replay plays " + StringField(replayed, "call") + " here";
+            return result;
+        }
+        if (call != "Begin" && call != "End") {
+            if (std::string d = Compare(records[i], replayed); !d.empty()) {
+                result.mMismatch = where + ": " + d;
+                return result;
+            }
+            ++result.mCalls;
+        }
+        ++i;
+    }
+    if (i != records.size()) result.mMismatch = "match " + std::to_string(result.mMatch) + ": the replay ended before record " + std::to_string(i);
+    return result;
+}
+
 } // namespace
 
 ReplayResult ReplayMatch(const std::vector<Value>& records) {
@@ -144,6 +211,7 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
         result.mMismatch = "the match's records do not run from a Begin record to an End record";
         return result;
     }
+    if (StringField(begin, "mode") == "online") return ReplayOnline(records);
     MatchOptions options;
     options.mMode = StringField(begin, "mode");
     options.mSeats = IntField(begin, "seats", 0);

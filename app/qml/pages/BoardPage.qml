@@ -853,6 +853,25 @@ Page {
             title: "Chat"
             y: 492; height: 1100
             message: ""
+            // The messages, oldest first; the game scrolls to the newest.
+            Flickable {
+                objectName: "Scroll"
+                x: 20; y: 130; width: 760; height: 640
+                clip: true
+                contentWidth: width
+                contentHeight: chatColumn.height
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: chatColumn
+                    objectName: "Content"
+                    width: 760
+                    spacing: 8
+                }
+            }
+            GameField { objectName: "Input"; x: 20; y: 790; width: 560; height: 96; numeric: false; fontSize: 32 }
+            GameButton { objectName: "SendButton"; x: 600; y: 790; width: 180; height: 96; text: "SEND"; fontSize: 34 }
+            // Why a message was not sent (too long, too many at once).
+            GameLabel { objectName: "Notice"; x: 20; y: 894; width: 760; height: 56; color: Theme.berry; font.pixelSize: 28; visible: false }
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
     }

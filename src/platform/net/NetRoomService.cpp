@@ -3,14 +3,41 @@
 #include "platform/net/RoomEndpoint.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform::net {
 
 NetRoomService::NetRoomService(std::unique_ptr<FrameTransport> transport, Endpoint endpoint)
-    : mTransport(std::move(transport)), mEndpoint(std::move(endpoint)) {}
+    : mTransport(std::move(transport)), mEndpoint(std::move(endpoint)) {
+    mClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+}
 
 void NetRoomService::Send(std::string text) {
-    if (mTransport) mTransport->Send(std::move(text));
+    if (!mTransport) return;
+    if (mPaceRate <= 0) {
+        mTransport->Send(std::move(text));
+        return;
+    }
+    // A request the server would drop for the rate is held back instead, behind any already held.
+    mOutbox.push_back(std::move(text));
+    Drain();
+}
+
+void NetRoomService::Drain() {
+    if (mPaceRate <= 0 || !mTransport) return;
+    const double now = mClock();
+    mTokens = std::min(mPaceBurst, mTokens + (now - mRefilled) * mPaceRate);
+    mRefilled = now;
+    while (!mOutbox.empty() && mTokens >= 1) {
+        mTokens -= 1;
+        mTransport->Send(std::move(mOutbox.front()));
+        mOutbox.pop_front();
+    }
+}
+
+void NetRoomService::StopPacing() {
+    mOutbox.clear();
+    mPaceRate = 0;
 }
 
 void NetRoomService::Connect(const std::string& gameVersion) {
@@ -32,14 +59,20 @@ void NetRoomService::Connect(const std::string& gameVersion) {
 
 void NetRoomService::Disconnect() {
     if (mState == ConnectionState::Disconnected) return;
-    if (!mOffline && mState == ConnectionState::InRoom) {
+    if (!mOffline) {
         // Leaving on purpose: the relay would take a bare close for a lost connection and hold
         // the seat for the device to come back.
-        Send(EncodeLeaveRoom());
-        mTransport->Flush();
-        mTicket.reset();
+        const bool leaving = mState == ConnectionState::InRoom;
+        if (leaving) Send(EncodeLeaveRoom());
+        // What the pace still held goes first, in order: a leaving master's last decisions matter.
+        for (std::string& text : mOutbox) mTransport->Send(std::move(text));
+        StopPacing();
+        if (leaving) {
+            mTransport->Flush();
+            mTicket.reset();
+        }
+        mTransport->Close();
     }
-    if (!mOffline) mTransport->Close();
     mState = ConnectionState::Disconnected;
     ResetRoom();
     Local([this] { if (mListener) mListener->OnDisconnected(DisconnectCause::ClientRequest); });
@@ -244,12 +277,15 @@ void NetRoomService::SendCallWith(const std::string& name, const CallParams& par
 }
 
 void NetRoomService::Flush() {
-    if (mTransport && !mOffline) mTransport->Flush();
+    if (!mTransport || mOffline) return;
+    Drain();
+    mTransport->Flush();
 }
 
 void NetRoomService::SetOfflineMode(bool offline) {
     if (offline == mOffline) return;
     if (mState != ConnectionState::Disconnected && !mOffline) {
+        StopPacing();
         mTransport->Close();
         ResetRoom();
     }
@@ -266,6 +302,7 @@ void NetRoomService::Service() {
         fn();
     }
     if (mOffline || !mTransport || mState == ConnectionState::Disconnected) return;
+    Drain();
     mEvents.clear();
     mTransport->Poll(mEvents);
     for (std::size_t i = 0; i < mEvents.size(); ++i) {
@@ -288,6 +325,7 @@ void NetRoomService::Service() {
                                                                          : DisconnectCause::ConnectFailed;
             Log("room service: connection closed: " + t.mText);
             mState = ConnectionState::Disconnected;
+            StopPacing();
             ResetRoom();
             if (mListener) mListener->OnDisconnected(cause);
             break;
@@ -312,7 +350,9 @@ void NetRoomService::FollowRedirect(const ServerEvent& e) {
     }
     if (mRedirectOp.empty()) mRedirectOp = e.mOp;
     ++mRedirects;
-    // Nothing that was still on its way to the old node matters: we were only waiting for this answer.
+    // Nothing that was still on its way to the old node matters: we were only waiting for this answer
+    // (and what the pace held back for it goes too).
+    mOutbox.clear();
     mTransport->Close();
     mOpened = false;
     mMoving = true;
@@ -334,6 +374,13 @@ void NetRoomService::Apply(const ServerEvent& e) {
             break;
         }
         mState = ConnectionState::Connected;
+        if (e.mRateLimit > 0) {
+            // Paced from here on; the connect request already spent one of the burst.
+            mPaceRate = kPaceShare * e.mRateLimit;
+            mPaceBurst = std::max(1.0, kPaceShare * std::max(e.mRateBurst, 1));
+            mTokens = std::max(0.0, mPaceBurst - 1);
+            mRefilled = mClock();
+        }
         if (l) l->OnConnected();
         break;
     case K::JoinedLobby:
@@ -463,6 +510,11 @@ void NetRoomService::Apply(const ServerEvent& e) {
         Log("room service: " + e.mCode + ": " + e.mMessage);
         if (mState == ConnectionState::Leaving && e.mOp == "leaveRoom") mState = mRoom ? ConnectionState::InRoom : ConnectionState::InLobby;
         if (l) l->OnServiceError(ErrorFromCode(e.mCode), e.mMessage);
+        // A message dropped for the rate names its op when the server could read it; one it could
+        // not may have been a call too.
+        if (l && mState == ConnectionState::InRoom && (e.mOp == "call" || (e.mOp.empty() && e.mCode == code::RateLimited))) {
+            l->OnCallRefused(ErrorFromCode(e.mCode), e.mMessage);
+        }
         break;
     case K::Disconnected: mServerCause = CauseFromText(e.mCause); break;
     }

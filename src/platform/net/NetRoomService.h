@@ -58,10 +58,21 @@ public:
 
     // Lines for the game's log: protocol errors, unknown events.
     void SetLog(std::function<void(const std::string&)> log) { mLog = std::move(log); }
+    // Seconds on a steady clock, for pacing (tests give their own).
+    void SetClock(std::function<double()> clock) { mClock = std::move(clock); }
+    // Requests waiting for the pace the server announced; the rate this device keeps to (0: none).
+    std::size_t Backlog() const { return mOutbox.size(); }
+    double PacedRate() const { return mPaceRate; }
+    // Of the announced rate this device uses: the rest covers the server counting a burst of ours
+    // that the network delivered bunched together.
+    static constexpr double kPaceShare = 0.8;
 
 private:
     void Apply(const ServerEvent& e);
     void Send(std::string text);
+    // Sends what the pace allows now, in order.
+    void Drain();
+    void StopPacing();
     void Local(std::function<void()> fn) { mLocal.push_back(std::move(fn)); }
     void EnterLocalRoom(const std::string& name, const RoomOptions& options);
     RoomMember* FindMember(int actor);
@@ -99,6 +110,13 @@ private:
     bool mMoving = false;
     std::optional<RoomOptions> mJoinOrCreate; // asked again on the new node if its room is gone
     static constexpr int kMaxRedirects = 3;
+    // A token bucket under the server's announced rate; requests beyond it wait here in order.
+    std::function<double()> mClock;
+    std::deque<std::string> mOutbox;
+    double mPaceRate = 0;
+    double mPaceBurst = 0;
+    double mTokens = 0;
+    double mRefilled = 0;
 };
 
 } // namespace platform::net

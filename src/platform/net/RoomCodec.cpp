@@ -6,6 +6,7 @@
 
 #include "platform/Random.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace platform::net {
@@ -191,7 +192,16 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         return r;
     }
     switch (e.mKind) {
-    case K::Connected: e.mProtocol = IntField(j, "protocol"); break;
+    case K::Connected: {
+        e.mProtocol = IntField(j, "protocol");
+        // An older server announces no limits; a client then sends as it always did.
+        auto limits = j.find("limits");
+        if (limits != j.end() && limits->is_object()) {
+            e.mRateLimit = std::max(0, IntField(*limits, "rate"));
+            e.mRateBurst = std::max(0, IntField(*limits, "burst"));
+        }
+        break;
+    }
     case K::JoinedRoom:
     case K::Rejoined: {
         auto room = j.find("room");

@@ -52,6 +52,9 @@ struct ServerEvent {
     bool mIsOpen = true;   // roomChanged
     bool mIsVisible = true;
     int mProtocol = 0;
+    // connected: the server's announced message rate and burst (0: not announced).
+    int mRateLimit = 0;
+    int mRateBurst = 0;
     std::int64_t mT = 0;   // pong
     std::string mUrl;      // redirect: the node to go to (mRoom.mName the room, mOp the request it answers)
     std::string mTicket;

@@ -93,6 +93,7 @@ public:
     Label(const Object& o) : Transform(o) {} // NOLINT
     std::string Text() const { return Valid() ? mKit->Text(mId) : std::string(); }
     void SetText(std::string_view t) const { if (Valid()) mKit->SetText(mId, t); }
+    void SetPlainText(std::string_view t) const { if (Valid()) mKit->SetPlainText(mId, t); }
     Color GetColor() const { return Valid() ? mKit->GetColor(mId) : Color{}; }
     void SetColor(Color c) const { if (Valid()) mKit->SetColor(mId, c); }
     void SetAlpha(float a) const { Color c = GetColor(); c.a = a; SetColor(c); }

@@ -82,6 +82,9 @@ public:
     virtual void SetFill(ElementId e, float fill) = 0;
     virtual std::string Text(ElementId e) const = 0; // labels and input fields
     virtual void SetText(ElementId e, std::string_view text) = 0;
+    // Text shown exactly as given, never read as markup (what another player typed). A toolkit
+    // that reads no markup shows it as SetText does.
+    virtual void SetPlainText(ElementId e, std::string_view text) { SetText(e, text); }
 
     // Controls.
     virtual bool Interactable(ElementId e) const = 0;
