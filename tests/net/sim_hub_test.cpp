@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace platform;
@@ -26,6 +27,10 @@ protected:
         return d;
     }
     void Settle() { mHub.RunFor(2.0); }
+    bool RunUntilConnected(Dev& d, double seconds = 20) {
+        for (double t = 0; t < seconds && d.mService->State() != ConnectionState::Connected; t += 0.1) mHub.RunFor(0.1);
+        return d.mService->State() == ConnectionState::Connected;
+    }
     Dev& Connected(const std::string& version = "TollaroSkin_v1.0_RC") {
         Dev& d = Add();
         d.mService->Connect(version);
@@ -167,6 +172,48 @@ TEST_F(SimHubTest, ADroppedDeviceLeavesAndTheMasterMoves) {
     Settle();
     EXPECT_TRUE(c.mService->IsMasterClient());
     EXPECT_EQ(b.mService->MasterActorNumber(), 3);
+}
+
+// A device that reconnects before the hub has heard its old link close: until it rejoins, the
+// new connection is outside the room, so a call made meanwhile reaches it once, in the rejoin's
+// catch-up, and not also live on the new link (the device played it twice and parted ways).
+TEST_F(SimHubTest, ACallMadeWhileTheOldLinkIsClosingArrivesOnceAfterTheRejoin) {
+    Dev& a = Connected();
+    Create(a, "relink", 2);
+    Dev& b = Connected();
+    b.mService->JoinRoom("relink");
+    Settle();
+    a.mService->SendCallWith("Begin", {}, CallTarget::All(), CallOptions{false, true});
+    Settle();
+    ASSERT_EQ(b.mRecorder.mCalls.size(), 1u);
+    const auto ticket = b.mService->Ticket();
+    ASSERT_TRUE(ticket);
+
+    mHub.SetDeviceDelay(*b.mService, 3); // its old link's close takes a while to reach the room
+    mHub.Drop(*b.mService);
+    b.mService->Connect("TollaroSkin_v1.0_RC");
+    mHub.RunFor(0.5);
+    a.mService->SendCall("Live", {1}, CallTarget::All());
+    ASSERT_TRUE(RunUntilConnected(b));
+    b.mService->Rejoin(*ticket);
+    mHub.RunFor(15);
+    ASSERT_TRUE(b.mRecorder.Has("rejoined"));
+    EXPECT_TRUE(a.mRecorder.Has("suspended:2"));
+    EXPECT_TRUE(a.mRecorder.Has("resumed:2"));
+    const auto& calls = b.mRecorder.mCalls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Live,1@1M"), 1);
+    ASSERT_EQ(b.mRecorder.mRelayed.size(), 2u);
+    EXPECT_TRUE(b.mRecorder.mRelayed.back().mReplayed);
+
+    // The seat is the new link's: the old one's close changed nothing, and calls flow both ways.
+    mHub.SetDeviceDelay(*b.mService, 0.05);
+    b.mService->SendCall("Back", {2}, CallTarget::All());
+    a.mService->SendCall("Again", {3}, CallTarget::All());
+    Settle();
+    const auto& seen = a.mRecorder.mCalls;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Back,2@2"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Again,3@1M"), 1);
+    EXPECT_EQ(a.mService->GetMembers().size(), 2u);
 }
 
 TEST_F(SimHubTest, PropertiesAndNicknamesReachEveryDevice) {

@@ -26,6 +26,11 @@ struct SimRoomHub::Device {
     json mProps = json::object();
     Room* mRoom = nullptr;
     int mActor = 0;
+    // The connection that holds the seat. A device that reconnects before the hub has heard its
+    // old link close is, until it rejoins, a new connection outside the room: the room's frames
+    // go to the old link (lost), and that link's close, when it arrives, is the old one's.
+    std::uint64_t mRoomLink = 0;
+    bool InRoomOnThisLink() const { return mRoom && mRoomLink == mGeneration; }
     std::deque<std::pair<double, net::TransportEvent>> mInbox;
 };
 
@@ -178,7 +183,7 @@ void SimRoomHub::Tick(double dt) {
         mRequests.erase(mRequests.begin());
         Device& d = *mDevices[static_cast<std::size_t>(r.mDevice)];
         if (r.mIsClose) {
-            Leave(d, "closed");
+            if (d.mRoom && d.mRoomLink == r.mGeneration) Leave(d, "closed");
             continue;
         }
         if (r.mGeneration != d.mGeneration || !d.mOpen) continue;
@@ -206,7 +211,11 @@ std::string SimRoomHub::Fail(const char* ev, std::string_view code, const char* 
 
 void SimRoomHub::Broadcast(Room& room, const std::string& frame, const Device* except) {
     for (Member& m : room.mMembers)
-        if (m.mDevice && m.mDevice != except) Deliver(*m.mDevice, frame);
+        if (m.mDevice && m.mDevice != except) DeliverToMember(*m.mDevice, frame);
+}
+
+void SimRoomHub::DeliverToMember(Device& d, const std::string& frame) {
+    if (d.InRoomOnThisLink()) Deliver(d, frame);
 }
 
 std::string SimRoomHub::Hex(std::size_t digits) {
@@ -254,7 +263,9 @@ json SimRoomHub::Joined(const Room& room, const Device& d, const char* event, co
 }
 
 void SimRoomHub::Join(Device& d, Room& room) {
+    if (d.mRoom) Leave(d, "closed"); // the seat its old link held: that link is gone
     d.mRoom = &room;
+    d.mRoomLink = d.mGeneration;
     d.mActor = room.mNextActor++;
     Member m;
     m.mDevice = &d;
@@ -400,7 +411,7 @@ void SimRoomHub::Call(Device& d, Room& room, const json& j) {
     if (room.mStarted) Log(room, room.mSeq, frame, onlyActor, others ? d.mActor : 0);
     if (onlyActor) {
         Member* m = room.Find(onlyActor);
-        if (m && m->mDevice) Deliver(*m->mDevice, frame);
+        if (m && m->mDevice) DeliverToMember(*m->mDevice, frame);
         return;
     }
     Broadcast(room, frame, others ? &d : nullptr);
@@ -408,7 +419,8 @@ void SimRoomHub::Call(Device& d, Room& room, const json& j) {
 
 void SimRoomHub::Rejoin(Device& d, const json& j) {
     auto fail = [&](std::string_view code, const char* msg) { Deliver(d, Fail("rejoinFailed", code, msg)); };
-    if (d.mRoom) return fail(net::code::AlreadyInRoom, "leave the room first");
+    if (d.InRoomOnThisLink()) return fail(net::code::AlreadyInRoom, "leave the room first");
+    if (d.mRoom && d.mRoom->mName != j.value("room", "")) Leave(d, "closed"); // the seat its old link held elsewhere
     auto it = mRooms.find({d.mVersion, j.value("room", "")});
     if (it == mRooms.end()) return fail(net::code::NotFound, "no room of that name");
     Room& room = *it->second;
@@ -419,7 +431,7 @@ void SimRoomHub::Rejoin(Device& d, const json& j) {
     const std::uint64_t seq = j.value("seq", std::uint64_t{0});
     if (seq > room.mSeq) return fail(net::code::BadRequest, "\"seq\" is beyond the room's");
     const bool wasSuspended = m->Suspended();
-    if (!wasSuspended) {
+    if (!wasSuspended && m->mDevice != &d) {
         Device& old = *m->mDevice;
         m->mNickname = old.mNickname;
         m->mProps = old.mProps;
@@ -428,9 +440,15 @@ void SimRoomHub::Rejoin(Device& d, const json& j) {
         CloseLink(old);
         old.mTransport->mReady.clear();
         old.mTransport->mReady.push_back({net::TransportEvent::Kind::Closed, "replaced by a rejoin"});
+    } else if (!wasSuspended) {
+        // The same device on a new connection before its old one's close arrived: the old link
+        // is gone already; its close, still on the way, is ignored (see mRoomLink).
+        m->mNickname = d.mNickname;
+        m->mProps = d.mProps;
     }
     m->mDevice = &d;
     d.mRoom = &room;
+    d.mRoomLink = d.mGeneration;
     d.mActor = m->mActor;
     d.mNickname = m->mNickname;
     d.mProps = m->mProps;
@@ -459,7 +477,7 @@ void SimRoomHub::Handle(Device& d, const std::string& text) {
         return;
     }
     if (!d.mHello) return Deliver(d, Fail("error", net::code::NotConnected, "send \"connect\" first"));
-    Room* room = d.mRoom;
+    Room* room = d.InRoomOnThisLink() ? d.mRoom : nullptr;
     if (op == "rejoin") return Rejoin(d, j);
     if (op == "joinLobby") return Deliver(d, R"({"ev":"joinedLobby"})");
     if (op == "joinOrCreateRoom") {

@@ -49,7 +49,8 @@ public:
     // (tests play a modified client with it).
     void SendRaw(const RoomService& device, std::string text);
 
-    // The device's connection breaks: it is told at once, the room after the usual delay.
+    // The device's connection breaks: it is told at once, the room after the usual delay. A new
+    // connection it opens meanwhile is outside the room until it rejoins, as with the server.
     void Drop(const RoomService& device);
 
     // The seed of the hub's random stream: relayed values and rejoin tokens (reproducible runs).
@@ -87,6 +88,7 @@ private:
     void OnSend(Device& d, std::string text, bool isClose);
     void Deliver(Device& d, std::string frame);
     void DeliverClosed(Device& d, const std::string& why);
+    void DeliverToMember(Device& d, const std::string& frame);
     void Handle(Device& d, const std::string& text);
     void Leave(Device& d, const char* cause);
     void Join(Device& d, Room& room);
