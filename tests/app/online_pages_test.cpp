@@ -1,10 +1,11 @@
 // The online pages in the real scene (screenshots of each in the test's artifacts), the room
 // socket over QtWebSockets against a real tollaro-server, the server address setting, and two
-// windows meeting in a room.
+// windows meeting in a room, on one server and on two nodes of a cluster.
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
 #include "LocalServer.h"
 #include "MatchFixture.h"
+#include "TempRedis.h"
 
 #include "platform/QtWebSocketTransport.h"
 #include "platform/net/NetRoomService.h"
@@ -278,6 +279,15 @@ protected:
         }
         return true;
     }
+    // Both press Play for a random match of two seats and wait for a partner.
+    void PressPlayForTwo() {
+        for (Window* w : {&mA, &mB}) {
+            ASSERT_TRUE(w->Kit().Click("Title/OnlineButton"));
+            w->Kit().SetValue(w->Kit().Find("SelectPlayer/Slider"), 2);
+            ASSERT_TRUE(w->Kit().Click("SelectPlayer/PlayButton"));
+        }
+        ASSERT_TRUE(RunBoth([this] { return mA.Shown("MatchMaker") && mB.Shown("MatchMaker"); }, 10));
+    }
     // Both on the board, then each window's person plays its own seat for a while.
     void PlayTheMatch(const char* shotPrefix) {
         ASSERT_TRUE(RunBoth([this] { return mA.Shown("BoardPage") && mB.Shown("BoardPage"); }, 60)) << "the match never started";
@@ -321,12 +331,7 @@ protected:
 
 // Two windows of the game on one desktop play each other through the server.
 TEST_F(TwoWindows, MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
-    for (Window* w : {&mA, &mB}) {
-        ASSERT_TRUE(w->Kit().Click("Title/OnlineButton"));
-        w->Kit().SetValue(w->Kit().Find("SelectPlayer/Slider"), 2);
-        ASSERT_TRUE(w->Kit().Click("SelectPlayer/PlayButton"));
-    }
-    ASSERT_TRUE(RunBoth([this] { return mA.Shown("MatchMaker") && mB.Shown("MatchMaker"); }, 10));
+    PressPlayForTwo();
     PlayTheMatch("two_windows_random");
 
     // A fresh pair of windows for the private room.
@@ -351,6 +356,45 @@ TEST_F(TwoWindows, MeetInARandomRoomOfTwoAndInAPrivateRoomByItsCode) {
     mB.Kit().SetText(mB.Kit().Find("JoinPrivateRoom/CodeField"), std::to_string(code));
     ASSERT_TRUE(mB.Kit().Click("JoinPrivateRoom/JoinButton"));
     PlayTheMatch("two_windows_private");
+}
+
+// The same two windows, each on its own node of a cluster sharing a room directory in Redis:
+// whichever node holds the room, the other window is redirected there and the two play.
+class TwoWindowsOnTwoNodes : public TwoWindows {
+protected:
+    void SetUp() override {
+        mRedis = std::make_unique<tempredis::TempRedis>();
+        if (!mRedis->Ok()) {
+            if (tempredis::RedisServerBinary().empty()) GTEST_SKIP() << "no redis-server to share a directory in: " << mRedis->Error();
+            FAIL() << mRedis->Error();
+        }
+        for (LocalServer* node : {&mNode1, &mNode2}) {
+            const QString port = QString::number(tempredis::FreePort());
+            const QString id = node == &mNode1 ? QStringLiteral("one") : QStringLiteral("two");
+            ASSERT_TRUE(node->Start({"--port", port, "--directory", QString::fromStdString(mRedis->Address()), "--node-id", id,
+                                     "--advertise", "ws://127.0.0.1:" + port}))
+                << "node " << id.toStdString() << ": " << node->Error();
+        }
+        ASSERT_NE(mNode1.Port(), mNode2.Port());
+        mA.Start(mNode1.Address(), 31);
+        mB.Start(mNode2.Address(), 32);
+    }
+    void TearDown() override {
+        mA.Stop();
+        mB.Stop();
+        mNode1.Stop();
+        mNode2.Stop();
+    }
+
+    std::unique_ptr<tempredis::TempRedis> mRedis;
+    LocalServer mNode1, mNode2;
+};
+
+TEST_F(TwoWindowsOnTwoNodes, MeetInARandomRoomOfTwoAndPlay) {
+    EXPECT_EQ(mA.shell->ServerAddress().toStdString(), mNode1.Address().toStdString());
+    EXPECT_EQ(mB.shell->ServerAddress().toStdString(), mNode2.Address().toStdString());
+    PressPlayForTwo();
+    PlayTheMatch("two_windows_cluster");
 }
 
 } // namespace
