@@ -271,7 +271,7 @@ void RoomClient::OnMasterClientSwitched(const platform::RoomMember& newMaster) {
 }
 
 void RoomClient::OnPlayerLeft(const platform::RoomMember& member) {
-    Log("OnPhotonPlayerDisconnect : " + member.mNickname, Debugger::Room);
+    Log("OnMemberLeft : " + member.mNickname, Debugger::Room);
     if (!mRooms || mSwitchingOffline) return;
     const int count = static_cast<int>(mRooms->GetMembers().size());
     if (mGame.IsPreGame()) {
