@@ -8,8 +8,9 @@ namespace LoginMode {
 inline constexpr std::string_view kGuest = "Guest";
 inline constexpr std::string_view kSocial = "Social";
 
-// "Facebook" is the value builds before this one stored for the social login, in the profile and
-// in the backend's user data; it is read as the social login (and the profile is rewritten).
+// The value builds before this one stored for the social login, in the profile and in the
+// backend's user data: read as the social login (and the profile is rewritten). The only place
+// that names it.
 inline constexpr std::string_view kEarlierSocial = "Facebook";
 
 inline bool IsSocial(std::string_view mode) { return mode == kSocial || mode == kEarlierSocial; }

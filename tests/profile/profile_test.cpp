@@ -2,6 +2,7 @@
 // keys, the backend chain against a backend in memory, and the social path with a scripted
 // social network.
 #include "MatchFixture.h"
+#include "services/LoginMode.h"
 
 #include "online/AccountClient.h"
 #include "platform/sim/FakeHttp.h"
@@ -335,7 +336,7 @@ TEST_F(Profile, TheSocialNetworkOverHttpIsUsedWhenItsSettingsAreGiven) {
 
 TEST_F(Profile, AStoredSocialProfileReadsItsPictureAgainAtStartUp) {
     mPrefs.SetString("ProfileSetup", "True");
-    mPrefs.SetString("LocalPlayer_Mode", "Facebook"); // the value builds before this one stored: read as the social login
+    mPrefs.SetString("LocalPlayer_Mode", std::string(LoginMode::kEarlierSocial)); // read as the social login
     mPrefs.SetString("LocalPlayer_Name", "Maria");
     for (const bool works : {true, false}) {
         SCOPED_TRACE(works);

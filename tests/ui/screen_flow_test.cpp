@@ -1,5 +1,6 @@
 // Moving between pages, the back key, and the profile on the title page.
 #include "MatchFixture.h"
+#include "services/LoginMode.h"
 
 #include "ui/ScreenFlow.h"
 
@@ -97,7 +98,7 @@ TEST_F(Flow, TheTitleShowsTheStoredProfileOrAGuest) {
         {"Guest", "99", "Robin", "Robin", "guests/default"},
         {"Guest", "x", "", "Guest", "guests/default"},
         {"Social", "123", "Kim", "Kim", "guests/default"},
-        {"Facebook", "123", "Kim", "Kim", "guests/default"}, // an earlier build's stored value for the social login
+        {LoginMode::kEarlierSocial.data(), "123", "Kim", "Kim", "guests/default"}, // an earlier build's value
     };
     for (const auto& c : cases) {
         mApp.reset();
