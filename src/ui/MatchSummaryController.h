@@ -35,6 +35,7 @@ public:
     void OnMatchEnded();
     void OpenSummary();
     void CloseSummary();
+    bool IsOpen() const { return mPage.IsActive(); }
     LifetimeStats Stats() const;
     // This device's seat's place in the match that ended (1 the winner), if it had one.
     std::optional<int> Place() const;

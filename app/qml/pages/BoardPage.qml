@@ -164,6 +164,7 @@ Page {
         y: page.frameY + 1524 * page.boardScale
         width: 72 * page.boardScale; height: 72 * page.boardScale
         icon: boardView.zoom > 1.01 ? "ui/minus" : "ui/plus"
+        accessibleName: boardView.zoom > 1.01 ? "Whole board" : "Zoom in"
         iconSize: 40 * page.boardScale
         tint: Theme.nightSoft
         text: ""
@@ -245,6 +246,7 @@ Page {
             x: 30; y: page.headerY + 26; width: 110; height: 110
             icon: "ui/menu"
             tint: Theme.nightSoft
+            accessibleName: "Pause"
         }
         component OptionButton: GameButton {
             width: 196; height: 150
@@ -777,9 +779,10 @@ Page {
                     color: Theme.accentDeep
                     wrapMode: Text.NoWrap
                 }
-                GameField { objectName: "BidInput"; x: 670; y: 696; width: 270; height: 100; fontSize: 44 }
+                GameField { objectName: "BidInput"; accessibleName: "Your bid"; x: 670; y: 696; width: 270; height: 100; fontSize: 44 }
                 RoundButton {
                     objectName: "DecreaseButton"
+                    accessibleName: "Lower bid"
                     x: 60; y: 822; width: 110; height: 110
                     icon: "ui/minus"; iconSize: 56
                     tint: Theme.sky
@@ -787,12 +790,14 @@ Page {
                 }
                 GameSlider {
                     objectName: "BidSlider"
+                    accessibleName: "Bid amount"
                     x: 190; y: 827; width: 620; height: 100
                     from: 1; to: 1; value: 1
                     wholeNumbers: true
                 }
                 RoundButton {
                     objectName: "IncreaseButton"
+                    accessibleName: "Higher bid"
                     x: 830; y: 822; width: 110; height: 110
                     icon: "ui/plus"; iconSize: 56
                     tint: Theme.sky
@@ -811,6 +816,7 @@ Page {
             }
             GameButton {
                 objectName: "ShowBoardButton"
+                accessibleName: auction.groupAlpha > 0.5 ? "See the board" : "Back to the auction"
                 x: 880; y: 26; width: 96; height: 96
                 picture: "ui/show_board"
                 tint: "white"
@@ -868,7 +874,7 @@ Page {
                     spacing: 8
                 }
             }
-            GameField { objectName: "Input"; x: 20; y: 790; width: 560; height: 96; numeric: false; fontSize: 32 }
+            GameField { objectName: "Input"; accessibleName: "Chat message"; x: 20; y: 790; width: 560; height: 96; numeric: false; fontSize: 32 }
             GameButton { objectName: "SendButton"; x: 600; y: 790; width: 180; height: 96; text: "SEND"; fontSize: 34 }
             // Why a message was not sent (too long, too many at once).
             GameLabel { objectName: "Notice"; x: 20; y: 894; width: 760; height: 56; color: Theme.berry; font.pixelSize: 28; visible: false }
@@ -907,6 +913,48 @@ Page {
             x: page.frameX; y: page.frameY; width: 1080; height: 1920
             scale: page.boardScale; transformOrigin: Item.TopLeft
             Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
+            // Under the deed: who owns the square, what stands on it and its mortgage.
+            Item {
+                objectName: "Info"
+                x: 190; y: 1118; width: 700; height: 240
+                visible: false
+                Accessible.role: Accessible.StaticText
+                Accessible.name: ownerLine.text + ". " + buildingsLine.text + ". " + mortgageLine.text
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 30
+                    color: Qt.rgba(0.07, 0.16, 0.24, 0.92)
+                    border.color: Theme.gold
+                    border.width: 3
+                }
+                GameLabel {
+                    id: ownerLine
+                    objectName: "OwnerLabel"
+                    x: 24; y: 14; width: 652; height: 70
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: Qt.rgba(0, 0, 0, 0.5)
+                    font.pixelSize: 38 * Theme.textScale
+                    font.bold: true
+                    wrapMode: Text.NoWrap
+                }
+                GameLabel {
+                    id: buildingsLine
+                    objectName: "BuildingsLabel"
+                    x: 24; y: 86; width: 652; height: 64
+                    color: "white"
+                    font.pixelSize: 34 * Theme.textScale
+                    wrapMode: Text.NoWrap
+                }
+                GameLabel {
+                    id: mortgageLine
+                    objectName: "MortgageLabel"
+                    x: 24; y: 152; width: 652; height: 70
+                    color: Theme.gold
+                    font.pixelSize: 34 * Theme.textScale
+                    wrapMode: Text.NoWrap
+                }
+            }
             GameButton {
                 id: previewClose
                 objectName: "CloseButton"
@@ -927,13 +975,13 @@ Page {
         Panel { anchors.fill: parent }
         GameLabel { x: 40; y: 20; width: 720; height: 60; text: "Test controls"; font.bold: true }
         GameLabel { objectName: "RollLabel"; x: 40; y: 90; width: 200; height: 60 }
-        GameSlider { objectName: "RollSlider"; x: 240; y: 90; width: 520; height: 60; from: 2; to: 12; value: 2; wholeNumbers: true }
+        GameSlider { objectName: "RollSlider"; accessibleName: "Fixed roll"; x: 240; y: 90; width: 520; height: 60; from: 2; to: 12; value: 2; wholeNumbers: true }
         GameLabel { objectName: "IdLabel"; x: 40; y: 170; width: 200; height: 60 }
-        GameSlider { objectName: "IdSlider"; x: 240; y: 170; width: 520; height: 60; from: 0; to: 15; value: 0; wholeNumbers: true }
+        GameSlider { objectName: "IdSlider"; accessibleName: "Card number"; x: 240; y: 170; width: 520; height: 60; from: 0; to: 15; value: 0; wholeNumbers: true }
         GameLabel { x: 40; y: 260; width: 300; height: 70; text: "Fixed rolls"; horizontalAlignment: Text.AlignLeft }
-        ToggleButton { objectName: "CheatToggle"; x: 600; y: 257; checked: false }
+        ToggleButton { objectName: "CheatToggle"; accessibleName: "Fixed rolls"; x: 600; y: 257; checked: false }
         GameLabel { x: 40; y: 350; width: 300; height: 70; text: "Doubles"; horizontalAlignment: Text.AlignLeft }
-        ToggleButton { objectName: "DoublesToggle"; x: 600; y: 347; checked: false }
+        ToggleButton { objectName: "DoublesToggle"; accessibleName: "Doubles"; x: 600; y: 347; checked: false }
         GameButton { objectName: "FortuneButton"; x: 40; y: 480; width: 340; height: 110; text: "FORTUNE"; tint: Theme.accent; fontSize: 36 }
         GameButton { objectName: "TreasuryButton"; x: 420; y: 480; width: 340; height: 110; text: "TREASURY"; tint: Theme.sky; fontSize: 36 }
     }

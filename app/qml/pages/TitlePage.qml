@@ -75,18 +75,21 @@ Page {
         objectName: "SettingsButton"
         x: 250; y: 1510
         icon: "ui/gear"
+        accessibleName: "Settings"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "HelpButton"
         x: 475; y: 1510
         icon: "ui/help"
+        accessibleName: "How to play"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "QuitButton"
         x: 700; y: 1510
         icon: "ui/power"
+        accessibleName: "Quit"
         tint: Theme.berry
     }
 
