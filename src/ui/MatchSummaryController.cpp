@@ -144,9 +144,13 @@ void MatchSummaryController::OpenSummary() {
         r.Child<platform::ui::Label>("LineLabel").SetText(record.Line(row));
     }
     mPage.SetActive(true);
+    mOpen = true;
 }
 
-void MatchSummaryController::CloseSummary() { mPage.SetActive(false); }
+void MatchSummaryController::CloseSummary() {
+    mOpen = false;
+    mPage.SetActive(false);
+}
 
 void MatchSummaryController::ShowStats() const {
     platform::ui::Label(Object::Find(mCtx.mKit, "Profile/StatsLabel")).SetText(Stats().Shown());

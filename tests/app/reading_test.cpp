@@ -232,4 +232,44 @@ TEST_F(ReadingApp, ColourMarksLetterTheGroupsAndMarkOwnersAndPiecesWithTheirSymb
     }
 }
 
+// Pieces chosen at a pass-and-play set-up, with the colour marks and the largest text on a tablet.
+TEST_F(ReadingApp, PiecesChosenAtTheSetUpShowOnTheBoardAndTheTabs) {
+    mSize = QSize(1536, 2048);
+    StartApp({1, 2});
+    ASSERT_TRUE(kit().Click("Title/SettingsButton"));
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("Settings/TextSize/Largest"));
+    ASSERT_TRUE(kit().Click("Settings/ColourMarksToggle"));
+    Run(0.1);
+    EXPECT_TRUE(kit().IsOn(kit().Find("Settings/ColourMarksToggle")));
+    EXPECT_TRUE(kit().IsOn(kit().Find("Settings/TextSize/Largest")));
+    EXPECT_FALSE(kit().IsOn(kit().Find("Settings/TextSize/Standard")));
+    QTest::qWait(250); // the switch's knob slides over
+    Snapshot("reading_settings_1536x2048");
+    game->GetScene().Flow().OnBack();
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("Title/PassAndPlayButton"));
+    Run(0.2);
+    kit().SetValue(kit().Find("SelectPlayer/Slider"), 4.0f);
+    ASSERT_TRUE(kit().Click("SelectPlayer/SetupButton"));
+    Run(0.3);
+    ASSERT_TRUE(kit().Click("MatchSetup/Names/Piece1"));
+    ASSERT_TRUE(kit().Click("MatchSetup/Names/Piece1"));
+    ASSERT_TRUE(kit().Click("MatchSetup/Names/Piece4"));
+    Run(0.2);
+    Snapshot("reading_setup_pieces_1536x2048");
+    ASSERT_TRUE(kit().Click("MatchSetup/DoneButton"));
+    Run(0.2);
+    ASSERT_TRUE(kit().Click("SelectPlayer/PlayButton"));
+    Run(7);
+    auto& g = game->GetScene().Game();
+    EXPECT_EQ(g.mSeatPiece[0], 2);
+    EXPECT_EQ(g.mSeatPiece[2], 1);
+    EXPECT_TRUE(SameColour(kit().GetColor(kit().Find("BoardPage/SeatTabs/Seat0/PiecePart1")), GameManager::kPieceColors[2]));
+    game->GetScene().GetBoard().GetTile(3)->RestoreOwner(Game::Owner::Player1);
+    Run(0.2);
+    Snapshot("reading_pieces_largest_marks_1536x2048");
+    ExpectSceneComplete();
+}
+
 } // namespace

@@ -76,14 +76,14 @@ Item {
         // With the colour marks: the group's letter (the game sets it) in a white disc at the
         // band's end, so groups are told apart without their colours.
         Item {
-            x: 2; y: 2; width: 23; height: 23
+            x: 1; y: 1; width: 25; height: 25
             visible: Theme.marks
             Rectangle { anchors.fill: parent; radius: width / 2; color: "white"; border.color: Theme.line; border.width: 1.5 }
             GameLabel {
                 objectName: "Mark"
                 anchors.fill: parent
                 color: Theme.ink
-                font.pixelSize: 17
+                font.pixelSize: 20
                 font.bold: true
                 wrapMode: Text.NoWrap
             }
@@ -142,7 +142,7 @@ Item {
         tint: Theme.accent
         // With the colour marks: the owner's piece symbol (the game sets it) on the owner's colour.
         Item {
-            x: parent.width - 27; y: -13; width: 26; height: 26
+            x: parent.width - 33; y: -19; width: 32; height: 32
             visible: Theme.marks
             Rectangle { anchors.fill: parent; radius: width / 2; color: Qt.rgba(ownerMarker.tint.r, ownerMarker.tint.g, ownerMarker.tint.b, 1); border.color: "white"; border.width: 2 }
             GameLabel {
@@ -152,7 +152,7 @@ Item {
                 style: Text.Outline
                 styleColor: Qt.rgba(0, 0, 0, 0.5)
                 font.family: "DejaVu Sans"
-                font.pixelSize: 17
+                font.pixelSize: 22
                 wrapMode: Text.NoWrap
             }
         }
