@@ -28,7 +28,10 @@ Item {
                 points = Math.max(points, s.length);
             }
             if (lo > hi) { lo = 0; hi = 1; }
-            const pad = Math.max((hi - lo) * 0.08, 10);
+            // A quarter of the money at least, so a small change does not look like a fall.
+            const least = Math.max(Math.abs(hi), Math.abs(lo), 100) * 0.25
+            if (hi - lo < least) { const mid = (hi + lo) / 2; lo = mid - least / 2; hi = mid + least / 2; }
+            const pad = (hi - lo) * 0.08;
             lo -= pad; hi += pad;
             if (lo > 0 && lo < (hi - lo) * 0.25) lo = 0; // close to zero: keep the baseline
             ctx.strokeStyle = "#9aa5ad"; ctx.lineWidth = 2;

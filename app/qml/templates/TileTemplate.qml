@@ -142,7 +142,7 @@ Item {
         tint: Theme.accent
         // With the colour marks: the owner's piece symbol (the game sets it) on the owner's colour.
         Item {
-            x: parent.width - 33; y: -19; width: 32; height: 32
+            x: parent.width - 29; y: -15; width: 28; height: 28
             visible: Theme.marks
             Rectangle { anchors.fill: parent; radius: width / 2; color: Qt.rgba(ownerMarker.tint.r, ownerMarker.tint.g, ownerMarker.tint.b, 1); border.color: "white"; border.width: 2 }
             GameLabel {
@@ -152,7 +152,7 @@ Item {
                 style: Text.Outline
                 styleColor: Qt.rgba(0, 0, 0, 0.5)
                 font.family: "DejaVu Sans"
-                font.pixelSize: 22
+                font.pixelSize: 20
                 wrapMode: Text.NoWrap
             }
         }
