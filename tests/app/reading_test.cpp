@@ -109,7 +109,16 @@ TEST_F(ReadingApp, EveryControlOfEveryPageHasANameAndARole) {
     Collect(kit().Root(), items);
     int controls = 0;
     std::vector<std::string> unnamed;
+    int pages = 0;
     for (QQuickItem* item : items) {
+        // Pages, notices and windows: a screen reader says which one it is in.
+        if (item->metaObject()->indexOfProperty("accessiblePage") >= 0) {
+            ++pages;
+            QObject* a = AccessibleOf(item);
+            if (!a || a->property("role").toInt() == 0 || a->property("name").toString().trimmed().isEmpty()) {
+                unnamed.push_back(PathOf(item) + " (a page without a name)");
+            }
+        }
         if (!IsControl(item)) continue;
         ++controls;
         QObject* a = AccessibleOf(item);
@@ -118,6 +127,7 @@ TEST_F(ReadingApp, EveryControlOfEveryPageHasANameAndARole) {
         if (role == 0 || name.empty()) unnamed.push_back(PathOf(item) + (role == 0 ? " (no role)" : " (no name)"));
     }
     EXPECT_GT(controls, 200); // the squares, the tabs, the options and every page's buttons
+    EXPECT_GT(pages, 30);
     std::string list;
     for (const std::string& u : unnamed) list += "\n  " + u;
     EXPECT_TRUE(unnamed.empty()) << unnamed.size() << " controls a screen reader cannot name:" << list;
@@ -127,7 +137,9 @@ TEST_F(ReadingApp, EveryControlOfEveryPageHasANameAndARole) {
         QObject* a = AccessibleOf(kit().Item(kit().Find(path)));
         return a ? a->property("name").toString().toStdString() : std::string();
     };
-    EXPECT_EQ(nameOf("Title/PassAndPlayButton").empty(), false);
+    EXPECT_EQ(nameOf("Title"), "Tollaro");
+    EXPECT_EQ(nameOf("Title/PassAndPlayButton"), "PASS AND PLAY");
+    EXPECT_EQ(nameOf("Title/SettingsButton"), "Settings");
     EXPECT_NE(nameOf("BoardPage/SeatTabs/Seat1/Button").find("Player2"), std::string::npos) << nameOf("BoardPage/SeatTabs/Seat1/Button");
     EXPECT_NE(nameOf("BoardPage/SeatTabs/Seat1/Button").find("$1000"), std::string::npos) << nameOf("BoardPage/SeatTabs/Seat1/Button");
     auto& board = game->GetScene().GetBoard();

@@ -9,6 +9,9 @@ Item {
     id: root
     property bool decision: false
     property alias title: heading.text
+    readonly property bool accessiblePage: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: heading.text
     x: 30; y: 492; width: 1020; height: 1398
     visible: false
 

@@ -9,6 +9,7 @@ import "../components"
 Page {
     id: page
     background: "backgrounds/board"
+    accessibleName: "The board"
     x: 0; y: 0
     width: parent ? parent.width : 1080
     height: parent ? parent.height : 1920

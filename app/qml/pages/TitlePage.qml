@@ -3,6 +3,8 @@ import "../components"
 
 Page {
     background: "backgrounds/title"
+    accessibleName: "Tollaro"
+    Accessible.description: "Buy streets. Build homes. Outlast everyone."
 
     GameImage {
         objectName: "ProfilePicture"
