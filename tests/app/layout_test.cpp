@@ -158,7 +158,7 @@ TEST_P(LayoutOnScreen, NothingIsCutOffOverlappingOrCovered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutOnScreen,
-                         ::testing::Values(QSize(720, 1560), QSize(1080, 1920), QSize(1536, 2048), QSize(2048, 1536), QSize(900, 900)),
+                         ::testing::Values(QSize(720, 1560), QSize(1080, 1920), QSize(1080, 1800), QSize(1536, 2048), QSize(2048, 1536), QSize(1280, 720), QSize(900, 900)),
                          [](const auto& info) { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
 
 class SquareTexts : public LayoutTest, public ::testing::WithParamInterface<QSize> {};

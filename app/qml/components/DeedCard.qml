@@ -48,12 +48,13 @@ Item {
         x: 7; y: 7; width: card.width - 14; height: 30
         flat: true
         tint: Theme.sky
-        // With the colour marks: the group's letter, as on the square.
+        // With the colour marks: the group's letter, as on the square, on the card's corner
+        // clear of the title.
         Item {
-            x: 2; y: 3; width: 16; height: 16
+            x: -14; y: -14; width: 18; height: 18
             visible: Theme.marks
             Rectangle { anchors.fill: parent; radius: width / 2; color: "white"; border.color: Theme.line; border.width: 1 }
-            GameLabel { objectName: "Mark"; anchors.fill: parent; color: Theme.ink; font.pixelSize: 11; font.bold: true; wrapMode: Text.NoWrap }
+            GameLabel { objectName: "Mark"; anchors.fill: parent; color: Theme.ink; font.pixelSize: 12; font.bold: true; wrapMode: Text.NoWrap }
         }
     }
     // A deck card's text sits in its top half (the game centres it 47.5 above the card's middle);

@@ -18,9 +18,9 @@ Page {
 
     // --- layout: the board frame (design scale and origin), the bands around it ---
     readonly property bool sideBySide: width / height > 0.8
-    // A portrait tablet (the canvas wider than a phone's): the seat tabs in one row under the
+    // A portrait tablet (3:4 or squarer): the seat tabs in one row under the
     // header, the board as wide as the canvas allows, the options and the log in one row under it.
-    readonly property bool tablet: !sideBySide && width > 1100
+    readonly property bool tablet: !sideBySide && width / height >= 0.7
     // Tall phones: the height beyond 1920 goes in five gaps (above the header, around the seat
     // tabs, under the board, around the options), the largest at the top and the bottom, where
     // notches, rounded corners and gesture bars are.
