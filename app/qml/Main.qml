@@ -25,6 +25,19 @@ Rectangle {
         scale: Math.min(stage.width / width, stage.playHeight / height)
         clip: true
 
+        // How large the board's texts are (value: standard, large, largest) and whether colours are
+        // marked too (checked): the game sets both from the settings, every page reads Theme.
+        Item {
+            objectName: "Reading"
+            visible: false
+            property real from: 0
+            property real to: 2
+            property real value: 0
+            property bool checked: false
+            onValueChanged: Theme.textSize = Math.round(value)
+            onCheckedChanged: Theme.marks = checked
+        }
+
         // The title, and the profile page the game fills at start-up, are made then; the other pages the
         // first time the game needs them.
         TitlePage { objectName: "Title"; visible: true }

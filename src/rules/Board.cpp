@@ -329,6 +329,7 @@ bool Board::LoadTiles() {
             tile.mNameLabel.SetActive(false);
             tile.mPicture.SetActive(false);
             tile.mColorBand.SetColor(mGroupColors[static_cast<std::size_t>(p.mGroup)]);
+            tile.mGroupMark.SetText(GroupLetter(p.mGroup));
             if (static_cast<int>(p.mGroup) < 8) ++mTileGroupCounts[static_cast<std::size_t>(p.mGroup)];
             break;
         }
@@ -383,6 +384,7 @@ void Board::SpawnPieces(int count) {
         Object root = mTiles[0]->mTileContents.Instantiate(kPieceTemplate, "Player" + std::to_string(seat + 1));
         auto piece = std::make_unique<Piece>(&mGame, root, seat);
         piece->pieceColor.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(seat)]);
+        platform::ui::Label(root.FindChild("Symbol")).SetText(mGame.PieceSymbol(seat));
         piece->SetSkin("pieces/shape", "pieces/shade");
         piece->PieceOwner = static_cast<Game::Owner>(seat);
         piece->SetTileID(0);
@@ -444,6 +446,12 @@ platform::Routine Board::AnimatePlayerOptions() {
     platform::ui::TweenScale(Loop(), this, mRollGroup, {1.3f, 1.3f, 1}, 0.1);
     co_await platform::WaitSeconds{0.3};
     platform::ui::TweenScale(Loop(), this, mRollGroup, {1, 1, 1}, 0.2);
+}
+
+const char* Board::GroupLetter(Game::Group group) {
+    static constexpr const char* kLetters[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+    const int g = static_cast<int>(group);
+    return g >= 0 && g < 8 ? kLetters[g] : "";
 }
 
 int Board::GetGroupCounts(int group) const {

@@ -87,6 +87,8 @@ public:
     static constexpr double kSquareTapHintSeconds = 6;
 
     int GetGroupCounts(int group) const;
+    // A colour group's letter, A to H in board order, for those who do not tell the colours apart.
+    static const char* GroupLetter(Game::Group group);
     std::string GetCityName(int tileID) const;
     std::string GetTileName(int tileID) const;
     bool IsAPropertyTile(int tileID) const;

@@ -48,6 +48,11 @@ CardManager::CardManager(SceneContext& ctx, GameManager& game)
     mClosePreviewButton = Object::Find(kit, "BoardPage/Preview/CloseButton");
     mClosePreviewButton.SetActive(false);
     platform::ui::Button(mClosePreviewButton).OnClick([this] { ClosePreview(); });
+    mPreviewInfo = Object::Find(kit, "BoardPage/Preview/Info");
+    mPreviewOwner = Object::Find(kit, "BoardPage/Preview/Info/OwnerLabel");
+    mPreviewBuildings = Object::Find(kit, "BoardPage/Preview/Info/BuildingsLabel");
+    mPreviewMortgage = Object::Find(kit, "BoardPage/Preview/Info/MortgageLabel");
+    mPreviewInfo.SetActive(false);
     Options& o = mGame.mOptions;
     o.mPayFineButton.OnClick([this] {
         if (mGame.mOptions.mPayFineButton.IsInteractable()) PayTreasuryFine();
@@ -126,6 +131,10 @@ void CardManager::InitPropertyCards() {
         board.LinkCardToTile(i, card);
         // Linked deeds only: a square the board lacks leaves its deed unpriced.
         if (tile && card) card->mProperty = &mGame.GetProperty(i);
+        // The deed's band carries its group's letter as the square's does.
+        if (tile && card && tile->mGroup != Game::Group::None) {
+            platform::ui::Label(card->tileObject.FindChild("ColorBand/Mark")).SetText(Board::GroupLetter(tile->mGroup));
+        }
     }
 }
 
@@ -215,6 +224,24 @@ void CardManager::PreviewCard(int ID, Color /*tileColor*/, Game::Owner /*owner*/
     if (card->GetFace() == Card::Face::WealthLevy) card->ShowWealthLevyPreview();
     if (isPreviewMode) mClosePreviewButton.SetActive(true);
     card->mPreviewBackdrop.SetActive(isPreviewMode);
+    if (isPreviewMode && !taxCard) ShowPreviewInfo(ID, *card);
+}
+
+void CardManager::ShowPreviewInfo(int ID, const Card& card) const {
+    const Tile* tile = mGame.mBoard ? mGame.mBoard->GetTile(ID) : nullptr;
+    if (!tile || !card.mProperty) return;
+    const int seat = static_cast<int>(static_cast<Game::Owner>(tile->mTileOwner));
+    const bool owned = seat >= 0 && seat < mGame.mPlayerCount;
+    mPreviewOwner.SetText(owned ? "Owned by " + mGame.GetPlayer(seat).mName : "For sale: " + Game::MoneyText(card.mProperty->mBuyout));
+    if (owned) mPreviewOwner.SetColor(mGame.GetPlayer(seat).mColor);
+    else mPreviewOwner.SetColor(platform::ui::Color::White());
+    std::string buildings = "No buildings";
+    if (tile->mHasHotel) buildings = "A hotel";
+    else if (tile->mHouses > 0) buildings = std::to_string(tile->mHouses) + (tile->mHouses == 1 ? " house" : " houses");
+    mPreviewBuildings.SetText(buildings);
+    mPreviewMortgage.SetText(card.IsCardInMortgage() ? "Mortgaged: redeem for " + Game::MoneyText(card.mProperty->mRedeemValue)
+                                                     : "Not mortgaged");
+    mPreviewInfo.SetActive(true);
 }
 
 void CardManager::ClosePreview() {
@@ -229,6 +256,7 @@ void CardManager::HidePreviewCard() {
         while (holder.ChildCount() > 0) holder.ChildAt(0).SetParent(hidden, false);
     }
     mClosePreviewButton.SetActive(false);
+    mPreviewInfo.SetActive(false);
 }
 
 void CardManager::HideTileOptions() {

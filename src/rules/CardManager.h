@@ -130,6 +130,10 @@ private:
     platform::ui::Object mCardStore;           // where card objects are made, out of sight
     platform::ui::Object mPreview;
     platform::ui::Object mClosePreviewButton;
+    // Beside a tapped square's deed: who owns it, what stands on it, whether it is mortgaged.
+    platform::ui::Object mPreviewInfo;
+    platform::ui::Label mPreviewOwner, mPreviewBuildings, mPreviewMortgage;
+    void ShowPreviewInfo(int ID, const Card& card) const;
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -61,8 +61,7 @@ GameManager::GameManager(SceneContext& ctx) : Behaviour(ctx.mLoop), mCtx(ctx), m
     mLog = std::make_unique<MatchLog>(*this);
     mSaver = std::make_unique<MatchSaver>(*this);
     using platform::ui::Color;
-    mPlayerColor = {Color{0.90f, 0.22f, 0.24f, 1}, Color{0.20f, 0.47f, 0.92f, 1}, Color{0.18f, 0.70f, 0.36f, 1},
-                    Color{0.98f, 0.74f, 0.12f, 1}, Color{0.60f, 0.32f, 0.85f, 1}, Color{0.10f, 0.74f, 0.78f, 1}};
+    mPlayerColor = kPieceColors;
     mRandom = ctx.mMakeRandom ? ctx.mMakeRandom(RandomPurpose::Dice) : std::make_unique<platform::MtRandom>(platform::MtRandom::ClockSeed());
     mLogParent = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Log/Scroll/Content");
     mBidTimerLabel = platform::ui::Object::Find(ctx.mKit, "BoardPage/Windows/Auction/BidTimerLabel");
@@ -259,6 +258,18 @@ void GameManager::Submit(const GameAction& action) {
 
 // ---- set-up ---------------------------------------------------------------------------------
 
+const std::array<platform::ui::Color, Game::kSeats> GameManager::kPieceColors = {
+    platform::ui::Color{0.90f, 0.22f, 0.24f, 1}, platform::ui::Color{0.20f, 0.47f, 0.92f, 1},
+    platform::ui::Color{0.18f, 0.70f, 0.36f, 1}, platform::ui::Color{0.98f, 0.74f, 0.12f, 1},
+    platform::ui::Color{0.60f, 0.32f, 0.85f, 1}, platform::ui::Color{0.10f, 0.74f, 0.78f, 1}};
+// Star, circle, triangle, square, heart, diamond: shapes that differ at a glance.
+const std::array<const char*, Game::kSeats> GameManager::kPieceSymbols = {"\u2605", "\u25CF", "\u25B2", "\u25A0", "\u2665", "\u25C6"};
+
+const char* GameManager::PieceSymbol(int seat) const {
+    if (seat < 0 || seat >= Game::kSeats) return "";
+    return kPieceSymbols[static_cast<std::size_t>(mSeatPiece[static_cast<std::size_t>(seat)])];
+}
+
 void GameManager::SetUpSeats(int count, bool singleplayer) {
     if (!mIsContinuingGame) {
         mRules = IsOnlineMultiplayer() ? mRoomRules : mSetUpRules;
@@ -267,6 +278,22 @@ void GameManager::SetUpSeats(int count, bool singleplayer) {
                                                          ComputerLevel::Normal, ComputerLevel::Normal, ComputerLevel::Normal}
                                                 : mSetUpLevels;
     }
+    // Pass and play: the pieces chosen first (the set-up keeps them apart), then each other seat
+    // its own piece, or the first one left.
+    std::array<bool, Game::kSeats> taken{};
+    for (std::size_t i = 0; i < mSeatPiece.size(); ++i) {
+        const int chosen = IsLocalMultiplayer() && static_cast<int>(i) < count ? mSetUpPieces[i] : -1;
+        mSeatPiece[i] = chosen >= 0 && chosen < Game::kSeats && !taken[static_cast<std::size_t>(chosen)] ? chosen : -1;
+        if (mSeatPiece[i] >= 0) taken[static_cast<std::size_t>(mSeatPiece[i])] = true;
+    }
+    for (std::size_t i = 0; i < mSeatPiece.size(); ++i) {
+        if (mSeatPiece[i] >= 0) continue;
+        int piece = taken[i] ? 0 : static_cast<int>(i);
+        while (taken[static_cast<std::size_t>(piece)]) ++piece;
+        mSeatPiece[i] = piece;
+        taken[static_cast<std::size_t>(piece)] = true;
+    }
+    for (std::size_t i = 0; i < mSeatPiece.size(); ++i) mPlayerColor[i] = kPieceColors[static_cast<std::size_t>(mSeatPiece[i])];
     for (int i = 0; i < count; ++i) {
         Player& p = mPlayers[static_cast<std::size_t>(i)];
         if (singleplayer && i == 0 && !mFirstSeatComputer) {

@@ -338,6 +338,13 @@ public:
     std::vector<int> SeatMoney() const;
     // The names the people of a pass-and-play match chose (empty: "Player N").
     std::array<std::string, Game::kSeats> mSetUpNames;
+    // The pieces: each a colour and a symbol (shown with the colour marks). A seat plays the
+    // piece of its number unless a pass-and-play set-up chose another (-1: no choice).
+    static const std::array<platform::ui::Color, Game::kSeats> kPieceColors;
+    static const std::array<const char*, Game::kSeats> kPieceSymbols;
+    std::array<int, Game::kSeats> mSetUpPieces{-1, -1, -1, -1, -1, -1};
+    std::array<int, Game::kSeats> mSeatPiece{0, 1, 2, 3, 4, 5};
+    const char* PieceSymbol(int seat) const;
     // At a turn's start: true when the match's length has run out and it ended with the richest.
     bool EndWhenLengthRunsOut();
     // A levy or fine, when the pot rule holds, goes to the pot; a visit to the rest corner takes it.

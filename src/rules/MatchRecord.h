@@ -3,7 +3,9 @@
 // (one point a turn, thinned to at most kMaxPoints by dropping every other point when full), the
 // deeds it bought, the rent it paid and received, and the trades it made. Kept on the side: it
 // decides nothing, so it is not part of the match state.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quarn::Vexil::Tollaro {
@@ -33,6 +35,12 @@ public:
     std::string ChartText() const;
     // One line of the summary for a seat: deeds, rent, trades.
     std::string Line(int seat) const;
+
+    // As a saved match keeps it, so a continued match's summary carries on from its start:
+    // "stride,skipped;deeds,paid,received,trades,money...;..." a seat after ";".
+    std::string Text() const;
+    // Nothing for a damaged text or one of another seat count; the record then starts afresh.
+    static std::optional<MatchRecord> Read(std::string_view text, int seats);
 
 private:
     Seat* At(int seat) { return seat >= 0 && seat < static_cast<int>(mSeats.size()) ? &mSeats[static_cast<std::size_t>(seat)] : nullptr; }

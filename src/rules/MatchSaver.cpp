@@ -67,6 +67,7 @@ void MatchSaver::OnSave() {
         prefs.SetString("PawnData", PawnDataText(seats));
         prefs.SetString("HouseRules", HouseRulesText(mGame.mRules));
         prefs.SetInt("RoundsPlayed", mGame.RoundsPlayed());
+        prefs.SetString("MatchRecord", mGame.mRecord.Text());
         prefs.SetString("ComputerLevels", LevelsText({mGame.mComputerLevels.begin(), mGame.mComputerLevels.begin() + mGame.mPlayerCount}));
     }
     if (prefs.Save()) {
@@ -152,6 +153,12 @@ void MatchSaver::OnContinue() {
         if (!mGame.GetPlayer(i).mIsBankrupt) continue;
         mGame.mKOOrder.push_back(i);
         if (mGame.mUIManager) mGame.mUIManager->OnBankrupt(i, "Bankrupt");
+    }
+    // The summary carries on from the match's start; a save without its record starts one here.
+    if (auto record = MatchRecord::Read(save.mRecord, mGame.mPlayerCount)) {
+        mGame.mRecord = std::move(*record);
+    } else {
+        mGame.mRecord.Reset(mGame.SeatMoney());
     }
     mGame.mBoard->RefreshBoard(0);
     const SavedTurn& turn = save.mTurn;

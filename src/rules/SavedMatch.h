@@ -53,6 +53,8 @@ struct SavedMatch {
     HouseRules mRules;
     int mRoundsPlayed = 0;
     std::vector<ComputerLevel> mLevels;
+    // The record of play so far ("MatchRecord"), for the summary; empty in a save from before.
+    std::string mRecord;
 };
 
 // The computer levels as stored ("normal,hard,easy"), and read back: nothing for a bad entry.

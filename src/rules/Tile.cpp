@@ -29,6 +29,8 @@ Tile::Tile(GameManager* game, platform::ui::Object root, int id)
       mNameLabel(root.FindChild("NameLabel")),
       mPriceLabel(root.FindChild("PriceLabel")),
       mOwnerMarker(root.FindChild("OwnerMarker")),
+      mOwnerSymbol(root.FindChild("OwnerMarker/Symbol")),
+      mGroupMark(root.FindChild("ColorBand/Mark")),
       mHouseRow(root.FindChild("Houses")),
       mHotel(root.FindChild("Hotel")),
       mHouseEffect(root.FindChild("HouseEffect")),
@@ -96,7 +98,10 @@ bool Tile::IsMortgaged() const { return mCard && mCard->IsCardInMortgage(); }
 void Tile::ShowOwnerMarker(Game::Owner owner) const {
     const int seat = static_cast<int>(owner);
     mOwnerMarker.SetActive(true);
-    if (mGame && seat >= 0 && seat < Game::kSeats) mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+    if (mGame && seat >= 0 && seat < Game::kSeats) {
+        mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+        mOwnerSymbol.SetText(mGame->PieceSymbol(seat));
+    }
     if (mGame) mGame->Context().mAudio.PlayBoughtSite();
 }
 
@@ -185,7 +190,10 @@ void Tile::RestoreOwner(Game::Owner owner) {
     const int seat = static_cast<int>(owner);
     if (seat < 0 || seat >= Game::kSeats) return;
     mOwnerMarker.SetActive(true);
-    if (mGame) mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+    if (mGame) {
+        mOwnerMarker.SetColor(mGame->mPlayerColor[static_cast<std::size_t>(seat)]);
+        mOwnerSymbol.SetText(mGame->PieceSymbol(seat));
+    }
     DimTileText();
 }
 

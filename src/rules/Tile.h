@@ -66,6 +66,9 @@ public:
     platform::ui::Image mBackground, mBorder, mColorBand, mColorBandBorder, mDim, mButtonPicture, mPicture;
     platform::ui::Label mCityNameLabel, mNameLabel, mPriceLabel;
     platform::ui::Image mOwnerMarker;
+    // With the colour marks: the owner's piece symbol at the owner marker, and the colour
+    // group's letter in the band.
+    platform::ui::Label mOwnerSymbol, mGroupMark;
     platform::ui::Transform mHouseRow;
     platform::ui::Image mHouses_[4];
     platform::ui::Image mHotel;

@@ -89,6 +89,17 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mFlow->mQuitApplication = [&app] { app.Quit(); };
     mUIManager->mOnEndPageShown = [this] { mFlow->OnGameEnded(); };
     mFlow->mBoardBack = [this] { return mBoard->BackButtonHandler(); };
+    mFlow->mOverlayBack = [this] {
+        if (mMatchSetup->IsOpen()) {
+            mMatchSetup->Close();
+            return true;
+        }
+        if (mSummary->IsOpen()) {
+            mSummary->CloseSummary();
+            return true;
+        }
+        return false;
+    };
     mMatchmaker = std::make_unique<Matchmaker>(mCtx, *mGame);
     mWaiting = std::make_unique<WaitingController>(mCtx.mKit);
     mJoinRoom = std::make_unique<JoinRoomController>(mCtx, *mGame);

@@ -22,6 +22,25 @@ void PlaySettings::SetPassScreen(bool on) {
     mPrefs.Save();
 }
 
+PlaySettings::TextSize PlaySettings::GetTextSize() const {
+    const std::string s = mPrefs.GetString(kTextSizeKey, "");
+    if (s == Name(TextSize::Large)) return TextSize::Large;
+    if (s == Name(TextSize::Largest)) return TextSize::Largest;
+    return TextSize::Standard;
+}
+
+void PlaySettings::SetTextSize(TextSize size) {
+    mPrefs.SetString(kTextSizeKey, Name(size));
+    mPrefs.Save();
+}
+
+bool PlaySettings::IsColourMarksOn() const { return mPrefs.GetString(kColourMarksKey, "") == "True"; }
+
+void PlaySettings::SetColourMarks(bool on) {
+    mPrefs.SetString(kColourMarksKey, on ? "True" : "False");
+    mPrefs.Save();
+}
+
 double PlaySettings::TimeScale(Speed speed) {
     switch (speed) {
     case Speed::Fast: return 3.0;
@@ -39,4 +58,13 @@ const char* PlaySettings::Name(Speed speed) {
     case Speed::Normal: break;
     }
     return "Normal";
+}
+
+const char* PlaySettings::Name(TextSize size) {
+    switch (size) {
+    case TextSize::Large: return "Large";
+    case TextSize::Largest: return "Largest";
+    case TextSize::Standard: break;
+    }
+    return "Standard";
 }

@@ -22,6 +22,10 @@ MatchSetupController::MatchSetupController(SceneContext& ctx, GameManager& game)
         mNameFields[i] = Object::Find(kit, "MatchSetup/Names/Name" + std::to_string(i + 1));
         mNameFields[i].OnTextChanged([this, i](const std::string& typed) { mGame.mSetUpNames[i] = CleanName(typed); });
     }
+    for (std::size_t i = 0; i < mPieceButtons.size(); ++i) {
+        mPieceButtons[i] = Object::Find(kit, "MatchSetup/Names/Piece" + std::to_string(i + 1));
+        mPieceButtons[i].OnClick([this, i] { NextPiece(static_cast<int>(i)); });
+    }
     mMoney = Object::Find(kit, "MatchSetup/MoneyButton");
     mMoney.OnClick([this] { CycleMoney(); });
     mLength = Object::Find(kit, "MatchSetup/LengthButton");
@@ -67,16 +71,36 @@ std::string MatchSetupController::CleanName(const std::string& typed) {
 }
 
 void MatchSetupController::Open() {
+    mOpen = true;
     mPage.SetActive(true);
     Refresh();
 }
 
-void MatchSetupController::Close() { mPage.SetActive(false); }
+void MatchSetupController::Close() {
+    mOpen = false;
+    mPage.SetActive(false);
+}
 
 void MatchSetupController::CycleLevel(int seat) {
     mCtx.mAudio.PlayButtonTap();
     auto& level = mGame.mSetUpLevels[static_cast<std::size_t>(seat)];
     level = level == ComputerLevel::Easy ? ComputerLevel::Normal : level == ComputerLevel::Normal ? ComputerLevel::Hard : ComputerLevel::Easy;
+    Refresh();
+}
+
+void MatchSetupController::NextPiece(int seat) {
+    mCtx.mAudio.PlayButtonTap();
+    auto& pieces = mGame.mSetUpPieces;
+    // Every seat holds a piece once one is chosen: its own until then.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i] < 0) pieces[i] = static_cast<int>(i);
+    }
+    auto& mine = pieces[static_cast<std::size_t>(seat)];
+    const int next = (mine + 1) % Game::kSeats;
+    for (int& other : pieces) {
+        if (other == next) other = mine;
+    }
+    mine = next;
     Refresh();
 }
 
@@ -104,6 +128,12 @@ void MatchSetupController::Refresh() {
         std::string name(LevelName(mGame.mSetUpLevels[i + 1]));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         platform::ui::Label(mLevelButtons[i].FindChild("Label")).SetText(name);
+    }
+    for (std::size_t i = 0; i < mPieceButtons.size(); ++i) {
+        const int chosen = mGame.mSetUpPieces[i];
+        const auto piece = static_cast<std::size_t>(chosen >= 0 ? chosen : static_cast<int>(i));
+        mPieceButtons[i].SetColor(GameManager::kPieceColors[piece]);
+        platform::ui::Label(mPieceButtons[i].FindChild("Label")).SetText(GameManager::kPieceSymbols[piece]);
     }
     const HouseRules& r = mGame.mSetUpRules;
     platform::ui::Label(mMoney.FindChild("Label")).SetText("$" + std::to_string(r.mStartingMoney));

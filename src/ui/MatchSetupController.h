@@ -1,7 +1,7 @@
 #pragma once
 // The match set-up page, opened from the seat-count page: each computer seat's level (against
-// the computer), the people's names (pass and play), the house rules and watching on after going
-// bankrupt. Every tap goes at once into what the next new match is set up with; nothing is
+// the computer), the people's names and pieces (pass and play), the house rules and watching on
+// after going bankrupt. Every tap goes at once into what the next new match is set up with; nothing is
 // touched until a person changes it, so an untouched set-up is the standard match.
 #include "platform/ui/Elements.h"
 #include "rules/HouseRules.h"
@@ -21,7 +21,7 @@ public:
     // Shown over the seat-count page; its parts follow the mode (computer levels or names).
     void Open();
     void Close();
-    bool IsOpen() const { return mPage.IsActive(); }
+    bool IsOpen() const { return mOpen; }
 
     // The steps each cycling button goes through.
     static constexpr std::array<int, 5> kMoney{1000, 1500, 2000, 3000, 500};
@@ -39,14 +39,18 @@ private:
     void CycleLevel(int seat);
     void CycleMoney();
     void CycleLength();
+    // The seat's next piece; the seat that had it takes this seat's, so no two share one.
+    void NextPiece(int seat);
 
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     platform::ui::Object mPage, mLevels, mNames, mWatch;
     std::array<platform::ui::Button, 5> mLevelButtons;
     std::array<platform::ui::InputField, 6> mNameFields;
+    std::array<platform::ui::Button, 6> mPieceButtons;
     platform::ui::Button mMoney, mLength;
     platform::ui::Toggle mAuctions, mEven, mPot, mWatchToggle;
     platform::ui::Label mSummary;
     std::size_t mMoneyStep = 0, mLengthStep = 0;
+    bool mOpen = false;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 using platform::ui::Object;
 using namespace Quarn::Vexil::Tollaro;
@@ -22,6 +23,14 @@ const Field kFields[] = {{"matches", &LifetimeStats::mMatches},       {"single",
                          {"singleWins", &LifetimeStats::mSingleWins}, {"passAndPlay", &LifetimeStats::mPassAndPlay},
                          {"online", &LifetimeStats::mOnline},         {"onlineWins", &LifetimeStats::mOnlineWins},
                          {"bestPlace", &LifetimeStats::mBestPlace},   {"bestWorth", &LifetimeStats::mBestWorth}};
+
+// "#rrggbb", as the chart reads a seat's colour.
+std::string ColourText(platform::ui::Color c) {
+    const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    char out[8];
+    std::snprintf(out, sizeof out, "#%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+    return out;
+}
 
 std::string Ordinal(int n) {
     const char* suffix = n == 1 ? "st" : n == 2 ? "nd" : n == 3 ? "rd" : "th";
@@ -120,18 +129,28 @@ void MatchSummaryController::OnMatchEnded() {
 void MatchSummaryController::OpenSummary() {
     const MatchRecord& record = mGame.mRecord;
     platform::ui::Label(mPage.FindChild("Chart")).SetText(record.ChartText());
+    std::string colours;
+    for (int seat = 0; seat < mGame.mPlayerCount; ++seat) {
+        colours += (seat ? "," : "") + ColourText(mGame.GetPlayer(seat).mColor);
+    }
+    platform::ui::Label(mPage.FindChild("Chart/Colors")).SetText(colours);
     for (int row = 0; row < 6; ++row) {
         Object r = mPage.FindChild("Row" + std::to_string(row));
         const bool used = row < mGame.mPlayerCount && row < static_cast<int>(record.Seats().size());
         r.SetActive(used);
         if (!used) continue;
         r.Child<platform::ui::Label>("NameLabel").SetText(mGame.GetPlayer(row).mName);
+        r.Child<platform::ui::Image>("Dot").SetColor(mGame.GetPlayer(row).mColor);
         r.Child<platform::ui::Label>("LineLabel").SetText(record.Line(row));
     }
     mPage.SetActive(true);
+    mOpen = true;
 }
 
-void MatchSummaryController::CloseSummary() { mPage.SetActive(false); }
+void MatchSummaryController::CloseSummary() {
+    mOpen = false;
+    mPage.SetActive(false);
+}
 
 void MatchSummaryController::ShowStats() const {
     platform::ui::Label(Object::Find(mCtx.mKit, "Profile/StatsLabel")).SetText(Stats().Shown());

@@ -35,6 +35,7 @@ public:
     void OnMatchEnded();
     void OpenSummary();
     void CloseSummary();
+    bool IsOpen() const { return mOpen; }
     LifetimeStats Stats() const;
     // This device's seat's place in the match that ended (1 the winner), if it had one.
     std::optional<int> Place() const;
@@ -48,5 +49,6 @@ private:
     SceneContext& mCtx;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     platform::ui::Object mPage;
+    bool mOpen = false;
     int mCountedTurns = -1; // the match already counted, by its turns started
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The choices of how matches are presented: the game speed of single-player matches (normal,
-// fast, instant), on the settings page and on the pause page, and the pass-and-play hand-over
-// screen on the settings page. Each tap is stored at once.
+// fast, instant), on the settings page and on the pause page, and on the settings page the
+// pass-and-play hand-over screen, the text size and the colour marks. Each tap is stored at once.
+// The scene's "Reading" element carries the text size (its value) and the marks (on) to every
+// page, so the presentation follows the choice at once.
 #include "platform/ui/Elements.h"
 #include "services/PlaySettings.h"
 #include "services/SceneContext.h"
@@ -15,6 +17,8 @@ public:
 
     void ChooseSpeed(PlaySettings::Speed speed);
     void TogglePassScreen();
+    void ChooseTextSize(PlaySettings::TextSize size);
+    void ToggleColourMarks();
     // Shows the stored choices.
     void Refresh() const;
     // The pause page offers the speed only where it applies (single player, not shown as online).
@@ -26,6 +30,10 @@ public:
     // Normal, fast, instant: on the settings page, then on the pause page.
     std::array<platform::ui::Toggle, 6> mSpeedButtons;
     platform::ui::Toggle mPassScreenToggle;
+    // Standard, large, largest.
+    std::array<platform::ui::Toggle, 3> mTextSizeButtons;
+    platform::ui::Toggle mColourMarksToggle;
+    platform::ui::Slider mReading;
     platform::ui::Object mPauseSpeed;
 
 private:

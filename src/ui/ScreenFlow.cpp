@@ -521,6 +521,7 @@ void ScreenFlow::BackButtonHandler() {
         return;
     }
     mCtx.mDebugger.Log("Back Button Called", Debugger::UI);
+    if ((mCurrent == ScreenID::VersusPlayer || mCurrent == ScreenID::PostGame) && mOverlayBack && mOverlayBack()) return;
     switch (mCurrent) {
     case ScreenID::Title:
         SetScreen(ScreenID::Exit);

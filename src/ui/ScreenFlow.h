@@ -154,6 +154,9 @@ public:
     std::function<void()> mQuitApplication;
     // The board's own back handling (open windows, in-match modes); true when it took the key.
     std::function<bool()> mBoardBack;
+    // A page shown over the seat-count or the end page (the match set-up, the summary) closes
+    // first; true when one did.
+    std::function<bool()> mOverlayBack;
     // The new-game-or-continue page's continue button.
     void OnContinue();
 

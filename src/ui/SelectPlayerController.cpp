@@ -80,6 +80,7 @@ void SelectPlayerController::OnContinue() {
             error = "\"ComputerLevels\" names a level there is not";
         }
         read.mMatch->mRoundsPlayed = std::clamp(prefs.GetInt("RoundsPlayed"), 0, Quarn::Vexil::Tollaro::HouseRules::kMaxRounds);
+        read.mMatch->mRecord = prefs.GetString("MatchRecord");
     }
     if (read.mMatch && error.empty()) {
         // The squares the save speaks of must be the squares of the board in use.

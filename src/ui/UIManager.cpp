@@ -102,6 +102,7 @@ void UIManager::SetPlayerName(int id, const std::string& name, const std::string
     Object(tab.mTab.Parent()).SetActive(true);
     tab.mNameTab.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
     tab.mPiecePart1.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
+    platform::ui::Label(Object(tab.mTab.Parent()).FindChild("PieceSymbol")).SetText(mGame.PieceSymbol(id));
     tab.mPicture.SetPicture(picture);
     tab.mComputerMark.SetActive(IsShownAsComputer(id));
 }

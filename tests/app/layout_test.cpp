@@ -15,6 +15,7 @@
 #include <QPointingDevice>
 #include <QTest>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ TEST_P(LayoutOnScreen, NothingIsCutOffOverlappingOrCovered) {
     // The whole board and the dice are in view, the board no smaller than on a 16:9 phone of the
     // same width.
     const QRectF board = OnScreen(ItemAt("BoardPage/Board"));
+    std::printf("[ figures ] %s: the board %.0f x %.0f px\n", size.c_str(), board.width(), board.height());
     EXPECT_GE(board.width(), std::min(mSize.width(), mSize.height() * 9 / 16) * 1000.0 / 1080 - 1);
     EXPECT_TRUE(Inside(OnScreen(ItemAt("BoardPage/RollGroup/RollButton")), board));
     Snapshot(("app_layout_" + size).c_str());
@@ -158,7 +160,7 @@ TEST_P(LayoutOnScreen, NothingIsCutOffOverlappingOrCovered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutOnScreen,
-                         ::testing::Values(QSize(720, 1560), QSize(1080, 1920), QSize(1536, 2048), QSize(900, 900)),
+                         ::testing::Values(QSize(720, 1560), QSize(1080, 1920), QSize(1080, 1800), QSize(1536, 2048), QSize(2048, 1536), QSize(1280, 720), QSize(900, 900)),
                          [](const auto& info) { return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height()); });
 
 class SquareTexts : public LayoutTest, public ::testing::WithParamInterface<QSize> {};

@@ -1,10 +1,12 @@
 // The saved-match reader on any three texts (the input's lines: seat count, squares, seats). A save
 // it accepts is checked against the shipped board without a crash, and writing it again gives
-// texts that read back to the same match.
+// texts that read back to the same match. The whole input is also read as a saved record of
+// play: one it accepts writes back as the same text.
 #include "FuzzCheck.h"
 
 #include "platform/Resources.h"
 #include "rules/BoardDefinition.h"
+#include "rules/MatchRecord.h"
 #include "rules/SavedMatch.h"
 
 #include <array>
@@ -34,6 +36,13 @@ const BoardDefinition& ShippedBoard() {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
+    for (int seats = 2; seats <= 6; ++seats) {
+        if (const auto record = MatchRecord::Read(rest, seats)) {
+            FUZZ_CHECK(record->Seats().size() == static_cast<std::size_t>(seats), "one record per seat");
+            const auto again = MatchRecord::Read(record->Text(), seats);
+            FUZZ_CHECK(again.has_value() && again->Text() == record->Text(), "a record reads back as written");
+        }
+    }
     std::array<std::string_view, 3> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const std::size_t eol = i + 1 < texts.size() ? rest.find('\n') : std::string_view::npos;

@@ -4,6 +4,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/HouseRules.h"
+#include "rules/MatchRecord.h"
 #include "ui/ScreenFlow.h"
 
 #include <algorithm>
@@ -311,6 +312,49 @@ TEST_F(Continue, HouseRulesAndLevelsComeBackWithTheSave) {
         if (!row.continues) continue;
         EXPECT_EQ(Game().mRules, row.expect) << row.what;
         EXPECT_EQ(Game().mComputerLevels[1], row.level1) << row.what;
+    }
+}
+
+// The summary of a continued match carries on from the match's start: its money series and sums
+// come back with the save; a save without a record, or with a damaged one, still continues and
+// starts the record at the save.
+TEST_F(Continue, TheRecordOfPlayCarriesOnThroughASave) {
+    const struct {
+        const char* what;
+        std::function<void(TestPrefs&)> edit;
+        bool carried;
+    } rows[] = {
+        {"as saved", [](TestPrefs&) {}, true},
+        {"from before the record", [](TestPrefs& p) { p.SetString("MatchRecord", ""); }, false},
+        {"damaged", [](TestPrefs& p) { p.SetString("MatchRecord", "1,0;x,1"); }, false},
+    };
+    for (const auto& row : rows) {
+        mPrefs.SetInt("GameSaved", 0);
+        StartApp();
+        StartSingleplayer(2);
+        for (int turn = 0; turn < 5; ++turn) Game().mRecord.Sample({1000 + turn, 900 - turn});
+        Game().mRecord.OnTrade(0, 1);
+        const MatchRecord before = Game().mRecord;
+        Game().OnSave();
+        row.edit(mPrefs);
+        LeaveAndContinue();
+        ASSERT_TRUE(Game().IsInGame()) << row.what;
+        if (row.carried) {
+            ASSERT_GE(Game().mRecord.Seats().size(), 2u) << row.what;
+            EXPECT_EQ(Game().mRecord.Seats()[1].mTrades, 1) << row.what;
+            EXPECT_EQ(Game().mRecord.ChartText().rfind(before.ChartText().substr(0, before.ChartText().find(';')), 0), 0u) << row.what;
+        } else {
+            EXPECT_EQ(Game().mRecord.Seats()[1].mTrades, 0) << row.what;
+            EXPECT_LE(Game().mRecord.Seats()[0].mMoney.size(), 2u) << row.what;
+        }
+    }
+    // What it writes it reads back; a text of another seat count or out of its bounds is nothing.
+    const MatchRecord r = Game().mRecord;
+    ASSERT_TRUE(MatchRecord::Read(r.Text(), 2));
+    EXPECT_EQ(MatchRecord::Read(r.Text(), 2)->Text(), r.Text());
+    EXPECT_FALSE(MatchRecord::Read(r.Text(), 3));
+    for (const char* bad : {"", "0,0;0,0,0,0,5;0,0,0,0,5", "1,0;0,0,0,0;0,0,0,0,5", "1,0;0,0,0,0,5;0,0,0,0,5,6", "1,0;-1,0,0,0,5;0,0,0,0,5"}) {
+        EXPECT_FALSE(MatchRecord::Read(bad, 2)) << bad;
     }
 }
 

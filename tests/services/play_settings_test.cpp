@@ -1,4 +1,5 @@
-// The stored choices of how matches are presented: the game speed and the pass screen.
+// The stored choices of how matches are presented: the game speed, the pass screen, the text size
+// and the colour marks.
 #include "platform/Prefs.h"
 #include "services/PlaySettings.h"
 
@@ -36,6 +37,36 @@ TEST(PlaySettings, StoredTextsReadBackAndAnythingElseIsTheDefault) {
     EXPECT_EQ(prefs.GetString(PlaySettings::kPassScreenKey), "False");
     EXPECT_LT(PlaySettings::TimeScale(Speed::Normal), PlaySettings::TimeScale(Speed::Fast));
     EXPECT_LT(PlaySettings::TimeScale(Speed::Fast), PlaySettings::TimeScale(Speed::Instant));
+}
+
+// The reading settings look as the game always did until chosen: standard text, no marks.
+TEST(PlaySettings, TextSizeAndColourMarksAreStandardAndOffUntilChosen) {
+    using Size = PlaySettings::TextSize;
+    struct Case {
+        const char* mSizeText; // nullptr: never stored
+        Size mSize;
+        const char* mMarksText;
+        bool mMarksOn;
+    } cases[] = {
+        {nullptr, Size::Standard, nullptr, false}, {"Large", Size::Large, "True", true}, {"Largest", Size::Largest, "False", false},
+        {"largest", Size::Standard, "", false},    {"2", Size::Standard, "true", false},
+    };
+    for (const Case& c : cases) {
+        platform::MemoryPrefs prefs;
+        if (c.mSizeText) prefs.SetString(PlaySettings::kTextSizeKey, c.mSizeText);
+        if (c.mMarksText) prefs.SetString(PlaySettings::kColourMarksKey, c.mMarksText);
+        const PlaySettings settings(prefs);
+        EXPECT_EQ(settings.GetTextSize(), c.mSize) << (c.mSizeText ? c.mSizeText : "(absent)");
+        EXPECT_EQ(settings.IsColourMarksOn(), c.mMarksOn) << (c.mMarksText ? c.mMarksText : "(absent)");
+    }
+    platform::MemoryPrefs prefs;
+    PlaySettings settings(prefs);
+    for (Size s : {Size::Largest, Size::Large, Size::Standard}) {
+        settings.SetTextSize(s);
+        EXPECT_EQ(PlaySettings(prefs).GetTextSize(), s);
+    }
+    settings.SetColourMarks(true);
+    EXPECT_TRUE(PlaySettings(prefs).IsColourMarksOn());
 }
 
 } // namespace

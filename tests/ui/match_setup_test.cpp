@@ -5,7 +5,14 @@
 #include "rules/DebtRules.h"
 #include "rules/GameManager.h"
 #include "rules/Player.h"
+#include "rules/Board.h"
+#include "rules/Piece.h"
+#include "rules/Tile.h"
+#include "scene/Scene.h"
 #include "ui/MatchSetupController.h"
+#include "ui/ScreenFlow.h"
+
+#include <array>
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -75,6 +82,46 @@ TEST_F(MatchSetupTest, PassAndPlayTakesTheNamesTypedAndAnUntouchedSetUpIsTheStan
     EXPECT_EQ(Game().mRules, HouseRules{});
     for (auto level : Game().mComputerLevels) EXPECT_EQ(level, ComputerLevel::Normal);
     EXPECT_FALSE(Game().mWatchToEnd);
+}
+
+// A tap gives the seat the next piece and the seat that had it takes the tapped seat's: the
+// pieces stay apart, and each seat's colour and symbol follow its piece onto the board and tabs.
+TEST_F(MatchSetupTest, PassAndPlaySeatsChooseTheirPiecesAndNoTwoShareOne) {
+    StartApp();
+    Tap("Title/PassAndPlayButton");
+    Tap("SelectPlayer/SetupButton");
+    Tap("MatchSetup/Names/Piece1"); // seat 1 takes piece 1, seat 2 piece 0
+    Tap("MatchSetup/Names/Piece1"); // seat 1 takes piece 2, seat 3 piece 1
+    EXPECT_EQ(mKit.Text(mKit.Find("MatchSetup/Names/Piece1/Label")), GameManager::kPieceSymbols[2]);
+    EXPECT_EQ(mKit.Text(mKit.Find("MatchSetup/Names/Piece3/Label")), GameManager::kPieceSymbols[1]);
+    // The back key closes the set-up page and leaves the seat-count page showing.
+    mApp->GetScene().Flow().BackButtonHandler();
+    EXPECT_FALSE(mKit.IsActive(mKit.Find("MatchSetup")));
+    EXPECT_TRUE(mKit.IsActive(mKit.Find("SelectPlayer")));
+    Play(3);
+    const std::array<int, 3> want{2, 0, 1};
+    for (int seat = 0; seat < 3; ++seat) {
+        const auto piece = static_cast<std::size_t>(want[static_cast<std::size_t>(seat)]);
+        EXPECT_EQ(Game().mSeatPiece[static_cast<std::size_t>(seat)], want[static_cast<std::size_t>(seat)]) << seat;
+        EXPECT_EQ(Seat(seat).mColor, GameManager::kPieceColors[piece]) << seat;
+        EXPECT_EQ(PieceOf(seat).pieceColor.GetColor(), GameManager::kPieceColors[piece]) << seat;
+        const std::string tab = "BoardPage/SeatTabs/Seat" + std::to_string(seat);
+        EXPECT_EQ(mKit.GetColor(mKit.Find(tab + "/PiecePart1")), GameManager::kPieceColors[piece]) << seat;
+        EXPECT_EQ(mKit.Text(mKit.Find(tab + "/PieceSymbol")), GameManager::kPieceSymbols[piece]) << seat;
+    }
+    Own(0, 1);
+    GetBoard().GetTile(1)->RestoreOwner(Game::Owner::Player1);
+    EXPECT_EQ(mKit.Text(GetBoard().GetTile(1)->mOwnerSymbol.Id()), GameManager::kPieceSymbols[2]);
+}
+
+TEST_F(MatchSetupTest, AgainstTheComputerEverySeatKeepsItsOwnPiece) {
+    StartApp();
+    Tap("Title/SinglePlayerButton");
+    Play(4);
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(Game().mSeatPiece[static_cast<std::size_t>(seat)], seat);
+        EXPECT_EQ(Seat(seat).mColor, GameManager::kPieceColors[static_cast<std::size_t>(seat)]);
+    }
 }
 
 TEST_F(MatchSetupTest, CleanNameKeepsPrintableTextOfTwelveAtMost) {

@@ -2,6 +2,8 @@
 // filled from it, and the lifetime statistics written at a match's end and read back.
 #include "MatchFixture.h"
 
+#include "ui/ScreenFlow.h"
+
 #include "rules/DebtRules.h"
 #include "rules/GameManager.h"
 #include "rules/MatchRecord.h"
@@ -72,8 +74,14 @@ TEST_F(MatchSummaryTest, AWonMatchIsSummedUpAndCountedOnce) {
     EXPECT_EQ(mKit.Text(mKit.Find("MatchSummary/Row0/LineLabel")).rfind("1 deed,", 0), 0u);
     EXPECT_FALSE(mKit.IsActive(mKit.Find("MatchSummary/Row2")));
     EXPECT_NE(mKit.Text(mKit.Find("MatchSummary/Chart")).find(';'), std::string::npos);
+    EXPECT_EQ(mKit.Text(mKit.Find("MatchSummary/Chart/Colors")), "#e6383d,#3378eb");
     ASSERT_TRUE(mKit.Click("MatchSummary/CloseButton"));
     EXPECT_FALSE(mKit.IsActive(mKit.Find("MatchSummary")));
+    // The back key closes the summary and stays on the end page; a second one leaves the match.
+    ASSERT_TRUE(mKit.Click("WonPage/SummaryButton"));
+    mApp->GetScene().Flow().BackButtonHandler();
+    EXPECT_FALSE(mKit.IsActive(mKit.Find("MatchSummary")));
+    EXPECT_EQ(mApp->GetScene().Flow().CurrentScreen(), UI::ScreenID::PostGame);
     const LifetimeStats s = mApp->GetScene().Summary().Stats();
     EXPECT_EQ(s.mMatches, 1);
     EXPECT_EQ(s.mSingle, 1);

@@ -9,6 +9,10 @@ Item {
     property real messageY: 130
     property real messageWidth: width - 100
     property real messageHeight: 160
+    readonly property bool accessiblePage: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: heading.text
+    Accessible.description: message.text
     x: 140; y: 760
     width: 800
     height: 560

@@ -11,13 +11,13 @@ Item {
     GameImage { objectName: "Border"; x: 0; y: 0; width: 130; height: 130; flat: true; tint: Theme.line }
     GameImage { objectName: "Background"; x: 2.2; y: 2.2; width: 125.6; height: 125.6; flat: true; tint: "#fff4dc" }
     Item { objectName: "Rect"; x: 0; y: 0; width: 130; height: 130 }
-    GameImage { objectName: "ColorBand"; x: 2.2; y: 2.2; width: 125.6; height: 0; flat: true; visible: false }
+    GameImage { objectName: "ColorBand"; x: 2.2; y: 2.2; width: 125.6; height: 0; flat: true; visible: false; GameLabel { objectName: "Mark"; visible: false } }
     GameImage { objectName: "ColorBandBorder"; x: 2.2; y: 2.2; width: 125.6; height: 0; visible: false }
     GameImage { objectName: "Picture"; x: 17; y: 10; width: 96; height: 96 }
-    GameLabel { objectName: "CityNameLabel"; x: 5; y: 100; width: 120; height: 28; font.pixelSize: 14; font.bold: true }
-    GameLabel { objectName: "NameLabel"; x: 5; y: 100; width: 120; height: 28; font.pixelSize: 14; font.bold: true }
+    GameLabel { id: cornerCity; objectName: "CityNameLabel"; x: 5; y: 100; width: 120; height: 28; font.pixelSize: 14; font.bold: true }
+    GameLabel { id: cornerName; objectName: "NameLabel"; x: 5; y: 100; width: 120; height: 28; font.pixelSize: 14; font.bold: true }
     GameLabel { objectName: "PriceLabel"; x: 5; y: 100; width: 120; height: 28; font.pixelSize: 14; visible: false }
-    GameImage { objectName: "OwnerMarker"; x: 2; y: 120; width: 126; height: 8; flat: true; visible: false }
+    GameImage { objectName: "OwnerMarker"; x: 2; y: 120; width: 126; height: 8; flat: true; visible: false; GameLabel { objectName: "Symbol"; visible: false } }
     Row {
         objectName: "Houses"
         x: 30; y: 6; spacing: 2; visible: false
@@ -60,5 +60,6 @@ Item {
     SparkleClip { objectName: "PurchaseEffect0"; x: 45; y: 45 }
     SparkleClip { objectName: "PurchaseEffect1"; x: 20; y: 20 }
     SparkleClip { objectName: "PurchaseEffect2"; x: 70; y: 70 }
-    GameButton { objectName: "Button"; x: 0; y: 0; width: 130; height: 130; flat: false; text: ""; passesDoubleTaps: true }
+    GameButton { objectName: "Button"; x: 0; y: 0; width: 130; height: 130; flat: false; text: ""; passesDoubleTaps: true
+                 accessibleName: [cornerCity.text, cornerName.text].filter(t => t !== "").join(", ") || tile.objectName.replace("Corner", "Corner ") }
 }

@@ -16,6 +16,10 @@ Item {
     // A deed is also a button: in the trade windows a tap picks it.
     property bool interactable: true
     signal clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: (titleLabel.text !== "" ? titleLabel.text : card.heading !== "" ? card.heading : "Card")
+                     + (mortgagedMarker.visible ? ", mortgaged" : "")
+    Accessible.onPressAction: if (card.interactable && card.visible) card.clicked()
     width: 120
     height: 160
 
@@ -44,6 +48,14 @@ Item {
         x: 7; y: 7; width: card.width - 14; height: 30
         flat: true
         tint: Theme.sky
+        // With the colour marks: the group's letter, as on the square, on the card's corner
+        // clear of the title.
+        Item {
+            x: -14; y: -14; width: 18; height: 18
+            visible: Theme.marks
+            Rectangle { anchors.fill: parent; radius: width / 2; color: "white"; border.color: Theme.line; border.width: 1 }
+            GameLabel { objectName: "Mark"; anchors.fill: parent; color: Theme.ink; font.pixelSize: 12; font.bold: true; wrapMode: Text.NoWrap }
+        }
     }
     // A deck card's text sits in its top half (the game centres it 47.5 above the card's middle);
     // the deck's name and picture fill the lower half.
@@ -67,6 +79,7 @@ Item {
         picture: card.picture
     }
     GameLabel {
+        id: titleLabel
         objectName: "Title"
         x: 9; y: card.titleY
         width: card.width - 18; height: card.kind === "deck" ? 52 : 28
@@ -132,6 +145,7 @@ Item {
         }
     }
     GameImage {
+        id: mortgagedMarker
         objectName: "MortgagedMarker"
         x: card.width / 2 - 40; y: card.height / 2 - 40; width: 80; height: 80
         picture: "tiles/mortgaged"

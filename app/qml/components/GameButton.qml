@@ -1,9 +1,15 @@
 import QtQuick
 
 // A button element: also an image (picture, tint), with a "Label" child. Greyed and deaf while
-// not interactable. `clicked` goes to the core.
+// not interactable. `clicked` goes to the core. A screen reader reads its text, or for a button
+// without one (an icon, a square, a seat tab) `accessibleName`.
 Item {
     id: root
+    property string accessibleName: ""
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName !== "" ? accessibleName : label.text
+    Accessible.focusable: true
+    Accessible.onPressAction: if (root.interactable && root.visible) root.clicked()
     property alias text: label.text
     property alias label: label
     property string picture: ""

@@ -9,6 +9,10 @@ Item {
     property real fontSize: 40
     property bool numeric: true
     property string placeholder: ""
+    property string accessibleName: ""
+    Accessible.role: Accessible.EditableText
+    Accessible.name: accessibleName !== "" ? accessibleName : placeholder
+    Accessible.description: input.text
     width: 260
     height: 96
 
@@ -22,6 +26,8 @@ Item {
     }
     TextInput {
         id: input
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.Accessible.name
         anchors.fill: parent
         anchors.margins: 12
         enabled: root.interactable

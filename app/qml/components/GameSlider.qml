@@ -9,6 +9,11 @@ Item {
     property bool wholeNumbers: false
     property bool interactable: true
     property color tint: Theme.accent
+    property string accessibleName: ""
+    Accessible.role: Accessible.Slider
+    Accessible.name: accessibleName
+    Accessible.description: String(value)
+    Accessible.focusable: true
     width: 700
     height: 100
 

@@ -6,6 +6,10 @@ Item {
     property alias text: main.text
     property real fontSize: 76
     property color color: "white"
+    // Found by the page or window it titles, which a screen reader names after it.
+    readonly property bool isHeading: true
+    Accessible.role: Accessible.Heading
+    Accessible.name: text
     width: 1000
     height: 120
     GameLabel {

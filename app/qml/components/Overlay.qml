@@ -10,6 +10,17 @@ Item {
     y: parent ? Math.round((parent.height - height) / 2) : 0
     visible: false
     property real dim: 0.55
+    Accessible.role: Accessible.Dialog
+    // A screen reader names the page after its heading (or `accessibleName`).
+    property string accessibleName: ""
+    readonly property bool accessiblePage: true
+    Accessible.name: {
+        if (accessibleName !== "") return accessibleName
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].isHeading && children[i].text !== "") return children[i].text
+        }
+        return objectName
+    }
     Rectangle {
         x: -root.x; y: -root.y
         width: root.parent ? root.parent.width : root.width

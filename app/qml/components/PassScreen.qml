@@ -42,6 +42,7 @@ Item {
     }
     GameButton {
         objectName: "ContinueButton"
+        accessibleName: "Continue"
         x: -screen.x; y: -screen.y
         width: screen.parent ? screen.parent.width : screen.width
         height: screen.parent ? screen.parent.height : screen.height

@@ -7,6 +7,9 @@ Item {
     property bool interactable: true
     property color tint: Theme.accent
     signal clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: "Roll the dice"
+    Accessible.onPressAction: if (root.interactable && root.visible) root.clicked()
     width: 420
     height: 300
 

@@ -29,6 +29,7 @@ Item {
         tint: Theme.sky
     }
     GameLabel {
+        id: nameLabel
         objectName: "NameLabel"
         x: 138; y: 14; width: 140; height: 48
         text: "Guest"
@@ -49,6 +50,18 @@ Item {
         objectName: "PiecePart2"
         x: 284; y: 14; width: 34; height: 44
         picture: "pieces/shade"
+    }
+    // With the colour marks: the seat's piece symbol on its piece.
+    GameLabel {
+        objectName: "PieceSymbol"
+        x: 286; y: 30; width: 30; height: 26
+        visible: Theme.marks
+        color: "white"
+        style: Text.Outline
+        styleColor: Qt.rgba(0, 0, 0, 0.6)
+        font.family: "DejaVu Sans"
+        font.pixelSize: 18
+        wrapMode: Text.NoWrap
     }
     GameImage {
         objectName: "NameTag"
@@ -95,6 +108,7 @@ Item {
         }
     }
     GameLabel {
+        id: moneyLabel
         objectName: "MoneyLabel"
         x: 132; y: 66; width: 196; height: 60
         text: "$0"
@@ -104,11 +118,13 @@ Item {
         wrapMode: Text.NoWrap
     }
     Item {
+        id: gameOver
         objectName: "GameOver"
         anchors.fill: parent
         visible: false
         Rectangle { anchors.fill: parent; radius: 24; color: Qt.rgba(0.07, 0.1, 0.14, 0.9) }
         GameLabel {
+            id: reasonLabel
             objectName: "ReasonLabel"
             anchors.fill: parent
             anchors.margins: 16
@@ -133,5 +149,6 @@ Item {
         anchors.fill: parent
         flat: false
         text: ""
+        accessibleName: nameLabel.text + ", " + moneyLabel.text + (gameOver.visible ? ", " + reasonLabel.text : "")
     }
 }

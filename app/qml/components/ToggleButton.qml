@@ -6,7 +6,15 @@ Item {
     property bool checked: true
     property bool interactable: true
     property color tint: Theme.leaf
+    property string accessibleName: ""
     signal clicked()
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: accessibleName
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Accessible.focusable: true
+    Accessible.onPressAction: if (root.interactable && root.visible) { root.checked = !root.checked; root.clicked() }
+    Accessible.onToggleAction: if (root.interactable && root.visible) { root.checked = !root.checked; root.clicked() }
     width: 150
     height: 76
 

@@ -9,6 +9,9 @@ Item {
     id: root
     property bool decision: false
     property alias title: heading.text
+    readonly property bool accessiblePage: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: heading.text
     x: 30; y: 492; width: 1020; height: 1398
     visible: false
 
@@ -107,6 +110,7 @@ Item {
     // The partner arrows: choose whom to trade with.
     RoundButton {
         objectName: "LeftArrow"
+        accessibleName: "Previous partner"
         x: 40; y: 610; width: 76; height: 76
         icon: "ui/back"; iconSize: 44
         tint: Theme.sky
@@ -115,6 +119,7 @@ Item {
     }
     RoundButton {
         objectName: "RightArrow"
+        accessibleName: "Next partner"
         x: 700; y: 610; width: 76; height: 76
         icon: "ui/back"; iconSize: 44
         tint: Theme.sky
@@ -149,20 +154,22 @@ Item {
             visible: false
         }
         // The row of the chosen mode; the other waits underneath, hidden.
-        RoundButton { objectName: "SendMinusButton"; x: 44; y: 1198; width: 80; height: 80; icon: "ui/minus"; iconSize: 48; tint: Theme.sky; text: ""; visible: sendMode.visible }
-        GameSlider { objectName: "SendSlider"; x: 136; y: 1196; width: 420; height: 84; from: 0; to: 0; value: 0; wholeNumbers: true; tint: Theme.berry; visible: sendMode.visible }
-        RoundButton { objectName: "SendPlusButton"; x: 568; y: 1198; width: 80; height: 80; icon: "ui/plus"; iconSize: 48; tint: Theme.sky; text: ""; visible: sendMode.visible }
+        RoundButton { objectName: "SendMinusButton"; accessibleName: "Less money to give"; x: 44; y: 1198; width: 80; height: 80; icon: "ui/minus"; iconSize: 48; tint: Theme.sky; text: ""; visible: sendMode.visible }
+        GameSlider { objectName: "SendSlider"; accessibleName: "Money to give"; x: 136; y: 1196; width: 420; height: 84; from: 0; to: 0; value: 0; wholeNumbers: true; tint: Theme.berry; visible: sendMode.visible }
+        RoundButton { objectName: "SendPlusButton"; accessibleName: "More money to give"; x: 568; y: 1198; width: 80; height: 80; icon: "ui/plus"; iconSize: 48; tint: Theme.sky; text: ""; visible: sendMode.visible }
         GameField {
             objectName: "SendField"
+            accessibleName: "Money to give"
             x: 666; y: 1196; width: 160; height: 84; fontSize: 36
             visible: sendMode.visible
             GameLabel { objectName: "Label"; visible: false }
         }
-        RoundButton { objectName: "AskMinusButton"; x: 44; y: 1198; width: 80; height: 80; icon: "ui/minus"; iconSize: 48; tint: Theme.sky; text: ""; visible: askMode.visible }
-        GameSlider { objectName: "AskSlider"; x: 136; y: 1196; width: 420; height: 84; from: 0; to: 0; value: 0; wholeNumbers: true; tint: Theme.leaf; visible: askMode.visible }
-        RoundButton { objectName: "AskPlusButton"; x: 568; y: 1198; width: 80; height: 80; icon: "ui/plus"; iconSize: 48; tint: Theme.sky; text: ""; visible: askMode.visible }
+        RoundButton { objectName: "AskMinusButton"; accessibleName: "Less money to ask"; x: 44; y: 1198; width: 80; height: 80; icon: "ui/minus"; iconSize: 48; tint: Theme.sky; text: ""; visible: askMode.visible }
+        GameSlider { objectName: "AskSlider"; accessibleName: "Money to ask"; x: 136; y: 1196; width: 420; height: 84; from: 0; to: 0; value: 0; wholeNumbers: true; tint: Theme.leaf; visible: askMode.visible }
+        RoundButton { objectName: "AskPlusButton"; accessibleName: "More money to ask"; x: 568; y: 1198; width: 80; height: 80; icon: "ui/plus"; iconSize: 48; tint: Theme.sky; text: ""; visible: askMode.visible }
         GameField {
             objectName: "AskField"
+            accessibleName: "Money to ask"
             x: 666; y: 1196; width: 160; height: 84; fontSize: 36
             visible: askMode.visible
             GameLabel { objectName: "Label"; visible: false }

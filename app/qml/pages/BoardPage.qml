@@ -9,6 +9,7 @@ import "../components"
 Page {
     id: page
     background: "backgrounds/board"
+    accessibleName: "The board"
     x: 0; y: 0
     width: parent ? parent.width : 1080
     height: parent ? parent.height : 1920
@@ -17,38 +18,70 @@ Page {
 
     // --- layout: the board frame (design scale and origin), the bands around it ---
     readonly property bool sideBySide: width / height > 0.8
+    // A portrait tablet (3:4 or squarer): the seat tabs in one row under the
+    // header, the board as wide as the canvas allows, the options and the log in one row under it.
+    readonly property bool tablet: !sideBySide && width / height >= 0.7
     // Tall phones: the height beyond 1920 goes in five gaps (above the header, around the seat
     // tabs, under the board, around the options), the largest at the top and the bottom, where
     // notches, rounded corners and gesture bars are.
-    readonly property real gap: sideBySide ? 0 : Math.max(0, height - 1920) / 5
+    readonly property real gap: sideBySide || tablet ? 0 : Math.max(0, height - 1920) / 5
     readonly property real columnWidth: 720
-    readonly property real boardScale: sideBySide ? Math.min((width - columnWidth - 20) / 1080, (height - 170) / 1410)
-                                                  : Math.min(1, width / 1080)
+    readonly property real tabScale: tablet ? Math.min(1, (width - 40) / (6 * 348)) : 1
+    readonly property real tabsBottom: tablet ? 150 + 150 * tabScale + 10 : 0
+    readonly property real rowScale: tablet ? Math.min(1, (width - 40) / (5 * 206 + 600)) : 1
+    readonly property real rowX: (width - (5 * 206 + 600) * rowScale) / 2
+    // The board (with its tip line, 1100 frame units from its top) as large as the shorter side
+    // allows: beside the column, or between the tabs and the options.
+    readonly property real boardScale: sideBySide ? Math.min((width - columnWidth - 20) / 1080, (height - 160) / 1100)
+                                     : tablet ? Math.min((width - 20) / 1080, (height - tabsBottom - 10 - 170 * rowScale - 20) / 1100)
+                                     : Math.min(1, width / 1080)
     readonly property real frameX: sideBySide ? 10 + (width - columnWidth - 20 - 1080 * boardScale) / 2
                                               : (width - 1080 * boardScale) / 2
-    // Beside the board, the board and its tip line stand in the middle of the height, as far as
-    // the tallest window over the board (the trade window) leaves room for.
-    readonly property real frameY: sideBySide ? Math.min(Math.max(150, (height - 1110 * boardScale) / 2), height - 1394 * boardScale - 10)
-                                                - 496 * boardScale
-                                              : 2 * gap
+    readonly property real frameY: sideBySide ? Math.max(150, (height - 1100 * boardScale) / 2) - 496 * boardScale
+                                 : tablet ? tabsBottom + 10 - 496 * boardScale
+                                 : 2 * gap
+    // The windows over the board keep the phone's design around the board's middle, no larger
+    // than the height leaves room for the tallest of them (the trade window, 492..1890), and below
+    // the seat tabs.
+    readonly property real windowScale: sideBySide ? Math.min(boardScale, (height - 20) / 1420)
+                                      : tablet ? Math.min(boardScale, (height - 10 - tabsBottom - 10) / 1400)
+                                      : boardScale
+    readonly property real windowX: frameX + 540 * (boardScale - windowScale)
+    readonly property real windowY: !sideBySide && !tablet ? frameY
+        : Math.max((sideBySide ? 10 : tabsBottom + 10) - 492 * windowScale,
+                   Math.min(height - 10 - 1890 * windowScale, frameY + 1016 * (boardScale - windowScale)))
     readonly property real columnY: sideBySide ? frameY + 500 * boardScale : 0
     readonly property real columnX: sideBySide ? width - columnWidth : (width - 1080) / 2
-    readonly property real headerY: sideBySide ? 0 : gap
-    // The mode strips stand in for the seat options (frame units): below the board, or over the
-    // options beside it, narrowed to the column.
-    readonly property real modeBarScale: sideBySide ? (columnWidth - 20) / 1032 / boardScale : 1
-    readonly property real modeBarX: sideBySide ? (columnX + 10 - frameX) / boardScale : 24
-    readonly property real modeBarY: sideBySide ? (optionY(0) - 10 - frameY) / boardScale : 1596 + 1.5 * gap
-    readonly property real modeBarHeight: sideBySide ? (bottomRowY + 120 - optionY(0) + 10) / (modeBarScale * boardScale) : 300 + gap / 2
-    function tabX(i) { return sideBySide ? columnX + 18 + (i % 2) * 348 : columnX + 24 + (i % 3) * 348 }
-    function tabY(i) { return sideBySide ? columnY + Math.floor(i / 2) * 168 : 158 + 1.5 * gap + Math.floor(i / 3) * 168 }
+    readonly property real headerY: sideBySide || tablet ? 0 : gap
+    // The mode strips stand in for the seat options (window units): below the board, over the
+    // options beside it, narrowed to the column, or over the tablet's row and the tip line.
+    readonly property real boardBottom: frameY + 1512 * boardScale
+    readonly property real modeBarScale: sideBySide ? (columnWidth - 20) / 1032 / windowScale : tablet ? 1 / windowScale : 1
+    readonly property real modeBarX: sideBySide ? (columnX + 10 - windowX) / windowScale : tablet ? (rowX - 10 - windowX) / windowScale : 24
+    readonly property real modeBarY: sideBySide ? (optionY(0) - 10 - windowY) / windowScale
+                                   : tablet ? (boardBottom + 8 - windowY) / windowScale : 1596 + 1.5 * gap
+    readonly property real modeBarHeight: sideBySide ? (bottomRowY + 120 - optionY(0) + 10) / (modeBarScale * windowScale)
+                                        : tablet ? height - 10 - boardBottom - 8 : 300 + gap / 2
+    readonly property real modeBarWidth: tablet ? (5 * 206 + 600) * rowScale + 20 : 1032
+    function tabX(i) {
+        if (tablet) return (width - 6 * 348 * tabScale) / 2 + 6 * tabScale + i * 348 * tabScale
+        return sideBySide ? columnX + 18 + (i % 2) * 348 : columnX + 24 + (i % 3) * 348
+    }
+    function tabY(i) {
+        if (tablet) return 150
+        return sideBySide ? columnY + Math.floor(i / 2) * 168 : 158 + 1.5 * gap + Math.floor(i / 3) * 168
+    }
     function optionX(i) {
+        if (tablet) return rowX + i * 206 * rowScale
         if (!sideBySide) return columnX + 24 + i * 206
         return i < 3 ? columnX + 56 + i * 206 : columnX + 159 + (i - 3) * 206
     }
-    function optionY(i) { return sideBySide ? columnY + (i < 3 ? 540 : 706) : 1606 + 3.5 * gap }
-    readonly property real bottomRowY: sideBySide ? columnY + 876 : 1774 + 4 * gap
-    readonly property real bottomRowX: sideBySide ? columnX + 70 : columnX + 250
+    function optionY(i) {
+        if (tablet) return height - 20 - 150 * rowScale
+        return sideBySide ? columnY + (i < 3 ? 540 : 706) : 1606 + 3.5 * gap
+    }
+    readonly property real bottomRowY: tablet ? optionY(0) + 20 * rowScale : sideBySide ? columnY + 876 : 1774 + 4 * gap
+    readonly property real bottomRowX: tablet ? rowX + 5 * 206 * rowScale + 10 * rowScale : sideBySide ? columnX + 70 : columnX + 250
 
     // --- the board (1000 x 1000; the core builds the side squares into Side0..Side3). Double tap
     // or pinch zooms it and a drag pans it; a second double tap or the zoom button returns. ---
@@ -164,6 +197,7 @@ Page {
         y: page.frameY + 1524 * page.boardScale
         width: 72 * page.boardScale; height: 72 * page.boardScale
         icon: boardView.zoom > 1.01 ? "ui/minus" : "ui/plus"
+        accessibleName: boardView.zoom > 1.01 ? "Whole board" : "Zoom in"
         iconSize: 40 * page.boardScale
         tint: Theme.nightSoft
         text: ""
@@ -192,13 +226,15 @@ Page {
     // --- seat tabs ---
     Item {
         objectName: "SeatTabs"
-        x: 0; y: 0; width: page.width; height: page.height
-        SeatTab { objectName: "Seat0"; x: page.tabX(0); y: page.tabY(0) }
-        SeatTab { objectName: "Seat1"; x: page.tabX(1); y: page.tabY(1) }
-        SeatTab { objectName: "Seat2"; x: page.tabX(2); y: page.tabY(2) }
-        SeatTab { objectName: "Seat3"; x: page.tabX(3); y: page.tabY(3) }
-        SeatTab { objectName: "Seat4"; x: page.tabX(4); y: page.tabY(4) }
-        SeatTab { objectName: "Seat5"; x: page.tabX(5); y: page.tabY(5) }
+        // The game pops each tab up by its own scale, so the tablet's smaller tabs come from here.
+        x: 0; y: 0; width: page.width / page.tabScale; height: page.height / page.tabScale
+        scale: page.tabScale; transformOrigin: Item.TopLeft
+        SeatTab { objectName: "Seat0"; x: page.tabX(0) / page.tabScale; y: page.tabY(0) / page.tabScale }
+        SeatTab { objectName: "Seat1"; x: page.tabX(1) / page.tabScale; y: page.tabY(1) / page.tabScale }
+        SeatTab { objectName: "Seat2"; x: page.tabX(2) / page.tabScale; y: page.tabY(2) / page.tabScale }
+        SeatTab { objectName: "Seat3"; x: page.tabX(3) / page.tabScale; y: page.tabY(3) / page.tabScale }
+        SeatTab { objectName: "Seat4"; x: page.tabX(4) / page.tabScale; y: page.tabY(4) / page.tabScale }
+        SeatTab { objectName: "Seat5"; x: page.tabX(5) / page.tabScale; y: page.tabY(5) / page.tabScale }
     }
 
     GameImage {
@@ -231,7 +267,7 @@ Page {
         x: page.frameX + 40 * page.boardScale; y: page.frameY + 1528 * page.boardScale
         width: 916 * page.boardScale; height: 64 * page.boardScale
         color: "white"
-        font.pixelSize: 38 * page.boardScale
+        font.pixelSize: 38 * page.boardScale * Theme.textScale
         font.bold: true
         wrapMode: Text.NoWrap
     }
@@ -245,6 +281,7 @@ Page {
             x: 30; y: page.headerY + 26; width: 110; height: 110
             icon: "ui/menu"
             tint: Theme.nightSoft
+            accessibleName: "Pause"
         }
         component OptionButton: GameButton {
             width: 196; height: 150
@@ -253,45 +290,51 @@ Page {
             label.anchors.topMargin: 92
             label.anchors.bottomMargin: 14
         }
-        OptionButton { objectName: "Build"; x: page.optionX(0); y: page.optionY(0); text: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
-        OptionButton { objectName: "Sell"; x: page.optionX(1); y: page.optionY(1); text: "SELL"; icon: "ui/sell"; tint: Theme.berry }
-        OptionButton { objectName: "Mortgage"; x: page.optionX(2); y: page.optionY(2); text: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
-        OptionButton { objectName: "Redeem"; x: page.optionX(3); y: page.optionY(3); text: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
-        OptionButton { objectName: "Trade"; x: page.optionX(4); y: page.optionY(4); text: "TRADE"; icon: "ui/trade"; tint: Theme.accent }
-        // Log and chat; without a room the game hides the chat and centres the log in here.
+        // The tablet's one row of options and log, smaller to fit the width; the game pops each
+        // option up by its own scale.
         Item {
-            x: page.bottomRowX; y: page.bottomRowY; width: 580; height: 110
-            GameButton {
-                objectName: "Log"
-                x: 0; y: 0; width: 280; height: 110
-                text: "LOG"
-                icon: "ui/log"
-                iconSize: 60
-                fontSize: 34
-                tint: Theme.nightSoft
-                iconOffset: -78
-                label.anchors.leftMargin: 100
-                label.horizontalAlignment: Text.AlignLeft
-            }
-            GameButton {
-                objectName: "Chat"
-                x: 300; y: 0; width: 280; height: 110
-                text: "CHAT"
-                icon: "ui/chat"
-                iconSize: 60
-                fontSize: 34
-                tint: Theme.nightSoft
-                iconOffset: -78
-                label.anchors.leftMargin: 100
-                label.horizontalAlignment: Text.AlignLeft
-                Rectangle {
-                    objectName: "NewMessage"
-                    x: 236; y: -10; width: 44; height: 44
-                    radius: 22
-                    color: Theme.berry
-                    border.color: "white"
-                    border.width: 4
-                    visible: false
+            x: 0; y: 0; width: page.width / page.rowScale; height: page.height / page.rowScale
+            scale: page.rowScale; transformOrigin: Item.TopLeft
+            OptionButton { objectName: "Build"; x: page.optionX(0) / page.rowScale; y: page.optionY(0) / page.rowScale; text: "BUILD"; icon: "ui/build"; tint: Theme.leaf }
+            OptionButton { objectName: "Sell"; x: page.optionX(1) / page.rowScale; y: page.optionY(1) / page.rowScale; text: "SELL"; icon: "ui/sell"; tint: Theme.berry }
+            OptionButton { objectName: "Mortgage"; x: page.optionX(2) / page.rowScale; y: page.optionY(2) / page.rowScale; text: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e" }
+            OptionButton { objectName: "Redeem"; x: page.optionX(3) / page.rowScale; y: page.optionY(3) / page.rowScale; text: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky }
+            OptionButton { objectName: "Trade"; x: page.optionX(4) / page.rowScale; y: page.optionY(4) / page.rowScale; text: "TRADE"; icon: "ui/trade"; tint: Theme.accent }
+            // Log and chat; without a room the game hides the chat and centres the log in here.
+            Item {
+                x: page.bottomRowX / page.rowScale; y: page.bottomRowY / page.rowScale; width: 580; height: 110
+                GameButton {
+                    objectName: "Log"
+                    x: 0; y: 0; width: 280; height: 110
+                    text: "LOG"
+                    icon: "ui/log"
+                    iconSize: 60
+                    fontSize: 34
+                    tint: Theme.nightSoft
+                    iconOffset: -78
+                    label.anchors.leftMargin: 100
+                    label.horizontalAlignment: Text.AlignLeft
+                }
+                GameButton {
+                    objectName: "Chat"
+                    x: 300; y: 0; width: 280; height: 110
+                    text: "CHAT"
+                    icon: "ui/chat"
+                    iconSize: 60
+                    fontSize: 34
+                    tint: Theme.nightSoft
+                    iconOffset: -78
+                    label.anchors.leftMargin: 100
+                    label.horizontalAlignment: Text.AlignLeft
+                    Rectangle {
+                        objectName: "NewMessage"
+                        x: 236; y: -10; width: 44; height: 44
+                        radius: 22
+                        color: Theme.berry
+                        border.color: "white"
+                        border.width: 4
+                        visible: false
+                    }
                 }
             }
         }
@@ -427,8 +470,8 @@ Page {
     // money stays in view ---
     Item {
         objectName: "Windows"
-        x: page.frameX; y: page.frameY; width: 1080; height: 1920
-        scale: page.boardScale; transformOrigin: Item.TopLeft
+        x: page.windowX; y: page.windowY; width: 1080; height: 1920
+        scale: page.windowScale; transformOrigin: Item.TopLeft
         Item {
             objectName: "Log"
             x: 90; y: 492; width: 900; height: 1100
@@ -777,9 +820,10 @@ Page {
                     color: Theme.accentDeep
                     wrapMode: Text.NoWrap
                 }
-                GameField { objectName: "BidInput"; x: 670; y: 696; width: 270; height: 100; fontSize: 44 }
+                GameField { objectName: "BidInput"; accessibleName: "Your bid"; x: 670; y: 696; width: 270; height: 100; fontSize: 44 }
                 RoundButton {
                     objectName: "DecreaseButton"
+                    accessibleName: "Lower bid"
                     x: 60; y: 822; width: 110; height: 110
                     icon: "ui/minus"; iconSize: 56
                     tint: Theme.sky
@@ -787,12 +831,14 @@ Page {
                 }
                 GameSlider {
                     objectName: "BidSlider"
+                    accessibleName: "Bid amount"
                     x: 190; y: 827; width: 620; height: 100
                     from: 1; to: 1; value: 1
                     wholeNumbers: true
                 }
                 RoundButton {
                     objectName: "IncreaseButton"
+                    accessibleName: "Higher bid"
                     x: 830; y: 822; width: 110; height: 110
                     icon: "ui/plus"; iconSize: 56
                     tint: Theme.sky
@@ -811,6 +857,7 @@ Page {
             }
             GameButton {
                 objectName: "ShowBoardButton"
+                accessibleName: auction.groupAlpha > 0.5 ? "See the board" : "Back to the auction"
                 x: 880; y: 26; width: 96; height: 96
                 picture: "ui/show_board"
                 tint: "white"
@@ -830,22 +877,22 @@ Page {
         // The modes: the board stays visible; the strip replaces the seat options.
         ModeBar {
             objectName: "Build"; title: "BUILD"; icon: "ui/build"; tint: Theme.leaf
-            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight; width: page.modeBarWidth
             scale: page.modeBarScale; transformOrigin: Item.TopLeft
         }
         ModeBar {
             objectName: "Sell"; title: "SELL"; icon: "ui/sell"; tint: Theme.berry
-            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight; width: page.modeBarWidth
             scale: page.modeBarScale; transformOrigin: Item.TopLeft
         }
         ModeBar {
             objectName: "Mortgage"; title: "MORTGAGE"; icon: "ui/mortgage"; tint: "#8a5a9e"
-            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight; width: page.modeBarWidth
             scale: page.modeBarScale; transformOrigin: Item.TopLeft
         }
         ModeBar {
             objectName: "Redeem"; title: "REDEEM"; icon: "ui/redeem"; tint: Theme.sky
-            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight
+            x: page.modeBarX; y: page.modeBarY; height: page.modeBarHeight; width: page.modeBarWidth
             scale: page.modeBarScale; transformOrigin: Item.TopLeft
         }
         BoardWindow {
@@ -868,7 +915,7 @@ Page {
                     spacing: 8
                 }
             }
-            GameField { objectName: "Input"; x: 20; y: 790; width: 560; height: 96; numeric: false; fontSize: 32 }
+            GameField { objectName: "Input"; accessibleName: "Chat message"; x: 20; y: 790; width: 560; height: 96; numeric: false; fontSize: 32 }
             GameButton { objectName: "SendButton"; x: 600; y: 790; width: 180; height: 96; text: "SEND"; fontSize: 34 }
             // Why a message was not sent (too long, too many at once).
             GameLabel { objectName: "Notice"; x: 20; y: 894; width: 760; height: 56; color: Theme.berry; font.pixelSize: 28; visible: false }
@@ -907,6 +954,48 @@ Page {
             x: page.frameX; y: page.frameY; width: 1080; height: 1920
             scale: page.boardScale; transformOrigin: Item.TopLeft
             Item { objectName: "Holder"; x: 540; y: 900; width: 0; height: 0 }
+            // Under the deed: who owns the square, what stands on it and its mortgage.
+            Item {
+                objectName: "Info"
+                x: 190; y: 1118; width: 700; height: 240
+                visible: false
+                Accessible.role: Accessible.StaticText
+                Accessible.name: ownerLine.text + ". " + buildingsLine.text + ". " + mortgageLine.text
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 30
+                    color: Qt.rgba(0.07, 0.16, 0.24, 0.92)
+                    border.color: Theme.gold
+                    border.width: 3
+                }
+                GameLabel {
+                    id: ownerLine
+                    objectName: "OwnerLabel"
+                    x: 24; y: 14; width: 652; height: 70
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: Qt.rgba(0, 0, 0, 0.5)
+                    font.pixelSize: 38 * Theme.textScale
+                    font.bold: true
+                    wrapMode: Text.NoWrap
+                }
+                GameLabel {
+                    id: buildingsLine
+                    objectName: "BuildingsLabel"
+                    x: 24; y: 86; width: 652; height: 64
+                    color: "white"
+                    font.pixelSize: 34 * Theme.textScale
+                    wrapMode: Text.NoWrap
+                }
+                GameLabel {
+                    id: mortgageLine
+                    objectName: "MortgageLabel"
+                    x: 24; y: 152; width: 652; height: 70
+                    color: Theme.gold
+                    font.pixelSize: 34 * Theme.textScale
+                    wrapMode: Text.NoWrap
+                }
+            }
             GameButton {
                 id: previewClose
                 objectName: "CloseButton"
@@ -927,13 +1016,13 @@ Page {
         Panel { anchors.fill: parent }
         GameLabel { x: 40; y: 20; width: 720; height: 60; text: "Test controls"; font.bold: true }
         GameLabel { objectName: "RollLabel"; x: 40; y: 90; width: 200; height: 60 }
-        GameSlider { objectName: "RollSlider"; x: 240; y: 90; width: 520; height: 60; from: 2; to: 12; value: 2; wholeNumbers: true }
+        GameSlider { objectName: "RollSlider"; accessibleName: "Fixed roll"; x: 240; y: 90; width: 520; height: 60; from: 2; to: 12; value: 2; wholeNumbers: true }
         GameLabel { objectName: "IdLabel"; x: 40; y: 170; width: 200; height: 60 }
-        GameSlider { objectName: "IdSlider"; x: 240; y: 170; width: 520; height: 60; from: 0; to: 15; value: 0; wholeNumbers: true }
+        GameSlider { objectName: "IdSlider"; accessibleName: "Card number"; x: 240; y: 170; width: 520; height: 60; from: 0; to: 15; value: 0; wholeNumbers: true }
         GameLabel { x: 40; y: 260; width: 300; height: 70; text: "Fixed rolls"; horizontalAlignment: Text.AlignLeft }
-        ToggleButton { objectName: "CheatToggle"; x: 600; y: 257; checked: false }
+        ToggleButton { objectName: "CheatToggle"; accessibleName: "Fixed rolls"; x: 600; y: 257; checked: false }
         GameLabel { x: 40; y: 350; width: 300; height: 70; text: "Doubles"; horizontalAlignment: Text.AlignLeft }
-        ToggleButton { objectName: "DoublesToggle"; x: 600; y: 347; checked: false }
+        ToggleButton { objectName: "DoublesToggle"; accessibleName: "Doubles"; x: 600; y: 347; checked: false }
         GameButton { objectName: "FortuneButton"; x: 40; y: 480; width: 340; height: 110; text: "FORTUNE"; tint: Theme.accent; fontSize: 36 }
         GameButton { objectName: "TreasuryButton"; x: 420; y: 480; width: 340; height: 110; text: "TREASURY"; tint: Theme.sky; fontSize: 36 }
     }

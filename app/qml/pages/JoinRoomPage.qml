@@ -7,6 +7,7 @@ Page {
 
     RoundButton {
         objectName: "BackButton"
+        accessibleName: "Back"
         x: 40; y: 40
         icon: "ui/back"
         tint: Theme.nightSoft

@@ -44,7 +44,8 @@ Overlay {
             }
         }
     }
-    // Pass and play: each person's name (empty keeps "Player N").
+    // Pass and play: each person's name (empty keeps "Player N") and piece (tapped round the six;
+    // the seat that had the piece takes the other's).
     Item {
         objectName: "Names"
         x: 110; y: 240; width: 860; height: 420
@@ -59,11 +60,24 @@ Overlay {
             GameField {
                 objectName: "Name" + (index + 1)
                 x: (index % 2) * 440; y: 70 + Math.floor(index / 2) * 115
-                width: 420; height: 96
+                width: 310; height: 96
                 numeric: false
                 fontSize: 34
                 placeholder: "Player " + (index + 1)
                 Accessible.name: "Name of seat " + (index + 1)
+            }
+        }
+        Repeater {
+            model: 6
+            GameButton {
+                objectName: "Piece" + (index + 1)
+                x: (index % 2) * 440 + 322; y: 70 + Math.floor(index / 2) * 115
+                width: 98; height: 96
+                fontSize: 44
+                label.font.family: "DejaVu Sans"
+                label.style: Text.Outline
+                label.styleColor: Qt.rgba(0, 0, 0, 0.5)
+                accessibleName: "Piece of seat " + (index + 1) + ": " + text
             }
         }
     }

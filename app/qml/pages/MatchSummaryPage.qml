@@ -27,9 +27,11 @@ Overlay {
             Item {
                 objectName: "Row" + index
                 width: 860; height: 120
-                Rectangle {
+                GameImage {
+                    objectName: "Dot"
                     x: 0; y: 30; width: 60; height: 60; radius: 30
-                    color: ["#e63946", "#2a9df4", "#2ec27e", "#f4b400", "#9b5de5", "#ff7f50"][index]
+                    flat: true
+                    tint: ["#e63946", "#2a9df4", "#2ec27e", "#f4b400", "#9b5de5", "#ff7f50"][index]
                     GameLabel { anchors.fill: parent; text: String(index + 1); color: "white"; font.pixelSize: 32; font.bold: true }
                 }
                 GameLabel {

@@ -13,6 +13,7 @@ Overlay {
     }
     RoundButton {
         objectName: "HelpButton"
+        accessibleName: "How to play"
         x: 830; y: 450; width: 90; height: 90
         icon: "ui/help"
         tint: Theme.sky
@@ -29,6 +30,7 @@ Overlay {
     }
     ToggleButton {
         objectName: "MusicToggle"
+        accessibleName: "Music"
         x: 700; y: 627
     }
     GameImage {
@@ -43,6 +45,7 @@ Overlay {
     }
     ToggleButton {
         objectName: "SoundToggle"
+        accessibleName: "Sound effects"
         x: 700; y: 767
     }
     // Single player: how quickly the computer seats play, from their next turn on.

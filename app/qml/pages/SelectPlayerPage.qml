@@ -8,6 +8,7 @@ Page {
 
     RoundButton {
         objectName: "BackButton"
+        accessibleName: "Back"
         x: 40; y: 40
         icon: "ui/back"
         tint: Theme.nightSoft
@@ -43,6 +44,7 @@ Page {
     GameSlider {
         id: slider
         objectName: "Slider"
+        accessibleName: "Number of seats"
         x: 140; y: 1000; width: 800; height: 110
         from: 2; to: 6; value: 2
         wholeNumbers: true

@@ -3,6 +3,8 @@ import "../components"
 
 Page {
     background: "backgrounds/title"
+    accessibleName: "Tollaro"
+    Accessible.description: "Buy streets. Build homes. Outlast everyone."
 
     GameImage {
         objectName: "ProfilePicture"
@@ -75,18 +77,21 @@ Page {
         objectName: "SettingsButton"
         x: 250; y: 1510
         icon: "ui/gear"
+        accessibleName: "Settings"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "HelpButton"
         x: 475; y: 1510
         icon: "ui/help"
+        accessibleName: "How to play"
         tint: Theme.nightSoft
     }
     RoundButton {
         objectName: "QuitButton"
         x: 700; y: 1510
         icon: "ui/power"
+        accessibleName: "Quit"
         tint: Theme.berry
     }
 

@@ -16,7 +16,7 @@ Item {
         objectName: "Label"
         x: 18; y: 6; width: parent.width - 36
         font.family: Theme.font
-        font.pixelSize: 30
+        font.pixelSize: 30 * Theme.textScale
         color: Theme.ink
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText

@@ -8,6 +8,9 @@ Item {
     height: 140
     property bool interactable: true
     signal clicked()
+    Accessible.role: Accessible.Button
+    Accessible.name: "Picture " + (parseInt(objectName.replace("Entry", "")) + 1)
+    Accessible.onPressAction: if (root.interactable) root.clicked()
 
     GameImage {
         objectName: "Picture"

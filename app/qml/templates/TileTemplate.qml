@@ -8,6 +8,9 @@ Item {
     id: tile
     width: 82
     height: 130
+    // At the larger text sizes the square's picture makes way for its name.
+    readonly property int size: Theme.textSize
+    readonly property bool pictured: picture.visible && size === 0
 
     // A label of the square: the game sets its text, colour and box; the text shows in the band
     // [zoneLeft, zoneRight] x [zoneTop, zoneBottom] of the square.
@@ -21,22 +24,27 @@ Item {
         property real zoneTop: 0
         property real zoneBottom: 130
         property real largest: 18
+        // The smallest size at each text size: at the largest, 23 units make a capital 11 pixels
+        // high on a 720 pixel wide phone.
+        property var smallest: [9, 17, 23]
+        property var largestAt: [largest, 21, 24]
         readonly property alias shown: shown
         Text {
             id: shown
             x: box.zoneLeft - box.x; y: box.zoneTop - box.y
             width: box.zoneRight - box.zoneLeft; height: box.zoneBottom - box.zoneTop
-            leftPadding: 1; rightPadding: 1
-            text: box.textFormat === Text.PlainText ? Theme.breakableName(box.text) : box.text
+            leftPadding: tile.size === 2 ? 0 : 1; rightPadding: leftPadding
+            text: box.textFormat === Text.PlainText ? Theme.squareName(box.text, tile.size) : box.text
             textFormat: box.textFormat
             color: box.color
             font.family: Theme.boardFont
             font.bold: true
-            font.pixelSize: box.largest
+            font.pixelSize: box.largestAt[tile.size]
             fontSizeMode: Text.Fit
-            minimumPixelSize: 9
-            wrapMode: Text.WordWrap
-            lineHeight: 0.92
+            minimumPixelSize: box.smallest[tile.size]
+            // A piece of a word too long for the line breaks where it must at the larger sizes.
+            wrapMode: tile.size === 0 ? Text.WordWrap : Text.Wrap
+            lineHeight: tile.size === 2 ? 0.8 : 0.92
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -65,6 +73,21 @@ Item {
         x: 1.4; y: 2.2; width: 79.2; height: 27
         flat: true
         tint: Theme.paper
+        // With the colour marks: the group's letter (the game sets it) in a white disc at the
+        // band's end, so groups are told apart without their colours.
+        Item {
+            x: 1; y: 1; width: 25; height: 25
+            visible: Theme.marks
+            Rectangle { anchors.fill: parent; radius: width / 2; color: "white"; border.color: Theme.line; border.width: 1.5 }
+            GameLabel {
+                objectName: "Mark"
+                anchors.fill: parent
+                color: Theme.ink
+                font.pixelSize: 20
+                font.bold: true
+                wrapMode: Text.NoWrap
+            }
+        }
     }
     GameImage {
         objectName: "ColorBandBorder"
@@ -77,39 +100,62 @@ Item {
         id: picture
         objectName: "Picture"
         x: 21.2; y: 52; width: 39.6; height: 39.6
+        opacity: tile.size === 0 ? 1 : 0
     }
     // The texts of the square. The game sizes the label boxes; what shows is the text inside the
     // square's own bands (name, then price), wrapped at word boundaries and at most one break
     // inside a long word, as large as fits.
     TileText {
+        id: cityName
         objectName: "CityNameLabel"
         x: -7.85; y: 38.65; width: 97.7; height: 39.7
         zoneLeft: background.x; zoneRight: background.x + background.width
-        zoneTop: colorBand.visible ? 31 : 4
-        zoneBottom: picture.visible ? 50 : 86
+        zoneTop: colorBand.visible ? (tile.size === 2 ? 30 : 31) : 4
+        zoneBottom: tile.pictured ? 50 : tile.size === 2 ? 95 : 86
         largest: 19
     }
     TileText {
+        id: nameText
         objectName: "NameLabel"
         x: -0.85; y: 12; width: 83.7; height: 30
         zoneLeft: background.x; zoneRight: background.x + background.width
-        zoneTop: 4; zoneBottom: 50
+        zoneTop: 4; zoneBottom: tile.pictured || !picture.visible ? 50 : tile.size === 2 ? 95 : 86
         largest: 19
     }
     TileText {
+        id: priceText
         objectName: "PriceLabel"
         x: -0.85; y: 80.15; width: 83.7; height: 39.7
         zoneLeft: background.x; zoneRight: background.x + background.width
-        zoneTop: picture.visible ? 92 : 87; zoneBottom: 114
+        zoneTop: tile.pictured ? 92 : tile.size === 2 ? 95 : 87; zoneBottom: 114
         largest: 22
+        smallest: [9, 16, 16]
+        largestAt: [22, 20, 18]
         color: Theme.inkSoft
     }
     GameImage {
+        id: ownerMarker
         objectName: "OwnerMarker"
         x: 1.4; y: 114.8; width: 79.2; height: 13
         flat: true
         visible: false
         tint: Theme.accent
+        // With the colour marks: the owner's piece symbol (the game sets it) on the owner's colour.
+        Item {
+            x: parent.width - 29; y: -15; width: 28; height: 28
+            visible: Theme.marks
+            Rectangle { anchors.fill: parent; radius: width / 2; color: Qt.rgba(ownerMarker.tint.r, ownerMarker.tint.g, ownerMarker.tint.b, 1); border.color: "white"; border.width: 2 }
+            GameLabel {
+                objectName: "Symbol"
+                anchors.fill: parent
+                color: "white"
+                style: Text.Outline
+                styleColor: Qt.rgba(0, 0, 0, 0.5)
+                font.family: "DejaVu Sans"
+                font.pixelSize: 20
+                wrapMode: Text.NoWrap
+            }
+        }
     }
     SparkleClip { objectName: "HouseEffect"; x: 21; y: 0 }
     SparkleClip { objectName: "HotelEffect"; x: 21; y: 0; tint: "#ffd166" }
@@ -209,5 +255,7 @@ Item {
         flat: false
         text: ""
         passesDoubleTaps: true
+        accessibleName: [cityName.visible ? cityName.text : "", nameText.visible ? nameText.text : "",
+                         priceText.visible ? priceText.text : ""].filter(t => t !== "").join(", ") || "Square"
     }
 }
