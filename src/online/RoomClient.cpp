@@ -989,11 +989,13 @@ void RoomClient::PlayHead() {
 
 bool RoomClient::TimeOutIsDue(const QueuedCall& head) {
     // Calls with no clock (offline, a relay that keeps none) are not judged by it.
-    if (!mJudgeTimeOuts || !head.mTime || !mGame.mTimeController) return true;
+    if (!mJudgeTimeOuts || !head.mTime) return true;
     // The master's countdown starts when it plays the turn's first call, which the relay ordered
     // earlier, and its time-out reaches the relay after it is sent: an honest one is never early
     // on the relay's clock, whatever the delays.
-    const double due = (mGame.mTimeController->mTimeEachRound - kTimeOutLeewaySeconds) * 1000.0;
+    // The rules' time, not this device's countdown setting: the judgement must not depend on
+    // anything one device could set otherwise.
+    const double due = (TimeController::kRoundSeconds - kTimeOutLeewaySeconds) * 1000.0;
     return static_cast<double>(*head.mTime - mTurnStartTime) >= due;
 }
 

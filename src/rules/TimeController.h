@@ -15,7 +15,9 @@ public:
     TimeController(SceneContext& ctx, GameManager& game);
     ~TimeController() override;
 
-    double mTimeEachRound = 30;
+    // A turn's time by the rules; every device judges the master's time-outs by it.
+    static constexpr double kRoundSeconds = 30;
+    double mTimeEachRound = kRoundSeconds;
     double mTimeEachBidSession = 10;
     bool mStartTime = false;
     bool mIsAuctionMode = false;

@@ -85,6 +85,9 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Room().IsMasterClient() && Dev(2).Room().IsMasterClient() == false; }, 60));
     ASSERT_TRUE(RunUntil([&] { return Dev(2).Game().GetActiveID() != active; }, 20)) << "the new master timed the seat out";
     EXPECT_EQ(Dev(2).mCalls.back().rfind("OnTimeOut", 0), 0u);
+    // The old master, whose own clock never ran out, plays the new master's time-out too.
+    EXPECT_EQ(Dev(0).mCalls.back(), Dev(2).mCalls.back());
+    EXPECT_EQ(Dev(0).Game().GetActiveID(), Dev(2).Game().GetActiveID());
     Run(5);
     ExpectInStep();
 }
