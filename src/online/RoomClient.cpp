@@ -967,8 +967,11 @@ void RoomClient::PlayHead() {
                                " may not send it now");
         return done();
     }
-    if (std::holds_alternative<Calls::OnTimeOut>(action) && !TimeOutIsDue(head)) {
-        Refuse(head.mText, "seat " + std::to_string(mGame.GetActiveID()) + "'s turn has not run out on the match's clock");
+    // A late one, for a turn that is over, is the rules' to refuse, as ever.
+    if (const auto* t = std::get_if<Calls::OnTimeOut>(&action); t && t->mActiveID == mGame.GetActiveID() && !TimeOutIsDue(head)) {
+        Refuse(head.mText, "seat " + std::to_string(mGame.GetActiveID()) + "'s turn has not run out on the match's clock (" +
+                               std::to_string((*head.mTime - mTurnStartTime) / 1000) + " s of " +
+                               std::to_string(static_cast<int>(TimeController::kRoundSeconds)) + ")");
         return done();
     }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
