@@ -88,7 +88,11 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     // The old master, whose own clock never ran out, plays the new master's time-out too.
     EXPECT_EQ(Dev(0).mCalls.back(), Dev(2).mCalls.back());
     EXPECT_EQ(Dev(0).Game().GetActiveID(), Dev(2).Game().GetActiveID());
-    Run(5);
+    // The people play on under the new master.
+    const int turns = Dev(1).Game().TurnsStarted();
+    mAutoplay = true;
+    Run(300);
+    EXPECT_GT(Dev(1).Game().TurnsStarted(), turns + 20);
     ExpectInStep();
 }
 
