@@ -624,8 +624,9 @@ void RoomClient::StartMatch() {
     if (!mGame.OnlineMatchFound(seats)) return;
     mSeatOfActor.clear();
     mGoneSeats.clear();
-    mTurnStartTime = mLastHeadTime = 0; // the start call is the clock's zero
+    mTurnStartTime = mLastHeadTime = mBidSessionTime = 0; // the start call is the clock's zero
     mTurnsAtLastHead = 0;
+    mAuctionAtLastHead = {};
     if (RelayDeals())
         for (const platform::RoomMember& m : mRooms->GetMembers())
             if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
@@ -938,6 +939,13 @@ void RoomClient::PlayHead() {
         mTurnsAtLastHead = mGame.TurnsStarted();
         mTurnStartTime = mLastHeadTime;
     }
+    const AuctionState& auction = mGame.mMatch.mAuction;
+    const std::array<int, 4> auctionNow{auction.mOpen ? 1 : 0, auction.mBidder, auction.mAsk,
+                                        static_cast<int>(std::count(auction.mFolded.begin(), auction.mFolded.end(), true))};
+    if (auctionNow != mAuctionAtLastHead) {
+        mAuctionAtLastHead = auctionNow;
+        mBidSessionTime = mLastHeadTime;
+    }
     if (head.mTime) mLastHeadTime = *head.mTime;
     mExecutedQueueList.push_back(head.mText);
     ++mHeadSeq;
@@ -974,6 +982,12 @@ void RoomClient::PlayHead() {
                                std::to_string(static_cast<int>(TimeController::kRoundSeconds)) + ")");
         return done();
     }
+    if (const auto* fold = std::get_if<Calls::OnFold>(&action)) {
+        if (const std::string why = FoldRefusal(*fold, head); !why.empty()) {
+            Refuse(head.mText, why);
+            return done();
+        }
+    }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
     if (head.mRand && mGame.mCardManager) {
         // What the call starts draws from the rest of its value's stream: the cards it leads to.
@@ -1000,6 +1014,19 @@ bool RoomClient::TimeOutIsDue(const QueuedCall& head) {
     // anything one device could set otherwise.
     const double due = (TimeController::kRoundSeconds - kTimeOutLeewaySeconds) * 1000.0;
     return static_cast<double>(*head.mTime - mTurnStartTime) >= due;
+}
+
+std::string RoomClient::FoldRefusal(const Calls::OnFold& fold, const QueuedCall& head) const {
+    const AuctionState& auction = mGame.mMatch.mAuction;
+    // A seat's own fold, a computer seat's and one with no auction open (which folds nothing) are
+    // the rules' to play.
+    if (!mJudgeTimeOuts || !head.mTime || fold.mID == head.mSender.mSeat || !auction.mOpen) return {};
+    if (std::find(mFakePlayerIDs.begin(), mFakePlayerIDs.end(), fold.mID) != mFakePlayerIDs.end()) return {};
+    if (fold.mID != auction.mBidder) return "seat " + std::to_string(fold.mID) + " is not the bidder whose session the master may end";
+    const double due = (TimeController::kBidSessionSeconds - kTimeOutLeewaySeconds) * 1000.0;
+    if (static_cast<double>(*head.mTime - mBidSessionTime) >= due) return {};
+    return "seat " + std::to_string(fold.mID) + "'s bid session has not run out on the match's clock (" +
+           std::to_string((*head.mTime - mBidSessionTime) / 1000) + " s of " + std::to_string(static_cast<int>(TimeController::kBidSessionSeconds)) + ")";
 }
 
 void RoomClient::OnQueuedCallComplete(std::uint64_t head) {

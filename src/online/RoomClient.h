@@ -13,6 +13,7 @@
 #include "platform/Random.h"
 #include "services/SceneContext.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -231,6 +232,13 @@ private:
     int mTurnsAtLastHead = 0;
     // Whether a time-out fits the match's clock: its turn's time has run out.
     bool TimeOutIsDue(const QueuedCall& head);
+    // The same for the auction's bid sessions: the clock at the call before which the present
+    // one began, told apart by what the auction shows (open, bidder, ask, seats folded).
+    std::int64_t mBidSessionTime = 0;
+    std::array<int, 4> mAuctionAtLastHead{};
+    // Why the master may not fold this seat now (empty: it may): only the bidder whose session
+    // has run out on the match's clock, unless the seat is the master's own or a computer's.
+    std::string FoldRefusal(const Quarn::Vexil::Tollaro::Calls::OnFold& fold, const QueuedCall& head) const;
     bool mPaused = false;
     double mPauseTime = 0;
     int mActiveIDWhenPaused = -1;

@@ -18,7 +18,8 @@ public:
     // A turn's time by the rules; every device judges the master's time-outs by it.
     static constexpr double kRoundSeconds = 30;
     double mTimeEachRound = kRoundSeconds;
-    double mTimeEachBidSession = 10;
+    static constexpr double kBidSessionSeconds = 10;
+    double mTimeEachBidSession = kBidSessionSeconds;
     bool mStartTime = false;
     bool mIsAuctionMode = false;
     double mTimeCurrentRound = 0;

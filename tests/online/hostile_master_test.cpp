@@ -1,6 +1,7 @@
 // A modified master in a match of three, over the sim hub and over a real tollaro-server: it
 // times the active seat out at once, declares a seat that is still here gone, rolls dice of its
-// own, names an auction's winner who did not win it and sends a deck order of its own. Every
+// own, names an auction's winner who did not win it, folds bidders before their time and sends
+// a deck order of its own. Every
 // honest device refuses each call alike, the states stay equal, and the match goes on.
 #include "AsioFrameTransport.h"
 #include "Server.h"
@@ -200,6 +201,17 @@ TEST_P(HostileMaster, EveryForgedCallIsRefusedAlikeAndTheMatchGoesOn) {
         EXPECT_TRUE(s.mAuction.mOpen) << d->mIndex;
         EXPECT_EQ(s.mSquares[1].mOwner, kBankOwner) << d->mIndex;
     }
+    ExpectInStep();
+    // The master ends bid sessions of the others': the present bidder's at once, before its time
+    // has run out, and a seat that is not bidding at all.
+    const int next = Dev(0).Game().CaptureState().mAuction.mBidder;
+    for (int seat = 1; seat < 3; ++seat) {
+        const std::string fold = "OnFold," + std::to_string(seat);
+        Forge(fold);
+        const std::string why = seat == next ? "bid session has not run out on the match's clock" : "is not the bidder";
+        ASSERT_TRUE(RunUntil([&] { return AllRefused(fold, why); }, 5)) << fold;
+    }
+    for (auto& d : mDevices) EXPECT_EQ(d->Game().CaptureState().mAuction.mFolded, open.mAuction.mFolded) << d->mIndex;
     ExpectInStep();
     // The two others give up: the bidder has won now, and the master's word for it is played.
     for (int seat = 0; seat < 3; ++seat)
