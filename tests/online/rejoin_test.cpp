@@ -94,6 +94,18 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     Run(300);
     EXPECT_GT(Dev(1).Game().TurnsStarted(), turns + 20);
     ExpectInStep();
+    // And to the match's end, with the same places everywhere.
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().IsMatchOver() && Dev(1).Game().IsMatchOver() && Dev(2).Game().IsMatchOver(); }, 20000))
+        << Dev(1).Game().TurnsStarted() << " turns";
+    ExpectInStep();
+    // The seats went out in the same order everywhere.
+    const auto out = [&](int d) {
+        std::vector<int> ko = Dev(d).Game().mKOOrder;
+        ko.resize(2);
+        return ko;
+    };
+    EXPECT_EQ(out(0), out(1));
+    EXPECT_EQ(out(0), out(2));
 }
 
 // The hostile member of the reported run: it moved its PlayerID to the active seat and spoke for
