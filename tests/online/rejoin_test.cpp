@@ -98,14 +98,13 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().IsMatchOver() && Dev(1).Game().IsMatchOver() && Dev(2).Game().IsMatchOver(); }, 20000))
         << Dev(1).Game().TurnsStarted() << " turns";
     ExpectInStep();
-    // The seats went out in the same order everywhere.
-    const auto out = [&](int d) {
-        std::vector<int> ko = Dev(d).Game().mKOOrder;
-        ko.resize(2);
-        return ko;
-    };
-    EXPECT_EQ(out(0), out(1));
-    EXPECT_EQ(out(0), out(2));
+    // The seats went out in the same order everywhere, the winner last (the last seat out's own
+    // device included), and the match's states are equal at its end.
+    EXPECT_EQ(Dev(0).Game().mKOOrder.size(), 3u);
+    for (int d = 1; d < 3; ++d) {
+        EXPECT_EQ(Dev(0).Game().mKOOrder, Dev(d).Game().mKOOrder) << d;
+        EXPECT_EQ(Dev(0).Game().CaptureState(), Dev(d).Game().CaptureState()) << d;
+    }
 }
 
 // The hostile member of the reported run: it moved its PlayerID to the active seat and spoke for
