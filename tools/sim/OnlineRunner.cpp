@@ -463,6 +463,28 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         if (allOver) {
             result.mEnded = "won";
             if (!game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
+            // The places, settled after the last call, must be the same everywhere too.
+            const OnlineDevice* first = nullptr;
+            for (auto& d : devices) {
+                if (!d->mCompared || d->Gone()) continue;
+                if (!first) {
+                    first = d.get();
+                    continue;
+                }
+                const std::vector<int>& a = first->mApp->GetScene().Game().mKOOrder;
+                const std::vector<int>& b = d->Game().mKOOrder;
+                if (a != b) {
+                    const auto text = [](const std::vector<int>& v) {
+                        std::string t;
+                        for (int seat : v) t += (t.empty() ? "" : " ") + std::to_string(seat);
+                        return t;
+                    };
+                    result.mEnded = "desync";
+                    result.mError = "match " + std::to_string(options.mMatch) + ": devices " + std::to_string(first->mIndex) + " and " +
+                                    std::to_string(d->mIndex) + " end with other places: " + text(a) + " / " + text(b);
+                    break;
+                }
+            }
             break;
         }
         if (game.TurnsStarted() > options.mMaxTurns) {
