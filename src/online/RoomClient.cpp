@@ -1009,9 +1009,8 @@ bool RoomClient::TimeOutIsDue(const QueuedCall& head) {
     if (!mJudgeTimeOuts || !head.mTime) return true;
     // The master's countdown starts when it plays the turn's first call, which the relay ordered
     // earlier, and its time-out reaches the relay after it is sent: an honest one is never early
-    // on the relay's clock, whatever the delays.
-    // The rules' time, not this device's countdown setting: the judgement must not depend on
-    // anything one device could set otherwise.
+    // on the relay's clock, whatever the delays. The turn's time is the rules', not this device's
+    // countdown setting, so no device's own setting changes the judgement.
     const double due = (TimeController::kRoundSeconds - kTimeOutLeewaySeconds) * 1000.0;
     return static_cast<double>(*head.mTime - mTurnStartTime) >= due;
 }
