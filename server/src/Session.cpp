@@ -883,6 +883,12 @@ void Shard::OpCall(Conn& c, const json& j, std::int64_t t0) {
         out += '"';
     }
     if (start) out += ",\"start\":true";
+    if (room->mStarted) {
+        // The match's clock, the same for every member: a device judges a time-out by it, not by
+        // its own clock, so all of them judge alike.
+        out += ",\"t\":";
+        WriteInt(out, std::max<std::int64_t>(0, (t0 - room->mStartNs) / 1'000'000));
+    }
     out += '}';
     ++room->mSeq;
     FramePtr frame = MakeTextFrame(out, t0);
@@ -916,6 +922,7 @@ void Shard::StartMatch(Room& room) {
     }
     room.mStarted = true;
     room.mStartSeq = room.mSeq + 1; // the start call's own number
+    room.mStartNs = NowNs();
 }
 
 void Shard::LogCall(Room& room, const FramePtr& frame, int only, int except) {

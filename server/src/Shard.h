@@ -308,6 +308,7 @@ public:
     // and a lost connection suspends its member instead of removing it.
     bool mStarted = false;
     std::uint64_t mStartSeq = 0;
+    std::int64_t mStartNs = 0; // when the start call was relayed: the match's clock counts from it
     std::vector<LoggedCall> mLog;
     std::size_t mLogBytes = 0;
     bool mLogOverflowed = false; // past its bound: no rejoin, departures as before the match

@@ -295,6 +295,7 @@ void RoomClient::OnPlayerLeft(const platform::RoomMember& member) {
     // The seat the member played since the start (its published one may have moved before it).
     const auto fixed = mSeatOfActor.find(member.mActorNumber);
     const int seat = fixed != mSeatOfActor.end() ? fixed->second : SeatOfMember(member);
+    if (fixed != mSeatOfActor.end() && std::find(mGoneSeats.begin(), mGoneSeats.end(), seat) == mGoneSeats.end()) mGoneSeats.push_back(seat);
     if (seat < 0 || seat >= mGame.mPlayerCount || seat == mGame.GetLocalID() || mGame.GetPlayer(seat).mIsBankrupt) return;
     if (std::find(mDeclaredSeats.begin(), mDeclaredSeats.end(), seat) != mDeclaredSeats.end()) return;
     if (std::find(mDepartedSeats.begin(), mDepartedSeats.end(), seat) == mDepartedSeats.end()) mDepartedSeats.push_back(seat);
@@ -445,6 +446,13 @@ void RoomClient::OnRejoined() {
     ++mRejoins;
     mGame.SetMasterClient(mRooms->IsMasterClient());
     if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
+    // Departures while away are not in the calls caught up: a member of the start that is not
+    // in the room now has gone.
+    const auto members = mRooms->GetMembers();
+    for (const auto& [actor, seat] : mSeatOfActor) {
+        const bool here = std::any_of(members.begin(), members.end(), [a = actor](const platform::RoomMember& m) { return m.mActorNumber == a; });
+        if (!here && std::find(mGoneSeats.begin(), mGoneSeats.end(), seat) == mGoneSeats.end()) mGoneSeats.push_back(seat);
+    }
     // The calls missed come next, through the queue like any other.
 }
 
@@ -615,6 +623,10 @@ void RoomClient::StartMatch() {
     }
     if (!mGame.OnlineMatchFound(seats)) return;
     mSeatOfActor.clear();
+    mGoneSeats.clear();
+    mTurnStartTime = mLastHeadTime = mBidSessionTime = 0; // the start call is the clock's zero
+    mTurnsAtLastHead = 0;
+    mAuctionAtLastHead = {};
     if (RelayDeals())
         for (const platform::RoomMember& m : mRooms->GetMembers())
             if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
@@ -841,14 +853,21 @@ void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
             return Refuse(text, "the relay deals the cards online");
         return OnImmediateCall(*parsed.mValue, sender);
     }
-    if (const auto* b = parsed.Ok() ? std::get_if<Calls::OnDeclareBankruptcy>(&*parsed.mValue) : nullptr; b && b->mCauseOfDC && sender.mWasMaster) {
+    const auto* departure = parsed.Ok() ? std::get_if<Calls::OnDeclareBankruptcy>(&*parsed.mValue) : nullptr;
+    if (departure && departure->mCauseOfDC && departure->mID != sender.mSeat && RelayDeals() && !mSeatOfActor.empty() &&
+        std::find(mGoneSeats.begin(), mGoneSeats.end(), departure->mID) == mGoneSeats.end()) {
+        // Judged on arrival, in the room's order, against the departures the relay announced
+        // before it: every device has heard of the same ones by then.
+        return Refuse(text, "the relay has not reported seat " + std::to_string(departure->mID) + "'s member gone");
+    }
+    if (const auto* b = departure; b && b->mCauseOfDC && sender.mWasMaster) {
         // A departed seat's bankruptcy from the master: a master that takes over after this
         // arrived has nothing more to send for that seat (the room orders it before the switch).
         mDeclaredSeats.push_back(b->mID);
         mDepartedSeats.erase(std::remove(mDepartedSeats.begin(), mDepartedSeats.end(), b->mID), mDepartedSeats.end());
     }
     // Anything else waits its turn, and is judged when it reaches the head.
-    EnqueueCall(std::move(text), sender, call.mRand);
+    EnqueueCall(std::move(text), sender, call.mRand, call.mTime);
 }
 
 void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sender) {
@@ -872,9 +891,9 @@ void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sen
 
 // ---- the queue ------------------------------------------------------------------------------
 
-void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand) {
+void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand, std::optional<std::int64_t> time) {
     Log("EnqueueCall : " + call + "; QueueCount : " + std::to_string(mCallQueue.size()), Debugger::Queue);
-    mCallQueue.push_back({std::move(call), sender, rand});
+    mCallQueue.push_back({std::move(call), sender, rand, time});
     if (mCallQueue.size() == 1) PlayQueue();
 }
 
@@ -914,6 +933,20 @@ void RoomClient::PlayHead() {
     if (mGame.TurnsStarted() == 0 && !mGame.IsMatchOver()) return;
     const QueuedCall head = mCallQueue.front();
     Log("PlayQueue : " + head.mText, Debugger::Queue);
+    // A turn that began since the last head began during (or after) that head's play: its clock
+    // reading is at most the moment the master's countdown started, on every device alike.
+    if (mGame.TurnsStarted() != mTurnsAtLastHead) {
+        mTurnsAtLastHead = mGame.TurnsStarted();
+        mTurnStartTime = mLastHeadTime;
+    }
+    const AuctionState& auction = mGame.mMatch.mAuction;
+    const std::array<int, 4> auctionNow{auction.mOpen ? 1 : 0, auction.mBidder, auction.mAsk,
+                                        static_cast<int>(std::count(auction.mFolded.begin(), auction.mFolded.end(), true))};
+    if (auctionNow != mAuctionAtLastHead) {
+        mAuctionAtLastHead = auctionNow;
+        mBidSessionTime = mLastHeadTime;
+    }
+    if (head.mTime) mLastHeadTime = *head.mTime;
     mExecutedQueueList.push_back(head.mText);
     ++mHeadSeq;
     mHeadPlaying = true;
@@ -942,6 +975,19 @@ void RoomClient::PlayHead() {
                                " may not send it now");
         return done();
     }
+    // A late one, for a turn that is over, is the rules' to refuse, as ever.
+    if (const auto* t = std::get_if<Calls::OnTimeOut>(&action); t && t->mActiveID == mGame.GetActiveID() && !TimeOutIsDue(head)) {
+        Refuse(head.mText, "seat " + std::to_string(mGame.GetActiveID()) + "'s turn has not run out on the match's clock (" +
+                               std::to_string((*head.mTime - mTurnStartTime) / 1000) + " s of " +
+                               std::to_string(static_cast<int>(TimeController::kRoundSeconds)) + ")");
+        return done();
+    }
+    if (const auto* fold = std::get_if<Calls::OnFold>(&action)) {
+        if (const std::string why = FoldRefusal(*fold, head); !why.empty()) {
+            Refuse(head.mText, why);
+            return done();
+        }
+    }
     if (mOnPlay) mOnPlay(head.mText, head.mSender);
     if (head.mRand && mGame.mCardManager) {
         // What the call starts draws from the rest of its value's stream: the cards it leads to.
@@ -956,6 +1002,30 @@ void RoomClient::PlayHead() {
     if (IsEndOfTurn(action)) OnEndOfTurnPlayed();
     if (std::holds_alternative<Calls::OnTimeOut>(action)) Log("On Play Timeout RPC", Debugger::Queue);
     mGame.Dispatch(action, std::move(done));
+}
+
+bool RoomClient::TimeOutIsDue(const QueuedCall& head) {
+    // Calls with no clock (offline, a relay that keeps none) are not judged by it.
+    if (!mJudgeTimeOuts || !head.mTime) return true;
+    // The master's countdown starts when it plays the turn's first call, which the relay ordered
+    // earlier, and its time-out reaches the relay after it is sent: an honest one is never early
+    // on the relay's clock, whatever the delays. The turn's time is the rules', not this device's
+    // countdown setting, so no device's own setting changes the judgement.
+    const double due = (TimeController::kRoundSeconds - kTimeOutLeewaySeconds) * 1000.0;
+    return static_cast<double>(*head.mTime - mTurnStartTime) >= due;
+}
+
+std::string RoomClient::FoldRefusal(const Calls::OnFold& fold, const QueuedCall& head) const {
+    const AuctionState& auction = mGame.mMatch.mAuction;
+    // A seat's own fold, a computer seat's and one with no auction open (which folds nothing) are
+    // the rules' to play.
+    if (!mJudgeTimeOuts || !head.mTime || fold.mID == head.mSender.mSeat || !auction.mOpen) return {};
+    if (std::find(mFakePlayerIDs.begin(), mFakePlayerIDs.end(), fold.mID) != mFakePlayerIDs.end()) return {};
+    if (fold.mID != auction.mBidder) return "seat " + std::to_string(fold.mID) + " is not the bidder whose session the master may end";
+    const double due = (TimeController::kBidSessionSeconds - kTimeOutLeewaySeconds) * 1000.0;
+    if (static_cast<double>(*head.mTime - mBidSessionTime) >= due) return {};
+    return "seat " + std::to_string(fold.mID) + "'s bid session has not run out on the match's clock (" +
+           std::to_string((*head.mTime - mBidSessionTime) / 1000) + " s of " + std::to_string(static_cast<int>(TimeController::kBidSessionSeconds)) + ")";
 }
 
 void RoomClient::OnQueuedCallComplete(std::uint64_t head) {

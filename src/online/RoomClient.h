@@ -13,6 +13,7 @@
 #include "platform/Random.h"
 #include "services/SceneContext.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,6 +39,7 @@ public:
         std::string mText;
         Quarn::Vexil::Tollaro::CallSender mSender;
         std::optional<std::uint64_t> mRand; // the relay's value, for the chance the call starts
+        std::optional<std::int64_t> mTime;  // the match's clock as the relay ordered it (ms)
     };
 
     static constexpr const char* kGameVersion = "TollaroSkin_v1.1_RC";
@@ -89,7 +91,8 @@ public:
     std::optional<platform::RoomValue> GetCustomProperties(const std::string& key, const platform::RoomMember& member) const;
 
     // The call queue.
-    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender, std::optional<std::uint64_t> rand = std::nullopt);
+    void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender, std::optional<std::uint64_t> rand = std::nullopt,
+                     std::optional<std::int64_t> time = std::nullopt);
     // Whether the relay deals this match's chance: a real room, not the stand-ins' fallback.
     bool RelayDeals() const;
     // The dice of a relayed value, as every device derives them (the first two draws of its stream).
@@ -139,6 +142,16 @@ public:
     // A turn's time this long past on this device's clock with no time-out from the master: the
     // master is not playing its part, and this device asks the room to move the role on.
     static constexpr double kSilentMasterSeconds = 6;
+    // A time-out is played only once the turn's time has run out on the match's clock, the
+    // relay's, which every device reads alike; this much is allowed for the clock's steps.
+    static constexpr double kTimeOutLeewaySeconds = 1;
+    // Whether time-outs are judged by the match's clock. A program whose devices run in virtual
+    // time over a real relay (the simulator) turns it off: their clocks run far ahead of the relay's.
+    bool mJudgeTimeOuts = true;
+    // Seats whose member the relay reported gone during the match (a departure, or found missing
+    // on the way back from a lost connection): only these may go out as "Disconnected" on the
+    // master's word.
+    const std::vector<int>& GoneSeats() const { return mGoneSeats; }
     static constexpr double kFirstRetrySeconds = 0.5;
     static constexpr double kLongestRetrySeconds = 8;
     bool IsReconnecting() const { return mReconnecting; }
@@ -211,6 +224,21 @@ private:
     std::vector<int> mDepartedSeats;
     // Seats whose departure bankruptcy has arrived from a master.
     std::vector<int> mDeclaredSeats;
+    std::vector<int> mGoneSeats;
+    // The match's clock at the call before which the present turn began (its start call for the
+    // first), and where the queue stood at the last head: what a time-out is judged by.
+    std::int64_t mTurnStartTime = 0;
+    std::int64_t mLastHeadTime = 0;
+    int mTurnsAtLastHead = 0;
+    // Whether a time-out fits the match's clock: its turn's time has run out.
+    bool TimeOutIsDue(const QueuedCall& head);
+    // The same for the auction's bid sessions: the clock at the call before which the present
+    // one began, told apart by what the auction shows (open, bidder, ask, seats folded).
+    std::int64_t mBidSessionTime = 0;
+    std::array<int, 4> mAuctionAtLastHead{};
+    // Why the master may not fold this seat now (empty: it may): only the bidder whose session
+    // has run out on the match's clock, unless the seat is the master's own or a computer's.
+    std::string FoldRefusal(const Quarn::Vexil::Tollaro::Calls::OnFold& fold, const QueuedCall& head) const;
     bool mPaused = false;
     double mPauseTime = 0;
     int mActiveIDWhenPaused = -1;

@@ -66,6 +66,9 @@ struct RelayedCall {
     std::optional<std::uint64_t> mRand;
     bool mStart = false;
     bool mReplayed = false; // missed while the device was away, caught up after a rejoin
+    // The match's clock as the relay ordered the call (milliseconds since the start call; none
+    // before the start, or from a relay that does not keep it). The same on every device.
+    std::optional<std::int64_t> mTime;
 };
 
 // What a device needs to come back to its seat: the room, its member number, the token the relay

@@ -173,6 +173,9 @@ void DebtRules::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJ
     if (mGame.IsOnlineMultiplayer()) {
         if (ID == mGame.mActiveID) mGame.OnEndTurn(true, false, {});
         if (ID == mGame.mLocalID) {
+            // The last seat out keeps the winner's place too, as every other device does: the
+            // knock-out order is part of the match every device must hold alike.
+            if (IsOnlyPlayerIngame()) mGame.mKOOrder.push_back(GetOnlyPlayerIngame());
             OnEndGame(causeOfDC);
         } else if (IsOnlyPlayerIngame()) {
             mGame.mKOOrder.push_back(GetOnlyPlayerIngame());

@@ -15,8 +15,11 @@ public:
     TimeController(SceneContext& ctx, GameManager& game);
     ~TimeController() override;
 
-    double mTimeEachRound = 30;
-    double mTimeEachBidSession = 10;
+    // A turn's time by the rules; every device judges the master's time-outs by it.
+    static constexpr double kRoundSeconds = 30;
+    double mTimeEachRound = kRoundSeconds;
+    static constexpr double kBidSessionSeconds = 10;
+    double mTimeEachBidSession = kBidSessionSeconds;
     bool mStartTime = false;
     bool mIsAuctionMode = false;
     double mTimeCurrentRound = 0;

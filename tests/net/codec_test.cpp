@@ -44,6 +44,10 @@ TEST(RoomCodec, EventsDecodeIntoValues) {
     EXPECT_TRUE(call.mEvent->mFromMaster);
     CallParams expected = {4, 4, true, std::string("x"), std::vector<int>{1, 2}};
     EXPECT_EQ(call.mEvent->mParams, expected);
+    EXPECT_FALSE(call.mEvent->mTime) << "no clock before the match";
+    auto timed = DecodeServerEvent(R"({"ev":"call","seq":8,"from":1,"fromMaster":true,"name":"OnTimeOut","params":[],"t":61250})");
+    ASSERT_TRUE(timed.mEvent);
+    EXPECT_EQ(timed.mEvent->mTime, std::optional<std::int64_t>(61250));
 
     auto joined = DecodeServerEvent(
         R"({"ev":"joinedRoom","seq":3,"room":{"name":"9173","maxPlayers":2,"isOpen":false,"isVisible":true,"props":{},"lobbyProps":[]},)"
@@ -58,7 +62,9 @@ TEST(RoomCodec, EventsDecodeIntoValues) {
 
 TEST(RoomCodec, MalformedEventsAreErrorsNotCrashes) {
     for (const char* text : {"", "{", "[]", R"({"ev":"nonsense"})", R"({"ev":"call","params":[1.5]})", R"({"ev":"joinedRoom"})",
-                             R"({"ev":"playerEntered","member":{"actor":0}})", R"({"ev":"propChanged","key":"k","value":null})"}) {
+                             R"({"ev":"playerEntered","member":{"actor":0}})", R"({"ev":"propChanged","key":"k","value":null})",
+                             R"({"ev":"call","name":"OnTimeOut","t":-1})", R"({"ev":"call","name":"OnTimeOut","t":"soon"})",
+                             R"({"ev":"call","name":"OnTimeOut","t":1.5})"}) {
         auto r = DecodeServerEvent(text);
         EXPECT_FALSE(r.mEvent) << text;
         EXPECT_FALSE(r.mError.empty()) << text;

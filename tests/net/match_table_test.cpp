@@ -180,9 +180,12 @@ TEST_P(MatchTable, RollsFollowTheRelayedValueAndForgedRequestsAreRefused) {
         ASSERT_TRUE(mine.mRand.has_value());
         RelayedRandom dice(*mine.mRand);
         const int first = dice.Range(1, 7), second = dice.Range(1, 7);
+        ASSERT_TRUE(mine.mTime.has_value()) << "a started match's calls carry its clock";
         for (Dev* d : devs) {
             const RelayedCall& c = d->mRecorder.mRelayed[i];
             EXPECT_EQ(c.mRand, mine.mRand);
+            EXPECT_EQ(c.mTime, mine.mTime);
+            EXPECT_EQ(d->mRecorder.mRelayed[0].mTime, std::optional<std::int64_t>(0)) << "the start call is the clock's zero";
             RelayedRandom theirs(*c.mRand);
             EXPECT_EQ(theirs.Range(1, 7), first);
             EXPECT_EQ(theirs.Range(1, 7), second);

@@ -238,6 +238,8 @@ TEST_F(QueueTest, ACallForAMatchThatHasEndedChangesNothing) {
 // ends once, from the turn's own end.
 TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
     StartTwo();
+    // The time-out is sent at once: what is tried here is the draw's wait, not the turn's clock.
+    for (int d = 0; d < 2; ++d) Dev(d).Room().mJudgeTimeOuts = false;
     for (int d = 0; d < 2; ++d) Dev(d).Game().mIsDrawingCard = true;
     Dev(0).Room().SendAction(Calls::OnTimeOut{true, true, 0});
     Run(2.5);

@@ -85,8 +85,26 @@ TEST_F(RejoinTest, AMasterThatSendsNoTimeOutIsVotedOut) {
     ASSERT_TRUE(RunUntil([&] { return Dev(1).Room().IsMasterClient() && Dev(2).Room().IsMasterClient() == false; }, 60));
     ASSERT_TRUE(RunUntil([&] { return Dev(2).Game().GetActiveID() != active; }, 20)) << "the new master timed the seat out";
     EXPECT_EQ(Dev(2).mCalls.back().rfind("OnTimeOut", 0), 0u);
-    Run(5);
+    // The old master, whose own clock never ran out, plays the new master's time-out too.
+    EXPECT_EQ(Dev(0).mCalls.back(), Dev(2).mCalls.back());
+    EXPECT_EQ(Dev(0).Game().GetActiveID(), Dev(2).Game().GetActiveID());
+    // The people play on under the new master.
+    const int turns = Dev(1).Game().TurnsStarted();
+    mAutoplay = true;
+    Run(300);
+    EXPECT_GT(Dev(1).Game().TurnsStarted(), turns + 20);
     ExpectInStep();
+    // And to the match's end, with the same places everywhere.
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().IsMatchOver() && Dev(1).Game().IsMatchOver() && Dev(2).Game().IsMatchOver(); }, 20000))
+        << Dev(1).Game().TurnsStarted() << " turns";
+    ExpectInStep();
+    // The seats went out in the same order everywhere, the winner last (the last seat out's own
+    // device included), and the match's states are equal at its end.
+    EXPECT_EQ(Dev(0).Game().mKOOrder.size(), 3u);
+    for (int d = 1; d < 3; ++d) {
+        EXPECT_EQ(Dev(0).Game().mKOOrder, Dev(d).Game().mKOOrder) << d;
+        EXPECT_EQ(Dev(0).Game().CaptureState(), Dev(d).Game().CaptureState()) << d;
+    }
 }
 
 // The hostile member of the reported run: it moved its PlayerID to the active seat and spoke for

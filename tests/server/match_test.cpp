@@ -3,7 +3,9 @@
 // server/PROTOCOL.md lets them send, and more.
 #include "Harness.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 using namespace harness;
 
@@ -113,6 +115,39 @@ TEST_F(MatchTest, TheRelayDrawsTheValueAndNoMemberCanSupplyOne) {
     for (Seat& s : seats) EXPECT_EQ(CallsUntil(*s.mPeer, "OnEndTurn"), std::vector<std::string>{"OnEndTurn:false"});
     EXPECT_FALSE(HasUnread(honest, "call"));
     EXPECT_GE(Metric("tollaro_rejected_total{reason=\"forged_rand\"}"), 2);
+}
+
+// From the start call on every call carries the match's clock, the server's: the same for every
+// member, counted from the start, never from what a member wrote in its request.
+TEST_F(MatchTest, EveryCallOfAStartedMatchCarriesTheMatchsClock) {
+    Start();
+    auto seats = Seats(2, "clock");
+    Peer& hostile = *seats[1].mPeer;
+    hostile.Send(Call("SharePlayerInfo", json::array({"Ann"})));
+    for (Seat& s : seats) EXPECT_FALSE(Expect(*s.mPeer, "call").contains("t")) << "no clock before the start";
+    seats[0].mPeer->Send({{"op", "call"}, {"name", "StartMatch"}, {"params", json::array()}, {"start", true}});
+    for (Seat& s : seats) {
+        Expect(*s.mPeer, "roomChanged");
+        EXPECT_EQ(Expect(*s.mPeer, "call").value("t", -1), 0);
+    }
+    std::int64_t last = 0;
+    for (int k = 0; k < 3; ++k) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        json forged = Call("OnTimeOut", json::array({true, true, 0}));
+        forged["t"] = 999999; // a member's own reading is ignored
+        hostile.Send(forged);
+        std::int64_t seen = -1;
+        for (Seat& s : seats) {
+            const json c = Expect(*s.mPeer, "call");
+            ASSERT_TRUE(c.contains("t")) << c.dump();
+            const std::int64_t t = c["t"].get<std::int64_t>();
+            if (seen < 0) seen = t;
+            EXPECT_EQ(t, seen) << "the same reading for every member";
+        }
+        EXPECT_GE(seen, last + 30);
+        EXPECT_LT(seen, 60000);
+        last = seen;
+    }
 }
 
 TEST_F(MatchTest, TheMastersStartFixesTheSeatsAndClosesTheRoom) {

@@ -100,6 +100,43 @@ TEST(Replay, TracesOfEarlierBuildsStillReplay) {
     }
 }
 
+// An online match played over a real tollaro-server: its values came from the kernel's random
+// source and its timing from the sockets, so nothing could play it again but its records. The
+// replay takes each call's relayed value from the trace and draws nothing; the dice, the card
+// draws and every digest come out as traced. A value edited by hand is caught at its roll, a
+// roll's dice edited at theirs.
+TEST(Replay, AnOnlineMatchOverARealServerReplaysFromItsRelayedValues) {
+    std::ifstream in(std::string(TOLLARO_SIM_FIXTURES) + "/online_over_server.jsonl");
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<std::string> lines = Lines(text.str());
+    ASSERT_NE(lines.front().find("\"net\":\"ws://"), std::string::npos);
+    const auto results = sim::ReplayTrace(text.str());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().mMismatch, "");
+    EXPECT_EQ(results.front().mCalls, static_cast<int>(lines.size()) - 2);
+
+    const std::size_t roll = Find(lines, "OnRollDice", 3);
+    ASSERT_GT(roll, 0u);
+    const std::size_t rand = lines[roll].find("\"rand\":\"");
+    ASSERT_NE(rand, std::string::npos);
+    std::vector<std::string> edited = lines;
+    char& digit = edited[roll][rand + 8];
+    digit = digit == '0' ? '1' : '0';
+    std::string mismatch = Replayed(Join(edited));
+    EXPECT_NE(mismatch.find("record " + std::to_string(roll) + " "), std::string::npos) << mismatch;
+
+    // The dice as the trace shows them, one pip up: no longer the value's.
+    edited = lines;
+    const std::size_t call = edited[roll].find("\"call\":\"OnRollDice,") + 19;
+    char& die = edited[roll][call];
+    die = die == '6' ? '1' : static_cast<char>(die + 1);
+    mismatch = Replayed(Join(edited));
+    EXPECT_NE(mismatch.find("record " + std::to_string(roll) + " "), std::string::npos) << mismatch;
+    EXPECT_NE(mismatch.find("do not follow from its relayed value"), std::string::npos) << mismatch;
+}
+
 TEST(Replay, AnEditedMoneyValueIsCaughtAtItsRecord) {
     std::vector<std::string> lines = Lines(Trace(4, "pass-and-play", 3, 20));
     const std::size_t at = Find(lines, "OnEndTurn", 5);

@@ -45,6 +45,13 @@ namespace {
 
 Value Num(double d) { return Value::MakeNumber(static_cast<std::int64_t>(d), d); }
 
+std::string RandText(std::uint64_t v) {
+    static const char hex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4) text[static_cast<std::size_t>(i)] = hex[v & 15];
+    return text;
+}
+
 bool ParsePort(const std::string& text, int& port) {
     if (text.empty() || text.size() > 5) return false;
     port = 0;
@@ -110,6 +117,8 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             rooms = &hub.AddDevice();
         }
         devices.push_back(std::make_unique<OnlineDevice>(*rooms, i, options.mSeed, options.mResourceDir));
+        // Virtual time runs far ahead of a real relay's clock: a turn's time is not judged by it.
+        devices.back()->Room().mJudgeTimeOuts = !real;
     }
     double time = 0;
     // A device in the background measures its absence on the match's clock: its own frames stand still.
@@ -130,6 +139,10 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         begin.Set("maxTurns", Num(options.mMaxTurns));
         begin.Set("net", Value::MakeString(options.mNet));
         begin.Set("rules", Value::MakeString(HouseRulesText(options.mRules)));
+        // The records carry what the relay added to each call (its value, the match's clock), so
+        // a replay plays the calls as they came instead of the whole match again.
+        begin.Set("relayed", Value::MakeBool(true));
+        begin.Set("judgeTimeOuts", Value::MakeBool(!real));
         *options.mTrace << platform::json::Write(begin) << '\n';
         OnlineDevice& first = *devices.front();
         auto played = std::move(first.Room().mOnPlay);
@@ -140,6 +153,10 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                                   false, options.mTraceFull);
             r.Set("sender", Num(sender.mSeat));
             r.Set("fromMaster", Value::MakeBool(sender.mWasMaster));
+            // The head being played: its relayed value and clock.
+            const auto& queue = first.Room().mCallQueue;
+            if (!queue.empty() && queue.front().mRand) r.Set("rand", Value::MakeString(RandText(*queue.front().mRand)));
+            if (!queue.empty() && queue.front().mTime) r.Set("t", Num(static_cast<double>(*queue.front().mTime)));
             *options.mTrace << platform::json::Write(r) << '\n';
             if (played) played(call, sender);
         };
@@ -446,6 +463,28 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         if (allOver) {
             result.mEnded = "won";
             if (!game.mKOOrder.empty()) result.mWinner = game.mKOOrder.back();
+            // The places, settled after the last call, must be the same everywhere too.
+            const OnlineDevice* first = nullptr;
+            for (auto& d : devices) {
+                if (!d->mCompared || d->Gone()) continue;
+                if (!first) {
+                    first = d.get();
+                    continue;
+                }
+                const std::vector<int>& a = first->mApp->GetScene().Game().mKOOrder;
+                const std::vector<int>& b = d->Game().mKOOrder;
+                if (a != b) {
+                    const auto text = [](const std::vector<int>& v) {
+                        std::string t;
+                        for (int seat : v) t += (t.empty() ? "" : " ") + std::to_string(seat);
+                        return t;
+                    };
+                    result.mEnded = "desync";
+                    result.mError = "match " + std::to_string(options.mMatch) + ": devices " + std::to_string(first->mIndex) + " and " +
+                                    std::to_string(d->mIndex) + " end with other places: " + text(a) + " / " + text(b);
+                    break;
+                }
+            }
             break;
         }
         if (game.TurnsStarted() > options.mMaxTurns) {
@@ -494,6 +533,11 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         end.Set("seq", Num(static_cast<double>(devices.front()->mCalls.size())));
         end.Set("call", Value::MakeString("End"));
         end.Set("ended", Value::MakeString(result.mEnded));
+        // The seats the master played for people who never came (the configured computer seats,
+        // and those a short room filled): a replay lets the master's calls for them through.
+        Value fake = Value::MakeArray();
+        for (int seat : devices.front()->Room().mFakePlayerIDs) fake.Push(Num(seat));
+        end.Set("fakeSeats", fake);
         *options.mTrace << platform::json::Write(end) << '\n';
     }
     result.mToLastReceiver = counts.mToLastReceiver;

@@ -2,6 +2,7 @@
 
 #include "sim/HeadlessPlatform.h"
 #include "sim/MatchRunner.h"
+#include "sim/OnlineDevice.h"
 #include "sim/OnlineRunner.h"
 
 #include "match/CallText.h"
@@ -10,7 +11,10 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
+#include "platform/sim/SimRoomHub.h"
 #include "platform/sim/SimToolkit.h"
+#include "online/RoomClient.h"
+#include "rules/CardManager.h"
 #include "rules/ComputerPolicy.h"
 #include "rules/GameManager.h"
 #include "rules/TollaroConstants.h"
@@ -131,8 +135,136 @@ std::string TracedCall(const Value& record) {
     return parsed.Ok() ? ToCallText(*parsed.mValue) : call;
 }
 
-// An online match on the in-process hub is a function of its settings: it is played again from
-// the Begin record and its first device's calls must be the trace's, each from the same state.
+// An online match whose records carry what the relay added to each call plays again on one
+// device, offline: the trace's calls reach its queue as the relay delivered them (sender, master
+// flag, relayed value, the match's clock), nothing is drawn, and each call must begin from the
+// state its record shows. A roll's dice must follow from its value.
+ReplayResult ReplayRelayed(const std::vector<Value>& records) {
+    ReplayResult result;
+    const Value& begin = records.front();
+    result.mMatch = IntField(begin, "match", 0);
+    const int seats = IntField(begin, "seats", 0);
+    const int computer = IntField(begin, "computer", 0);
+    const Value* dtField = begin.Find("dt");
+    const double dt = dtField ? dtField->AsDouble() : 0;
+    const Value* seedField = begin.Find("seed");
+    const auto seed = seedField ? static_cast<std::uint32_t>(seedField->AsInt()) : 0u;
+    const Value* judge = begin.Find("judgeTimeOuts");
+    if (seats < 2 || seats > 6 || computer < 0 || computer >= seats || !(dt > 0 && dt <= 1)) {
+        result.mMismatch = "the Begin record has no usable settings";
+        return result;
+    }
+    HouseRules rules;
+    if (const Value* text = begin.Find("rules")) {
+        const auto read = ReadHouseRules(text->AsString());
+        if (!read) {
+            result.mMismatch = "the Begin record's house rules do not read";
+            return result;
+        }
+        rules = *read;
+    }
+    const std::size_t end = records.size() - 1;
+    // Every record's relayed fields, read before anything is played.
+    for (std::size_t i = 1; i < end; ++i) {
+        const Value* rand = records[i].Find("rand");
+        if ((rand && !platform::ParseRelayedValue(rand->AsString())) || !ParseCallText(StringField(records[i], "call")).Ok()) {
+            result.mMismatch = "match " + std::to_string(result.mMatch) + ", record " + std::to_string(i) + " does not read as a relayed call";
+            return result;
+        }
+    }
+    const auto where = [&](std::size_t i) {
+        return "match " + std::to_string(result.mMatch) + ", record " + std::to_string(i) + " (" + StringField(records[i], "call") + ")";
+    };
+
+    if (TollaroConstants::Skin != TollaroConstants::Skins::Tollaro) TollaroConstants::UseSkin(TollaroConstants::Skins::Tollaro);
+    // A room service that never connects: whatever the device sends goes nowhere; its calls come
+    // from the trace.
+    platform::sim::SimRoomHub nowhere(0);
+    OnlineDevice device(nowhere.AddDevice(), 0, seed);
+    GameManager& game = device.Game();
+    RoomClient& room = device.Room();
+    room.mJudgeTimeOuts = !judge || judge->AsBool();
+    game.mPlayerCount = seats;
+    game.SetPlayerID(0);
+    game.mRoomRules = rules;
+    if (!game.OnlineMatchFound(std::vector<GameManager::PlayerProfile>(static_cast<std::size_t>(seats)))) {
+        result.mMismatch = "match " + std::to_string(result.mMatch) + " cannot be set up: " + game.SetUpError();
+        return result;
+    }
+    if (game.mCardManager) game.mCardManager->DealFromRelay();
+    game.SetMasterClient(false);
+    if (const Value* fake = records.back().Find("fakeSeats"); fake && fake->IsArray()) {
+        for (const Value& seat : fake->Items()) room.mFakePlayerIDs.push_back(static_cast<int>(seat.AsInt()));
+    } else {
+        for (int seat = seats - computer; seat < seats; ++seat) room.mFakePlayerIDs.push_back(seat);
+    }
+
+    std::size_t next = 1;
+    std::vector<std::string> noLog;
+    room.mOnPlay = [&](const std::string& call, const CallSender&) {
+        if (!result.mMismatch.empty()) return;
+        if (next >= end) {
+            result.mMismatch = "match " + std::to_string(result.mMatch) + ": the replay plays " + call + " after the trace's last call";
+            return;
+        }
+        if (StringField(records[next], "call") != call) {
+            result.mMismatch = where(next) + ": the replay plays " + call + " here";
+            return;
+        }
+        const Value* rand = records[next].Find("rand");
+        const auto parsed = ParseCallText(call);
+        if (const auto* roll = parsed.Ok() ? std::get_if<Calls::OnRollDice>(&*parsed.mValue) : nullptr; roll && rand) {
+            const auto dice = RoomClient::DiceOf(*platform::ParseRelayedValue(rand->AsString()));
+            if (dice != std::pair<int, int>{roll->mRoll1, roll->mRoll2}) {
+                result.mMismatch = where(next) + ": its dice do not follow from its relayed value (" + std::to_string(dice.first) + "," +
+                                   std::to_string(dice.second) + ")";
+                return;
+            }
+        }
+        noLog.clear();
+        const Value replayed = TraceRecord(result.mMatch, IntField(records[next], "seq"), call, game, noLog,
+                                           static_cast<int>(device.mPlatform.mLoop.FrameCount()), false, true);
+        if (std::string d = Compare(records[next], replayed); !d.empty()) {
+            result.mMismatch = where(next) + ": " + d;
+            return;
+        }
+        ++next;
+        ++result.mCalls;
+    };
+    room.mOnRefused = [&](const std::string& call, const std::string& why) {
+        if (result.mMismatch.empty()) result.mMismatch = where(next) + ": the replayed match refuses " + call + ": " + why;
+    };
+    for (std::size_t i = 1; i < end; ++i) {
+        const Value& r = records[i];
+        CallSender sender;
+        sender.mSeat = IntField(r, "sender");
+        const Value* master = r.Find("fromMaster");
+        sender.mWasMaster = master && master->AsBool();
+        sender.mIsOwn = sender.mSeat == 0;
+        const Value* rand = r.Find("rand");
+        const Value* t = r.Find("t");
+        room.EnqueueCall(StringField(r, "call"), sender, rand ? platform::ParseRelayedValue(rand->AsString()) : std::nullopt,
+                         t && t->IsNumber() ? std::optional<std::int64_t>(t->AsInt()) : std::nullopt);
+    }
+    // The device plays its queue at its own pace; no match waits longer than its livelock limit
+    // between two calls.
+    double quiet = 0;
+    std::size_t seen = next;
+    while (result.mMismatch.empty() && next < end && quiet < kQuietSeconds) {
+        room.PlayQueue();
+        device.mPlatform.mLoop.Tick(dt);
+        quiet = next == seen ? quiet + dt : 0;
+        seen = next;
+    }
+    if (result.mMismatch.empty() && next < end) result.mMismatch = where(next) + ": the replay stopped before it";
+    room.mOnPlay = nullptr;
+    room.mOnRefused = nullptr;
+    return result;
+}
+
+// An online match on the in-process hub recorded before its records carried the relay's values
+// is a function of its settings: it is played again from the Begin record and its first
+// device's calls must be the trace's, each from the same state.
 ReplayResult ReplayOnline(const std::vector<Value>& records) {
     ReplayResult result;
     const Value& begin = records.front();
@@ -211,7 +343,10 @@ ReplayResult ReplayMatch(const std::vector<Value>& records) {
         result.mMismatch = "the match's records do not run from a Begin record to an End record";
         return result;
     }
-    if (StringField(begin, "mode") == "online") return ReplayOnline(records);
+    if (StringField(begin, "mode") == "online") {
+        const Value* relayed = begin.Find("relayed");
+        return relayed && relayed->AsBool() ? ReplayRelayed(records) : ReplayOnline(records);
+    }
     MatchOptions options;
     options.mMode = StringField(begin, "mode");
     options.mSeats = IntField(begin, "seats", 0);

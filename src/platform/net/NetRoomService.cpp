@@ -270,7 +270,7 @@ void NetRoomService::SendCallWith(const std::string& name, const CallParams& par
         bool toSelf = target.mKind == CallTarget::Kind::All ||
                       (target.mKind == CallTarget::Kind::Member && target.mActor == mLocalActor);
         if (!toSelf) return;
-        Local([this, name, params] { if (mListener) mListener->OnRelayedCall(RelayedCall{name, params, mLocalActor, true, 0, {}, false, false}); });
+        Local([this, name, params] { if (mListener) mListener->OnRelayedCall(RelayedCall{name, params, mLocalActor, true, 0, {}, false, false, {}}); });
         return;
     }
     Send(EncodeCall(name, params, target, options));
@@ -501,7 +501,7 @@ void NetRoomService::Apply(const ServerEvent& e) {
         break;
     case K::Call:
         if (l) {
-            RelayedCall c{e.mName, e.mParams, e.mActor, e.mFromMaster, e.mSeq, e.mRand, e.mStart, mCatchUpTo != 0 && e.mSeq <= mCatchUpTo};
+            const RelayedCall c{e.mName, e.mParams, e.mActor, e.mFromMaster, e.mSeq, e.mRand, e.mStart, mCatchUpTo != 0 && e.mSeq <= mCatchUpTo, e.mTime};
             l->OnRelayedCall(c);
         }
         break;

@@ -274,6 +274,13 @@ DecodeResult DecodeServerEvent(std::string_view text) {
             }
             e.mRand = value;
         }
+        if (auto tv = j.find("t"); tv != j.end()) {
+            if (!tv->is_number_integer() || tv->get<std::int64_t>() < 0) {
+                r.mError = "call with a malformed t";
+                return r;
+            }
+            e.mTime = tv->get<std::int64_t>();
+        }
         auto p = j.find("params");
         if (p != j.end() && p->is_array()) {
             for (const auto& v : *p) {

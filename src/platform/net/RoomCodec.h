@@ -60,6 +60,7 @@ struct ServerEvent {
     std::string mTicket;
     std::optional<std::uint64_t> mRand; // call: drawn by the relay
     bool mStart = false;   // call: the one that started the match
+    std::optional<std::int64_t> mTime; // call in a started match: milliseconds of the match's clock
     std::string mToken;    // joinedRoom: the rejoin token
     bool mStarted = false; // joinedRoom, rejoined
     std::uint64_t mStartSeq = 0;

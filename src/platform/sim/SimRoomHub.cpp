@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::sim {
 
@@ -61,6 +62,7 @@ struct SimRoomHub::Room {
     std::uint64_t mSeq = 0;
     bool mStarted = false;
     std::uint64_t mStartSeq = 0;
+    double mStartTime = 0; // the hub's time of the start call: the match's clock counts from it
     struct Logged {
         std::uint64_t mSeq;
         std::string mFrame;
@@ -388,6 +390,7 @@ void SimRoomHub::Call(Device& d, Room& room, const json& j) {
         }
         room.mStarted = true;
         room.mStartSeq = room.mSeq + 1;
+        room.mStartTime = mTime;
     }
     json ev = {{"ev", "call"},
                {"seq", ++room.mSeq},
@@ -405,6 +408,7 @@ void SimRoomHub::Call(Device& d, Room& room, const json& j) {
         ev["rand"] = Hex(net::kRandHexDigits);
     }
     if (start) ev["start"] = true;
+    if (room.mStarted) ev["t"] = static_cast<std::int64_t>(std::floor((mTime - room.mStartTime) * 1000.0 + 1e-6));
     std::string frame = ev.dump();
     const int onlyActor = only ? only->mActor : 0;
     const bool others = target == "others";
