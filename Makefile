@@ -69,7 +69,8 @@ loadgen-compare: build
 	  --candidate $(BUILD)/server/tollaro-server
 
 # Hostile clients against this build's server for ABUSE_SECONDS, from loopback: malformed requests
-# and frames, floods, slow readers, stalled and half-closed connections; how each kind was ended.
+# and frames, floods, slow readers, stalled, dribbling and half-closed connections, a swarm from one
+# address; how the server ended each kind.
 ABUSE_SECONDS ?= 30
 abuse: build
 	python3 tools/loadgen/abuse.py --spawn $(BUILD)/server/tollaro-server --server-args "--threads 4" --duration $(ABUSE_SECONDS)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Hostile clients against a tollaro-server on loopback, for a bounded time: malformed requests and
-frames, floods, slow readers, stalled and half-closed connections. Each kind runs --each clients
+frames, floods, slow readers, stalled, dribbling and half-closed connections, and a swarm of more
+connections from one address than it may hold. Each kind runs --each clients
 at once, each one reconnecting when the server has closed it, until --duration is up; then how
 each kind's connections ended is printed (the close code the server sent, a reset, a plain end),
 and how long the server took to end them. Run it beside tollaro-loadgen (--port, --server-pid)
@@ -10,7 +11,8 @@ to see what the abuse costs the well-behaved members.
   tools/loadgen/abuse.py --spawn build/server/tollaro-server --duration 30   (its peak RSS and CPU too)
 
 Only loopback addresses are accepted; the abusers connect from --source (127.0.0.2 by default) so
-the per-address limits of the members the load generator plays are not theirs.
+the per-address limits of the members the load generator plays are not theirs (the swarm, which
+opens more connections at once than one address may hold, comes from the address after it).
 """
 import argparse
 import asyncio
@@ -25,7 +27,7 @@ import sys
 import time
 
 KINDS = ["garbage", "badframe", "jsonflood", "bigflood", "hugeframe", "slowreader", "silent", "partial", "halfframe", "noping",
-         "halfclose"]
+         "halfclose", "dribble", "dribbleframe", "swarm"]
 
 
 def frame(op, payload, fin=True, masked=True, rsv=0):
@@ -69,9 +71,10 @@ class Stats:
 class Conn:
     """One raw connection: the handshake, then frames read as they come."""
 
-    def __init__(self, args, rcvbuf=0):
+    def __init__(self, args, rcvbuf=0, source=None):
         self.args = args
         self.rcvbuf = rcvbuf
+        self.source = source or args.source
         self.buf = b""
         self.reader = self.writer = None
 
@@ -83,7 +86,7 @@ class Conn:
         # The port is chosen at connect, by the whole address pair, so the many connections
         # closed meanwhile (waiting out TIME_WAIT) do not use up the ports a bind alone may take.
         s.setsockopt(socket.IPPROTO_IP, getattr(socket, "IP_BIND_ADDRESS_NO_PORT", 24), 1)
-        s.bind((self.args.source, 0))
+        s.bind((self.source, 0))
         await asyncio.get_running_loop().sock_connect(s, (self.args.host, self.args.port))
         self.reader, self.writer = await asyncio.open_connection(sock=s, limit=1 << 20)
         if not handshake:
@@ -174,6 +177,22 @@ async def flood_until_closed(c, make, stats, kind):
     if failed and not outcome.startswith("close"):
         outcome = "write failed (" + failed + ") before any close"
     stats.end(kind, outcome, time.monotonic() - start)
+
+
+async def dribble(c, data, stats, kind):
+    """Sends `data` a byte every half second until the server ends the connection."""
+    t0 = time.monotonic()
+    ended = asyncio.ensure_future(c.until_end())
+    for b in data:
+        c.writer.write(bytes([b]))
+        await asyncio.wait({ended}, timeout=0.5)
+        if ended.done():
+            break
+    try:
+        stats.end(kind, await asyncio.wait_for(ended, 30), time.monotonic() - t0)
+    except asyncio.TimeoutError:
+        ended.cancel()
+        stats.end(kind, "still open")
 
 
 async def one(kind, n, args, stats):
@@ -271,6 +290,36 @@ async def one(kind, n, args, stats):
             t0 = time.monotonic()
             c.writer.write_eof()
             stats.end(kind, await asyncio.wait_for(c.until_end(), 30), time.monotonic() - t0)
+        elif kind == "dribble":
+            await c.open(handshake=False)
+            await dribble(c, b"GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n", stats, kind)
+        elif kind == "dribbleframe":
+            await c.open()
+            await c.hello()
+            await dribble(c, text({"op": "ping", "t": 1, "pad": "x" * 40}), stats, kind)
+        elif kind == "swarm":
+            # More connections from one address at once than it may hold: the rest are refused.
+            # From the next address, so the other kinds keep their own allowance.
+            swarmer = str(ipaddress.ip_address(args.source) + 1)
+            many = [Conn(args, source=swarmer) for _ in range(100)]
+
+            async def attempt(x):
+                try:
+                    await x.open()
+                    await x.hello()
+                    return "served"
+                except ConnectionAbortedError as e:
+                    return f"refused ({e})"
+                except (ConnectionError, EOFError, asyncio.IncompleteReadError, OSError) as e:
+                    return f"failed: {type(e).__name__}"
+
+            try:
+                for outcome in await asyncio.wait_for(asyncio.gather(*(attempt(x) for x in many)), 30):
+                    stats.end(kind, outcome)
+                await asyncio.sleep(2)
+            finally:
+                for x in many:
+                    x.close()
     except asyncio.TimeoutError:
         stats.end(kind, "still open")
     except ConnectionAbortedError as e:
