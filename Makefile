@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build build-werror server cluster sim bench bench-startup loadgen loadgen-scenarios loadgen-compare backendload test-server test-sanitize fuzz fuzz-merge clean
+.PHONY: run test deps build build-werror server cluster sim bench bench-startup loadgen loadgen-scenarios loadgen-compare abuse backendload test-server test-sanitize fuzz fuzz-merge clean
 
 deps:
 	@scripts/deps.sh
@@ -67,6 +67,13 @@ loadgen-compare: build
 	@test -x "$(BASE)" || { echo "BASE=path to the tollaro-server to compare with"; exit 2; }
 	python3 tools/loadgen/compare.py --loadgen $(BUILD)/tools/loadgen/tollaro-loadgen --baseline $(BASE) \
 	  --candidate $(BUILD)/server/tollaro-server
+
+# Hostile clients against this build's server for ABUSE_SECONDS, from loopback: malformed requests
+# and frames, floods, slow readers, stalled, dribbling and half-closed connections, a swarm from one
+# address; how the server ended each kind.
+ABUSE_SECONDS ?= 30
+abuse: build
+	python3 tools/loadgen/abuse.py --spawn $(BUILD)/server/tollaro-server --server-args "--threads 4" --duration $(ABUSE_SECONDS)
 
 test-server: build-werror
 	ctest --test-dir $(BUILD) -R '^(server|net|backend)$$' --output-on-failure

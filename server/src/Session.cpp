@@ -961,8 +961,11 @@ void Shard::DropLog(Room& room) {
 }
 
 // The missed calls go out a slice at a time (a quarter of the send queue's bound), the next when
-// the connection has written the last: a long log never fills the queue, and calls relayed
-// meanwhile reach the member from the log, after those before them.
+// the connection has written the last and the member has read its way to within half the bound:
+// what the kernel still holds counts against the bound as much as our queue does (see
+// PeerFallsBehind), so a long log must not pile up there, or a member reading more slowly than
+// the server writes would be dropped as one that fell behind. Calls relayed meanwhile reach the
+// member from the log, after those before them.
 void Shard::ContinueReplay(Conn& c) {
     Room* room = c.mRoom;
     Member* m = room ? room->Find(c.mActor) : nullptr;
@@ -970,7 +973,9 @@ void Shard::ContinueReplay(Conn& c) {
         c.mReplaying = false;
         return;
     }
-    const std::size_t budget = static_cast<std::size_t>(Cfg().mSendQueueBytes) / 4 + 1;
+    const std::size_t bound = static_cast<std::size_t>(Cfg().mSendQueueBytes);
+    if (KernelHeld(c) + c.mOutBytes > bound / 2) return WaitToReplay(c);
+    const std::size_t budget = bound / 4 + 1;
     std::size_t sent = 0;
     std::size_t& next = *m->mReplayNext;
     while (next < room->mLog.size() && sent < budget) {
@@ -984,6 +989,32 @@ void Shard::ContinueReplay(Conn& c) {
     if (next >= room->mLog.size()) {
         m->mReplayNext.reset();
         c.mReplaying = false;
+    }
+}
+
+// Nothing says when the peer has acknowledged more, so a waiting replay is looked at again a
+// millisecond later, as long as it waits.
+void Shard::WaitToReplay(Conn& c) {
+    if (!c.mReplayWaits) {
+        c.mReplayWaits = true;
+        mReplayWaiting.emplace_back(&c);
+    }
+    if (mReplayTimerArmed) return;
+    mReplayTimerArmed = true;
+    mReplayTimer.expires_after(std::chrono::milliseconds(1));
+    mReplayTimer.async_wait([this](const boost::system::error_code& ec) {
+        mReplayTimerArmed = false;
+        if (!ec) ResumeReplays();
+    });
+}
+
+void Shard::ResumeReplays() {
+    std::vector<Ref<Conn>> waiting;
+    waiting.swap(mReplayWaiting);
+    for (auto& c : waiting) {
+        c->mReplayWaits = false;
+        // With frames still queued, the write that empties the queue carries the replay on.
+        if (c->mPhase != Conn::Phase::Gone && c->mReplaying && c->OutputEmpty() && !c->mWriteArmed) ContinueReplay(*c);
     }
 }
 

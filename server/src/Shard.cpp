@@ -56,7 +56,8 @@ void AddressLimiter::ReleaseInput(const std::string& address, std::size_t bytes)
 }
 
 Shard::Shard(ServerCore& core, int index)
-    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mDepartTimer(mIo.get_executor()), mScratch(64 * 1024) {
+    : mCore(core), mIndex(index), mIo(1), mSweepTimer(mIo.get_executor()), mDepartTimer(mIo.get_executor()),
+      mReplayTimer(mIo.get_executor()), mScratch(64 * 1024) {
     // A full pass over the connections every `cycle` ms, in slices one `tick` apart.
     const Config& cfg = core.mConfig;
     mSweepCycleMs = std::max(10, std::min({cfg.mPingIntervalMs, cfg.mPingTimeoutMs - cfg.mPingIntervalMs, cfg.mFrameTimeoutMs, 2000}) / 2);
@@ -74,6 +75,8 @@ Shard::~Shard() {
     boost::system::error_code ec;
     mSweepTimer.cancel();
     mDepartTimer.cancel();
+    mReplayTimer.cancel();
+    mReplayWaiting.clear();
     for (auto& c : mConns) {
         c->mPhase = Conn::Phase::Gone;
         c->mRoom = nullptr;
@@ -526,6 +529,16 @@ void Shard::SweepOne(Conn& c, std::int64_t now) {
 void Shard::SweepAll() {
     const std::int64_t now = NowNs();
     for (std::size_t i = 0; i < mConns.size(); ++i) SweepOne(*mConns[i], now);
+}
+
+std::size_t Shard::KernelHeld(Conn& c) {
+#ifdef SIOCOUTQ
+    int held = 0;
+    if (::ioctl(c.mSocket.native_handle(), SIOCOUTQ, &held) == 0 && held > 0) return static_cast<std::size_t>(held);
+#else
+    (void)c;
+#endif
+    return 0;
 }
 
 // The kernel keeps what it has taken until the peer acknowledges it, so a member that stops reading

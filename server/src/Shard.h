@@ -222,6 +222,7 @@ public:
     bool mDirty = false;
     bool mDoomed = false;
     bool mReplaying = false; // a rejoin's missed calls still to send (see Member::mReplayNext)
+    bool mReplayWaits = false; // its next slice waits for the member to read (Shard::mReplayWaiting)
     Departure mDoomReason = Departure::Closed;
 
     // A join that needs the room's thread; set by the handler, carried out after the read.
@@ -371,6 +372,7 @@ private:
     void SweepOne(Conn& c, std::int64_t now);
     void HandToBackend(Conn& c); // ShardBackend.cpp
     bool PeerFallsBehind(Conn& c, std::int64_t now);
+    static std::size_t KernelHeld(Conn& c); // written but not yet acknowledged by the peer
 
     // Session operations (Session.cpp)
     void Dispatch(Conn& c, const nlohmann::json& j, std::int64_t t0);
@@ -388,6 +390,8 @@ private:
     void OpRejoin(Conn& c, const nlohmann::json& j);
     void CompleteRejoin(Conn& c, std::uint64_t roomId);
     void ContinueReplay(Conn& c); // from Conn::WriteNow when its output has drained
+    void WaitToReplay(Conn& c);   // until the kernel has passed on what the last slices left with it
+    void ResumeReplays();
     void StartMatch(Room& room);
     void LogCall(Room& room, const FramePtr& frame, int only, int except);
     void DropLog(Room& room);
@@ -452,6 +456,9 @@ private:
     static constexpr std::size_t kDepartureSliceFrames = 12;
     std::size_t mDepartureFrames = 0; // sent to members by departures in the current slice
     Timer mDepartTimer;
+    std::vector<Ref<Conn>> mReplayWaiting; // replays looked at again on the next tick of mReplayTimer
+    Timer mReplayTimer;
+    bool mReplayTimerArmed = false;
     bool mDeferDirectory = false;
     std::vector<Directory::Change> mDirectoryChanges;
     bool mFlushPosted = false;

@@ -329,32 +329,44 @@ TEST_F(MatchTest, ARejoinOfAConnectedSeatTakesItOver) {
     EXPECT_EQ(CallsUntil(fresh, "OnBid"), (std::vector<std::string>{"StartMatch", "OnBid:7"}));
 }
 
-// A log far larger than a connection's send queue goes out a slice at a time, and calls relayed
-// while it does come after it, in their order.
+// A log far larger than a connection's send queue goes out a slice at a time, as fast as the
+// member reads it, and calls relayed while it does come after it, in their order. A device with
+// little memory that is busy for a moment before it reads is caught up like one that reads at once.
 TEST_F(MatchTest, ALongLogIsCaughtUpInOrderWithoutFillingTheQueue) {
     Start(90, 20000, 16 * 1024);
-    auto seats = Seats(2, "long");
-    StartMatch(seats);
-    Peer& a = *seats[0].mPeer;
-    seats[1].mPeer->Client().Close();
-    Expect(a, "memberSuspended");
-    const std::string pad(60, 'x');
-    for (int k = 0; k < 600; k += 50) { // in steps its own queue takes
-        for (int i = k; i < k + 50; ++i) a.Send(Call("OnChat", json::array({i, pad})));
-        for (int i = k; i < k + 50; ++i) Expect(a, "call");
+    const struct Case { const char* mWhat; int mReceiveBuffer; double mBusySeconds; } cases[] = {
+        {"reads at once", 0, 0},
+        {"little memory, busy first", 4096, 1.2}, // longer than a pass of the server's sweep
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        const std::string room = "long-" + std::to_string(&c - cases);
+        auto seats = Seats(2, room);
+        StartMatch(seats);
+        Peer& a = *seats[0].mPeer;
+        seats[1].mPeer->Client().Close();
+        Expect(a, "memberSuspended");
+        const std::string pad(60, 'x');
+        for (int k = 0; k < 600; k += 50) { // in steps its own queue takes
+            for (int i = k; i < k + 50; ++i) a.Send(Call("OnChat", json::array({i, pad})));
+            for (int i = k; i < k + 50; ++i) Expect(a, "call");
+        }
+        Peer& back = Connected("TollaroSkin_v1.0_RC", "", c.mReceiveBuffer);
+        back.Client().PauseReading(c.mBusySeconds > 0);
+        back.Send({{"op", "rejoin"}, {"room", room}, {"actor", 2}, {"token", seats[1].mToken}, {"seq", 0}});
+        a.Send(Call("OnChat", json::array({600, pad}))); // live, while the replay is under way
+        PumpFor(c.mBusySeconds);
+        back.Client().PauseReading(false);
+        std::vector<int> got;
+        for (int k = 0; k <= 601 && !back.mClosed; ++k) {
+            json call = Expect(back, "call");
+            if (call.empty()) break;
+            if (call.value("name", "") == "OnChat") got.push_back(call["params"][0].get<int>());
+        }
+        ASSERT_EQ(got.size(), 601u) << "closed: " << back.mClosed;
+        for (int k = 0; k <= 600; ++k) EXPECT_EQ(got[static_cast<std::size_t>(k)], k);
+        EXPECT_FALSE(back.mClosed);
     }
-    Peer& back = Connected();
-    back.Send({{"op", "rejoin"}, {"room", "long"}, {"actor", 2}, {"token", seats[1].mToken}, {"seq", 0}});
-    a.Send(Call("OnChat", json::array({600, pad}))); // live, while the replay is under way
-    std::vector<int> got;
-    for (int k = 0; k <= 601 && !back.mClosed; ++k) {
-        json c = Expect(back, "call");
-        if (c.empty()) break;
-        if (c.value("name", "") == "OnChat") got.push_back(c["params"][0].get<int>());
-    }
-    ASSERT_EQ(got.size(), 601u) << "closed: " << back.mClosed;
-    for (int k = 0; k <= 600; ++k) EXPECT_EQ(got[static_cast<std::size_t>(k)], k);
-    EXPECT_FALSE(back.mClosed);
 }
 
 } // namespace
