@@ -28,7 +28,7 @@ GameClip {
             id: label
             objectName: "Label"
             x: clip.picture !== "" ? 270 : 40; y: 60; width: clip.picture !== "" ? 770 : 1000
-            height: reason.text !== "" ? 118 : 180
+            height: reason.text !== "" ? 110 : 180
             color: "white"
             font.pixelSize: 76
             font.bold: true
