@@ -15,6 +15,7 @@
 #include "scene/Application.h"
 #include "scene/Scene.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -152,10 +153,19 @@ int main(int argc, char** argv) {
                 if (args.releaseCaches) {
                     // What of it the scene graph keeps for reuse (batches and their vertex
                     // buffers, pipelines, glyph caches): it gives them back when asked.
-                    shell.View().releaseResources();
+                    // And what it costs: the frame after the release builds them again.
+                    QElapsedTimer frame;
+                    frame.start();
                     shell.Grab();
+                    const double plainMs = static_cast<double>(frame.nsecsElapsed()) / 1e6;
+                    shell.View().releaseResources();
+                    frame.restart();
+                    shell.Grab();
+                    const double afterMs = static_cast<double>(frame.nsecsElapsed()) / 1e6;
                     AppShell::ProcessEvents();
-                    std::printf("            after the renderer's caches are released: RSS %.1f MB, heap in use %.1f MB\n", RssMb(), HeapMb());
+                    std::printf("            after the renderer's caches are released: RSS %.1f MB, heap in use %.1f MB; a grabbed frame "
+                                "%.1f ms, the one after the release %.1f ms\n",
+                                RssMb(), HeapMb(), plainMs, afterMs);
                     std::fflush(stdout);
                 }
             }
