@@ -201,6 +201,12 @@ TEST_F(TradeTest, ADeclinedOfferSaysWhyUnderTheBanner) {
             // Pass and play: the answer hands the device back, and the banner shows over the
             // pass screen that comes up with it.
             EXPECT_TRUE(Shown("BoardPage/PassScreen"));
+            QQuickItem* clips = kit().Item(kit().Find("BoardPage/VFX"));
+            QQuickItem* pass = kit().Item(kit().Find("BoardPage/PassScreen"));
+            ASSERT_EQ(clips->parentItem(), pass->parentItem());
+            const QList<QQuickItem*> siblings = pass->parentItem()->childItems();
+            const bool above = clips->z() > pass->z() || (clips->z() == pass->z() && siblings.indexOf(clips) > siblings.indexOf(pass));
+            EXPECT_TRUE(above) << "the banner draws over the pass screen";
             Snapshot("app_trade_declined_pass");
         }
         Run(3);
