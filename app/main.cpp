@@ -4,6 +4,10 @@
 //                         lacks; exit 1 when any is missing or the flow stalls
 //   --screenshot FILE     save the window as PNG after start-up (or after the scripted flow)
 //   --autoplay            in the window, play the scripted flow in real time
+//   --think S             with --autoplay: S seconds between the scripted person's presses, as a
+//                         person pauses to think (0.15)
+//   --shots-every S       with --autoplay and --shots DIR: a PNG of the window every S seconds
+//                         (DIR/play_0001.png, ...), for looking at a long session afterwards
 //   --seats N, --turns N  the scripted flow's seat count and turns (4 and 3)
 //   --single              the scripted flow plays against the computer instead of pass-and-play
 //   --idle-seconds S      after start-up (or the flow), stay S seconds and report frame-loop ticks
@@ -63,6 +67,7 @@ struct Args {
     QSize size{540, 960};
     bool sizeGiven = false;
     double idleSeconds = -1;
+    double think = 0.15, shotsEvery = 0;
     std::optional<std::uint32_t> seed;
     std::optional<QString> server;
     QString storeHost;
@@ -96,6 +101,8 @@ Args Parse(int argc, char** argv) {
         else if (s == "--turns") a.turns = std::max(0, std::atoi(next()));
         else if (s == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(next(), nullptr, 10));
         else if (s == "--idle-seconds") a.idleSeconds = std::atof(next());
+        else if (s == "--think") a.think = std::max(0.05, std::atof(next()));
+        else if (s == "--shots-every") a.shotsEvery = std::max(0.5, std::atof(next()));
         else if (s == "--server") a.server = QString::fromLocal8Bit(next());
         else if (s == "--store-host") a.storeHost = QString::fromLocal8Bit(next());
         else if (s == "--title-id") a.titleId = QString::fromLocal8Bit(next());
@@ -359,6 +366,7 @@ int main(int argc, char** argv) {
     QtHands hands(shell.Toolkit());
     Autoplayer person(game.GetScene(), hands, PersonSettings(args));
     QTimer poll;
+    QTimer shotTimer;
     auto startIdle = [&] {
         if (args.idleSeconds < 0) return;
         std::uint64_t ticks0 = driver.Ticks(), wakes0 = driver.TimerWakes();
@@ -390,7 +398,14 @@ int main(int argc, char** argv) {
                 QCoreApplication::quit();
             }
         });
-        poll.start(150);
+        poll.start(static_cast<int>(args.think * 1000));
+        if (args.shotsEvery > 0 && !args.shots.isEmpty()) {
+            QDir().mkpath(args.shots);
+            QObject::connect(&shotTimer, &QTimer::timeout, &app, [&shell, &args, n = 0]() mutable {
+                shell.Grab().save(QDir(args.shots).filePath(QString("play_%1.png").arg(++n, 4, 10, QChar('0'))));
+            });
+            shotTimer.start(static_cast<int>(args.shotsEvery * 1000));
+        }
     } else if (args.idleSeconds >= 0) {
         // Measured from half a second after the first frame, once start-up has settled.
         QObject::connect(&shell.View(), &QQuickWindow::frameSwapped, &app, [&, started = false]() mutable {

@@ -3,7 +3,9 @@
 // Prints the RSS at start-up and after each match (once the scene has been rebuilt for the next).
 // With --long-match M: one match played for M minutes of game time (the person kept in it with a
 // top-up whenever it would have to give up), the RSS, heap and scene items every five minutes.
-//   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S] [--long-match MINUTES]
+// --release-caches 1 also asks the window to release its scene graph's caches after each sample,
+// to tell what of the growth they hold.
+//   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S] [--long-match MINUTES] [--release-caches 1]
 #include "AppShell.h"
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
@@ -13,6 +15,7 @@
 #include "scene/Application.h"
 #include "scene/Scene.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -54,6 +57,7 @@ int CountItems(const QQuickItem* item) {
 
 struct Args {
     int matches = 20, seats = 3, turns = 400, longMatch = 0;
+    bool releaseCaches = false;
     std::uint32_t seed = 1;
 };
 
@@ -67,6 +71,7 @@ Args Parse(int argc, char** argv) {
         else if (k == "--turns") a.turns = std::max(1, std::atoi(v));
         else if (k == "--seed") a.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
         else if (k == "--long-match") a.longMatch = std::max(1, std::atoi(v));
+        else if (k == "--release-caches") a.releaseCaches = std::atoi(v) != 0;
     }
     return a;
 }
@@ -145,7 +150,24 @@ int main(int argc, char** argv) {
                 std::printf("minute %3d: %s, %d turns; RSS %.1f MB, heap in use %.1f MB, %d scene items\n", i / 3600,
                             game.GetScene().Game().IsInGame() ? "in the match" : "the match is over", person.Tally().mTurnsEnded,
                             samples.back(), HeapMb(), CountItems(shell.View().rootObject()));
-                std::fflush(stdout);
+                if (args.releaseCaches) {
+                    // What of it the scene graph keeps for reuse (batches and their vertex
+                    // buffers, pipelines, glyph caches): it gives them back when asked.
+                    // And what it costs: the frame after the release builds them again.
+                    QElapsedTimer frame;
+                    frame.start();
+                    shell.Grab();
+                    const double plainMs = static_cast<double>(frame.nsecsElapsed()) / 1e6;
+                    shell.View().releaseResources();
+                    frame.restart();
+                    shell.Grab();
+                    const double afterMs = static_cast<double>(frame.nsecsElapsed()) / 1e6;
+                    AppShell::ProcessEvents();
+                    std::printf("            after the renderer's caches are released: RSS %.1f MB, heap in use %.1f MB; a grabbed frame "
+                                "%.1f ms, the one after the release %.1f ms\n",
+                                RssMb(), HeapMb(), plainMs, afterMs);
+                    std::fflush(stdout);
+                }
             }
         }
         if (samples.size() > 2) {

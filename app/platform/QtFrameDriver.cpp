@@ -84,6 +84,7 @@ void QtFrameDriver::Arm() {
         return;
     }
     mWatchdog.stop();
+    if (mMode == Mode::Frames) ComeToRest();
     std::optional<double> wake = mLoop.NextWakeIn();
     if (wake && mLoop.TimeScale() > 0) {
         mMode = Mode::Timer;
@@ -93,6 +94,14 @@ void QtFrameDriver::Arm() {
     }
     mWake.stop();
     mMode = Mode::Sleeping;
+}
+
+void QtFrameDriver::ComeToRest() {
+    const qint64 now = mClock.nsecsElapsed();
+    if (!mWindow || now - mLastReleaseNs < mReleaseEveryNs) return;
+    mLastReleaseNs = now;
+    ++mCacheReleases;
+    mWindow->releaseResources();
 }
 
 void QtFrameDriver::CatchUp() {

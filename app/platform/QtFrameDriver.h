@@ -39,6 +39,12 @@ public:
     Mode CurrentMode() const { return mMode; }
     std::uint64_t Ticks() const { return mTicks; }
     std::uint64_t TimerWakes() const { return mTimerWakes; }
+    // When the screen comes to rest after frames, at most once per interval, the window gives
+    // back its scene graph's reusable caches (batches and their buffers): over a long match
+    // they would otherwise keep creeping up with every kind of screen drawn. The frame after a
+    // release builds what it needs again, a few milliseconds more than a plain frame.
+    void SetCacheReleaseInterval(double seconds) { mReleaseEveryNs = static_cast<qint64>(seconds * 1e9); }
+    std::uint64_t CacheReleases() const { return mCacheReleases; }
     // Largest dt handed to the loop while ticking per frame, so a stall does not jump a tween.
     void SetMaxFrameDt(double seconds) { mMaxFrameDt = seconds; }
     // While recording, the interval between frame ticks and the time spent in each tick.
@@ -56,6 +62,7 @@ private:
     double SinceLastTick() const;
     double SinceLastFrameMs() const;
     void RequestFrame();
+    void ComeToRest();
     void Update();
 
     FrameLoop& mLoop;
@@ -75,6 +82,9 @@ private:
     qint64 mUpdateAskedNs = -1;
     std::uint64_t mTicks = 0;
     std::uint64_t mTimerWakes = 0;
+    qint64 mReleaseEveryNs = 300'000'000'000; // five minutes
+    qint64 mLastReleaseNs = 0;
+    std::uint64_t mCacheReleases = 0;
     bool mRecording = false;
     std::vector<double> mIntervals, mCosts;
 };

@@ -378,8 +378,26 @@ void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGro
         Invoke("AcceptOffer", kStep, [this, answer = std::move(answer)] { AcceptOffer(answer); });
     } else {
         mCtx.mDebugger.LogPlain("AI Declined Trade");
+        answer.mReason = DeclineReason(answer.mInitiator, answer.mDecider, initiatorNetworth, deciderNetworth, hasGroupFlag, beConsiderate);
         Invoke("DeclineOffer", kStep, [this, answer = std::move(answer)] { DeclineOffer(answer); });
     }
+}
+
+// What to say of a declined offer: the group it would break up when that alone turned it down, the
+// initiator's want of cash when that did, or else that it was not worth it.
+TradeDeclineReason AI::DeclineReason(int initiatorID, int deciderID, int initiatorNetworth, int deciderNetworth, bool hasGroupFlag,
+                                     bool beConsiderate) {
+    const auto feasible = [&](bool group) {
+        const Deal deal = GradeDeal(initiatorNetworth, deciderNetworth, group, beConsiderate);
+        if (deal == Deal::IsOkayDeal) return !mGame.GetPlayer(initiatorID).NeedsMoney() && mGame.GetPlayer(deciderID).mMoney < 100;
+        return deal != Deal::IsBadDeal;
+    };
+    if (hasGroupFlag && feasible(false)) return TradeDeclineReason::KeepsGroup;
+    if (GradeDeal(initiatorNetworth, deciderNetworth, hasGroupFlag, beConsiderate) == Deal::IsOkayDeal &&
+        mGame.GetPlayer(initiatorID).NeedsMoney() && mGame.GetPlayer(deciderID).mMoney < 100) {
+        return TradeDeclineReason::ShortOfCash;
+    }
+    return TradeDeclineReason::TooLittle;
 }
 
 bool AI::IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) {
@@ -411,7 +429,7 @@ void AI::AcceptOffer(const TradeAnswer& a) {
 
 void AI::DeclineOffer(const TradeAnswer& a) {
     mCtx.mAudio.PlayButtonTap();
-    mGame.DeclineTrade(a.mRequested, a.mOffered, a.mInitiator, a.mDecider);
+    mGame.DeclineTrade(a.mRequested, a.mOffered, a.mInitiator, a.mDecider, a.mReason);
     if (a.mDone) a.mDone();
 }
 

@@ -2,6 +2,7 @@
 // The computer opponent's turn policy: what a computer seat does at the start of its turn, after
 // its move, on the pay-or-draw-a-fortune card and at the end of its turn. It acts through the same
 // operations a person's buttons use, spaced out by delays so people can follow it.
+#include "match/GameAction.h"
 #include "platform/FrameLoop.h"
 #include "platform/Random.h"
 #include "rules/ComputerPolicy.h"
@@ -108,7 +109,10 @@ private:
         int mSent = 0;
         int mAsked = 0;
         JobQueueComplete mDone;
+        TradeDeclineReason mReason = TradeDeclineReason::TooLittle; // said when it declines
     };
+    TradeDeclineReason DeclineReason(int initiatorID, int deciderID, int initiatorNetworth, int deciderNetworth, bool hasGroupFlag,
+                                     bool beConsiderate);
     void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate, TradeAnswer answer);
     void AcceptOffer(const TradeAnswer& answer);
     void DeclineOffer(const TradeAnswer& answer);

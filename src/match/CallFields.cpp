@@ -24,6 +24,7 @@ std::vector<CallField> CallFieldsOf(const GameAction& action) {
             using Schema = CallSchema::Of<std::decay_t<decltype(call)>>;
             std::vector<CallField> out;
             std::apply([&](const auto&... field) { (out.push_back(FieldValue(call.*(field.mMember))), ...); }, Schema::kFields);
+            out.resize(CallSchema::WrittenFieldCount(call)); // as its text carries them
             return out;
         },
         action);

@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace Quarn::Vexil::Tollaro::CallSchema {
 
 // The values an int field may hold.
-enum class IntRange { Any, Seat, Square, Die };
+enum class IntRange { Any, Seat, Square, Die, DeclineReason };
 
 template <class Call, class T>
 struct Field {
@@ -36,13 +38,17 @@ template <class Call, class T>
 constexpr Field<Call, T> Plain(std::string_view name, T Call::*member) { return {name, member, IntRange::Any}; }
 
 // kActing, where a call has it, is the member holding the seat it acts for.
+// kOptional, where a call has it, is how many of its last fields a text may leave out (they read
+// as their defaults and are left out when they hold them).
 struct Queued {
     static constexpr bool kQueued = true;
     static constexpr std::nullptr_t kActing = nullptr;
+    static constexpr std::size_t kOptional = 0;
 };
 struct Immediate {
     static constexpr bool kQueued = false;
     static constexpr std::nullptr_t kActing = nullptr;
+    static constexpr std::size_t kOptional = 0;
 };
 
 template <class Call>
@@ -122,8 +128,11 @@ struct Of<Calls::OnDeclineTrade> : Queued {
     using C = Calls::OnDeclineTrade;
     static constexpr std::string_view kName = "OnDeclineTrade";
     static constexpr auto kFields = std::tuple{Plain("incoming", &C::mIncoming), Plain("outgoing", &C::mOutgoing),
-                                               Seat("initiatorID", &C::mInitiatorID), Seat("deciderID", &C::mDeciderID)};
+                                               Seat("initiatorID", &C::mInitiatorID), Seat("deciderID", &C::mDeciderID),
+                                               Field<C, int>{"reason", &C::mReason, IntRange::DeclineReason}};
     static constexpr auto kActing = &C::mDeciderID;
+    // Texts of earlier builds end before the reason, and one without a reason is written so.
+    static constexpr std::size_t kOptional = 1;
 };
 
 template <>
@@ -328,5 +337,22 @@ struct Every<std::variant<Call...>> {
     static constexpr std::array<bool, kCount> kQueued{Of<Call>::kQueued...};
 };
 using EveryCall = Every<GameAction>;
+
+// How many fields of a call its text carries: all but the optional last ones that hold their
+// defaults (so a call that needs none of them reads as it did before they existed).
+template <class Call>
+std::size_t WrittenFieldCount(const Call& call) {
+    using Schema = Of<Call>;
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(Schema::kFields)>>;
+    std::size_t written = kCount - Schema::kOptional;
+    const Call plain{};
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I >= written && !(call.*(std::get<I>(Schema::kFields).mMember) == plain.*(std::get<I>(Schema::kFields).mMember))
+              ? void(written = I + 1)
+              : void()),
+         ...);
+    }(std::make_index_sequence<kCount>{});
+    return written;
+}
 
 } // namespace Quarn::Vexil::Tollaro::CallSchema

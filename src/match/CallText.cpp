@@ -27,7 +27,11 @@ template <class Call>
 void Write(std::string& out, const Call& call) {
     using Schema = CallSchema::Of<Call>;
     out += Schema::kName;
-    std::apply([&](const auto&... field) { ((out += ',', WriteField(out, call.*(field.mMember))), ...); }, Schema::kFields);
+    constexpr std::size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(Schema::kFields)>>;
+    const std::size_t written = CallSchema::WrittenFieldCount(call);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I < written ? (out += ',', WriteField(out, call.*(std::get<I>(Schema::kFields).mMember))) : void()), ...);
+    }(std::make_index_sequence<kCount>{});
 }
 
 // ---- reading --------------------------------------------------------------------------------
@@ -42,6 +46,7 @@ constexpr RangeOf Limits(IntRange range) {
     case IntRange::Seat: return {0, kSeatCount - 1, "seat"};
     case IntRange::Square: return {0, kSquareCount - 1, "square"};
     case IntRange::Die: return {1, kDieFaces, "die face"};
+    case IntRange::DeclineReason: return {0, kTradeDeclineReasonCount - 1, "decline reason"};
     case IntRange::Any: break;
     }
     return {0, 0, ""};
@@ -98,14 +103,16 @@ template <class Call>
 Parsed<GameAction> ReadAs(std::string_view rest) {
     using Schema = CallSchema::Of<Call>;
     constexpr std::size_t kCount = std::tuple_size_v<std::remove_cv_t<decltype(Schema::kFields)>>;
+    constexpr std::size_t kLeast = kCount - Schema::kOptional;
     const std::size_t count = rest.empty() ? 0 : 1 + static_cast<std::size_t>(std::count(rest.begin() + 1, rest.end(), ','));
-    if (count != kCount) {
-        return Parsed<GameAction>::Failure(std::string(Schema::kName) + " takes " + FieldCountText(kCount) + " after its name, the text has " +
+    if (count < kLeast || count > kCount) {
+        const std::string takes = kLeast == kCount ? FieldCountText(kCount) : std::to_string(kLeast) + " to " + FieldCountText(kCount);
+        return Parsed<GameAction>::Failure(std::string(Schema::kName) + " takes " + takes + " after its name, the text has " +
                                            FieldCountText(count));
     }
     std::array<std::string_view, kCount> fields{};
     std::size_t start = 1;
-    for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::size_t comma = std::min(rest.find(',', start), rest.size());
         fields[i] = rest.substr(start, comma - start);
         start = comma + 1;
@@ -116,6 +123,7 @@ Parsed<GameAction> ReadAs(std::string_view rest) {
     const auto readOne = [&](auto index) {
         constexpr std::size_t I = decltype(index)::value;
         const auto& field = std::get<I>(Schema::kFields);
+        if (I >= count) return true; // an optional field the text leaves out keeps its default
         if (ReadField(fields[I], field.mRange, call.*(field.mMember), error)) return true;
         failed = I;
         return false;

@@ -12,6 +12,16 @@
 
 namespace Quarn::Vexil::Tollaro {
 
+// Why a trade was declined, carried by OnDeclineTrade so every device can say it. A person's
+// answer gives none; a computer seat names what decided it.
+enum class TradeDeclineReason : int {
+    Unsaid = 0,
+    TooLittle = 1,   // what it would get is not worth what it would give
+    KeepsGroup = 2,  // it would break up a colour group it holds
+    ShortOfCash = 3, // the offer would leave the initiator short of cash
+};
+inline constexpr int kTradeDeclineReasonCount = 4;
+
 namespace Calls {
 
 // ---- queued: played one at a time through the call queue ------------------------------------
@@ -70,6 +80,8 @@ struct OnDeclineTrade {
     CardList mOutgoing;
     int mInitiatorID = 0;
     int mDeciderID = 0;
+    // Why the decider said no (a TradeDeclineReason); a text without it reads as Unsaid.
+    int mReason = 0;
     friend bool operator==(const OnDeclineTrade&, const OnDeclineTrade&) = default;
 };
 

@@ -84,6 +84,7 @@ Board::Board(SceneContext& ctx, GameManager& game)
     mForSalePriceLabel = Object::Find(kit, "BoardPage/Windows/ForSale/PriceLabel");
     mInJailWindow = Object::Find(kit, "BoardPage/Windows/InJail");
     mInJailPiece = Object::Find(kit, "BoardPage/Windows/InJail/Piece");
+    mInJailMessage = Object::Find(kit, "BoardPage/Windows/InJail/MessageLabel");
     mPayOrFortuneWindow = Object::Find(kit, "BoardPage/Windows/PayOrFortune");
     mPayOrFortuneHolder = Object::Find(kit, "BoardPage/Windows/PayOrFortune/CardHolder");
     mTradedMortgagesWindow = Object::Find(kit, "BoardPage/Windows/TradedMortgages");
@@ -907,9 +908,10 @@ void Board::CloseForSaleBoard() {
     }
 }
 
-void Board::DisplayInJailBoard(Color seatColor) {
+void Board::DisplayInJailBoard(Color seatColor, const std::string& message) {
     mCtx.mDebugger.Log("Display In Jail Board", Debugger::UI);
     mInJailPiece.SetColor(seatColor);
+    mInJailMessage.SetText(message);
     Show(mInJailWindow);
 }
 

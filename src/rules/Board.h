@@ -136,7 +136,8 @@ public:
     const std::vector<platform::ui::Object>& OpenWindows() const { return mOpenWindows; }
     void DisplayForSaleBoard(int tileID);
     void CloseForSaleBoard();
-    void DisplayInJailBoard(platform::ui::Color seatColor);
+    // message: the choices as they stand (why paying is greyed out, when it is).
+    void DisplayInJailBoard(platform::ui::Color seatColor, const std::string& message);
     void CloseInJailBoard();
     // The pay-the-fine-or-draw-a-fortune card, with the drawn card in it.
     void DisplayPayOrDrawFortuneBoard(Card* card);
@@ -255,6 +256,7 @@ private:
     platform::ui::Label mForSalePriceLabel;
     platform::ui::Object mForSaleOverlay, mBoardOverlay;
     platform::ui::Image mInJailPiece;
+    platform::ui::Label mInJailMessage;
     std::array<platform::ui::Label, 4> mModeHints; // Build, Sell, Mortgage, Redeem
 };
 

@@ -172,7 +172,7 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             },
             [&](const Calls::OnDeclineTrade& c) {
                 Trades().OnDeclineTrade(RetrieveCardList(c.mIncoming), RetrieveCardList(c.mOutgoing), c.mInitiatorID, c.mDeciderID,
-                               std::move(OnJobComplete));
+                               std::move(OnJobComplete), static_cast<TradeDeclineReason>(c.mReason));
             },
             [&](const Calls::OnBuildHousesAndHotel& c) {
                 if (const std::string why = NotNow(c.mID); !why.empty()) return refuse(why);

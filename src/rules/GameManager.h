@@ -308,9 +308,10 @@ public:
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
     void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                        const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
-    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
+    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
+                      TradeDeclineReason reason = TradeDeclineReason::Unsaid);
     void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
-                        JobQueueComplete OnJobComplete);
+                        JobQueueComplete OnJobComplete, TradeDeclineReason reason = TradeDeclineReason::Unsaid);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);

@@ -55,7 +55,13 @@ void JailRules::InJailActivity() {
     if (!mGame.IsLocalPlayerTurn() || !mGame.GetActivePlayer().mIsInJail) return;
     const Player& p = mGame.GetActivePlayer();
     mGame.Building().ResetMode();
-    mGame.mBoard->DisplayInJailBoard(p.mColor);
+    const bool card = p.mHasGetOutOfJailFortuneCard || p.mHasGetOutOfJailTreasuryCard;
+    // A greyed-out PAY says why: the seat has less than the fine.
+    const std::string message = p.mMoney >= kJailFine ? std::string("Pay to leave, use a card, or try for a double.")
+                                                      : "You have " + Game::MoneyText(std::max(0, p.mMoney)) + ", less than the " +
+                                                            Game::MoneyText(kJailFine) + " fine: " +
+                                                            (card ? "use a card, or try for a double." : "try for a double.");
+    mGame.mBoard->DisplayInJailBoard(p.mColor, message);
     Options::ShowUsable(mGame.mOptions.mPay100FineButton, p.mMoney >= kJailFine);
     Options::LabelOf(mGame.mOptions.mPay100FineButton).SetText("PAY " + Game::MoneyText(kJailFine));
     Options::ShowUsable(mGame.mOptions.mUseCardButton, p.mHasGetOutOfJailFortuneCard || p.mHasGetOutOfJailTreasuryCard);

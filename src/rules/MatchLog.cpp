@@ -78,7 +78,13 @@ std::string MatchLog::LogLine(Game::LogType logType, const std::string& N, const
     case L::KeepMortgaged: return N + " decided to keep the Sites mortgaged and paid " + C + A + " to the Bank.";
     case L::TradedCard: return N + " is the new owner of " + T + ".";
     case L::TradeAccepted: return N + " accepted " + T + "'s trade offer.";
-    case L::TradeDeclined: return N + " declined " + T + "'s trade offer.";
+    case L::TradeDeclined: {
+        // The amount carries the reason.
+        const std::string why = cost > 0 && cost < kTradeDeclineReasonCount
+                                    ? TradeRules::DeclineReasonText(static_cast<TradeDeclineReason>(cost), T)
+                                    : std::string();
+        return N + " declined " + T + "'s trade offer" + (why.empty() ? "." : ": " + why + ".");
+    }
     default: break;
     }
     const int v = static_cast<int>(logType);

@@ -28,6 +28,7 @@
 #include "services/Debugger.h"
 #include "rules/GuestPictures.h"
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace Quarn::Vexil::Tollaro {
@@ -179,7 +180,7 @@ void TradeRules::OnLoadTrade(int initiatorID, const CardList& deciderCards, int 
             mGame.mAI->DecideOnTrade(initiatorID, incoming, initiatorMoney, deciderID, outgoing, deciderMoney);
         } else {
             // Without a trade policy for the computer the offer is turned down, never left open.
-            OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {});
+            OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {}, TradeDeclineReason::Unsaid);
         }
         Complete(OnJobComplete);
         return;
@@ -344,14 +345,17 @@ void TradeRules::OnComputerTradeOver(int initiatorID) {
 }
 
 void TradeRules::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
-                               int deciderID) {
+                               int deciderID, TradeDeclineReason reason) {
     if (mGame.IsOnlineMultiplayer() && mGame.mRoom && deciderID == mGame.mLocalID) mGame.mBoard->OnCloseTradeDecision();
-    mGame.Submit(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID});
+    mGame.Submit(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID,
+                                       static_cast<int>(reason)});
 }
 
 void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
-                                 int deciderID, JobQueueComplete OnJobComplete) {
-    mGame.Trace(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID}, OnJobComplete);
+                                 int deciderID, JobQueueComplete OnJobComplete, TradeDeclineReason reason) {
+    mGame.Trace(Calls::OnDeclineTrade{mGame.ToCardList(incoming), mGame.ToCardList(outgoing), initiatorID, deciderID,
+                                      static_cast<int>(reason)},
+                OnJobComplete);
     if (!AnswersOpenOffer(incoming, initiatorID, outgoing, deciderID)) {
         mCtx.mDebugger.Log("OnDeclineTrade refused: it answers no open offer of seats " + std::to_string(initiatorID) + " and " +
                                std::to_string(deciderID),
@@ -364,18 +368,31 @@ void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::v
                        Debugger::GameEvent);
     if (mGame.IsLocalMultiplayer()) mGame.HandleLocalPlayer();
     if (mGame.ValidSeat(deciderID) && mGame.ValidSeat(initiatorID)) {
-        mGame.LogEvent(Game::LogType::TradeDeclined, deciderID, mGame.GetPlayer(initiatorID).mName, 0);
+        mGame.LogEvent(Game::LogType::TradeDeclined, deciderID, mGame.GetPlayer(initiatorID).mName, static_cast<int>(reason));
     }
     if (initiatorID == mGame.mLocalID || deciderID == mGame.mLocalID || mGame.IsSingleplayer()) {
-        // The banner says who said no; the log keeps it.
-        if (mGame.ValidSeat(deciderID)) {
-            platform::ui::Label(mGame.mBoard->VFX().mTradeDeclined.FindChild("Label"))
-                .SetText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
+        // The banner says who said no and why; the log keeps it.
+        if (mGame.ValidSeat(deciderID) && mGame.ValidSeat(initiatorID)) {
+            const platform::ui::Clip& banner = mGame.mBoard->VFX().mTradeDeclined;
+            platform::ui::Label(banner.FindChild("Label")).SetText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
+            std::string why = DeclineReasonText(reason, GameManager::NormalizeLength(mGame.GetPlayer(initiatorID).mName, 12));
+            if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            platform::ui::Label(banner.FindChild("Reason")).SetText(why);
         }
         if (mGame.mUIManager) mGame.mUIManager->ShowTradeDeclinedVFX();
     }
     OnComputerTradeOver(initiatorID);
     Complete(OnJobComplete);
+}
+
+std::string TradeRules::DeclineReasonText(TradeDeclineReason reason, const std::string& initiator) {
+    switch (reason) {
+    case TradeDeclineReason::TooLittle: return "not enough in return";
+    case TradeDeclineReason::KeepsGroup: return "it would break up a colour group";
+    case TradeDeclineReason::ShortOfCash: return initiator + " is short of cash";
+    case TradeDeclineReason::Unsaid: break;
+    }
+    return ""; // a person's no, or a text from an earlier build
 }
 
 int TradeRules::GetRedeemValue(const std::vector<Card*>& cards) {

@@ -30,8 +30,10 @@ public:
     void ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
     // The seat's own offer is over: a computer initiator goes on with its turn.
     void OnComputerTradeOver(int initiatorID);
-    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, JobQueueComplete OnJobComplete);
+    // Why a decline was made, in words for the log and the banner; empty when none was given.
+    static std::string DeclineReasonText(TradeDeclineReason reason, const std::string& initiator);
+    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, TradeDeclineReason reason);
+    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, JobQueueComplete OnJobComplete, TradeDeclineReason reason);
     static int GetRedeemValue(const std::vector<Card*>& cards);
     static int GetMortgagedValue(const std::vector<Card*>& cards);
     // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.

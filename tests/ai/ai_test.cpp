@@ -11,6 +11,7 @@
 #include "services/Debugger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,17 @@ protected:
             }
         }
         return -1;
+    }
+
+    // The reason goes with the relayed decline, so every device can say it: in the log and under
+    // the banner's headline.
+    void ExpectDeclinedBecause(const std::string& why) {
+        ASSERT_FALSE(mLogLines.empty());
+        EXPECT_EQ(mLogLines.back(), "Player2 declined Guest's trade offer: " + why + ".");
+        std::string line = why;
+        line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/VFX/TradeDeclined/Reason")), line);
+        EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/VFX/TradeDeclined/Label")), "Player2 SAID NO");
     }
 
     int Count(const std::string& prefix) const {
@@ -325,11 +337,13 @@ TEST_F(AITest, AnswersAnOfferTwoSecondsLaterByItsGrade) {
     struct Row {
         int money, aiCash, personCash;
         bool accepted;
+        const char* why; // what the log and the banner say of a decline
     } rows[] = {
-        {mortgage * 2, 500, 500, true},          // very good
-        {mortgage, 500, 500, false},             // balanced: okay, and the seat is not short
-        {mortgage / 2, 50, 500, true},           // bad, raised to okay by a short seat
-        {mortgage / 2, 50, 90, false},           // ... unless the initiator is short too
+        {mortgage * 2, 500, 500, true, ""},                           // very good
+        {mortgage, 500, 500, false, "not enough in return"},          // balanced: okay, and the seat is not short
+        {mortgage / 2, 50, 500, true, ""},                            // bad, raised to okay by a short seat
+        {mortgage / 2, 50, 90, false, "Guest is short of cash"},      // ... unless the initiator is short too
+        {mortgage / 4, 500, 500, false, "not enough in return"},      // bad
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.money);
@@ -342,6 +356,7 @@ TEST_F(AITest, AnswersAnOfferTwoSecondsLaterByItsGrade) {
         Tick(0.2);
         EXPECT_EQ(Count(r.accepted ? "OnAcceptTrade," : "OnDeclineTrade,"), 1);
         EXPECT_EQ(TileAt(tile).mTileOwner, r.accepted ? Game::Owner::Player1 : Game::Owner::Player2);
+        if (!r.accepted) ExpectDeclinedBecause(r.why);
         if (r.accepted) {
             EXPECT_EQ(Seat(1).mMoney, r.aiCash + r.money);
             // Back to the computer for the next row.
@@ -376,6 +391,7 @@ TEST_F(AITest, StationsAndUtilitiesCountAsSetsWhenValuingAnOffer) {
         Game().OfferTrade(0, {&Deed(r.asked)}, money, 1, {}, 0);
         Tick(2.1);
         EXPECT_EQ(Count(r.accepted ? "OnAcceptTrade," : "OnDeclineTrade,"), 1);
+        if (!r.accepted) ExpectDeclinedBecause("it would break up a colour group");
         // Everything back to the bank for the next row.
         for (int t : r.held) {
             TileAt(t).mTileOwner = Game::Owner::Banker;

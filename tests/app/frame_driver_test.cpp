@@ -66,6 +66,41 @@ TEST_F(FrameDriverTest, AnimationTicksEveryFrameUntilItEnds) {
     EXPECT_EQ(driver->Ticks(), ticks) << "back to sleep once nothing moves";
 }
 
+// The window gives back its scene graph's caches when the screen comes to rest, at most once
+// per interval (five minutes unless set), never while it animates.
+TEST_F(FrameDriverTest, TheCachesAreReleasedWhenTheScreenComesToRestAtMostOncePerInterval) {
+    const auto animate = [&](double seconds) {
+        double elapsed = 0;
+        bool done = false;
+        loop.AddTween(this, [&](double dt) {
+            elapsed += dt;
+            done = elapsed >= seconds;
+            return done;
+        });
+        driver->Arm();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+        EXPECT_EQ(driver->CurrentMode(), Mode::Sleeping);
+    };
+    animate(0.1);
+    EXPECT_EQ(driver->CacheReleases(), 0u) << "the first five minutes keep their caches";
+    driver->SetCacheReleaseInterval(1.0);
+    QTest::qWait(1050);
+    EXPECT_EQ(driver->CacheReleases(), 0u) << "only when frames end";
+    animate(0.05);
+    EXPECT_EQ(driver->CacheReleases(), 1u) << "at rest after the interval";
+    animate(0.05);
+    EXPECT_EQ(driver->CacheReleases(), 1u) << "not again within the interval";
+    QTest::qWait(1050);
+    EXPECT_EQ(driver->CacheReleases(), 1u) << "an idle screen is left alone";
+    animate(0.05);
+    EXPECT_EQ(driver->CacheReleases(), 2u);
+    // And the screen still draws after a release.
+    bool swapped = false;
+    QObject::connect(&scene.view, &QQuickWindow::frameSwapped, [&] { swapped = true; });
+    animate(0.05);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 2000));
+}
+
 TEST_F(FrameDriverTest, InputThatSchedulesWorkReArmsTheDriver) {
     driver->Arm();
     auto button = scene.kit->Find("PageA/Button");

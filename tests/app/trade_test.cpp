@@ -1,6 +1,8 @@
 // A trade on screen: the second seat composes an offer for the first seat's square, the device
 // passes to the first seat, which accepts; the square and the money change hands.
 #include "MatchFixture.h"
+#include "rules/GameManager.h"
+#include "scene/Scene.h"
 
 #include <QQuickItem>
 
@@ -157,6 +159,59 @@ TEST_F(TradeTest, AMortgagedSquareChangesHandsAndItsNewOwnerSettlesTheMortgage) 
     EXPECT_TRUE(Shown(square + "/Mortgaged")) << "kept mortgaged";
     EXPECT_TRUE(SameColour(kit().GetColor(kit().Find(square + "/OwnerMarker")), kit().GetColor(kit().Find("BoardPage/SeatTabs/Seat1/NameTab"))));
     ExpectSceneComplete();
+}
+
+// A decline that comes with a reason (a computer seat's) says it under the banner's headline,
+// both lines inside the band; a person's no leaves the second line out.
+TEST_F(TradeTest, ADeclinedOfferSaysWhyUnderTheBanner) {
+    StartMatch({1, 2});
+    ASSERT_TRUE(PlayTurnBuying());
+    Run(0.5);
+    auto& g = game->GetScene().Game();
+    const std::string banner = "BoardPage/VFX/TradeDeclined/";
+    for (const bool withReason : {true, false}) {
+        SCOPED_TRACE(withReason);
+        ASSERT_TRUE(kit().Click("BoardPage/Options/Trade"));
+        Run(0.2);
+        const std::string offer = "BoardPage/Windows/TradeOffer/";
+        ASSERT_TRUE(kit().Click(kit().Child(kit().Find(offer + "Decider/Cards/Content"), 0)));
+        kit().Item(kit().Find(offer + "SendField"))->setProperty("text", QStringLiteral("10"));
+        Run(0.1);
+        ASSERT_TRUE(kit().Click(offer + "OfferButton"));
+        Run(0.3);
+        const auto open = g.OpenOffer();
+        ASSERT_TRUE(open.has_value());
+        if (withReason) {
+            g.DeclineTrade(open->mRequested, open->mOffered, open->mInitiator, open->mDecider, Quarn::Vexil::Tollaro::TradeDeclineReason::TooLittle);
+        } else {
+            ASSERT_TRUE(kit().Click("BoardPage/Windows/TradeDecision/DeclineButton"));
+        }
+        Run(0.9);
+        QTest::qWait(900); // the band's sweep is the window's animation, in real time
+        ASSERT_TRUE(Shown("BoardPage/VFX/TradeDeclined"));
+        EXPECT_NE(TextOf(banner + "Label").find("SAID NO"), std::string::npos);
+        EXPECT_EQ(Shown(banner + "Reason"), withReason);
+        if (withReason) {
+            EXPECT_EQ(TextOf(banner + "Reason"), "Not enough in return");
+            const QRectF head = SceneRect(kit().Item(kit().Find(banner + "Label")));
+            const QRectF why = SceneRect(kit().Item(kit().Find(banner + "Reason")));
+            EXPECT_FALSE(head.intersects(why)) << "the two lines stay apart";
+            Snapshot("app_trade_declined_reason");
+        } else {
+            // Pass and play: the answer hands the device back, and the banner shows over the
+            // pass screen that comes up with it.
+            EXPECT_TRUE(Shown("BoardPage/PassScreen"));
+            QQuickItem* clips = kit().Item(kit().Find("BoardPage/VFX"));
+            QQuickItem* pass = kit().Item(kit().Find("BoardPage/PassScreen"));
+            ASSERT_EQ(clips->parentItem(), pass->parentItem());
+            const QList<QQuickItem*> siblings = pass->parentItem()->childItems();
+            const bool above = clips->z() > pass->z() || (clips->z() == pass->z() && siblings.indexOf(clips) > siblings.indexOf(pass));
+            EXPECT_TRUE(above) << "the banner draws over the pass screen";
+            Snapshot("app_trade_declined_pass");
+        }
+        Run(3);
+        EXPECT_FALSE(Shown("BoardPage/VFX/TradeDeclined"));
+    }
 }
 
 } // namespace

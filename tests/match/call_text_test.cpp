@@ -40,6 +40,7 @@ const std::vector<std::string> kEveryCall = {
     "OnAcceptTrade,3,0,2,,25,1",
     "OnAcceptTrade,,0,0,,0,5",
     "OnDeclineTrade,1 3,6 8 9,0,2",
+    "OnDeclineTrade,,6,4,1,3",
     "OnBuildHousesAndHotel,39,200,200,1,False,3",
     "OnBuildHousesAndHotel,1,0,50,0,True,0",
     "OnSellHousesAndHotel,37,100,0,1,False,2",
@@ -106,6 +107,13 @@ TEST(CallText, WorkedExamplesOfTheRelay) {
 
     const GameAction accept = Parse("OnAcceptTrade,1 3 39,0,2,,25,1");
     EXPECT_EQ(std::get<Calls::OnAcceptTrade>(accept), (Calls::OnAcceptTrade{Cards({1, 3, 39}), 0, 2, CardList{}, 25, 1}));
+
+    // The decline's reason came later: a text without it (an earlier build's, or a person's no)
+    // reads as none given and is written so, one with it keeps it.
+    EXPECT_EQ(std::get<Calls::OnDeclineTrade>(Parse("OnDeclineTrade,6,,0,1")).mReason, 0);
+    EXPECT_EQ(ToCallText(Parse("OnDeclineTrade,6,,0,1,0")), "OnDeclineTrade,6,,0,1");
+    EXPECT_EQ(std::get<Calls::OnDeclineTrade>(Parse("OnDeclineTrade,6,,0,1,2")).mReason,
+              static_cast<int>(TradeDeclineReason::KeepsGroup));
 
     const GameAction deck = Parse("SendShuffleLists,2 0 1,");
     EXPECT_EQ(std::get<Calls::SendShuffleLists>(deck).mTreasuryList.ToVector(), (std::vector<int>{2, 0, 1}));
@@ -193,6 +201,10 @@ TEST(CallText, MalformedTextsAreRefusedWithTheirFault) {
         {"OnLoadTrade,0,40,150,1,,0", "OnLoadTrade field 2 (deciderCardSyntax): \"40\" is not a square (0..39)"},
         {"OnLoadTrade,0,,150,1,6 6,0", "OnLoadTrade field 5 (initiatorCardSyntax): square 6 is listed twice"},
         {"OnLoadTrade,0,,150,1,6  8,0", "OnLoadTrade field 5 (initiatorCardSyntax): \"6  8\" has an empty entry"},
+        {"OnDeclineTrade,,6,0", "OnDeclineTrade takes 4 to 5 fields after its name, the text has 3 fields"},
+        {"OnDeclineTrade,,6,0,1,2,", "OnDeclineTrade takes 4 to 5 fields after its name, the text has 6 fields"},
+        {"OnDeclineTrade,,6,0,1,4", "OnDeclineTrade field 5 (reason): 4 is not a decline reason (0..3)"},
+        {"OnDeclineTrade,,6,0,1,", "OnDeclineTrade field 5 (reason): \"\" is not a whole number"},
         {"OnDeclineTrade, 6,,0,1", "OnDeclineTrade field 1 (incoming): \" 6\" has an empty entry"},
         {"OnDeclineTrade,6 ,,0,1", "OnDeclineTrade field 1 (incoming): \"6 \" has an empty entry"},
         {"OnAcceptTrade,6 x,0,0,,0,1", "OnAcceptTrade field 1 (incoming): \"x\" is not a whole number"},

@@ -339,6 +339,7 @@ TEST_F(QueueTest, EachDevicesPersonPressesOnlyForItsOwnSeat) {
 // device from the same state; auction winners come from the master alone.
 TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
     std::set<std::string> played;
+    int saidWhy = 0; // declines that came with a computer's reason
     for (int computer : {0, 2}) {
         for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
             sim::OnlineOptions o;
@@ -353,6 +354,7 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
                 if (name == "OnAuctionWon") {
                     EXPECT_TRUE(fromMaster) << call;
                 }
+                if (name == "OnDeclineTrade" && std::count(call.begin(), call.end(), ',') == 5) ++saidWhy;
             };
             const sim::OnlineResult r = sim::RunOnlineMatch(o);
             ASSERT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
@@ -367,6 +369,7 @@ TEST(OnlineMatches, EveryRelayedCallPlaysAlikeOnEveryDevice) {
                              "OnKeepSitesMortgaged", "OnTimeOut"}) {
         EXPECT_TRUE(played.count(name)) << name << " was never played";
     }
+    EXPECT_GT(saidWhy, 0) << "a computer's reason for a decline travels with it";
 }
 
 // The master acts on the bid timer: a bidder who lets the session run out gives up.

@@ -87,7 +87,13 @@ TEST_F(Jail, TheChoicesFollowMoneyAndHeldCards) {
         int mMoney;
         bool mFortuneCard, mTreasuryCard;
         bool mPayUsable, mCardUsable;
-    } cases[] = {{100, false, false, true, false}, {99, false, false, false, false}, {99, true, false, false, true}, {500, false, true, true, true}};
+        const char* mMessage;
+    } cases[] = {
+        {100, false, false, true, false, "Pay to leave, use a card, or try for a double."},
+        {99, false, false, false, false, "You have $99, less than the $100 fine: try for a double."},
+        {99, true, false, false, true, "You have $99, less than the $100 fine: use a card, or try for a double."},
+        {500, false, true, true, true, "Pay to leave, use a card, or try for a double."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mMoney);
         mApp.reset();
@@ -98,6 +104,7 @@ TEST_F(Jail, TheChoicesFollowMoneyAndHeldCards) {
         JailSeatOneAndPassTheTurn();
         EXPECT_EQ(Usable("PayFineButton"), c.mPayUsable);
         EXPECT_EQ(Usable("UseCardButton"), c.mCardUsable);
+        EXPECT_EQ(mKit.Text(mKit.Find(kWindow + "/MessageLabel")), c.mMessage) << "a greyed-out PAY says why";
     }
 }
 

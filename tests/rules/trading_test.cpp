@@ -79,6 +79,8 @@ TEST_F(Trading, AnOfferIsValidOnlyWhenBothSidesGiveAndADeedIsInvolved) {
             EXPECT_FALSE(Deed(1).IsCardInTrade());
             EXPECT_EQ(mLogLines.back(), "Player2 declined Player1's trade offer.");
             EXPECT_EQ(Text("BoardPage/VFX/TradeDeclined/Label"), "Player2 SAID NO") << "the banner says who";
+            EXPECT_EQ(Text("BoardPage/VFX/TradeDeclined/Reason"), "") << "a person gives no reason";
+            EXPECT_EQ(std::count(mCalls.back().begin(), mCalls.back().end(), ','), 4) << mCalls.back() << ": as earlier builds wrote it";
         } else {
             ASSERT_TRUE(mKit.Click("BoardPage/Windows/InvalidTrade/CloseButton"));
         }

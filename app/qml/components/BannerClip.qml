@@ -27,12 +27,23 @@ GameClip {
         GameLabel {
             id: label
             objectName: "Label"
-            x: clip.picture !== "" ? 270 : 40; y: 60; width: clip.picture !== "" ? 770 : 1000; height: 180
+            x: clip.picture !== "" ? 270 : 40; y: 60; width: clip.picture !== "" ? 770 : 1000
+            height: reason.text !== "" ? 110 : 180
             color: "white"
             font.pixelSize: 76
             font.bold: true
             style: Text.Outline
             styleColor: Qt.rgba(0, 0, 0, 0.3)
+        }
+        // A second line under the headline when the game has one (why a trade was declined).
+        GameLabel {
+            id: reason
+            objectName: "Reason"
+            visible: text !== ""
+            x: label.x; y: 172; width: label.width; height: 58
+            color: "white"
+            font.pixelSize: 44
+            font.bold: true
         }
     }
     animation: SequentialAnimation {

@@ -922,9 +922,11 @@ Page {
             GameButton { objectName: "CloseButton"; x: 250; y: 960; width: 400; height: 110; text: "CLOSE"; tint: Theme.nightSoft; fontSize: 40 }
         }
     }
-    // Over the windows: a trade's banner shows even when a settlement window opens with it.
+    // Over the windows: a trade's banner shows even when a settlement window opens with it, and
+    // over the pass screen, which comes up as the answer hands the device back to the initiator.
     Item {
         objectName: "VFX"
+        z: 1
         x: page.frameX; y: page.frameY; width: 1080; height: 1920
         scale: page.boardScale; transformOrigin: Item.TopLeft
         BannerClip { objectName: "Salary"; text: "SALARY!"; tint: Theme.leaf; picture: "ui/coin" }

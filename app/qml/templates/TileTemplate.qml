@@ -206,7 +206,8 @@ Item {
                 width: 19; height: 19
                 picture: "ui/house"
                 visible: false
-                onVisibleChanged: Qt.callLater(houses.layoutHouses)
+                // Also called while the scene is torn down, when the row may be gone already.
+                onVisibleChanged: if (houses) Qt.callLater(houses.layoutHouses)
             }
         }
     }
