@@ -200,7 +200,7 @@ void ScreenFlow::SetUp() {
 }
 
 void ScreenFlow::ShowProfile(const std::string& name, const std::string& picture) {
-    mProfileLabel.SetText(name);
+    mProfileLabel.SetPlainText(name);
     mProfilePicture.SetPicture(picture);
 }
 
