@@ -388,7 +388,9 @@ void RoomClient::OnApplicationPause(bool paused) {
         }
     }
     Log("Went to background for " + std::to_string(away) + " seconds.", Debugger::Room);
-    if (timed && !IsInRoom() && !(mRooms && mRooms->IsOfflineMode())) {
+    // A connection that broke while away is on its way back to the seat the relay holds: the
+    // rejoin decides, not the pause.
+    if (timed && !IsInRoom() && !mReconnecting && !(mRooms && mRooms->IsOfflineMode())) {
         if (mGame.IsInGame()) {
             OnOwnConnectionLost("the room was lost while in the background");
         } else if (mGame.IsPreGame() && mGame.mOnlinePages) {

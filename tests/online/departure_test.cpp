@@ -206,6 +206,30 @@ TEST_F(PauseTest, AwayLongerThanItsOwnTurnTheTurnIsTimedOutOnceAndTheSeatStays) 
     ExpectInStep();
 }
 
+// The connection breaks while the device is in the background, and it comes back well within
+// the relay's grace: it goes back to its seat (it is not put out as if its room were gone) and
+// plays on in step.
+TEST_F(PauseTest, AConnectionThatBrokeWhileAwayGoesBackToTheSeat) {
+    StartThree();
+    Dev(2).Room().OnApplicationPause(true);
+    Run(0.1);
+    mHub.Drop(Rooms(2));
+    for (double t = 0; t < 10; t += kDt) {
+        mHub.Tick(kDt);
+        for (int d = 0; d < 2; ++d) Dev(d).mPlatform.mLoop.Tick(kDt);
+        mTime += kDt;
+    }
+    Dev(2).Room().OnApplicationPause(false);
+    ASSERT_TRUE(RunUntil([&] { return Rooms(2).IsInRoom(); }, 30)) << "back in the room";
+    mAutoplay = true;
+    Run(30);
+    mAutoplay = false;
+    EXPECT_EQ(Dev(2).Room().Rejoins(), 1);
+    EXPECT_FALSE(Dev(2).mPages.Has("OnLostConnection"));
+    for (int d = 0; d < 3; ++d) EXPECT_FALSE(Dev(d).Game().GetPlayer(2).mIsBankrupt) << d;
+    ExpectInStep();
+}
+
 // Departures at awkward moments, on the hub with the dice given: the master during an auction,
 // during a card draw, with a time-out due (and with one just sent), during a computer seat's turn
 // and while a computer seat's offer to it is open; a member that is the auction's high bidder,
