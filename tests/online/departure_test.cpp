@@ -233,9 +233,9 @@ TEST_F(PauseTest, AConnectionThatBrokeWhileAwayGoesBackToTheSeat) {
 // Departures at awkward moments, on the hub with the dice given: the master during an auction,
 // during a card draw, with a time-out due (and with one just sent), during a computer seat's turn
 // and while a computer seat's offer to it is open; a member that is the auction's high bidder,
-// one whose turn it is, one an offer is open to. Each time the seat goes out once, whatever was
-// under way ends once (no time-out twice or never, no offer left open), and the devices left play
-// on in step.
+// one whose turn it is, one an offer is open to or from. Each time the seat goes out once,
+// whatever was under way ends once (no time-out twice or never, no offer left open), and the
+// devices left play on in step.
 TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
     enum class When {
         MasterInAuction,
@@ -247,6 +247,7 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
         MasterInComputerTurn,
         MasterOfferedByComputer,
         OfferedToByTheMaster,
+        OfferingToTheMaster,
     };
     const std::pair<When, const char*> cases[] = {
         {When::MasterInAuction, "the master during an auction"},
@@ -258,6 +259,7 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
         {When::MasterInComputerTurn, "the master during a computer seat's turn"},
         {When::MasterOfferedByComputer, "the master with a computer seat's offer open to it"},
         {When::OfferedToByTheMaster, "a member with the master's offer open to it"},
+        {When::OfferingToTheMaster, "a member with its own offer to the master open"},
     };
     for (const auto& [when, name] : cases) {
         SCOPED_TRACE(name);
@@ -345,6 +347,12 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
             ASSERT_TRUE(onAll([](GameManager& g) { return g.OpenOffer().has_value(); }));
             leaver = 2;
             break;
+        case When::OfferingToTheMaster:
+            rollToTheWageLevyAndEnd();
+            Dev(1).Room().SendAction(Calls::OnLoadTrade{1, {}, 10, 0, {}, 0});
+            ASSERT_TRUE(onAll([](GameManager& g) { return g.OpenOffer().has_value(); }));
+            leaver = 1;
+            break;
         }
         const std::size_t callsBefore = Dev(leaver == 0 ? 1 : 0).mCalls.size();
         LeaveForGood(Dev(leaver));
@@ -362,7 +370,7 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
                 EXPECT_EQ(std::count(calls.begin() + static_cast<long>(callsBefore), calls.end(), "OnTimeOut,True,True,1"), 1) << "device " << d;
             }
         }
-        if (when == When::MasterOfferedByComputer || when == When::OfferedToByTheMaster) {
+        if (when == When::MasterOfferedByComputer || when == When::OfferedToByTheMaster || when == When::OfferingToTheMaster) {
             ASSERT_TRUE(RunUntil([&] { return Played(left[0], out) == 1; }, 10));
             Run(0.5);
             for (int d : left) {
