@@ -302,7 +302,8 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     int lastMaster = -1;
     platform::MtRandom chatDraw(platform::StreamSeed(options.mSeed, 0xC4A7u));
     startNext();
-    // Besides the departures: a connection that breaks and comes back within the relay's grace.
+    // Besides the departures: a connection that breaks and comes back within the relay's grace
+    // (a device in the background too: it finds out when it comes back).
     auto drops = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     double nextDrop = -1;
     while (true) {
@@ -312,7 +313,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             if (underWay && nextDrop < 0) nextDrop = time + drops->Range(20, 61);
             if (underWay && nextDrop >= 0 && time >= nextDrop) {
                 OnlineDevice& d = *devices[static_cast<std::size_t>(drops->Range(0, people))];
-                if (!d.Gone() && !d.Paused() && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
+                if (!d.Gone() && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
                     hub.Drop(*d.mApp->GetScene().Context().mRooms);
                     ++result.mDrops;
                 }
