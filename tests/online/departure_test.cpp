@@ -391,16 +391,21 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
             EXPECT_TRUE(onTheOthers([](GameManager& g) { return !g.mIsDrawingCard && g.GetActiveID() != 0; })) << "the draw ends";
         }
         if (when == When::MasterInComputerTurn || when == When::MasterOfferedByComputer) {
-            // The new master's policy does not pick a turn up halfway: its countdown ends it.
-            EXPECT_TRUE(RunUntil([&] { return Dev(left[0]).Game().GetActiveID() != 3 && Dev(left[1]).Game().GetActiveID() != 3; }, 35))
+            // A computer seat's turn the old master's policy had not acted in yet is played by the
+            // new master's; one under way (an offer open) is not picked up halfway: the new
+            // master's countdown ends it.
+            const bool begun = when == When::MasterOfferedByComputer;
+            EXPECT_TRUE(RunUntil([&] { return Dev(left[0]).Game().GetActiveID() != 3 && Dev(left[1]).Game().GetActiveID() != 3; },
+                                 begun ? 35 : 15))
                 << "the computer seat's turn ends";
             for (int d : left) {
                 const auto& calls = Dev(d).mCalls;
-                EXPECT_LE(std::count_if(calls.begin() + static_cast<long>(callsBefore), calls.end(),
+                EXPECT_EQ(std::count_if(calls.begin() + static_cast<long>(callsBefore), calls.end(),
                                         [](const std::string& c) { return c.rfind("OnTimeOut,", 0) == 0 && c.back() == '3'; }),
-                          1)
+                          begun ? 1 : 0)
                     << "device " << d;
             }
+            EXPECT_EQ(Dev(1).Logged("Taking over the computer seat 3's turn"), !begun);
         }
         Run(60);
         mAutoplay = false;
