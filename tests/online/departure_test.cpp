@@ -383,7 +383,10 @@ TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
             return RunUntil([&] { return holds(Dev(left[0]).Game()) && holds(Dev(left[1]).Game()); }, 20);
         };
         if (when == When::MasterInAuction || when == When::HighBidder) {
-            EXPECT_TRUE(onTheOthers([](GameManager& g) { return g.GetIngameMode() != Game::IngameMode::Auction; })) << "the auction ends";
+            // It closes in the match's state too: nobody is barred from building or trading after it.
+            EXPECT_TRUE(RunUntil([&] {
+                return !Dev(left[0]).Game().CaptureState().mAuction.mOpen && !Dev(left[1]).Game().CaptureState().mAuction.mOpen;
+            }, 40)) << "the auction ends";
             // The square of the auction has no departed owner.
             for (int d : left) EXPECT_NE(Dev(d).Game().CaptureState().mSquares[1].mOwner, leaver) << "device " << d;
         }
