@@ -164,6 +164,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     // With a device away or gone the calls owed to it may never be counted: the runner then gives
     // the network a short real wait each frame instead.
     bool countsTrusted = true;
+    std::string membersSeen; // each device's member count, as last looked at
     const auto busy = [&] {
         if (countsTrusted && counts.InFlight()) return true;
         for (auto& d : devices) {
@@ -358,6 +359,17 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                 return std::any_of(members.begin(), members.end(), [](const platform::RoomMember& m) { return m.mSuspended; });
             };
             if (std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return away(*d); })) countsTrusted = false;
+            // A departure on its way: until every device has heard of it, a call is counted for a
+            // member that will never read it. Each change in who sees whom starts the count afresh.
+            std::string seen;
+            for (auto& d : devices) {
+                if (!d->Gone() && d->Room().IsInRoom()) seen += std::to_string(d->mApp->GetScene().Context().mRooms->GetMembers().size());
+                seen += ',';
+            }
+            if (seen != membersSeen) {
+                membersSeen = seen;
+                countsTrusted = false;
+            }
             if (!countsTrusted && std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return away(*d); })) {
                 counts.mExpected = counts.mDelivered;
                 countsTrusted = true;
