@@ -704,6 +704,7 @@ void QtToolkit::SetPlainText(ElementId e, std::string_view text) {
     if (!n || !HasProperty(n->mItem, "text")) return;
     n->mText = std::string(text);
     n->mHasText = true;
+    n->mShownText = Q(text);
     if (HasProperty(n->mItem, "textFormat")) n->mItem->setProperty("textFormat", 0 /* PlainText */);
     ++mCoreDepth;
     auto handler = std::move(n->mOnText);
@@ -982,6 +983,8 @@ bool QtToolkit::ToQtRichText(std::string_view text, QString& out) {
                 QString html;
                 if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" || tag == "/u") {
                     html = "<" + Q(tag) + ">";
+                } else if (tag == "lt") {
+                    html = QStringLiteral("&lt;"); // a '<' of text a person typed (LiteralInMarkup)
                 } else if (tag.substr(0, 5) == "size=") {
                     bool ok = false;
                     double px = Q(tag.substr(5)).trimmed().remove('"').toDouble(&ok);

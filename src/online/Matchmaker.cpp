@@ -85,7 +85,7 @@ void Matchmaker::LoadFindingMatchProfiles(int count, const std::string& name, co
     if (count < 0) count = 0;
     if (count > kRemoteSlots) count = kRemoteSlots;
     mLocalPicture.SetPicture(picture);
-    mLocalProfileName.SetText(name);
+    mLocalProfileName.SetPlainText(name);
     for (int i = 0; i < kRemoteSlots; ++i) {
         const auto at = static_cast<std::size_t>(i);
         ProfileController& slot = *mRemoteProfileControllers[at];
@@ -124,7 +124,7 @@ void Matchmaker::FoundPlayer(int slot, const std::string& name, const std::strin
         mCtx.mDebugger.LogPlain("no matchmaking slot " + std::to_string(slot) + " for " + name);
         return;
     }
-    mRemoteProfileNames[static_cast<std::size_t>(slot)].SetText(name.empty() ? "Guest" : name);
+    mRemoteProfileNames[static_cast<std::size_t>(slot)].SetPlainText(name.empty() ? "Guest" : name);
     FetchPlayerPhoto(slot, loginMode, id);
 }
 

@@ -103,6 +103,7 @@ void RoomClient::Update() {
     }
     // Calls that came before the first turn began wait for it.
     if (!mCallQueue.empty() && !mHeadPlaying && !mInPlay) PlayQueue();
+    if (mTakeOverTurn >= 0 && mCallQueue.empty() && !mHeadPlaying && !mInPlay) TakeOverComputerTurn();
     WatchTheMaster();
     if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mCallQueue.empty() && !mRooms->IsOfflineMode()) {
         Loop().RemoveUpdate(mUpdate);
@@ -256,14 +257,9 @@ void RoomClient::OnMasterClientSwitched(const platform::RoomMember& newMaster) {
     const bool master = mRooms->IsMasterClient();
     mGame.SetMasterClient(master);
     if (mGame.IsPreGame()) return;
-    // The computer seats are played by whoever is master now; a computer turn under way on the
-    // old master ends as a time-out from the new master's countdown.
-    for (int seat : mFakePlayerIDs) {
-        if (seat >= 0 && seat < mGame.mPlayerCount && !mGame.GetPlayer(seat).mIsBankrupt) {
-            mGame.GetPlayer(seat).mController = master ? Player::Controller::AI : Player::Controller::Player;
-        }
-    }
+    PlayComputerSeatsIfMaster();
     if (!master) return;
+    if (std::find(mFakePlayerIDs.begin(), mFakePlayerIDs.end(), mGame.GetActiveID()) != mFakePlayerIDs.end()) mTakeOverTurn = mGame.TurnsStarted();
     DeclareDepartedSeats();
     // An auction the old master saw end but whose winner it never announced is announced here;
     // if its announcement is on the way after all, the second one finds the auction closed.
@@ -388,7 +384,9 @@ void RoomClient::OnApplicationPause(bool paused) {
         }
     }
     Log("Went to background for " + std::to_string(away) + " seconds.", Debugger::Room);
-    if (timed && !IsInRoom() && !(mRooms && mRooms->IsOfflineMode())) {
+    // A connection that broke while away is on its way back to the seat the relay holds: the
+    // rejoin decides, not the pause.
+    if (timed && !IsInRoom() && !mReconnecting && !(mRooms && mRooms->IsOfflineMode())) {
         if (mGame.IsInGame()) {
             OnOwnConnectionLost("the room was lost while in the background");
         } else if (mGame.IsPreGame() && mGame.mOnlinePages) {
@@ -411,6 +409,32 @@ void RoomClient::WatchTheMaster() {
     mVotedInTurn = mGame.TurnsStarted();
     Log("The master sent no time-out: asking the room to move the role on", Debugger::Room);
     mRooms->VoteMaster();
+}
+
+void RoomClient::PlayComputerSeatsIfMaster() {
+    // The computer seats are played by whoever is master now; a computer turn under way on the
+    // old master ends as a time-out from the new master's countdown.
+    const bool master = mRooms && mRooms->IsMasterClient();
+    for (int seat : mFakePlayerIDs) {
+        if (seat >= 0 && seat < mGame.mPlayerCount && !mGame.GetPlayer(seat).mIsBankrupt) {
+            mGame.GetPlayer(seat).mController = master ? Player::Controller::AI : Player::Controller::Player;
+        }
+    }
+}
+
+void RoomClient::TakeOverComputerTurn() {
+    const int turn = mTakeOverTurn;
+    mTakeOverTurn = -1;
+    // A turn begun since then was begun on this device as master, its policy with it.
+    if (turn != mGame.TurnsStarted() || !IsMasterClient() || !mGame.IsMatchRunning() || !mGame.mAI) return;
+    Player& seat = mGame.GetActivePlayer();
+    if (!seat.IsAI() || seat.mIsBankrupt) return;
+    // Only a turn the old master's policy had not yet acted in is begun here; one under way
+    // (rolled, in an auction, an offer or a card) ends by this device's countdown instead.
+    const MatchState state = mGame.CaptureState();
+    if (state.mTurn.mStage != 0 || state.mTurn.mDrawing || state.mAuction.mOpen || state.mTrade.mOpen) return;
+    Log("Taking over the computer seat " + std::to_string(seat.mID) + "'s turn", Debugger::Room);
+    mGame.mAI->OnCurrentTurn(seat);
 }
 
 bool RoomClient::InRelayedMatch() const {
@@ -445,6 +469,9 @@ void RoomClient::OnRejoined() {
     mReconnecting = false;
     ++mRejoins;
     mGame.SetMasterClient(mRooms->IsMasterClient());
+    // The role moved on while the connection was down (nobody told this device): the computer
+    // seats go with it, or this device would go on playing them and see every call refused.
+    if (!mGame.IsPreGame()) PlayComputerSeatsIfMaster();
     if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
     // Departures while away are not in the calls caught up: a member of the start that is not
     // in the room now has gone.

@@ -214,6 +214,11 @@ private:
     int mDesyncs = 0;
     void WatchTheMaster();
     int mVotedInTurn = -1;
+    // This device became master during a computer seat's turn, the turn it was then (-1: none):
+    // once the calls already relayed are played, a turn that has not begun is begun here.
+    int mTakeOverTurn = -1;
+    void TakeOverComputerTurn();
+    void PlayComputerSeatsIfMaster();
     // Each member's seat as the match started: the seat its calls speak for from then on.
     std::map<int, int> mSeatOfActor;
     bool mReconnecting = false;

@@ -1,4 +1,5 @@
 #include "rules/AuctionHouse.h"
+#include "platform/ui/Markup.h"
 
 #include "platform/Prefs.h"
 
@@ -198,7 +199,7 @@ void AuctionHouse::OnBidSession(JobQueueComplete done) {
     mBidInput.SetInteractable(canBid);
     mBidAmountSlider.SetInteractable(canBid);
     mActivePlayerBiddingImage.SetColor(bidder.mColor);
-    mActivePlayerBiddingLabel.SetText(bidder.mName + " <size=20>is bidding...</size>");
+    mActivePlayerBiddingLabel.SetText(platform::ui::LiteralInMarkup(bidder.mName) + " <size=20>is bidding...</size>");
     mBidAmountSlider.SetRange(static_cast<float>(mCurrentBidAmount), static_cast<float>(std::max(bidder.mMoney, mCurrentBidAmount)));
     mBidAmountSlider.SetValue(static_cast<float>(mCurrentBidAmount));
     ShowAmount(mCurrentBidAmount);
@@ -438,14 +439,14 @@ void AuctionHouse::CreateLog(const std::string& text, platform::ui::Color color,
         mPreviousLog.FindChild("Text").SetActive(false);
         platform::ui::Label plain = mPreviousLog.FindChild("PlainText");
         plain.SetColor(mOldLogTextColor);
-        plain.SetText(platform::ui::Label(mPreviousLog.FindChild("Text")).Text());
+        plain.SetPlainText(platform::ui::Label(mPreviousLog.FindChild("Text")).Text());
         plain.SetActive(true);
     }
     Object line = mAuctionLogParent.Instantiate(kLogTemplate, "Line");
     line.SetAsFirstSibling();
     platform::ui::Transform(line).SetLocalScale(Tollaro() ? platform::ui::Vec3{1, 1, 1} : platform::ui::Vec3{1.1f, 1.1f, 1});
     line.Child<platform::ui::Image>("Background").SetColor(color);
-    line.Child<platform::ui::Label>("Text").SetText(text);
+    line.Child<platform::ui::Label>("Text").SetPlainText(text);
     line.FindChild("PlainText").SetActive(false);
     line.FindChild("WinLeft").SetActive(won);
     line.FindChild("WinRight").SetActive(won);

@@ -139,7 +139,10 @@ void AuctionRules::OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplet
     mGame.Trace(Calls::OnAuctionWon{money, ID}, OnJobComplete);
     // The winner and the price are the auction's own: the last bidder standing pays its bid.
     const int bid = mGame.mAuctionHouse && mGame.ValidSeat(ID) ? mGame.mAuctionHouse->WinningBid(ID) : -1;
-    if (bid < 0 || mGame.mIngameMode != Game::IngameMode::Auction) {
+    // Online the match's own record of the auction decides, alike on every device: the board's
+    // mode is this device's presentation, which a closed window or a turn passed on under the
+    // auction resets. (Offline the auction has closed its record as it submits its winner.)
+    if (bid < 0 || (mGame.mIngameMode != Game::IngameMode::Auction && !mMatch.mAuction.mOpen)) {
         mCtx.mDebugger.Log("OnAuctionWon refused: seat " + std::to_string(ID) + " has not won this auction", Debugger::AuctionEvent);
         Complete(OnJobComplete);
         return;

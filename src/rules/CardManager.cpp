@@ -232,7 +232,7 @@ void CardManager::ShowPreviewInfo(int ID, const Card& card) const {
     if (!tile || !card.mProperty) return;
     const int seat = static_cast<int>(static_cast<Game::Owner>(tile->mTileOwner));
     const bool owned = seat >= 0 && seat < mGame.mPlayerCount;
-    mPreviewOwner.SetText(owned ? "Owned by " + mGame.GetPlayer(seat).mName : "For sale: " + Game::MoneyText(card.mProperty->mBuyout));
+    mPreviewOwner.SetPlainText(owned ? "Owned by " + mGame.GetPlayer(seat).mName : "For sale: " + Game::MoneyText(card.mProperty->mBuyout));
     if (owned) mPreviewOwner.SetColor(mGame.GetPlayer(seat).mColor);
     else mPreviewOwner.SetColor(platform::ui::Color::White());
     std::string buildings = "No buildings";

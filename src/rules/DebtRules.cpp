@@ -171,7 +171,9 @@ void DebtRules::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJ
         return;
     }
     if (mGame.IsOnlineMultiplayer()) {
-        if (ID == mGame.mActiveID) mGame.OnEndTurn(true, false, {});
+        // The turn of a seat that goes out passes on, but not from under its own open auction:
+        // the others bid it to its end, and the turn's time-out ends the turn after it.
+        if (ID == mGame.mActiveID && !mMatch.mAuction.mOpen) mGame.OnEndTurn(true, false, {});
         if (ID == mGame.mLocalID) {
             // The last seat out keeps the winner's place too, as every other device does: the
             // knock-out order is part of the match every device must hold alike.

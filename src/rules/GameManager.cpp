@@ -220,6 +220,12 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
             },
             [&](const Calls::OnTimeOut& c) {
                 if (c.mActiveID != mActiveID) return refuse("seat " + std::to_string(c.mActiveID) + "'s turn is over");
+                // The bid timer governs an open auction; the turn's time runs again once it closes,
+                // and the master may then send its time-out again.
+                if (mMatch.mAuction.mOpen) {
+                    mHandleTimeOutFlag = false;
+                    return refuse("an auction is open");
+                }
                 PlayTimeOut(c, std::move(OnJobComplete));
             },
             [&](const Calls::SendShuffleLists& c) {
@@ -741,7 +747,7 @@ void GameManager::ReflectRoundTimeChanges(double currentTime, double fullTime) {
 }
 
 void GameManager::OnRoundTimeExpired() {
-    if (!IsMasterClient() || mHandleTimeOutFlag || !IsMatchRunning()) return;
+    if (!IsMasterClient() || mHandleTimeOutFlag || !IsMatchRunning() || mMatch.mAuction.mOpen) return;
     mHandleTimeOutFlag = true;
     if (IsDoubles() && !(IsOnlineMultiplayer() && mRoom)) mJailSkipDouble = true;
     TimeOut(true);

@@ -25,6 +25,7 @@
 #include "services/LocalPlayerProfile.h"
 #include "services/AudioManager.h"
 #include "services/Debugger.h"
+#include "platform/ui/Markup.h"
 #include "rules/GuestPictures.h"
 
 #include <algorithm>
@@ -138,7 +139,9 @@ void MatchLog::LogEvent(Game::LogType logType, int player, const std::string& te
     const std::string line = LogLine(logType, name, text, cost);
     platform::ui::Object entry = mGame.mLogParent.Instantiate("LogEntryTemplate", "Entry");
     entry.SetAsFirstSibling();
-    entry.Child<platform::ui::Label>("Label").SetText(line);
+    // Some lines set the name in bold: the label reads markup, and a name is what a person typed.
+    const std::string shown = LogLine(logType, platform::ui::LiteralInMarkup(name), platform::ui::LiteralInMarkup(text), cost);
+    entry.Child<platform::ui::Label>("Label").SetText(shown);
     while (mGame.mLogParent.ChildCount() > kLogEntriesKept) mGame.mLogParent.ChildAt(mGame.mLogParent.ChildCount() - 1).Destroy();
     if (mGame.mOnLogLine) mGame.mOnLogLine(line);
 }

@@ -149,8 +149,8 @@ void TradeController::LoadTradeProperties(int initiatorID, int deciderID) {
     const Player& decider = mGame.GetPlayer(deciderID);
     mInitiatorMoney = initiator.mMoney;
     mDeciderMoney = decider.mMoney;
-    mInitiatorNameLabel.SetText(initiator.mName + " OFFERS");
-    mDeciderNameLabel.SetText(decider.mName);
+    mInitiatorNameLabel.SetPlainText(initiator.mName + " OFFERS");
+    mDeciderNameLabel.SetPlainText(decider.mName);
     ResetCardList();
     LoadPlayerCardList(initiatorID, mInitiatorCardContent);
     LoadPlayerCardList(deciderID, mDeciderCardContent);
@@ -375,8 +375,8 @@ void TradeController::OnLoadTradeOffer(int initiatorID, const std::vector<Card*>
     mDeciderPlayerID = deciderID;
     const Player& initiator = mGame.GetPlayer(initiatorID);
     const Player& decider = mGame.GetPlayer(deciderID);
-    mInitiatorNameLabel.SetText(initiator.mName);
-    mDeciderNameLabel.SetText(decider.mName);
+    mInitiatorNameLabel.SetPlainText(initiator.mName);
+    mDeciderNameLabel.SetPlainText(decider.mName);
     mInitiatorNameTag.SetColor(initiator.mColor);
     mDeciderNameTag.SetColor(decider.mColor);
     mInitiatorMoney = initiator.mMoney;

@@ -374,10 +374,10 @@ void TradeRules::OnDeclineTrade(const std::vector<Card*>& incoming, const std::v
         // The banner says who said no and why; the log keeps it.
         if (mGame.ValidSeat(deciderID) && mGame.ValidSeat(initiatorID)) {
             const platform::ui::Clip& banner = mGame.mBoard->VFX().mTradeDeclined;
-            platform::ui::Label(banner.FindChild("Label")).SetText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
+            platform::ui::Label(banner.FindChild("Label")).SetPlainText(GameManager::NormalizeLength(mGame.GetPlayer(deciderID).mName, 12) + " SAID NO");
             std::string why = DeclineReasonText(reason, GameManager::NormalizeLength(mGame.GetPlayer(initiatorID).mName, 12));
             if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
-            platform::ui::Label(banner.FindChild("Reason")).SetText(why);
+            platform::ui::Label(banner.FindChild("Reason")).SetPlainText(why);
         }
         if (mGame.mUIManager) mGame.mUIManager->ShowTradeDeclinedVFX();
     }
@@ -462,7 +462,7 @@ void TradeRules::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
     mGame.mBoard->DisplayTradedMortgagesBoard();
     mGame.mBoard->mTradedMortgagePiece.SetColor(local->mColor);
     mGame.mBoard->mTradedMortgageNameTab.SetColor(local->mColor);
-    mGame.mBoard->mTradedMortgageNameLabel.SetText(local->mName);
+    mGame.mBoard->mTradedMortgageNameLabel.SetPlainText(local->mName);
     const std::string cash = TollaroConstants::Currency + std::to_string(local->mMoney);
     mGame.mBoard->mTradedMortgageCostLabel.SetText(local->mMoney < 0 ? cash + " in debt." : cash);
     BeginSettlement(mGame.mLocalID, cards);

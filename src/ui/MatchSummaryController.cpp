@@ -139,7 +139,7 @@ void MatchSummaryController::OpenSummary() {
         const bool used = row < mGame.mPlayerCount && row < static_cast<int>(record.Seats().size());
         r.SetActive(used);
         if (!used) continue;
-        r.Child<platform::ui::Label>("NameLabel").SetText(mGame.GetPlayer(row).mName);
+        r.Child<platform::ui::Label>("NameLabel").SetPlainText(mGame.GetPlayer(row).mName);
         r.Child<platform::ui::Image>("Dot").SetColor(mGame.GetPlayer(row).mColor);
         r.Child<platform::ui::Label>("LineLabel").SetText(record.Line(row));
     }

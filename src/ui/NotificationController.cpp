@@ -1,4 +1,5 @@
 #include "ui/NotificationController.h"
+#include "platform/ui/Markup.h"
 
 #include "platform/ui/Tween.h"
 #include "rules/Board.h"
@@ -51,7 +52,7 @@ void NotificationController::Hide() {
 }
 
 void NotificationController::SetSeat(const Player* seat, const platform::ui::Label& name, const platform::ui::Image& piece1) const {
-    name.SetText(seat ? seat->mName : std::string());
+    name.SetPlainText(seat ? seat->mName : std::string());
     // Only the piece takes the seat colour; the name tab keeps the panel's own.
     if (seat) piece1.SetColor(seat->mColor);
 }
@@ -83,7 +84,11 @@ void NotificationController::ShowBoughtSite(Board& board, const Player* buyer, C
     const std::string name = buyer ? buyer->mName : std::string();
     const std::string tail = " bought\n " + square + " \nfor " + Game::MoneyText(price);
     const bool dravik = TollaroConstants::Skin == TollaroConstants::Skins::Dravik;
-    mCostLabel.SetText(dravik ? "<size=25>" + name + "</size>" + tail : name + tail);
+    if (dravik) {
+        mCostLabel.SetText("<size=25>" + platform::ui::LiteralInMarkup(name) + "</size>" + platform::ui::LiteralInMarkup(tail));
+    } else {
+        mCostLabel.SetPlainText(name + tail);
+    }
     if (card) {
         // The panel shows one deed: the one of an earlier purchase goes back out of sight.
         while (mCardHolder.ChildCount() > 0) mCardHolder.ChildAt(0).SetParent(board.HiddenHolder(), false);

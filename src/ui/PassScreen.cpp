@@ -23,7 +23,7 @@ PassScreen::PassScreen(SceneContext& ctx, GameManager& game) : mCtx(ctx), mGame(
 void PassScreen::OnHandOver(int seat) {
     if (!PlaySettings(mCtx.mPrefs).IsPassScreenOn() || seat < 0 || seat >= mGame.mPlayerCount) return;
     const Player& p = mGame.GetPlayer(seat);
-    mNameLabel.SetText("Pass to " + (p.mName.empty() ? std::string("Guest") : p.mName));
+    mNameLabel.SetPlainText("Pass to " + (p.mName.empty() ? std::string("Guest") : p.mName));
     mChip.SetColor(p.mColor);
     mScreen.SetActive(true);
 }

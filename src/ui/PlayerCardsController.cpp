@@ -46,7 +46,7 @@ void PlayerCardsController::OpenPlayerCardList(int id) {
     if (mGame.mCardManager) mGame.mCardManager->ClosePreview();
     mGame.ResetMode();
     const Player& p = mGame.GetPlayer(id);
-    mNameLabel.SetText(p.mName);
+    mNameLabel.SetPlainText(p.mName);
     // The minus sign of a debt goes after the currency sign here.
     mMoneyLabel.SetText(TollaroConstants::Currency + std::to_string(p.mMoney));
     mNameTab.SetColor(p.mColor);

@@ -200,7 +200,7 @@ void ScreenFlow::SetUp() {
 }
 
 void ScreenFlow::ShowProfile(const std::string& name, const std::string& picture) {
-    mProfileLabel.SetText(name);
+    mProfileLabel.SetPlainText(name);
     mProfilePicture.SetPicture(picture);
 }
 
@@ -402,7 +402,12 @@ void ScreenFlow::OnPlay() {
     }
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
-    if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) CentreLogButton();
+    // A single-player match dressed as online keeps the chat, as an online match does.
+    if (mGame.IsSingleplayer() && mGame.IsFakeMultiplayer) {
+        ShowChatBesideLog();
+    } else if (mGame.IsLocalMultiplayer() || mGame.IsSingleplayer()) {
+        CentreLogButton();
+    }
     mSelect.OnPlay();
 }
 
@@ -648,6 +653,10 @@ void ScreenFlow::OnlineMatchFound() {
     mTitleMessage.SetText("");
     SetScreen(ScreenID::Game);
     ShowOnly(mBoardPage);
+    ShowChatBesideLog();
+}
+
+void ScreenFlow::ShowChatBesideLog() {
     // The page outlives scenes: an earlier local match may have put the chat away and moved the
     // log button to the middle; the two sit side by side again.
     mChatButton.SetActive(true);

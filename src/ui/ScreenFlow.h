@@ -170,6 +170,7 @@ private:
     void ShowHelpPage(ScreenID id, int page);
     void HideHelpPage(ScreenID back);
     bool IsHelpShowing() const { return mCurrent == ScreenID::Help || mCurrent == ScreenID::Help2; }
+    void ShowChatBesideLog();
     void CentreLogButton();
     void OpenNotice(ScreenID id, platform::ui::Object notice);
     void CloseNotice(ScreenID id, platform::ui::Object notice);

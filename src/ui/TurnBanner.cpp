@@ -28,7 +28,7 @@ void TurnBanner::Show(bool covered) {
         mBanner.SetActive(false);
         return;
     }
-    mLabel.SetText(Text(mGame));
+    mLabel.SetPlainText(Text(mGame));
     mChip.SetColor(mGame.GetPlayer(mGame.GetActiveID()).mColor);
     mBanner.SetActive(true);
     StartRoutine("AnimateBanner", Animate());

@@ -98,7 +98,7 @@ void UIManager::ShowTradeDeclinedVFX() {
 
 void UIManager::SetPlayerName(int id, const std::string& name, const std::string& picture) {
     PlayerProfileHandler& tab = Tab(id);
-    tab.mNameLabel.SetText(name.empty() ? "Guest" : name);
+    tab.mNameLabel.SetPlainText(name.empty() ? "Guest" : name);
     Object(tab.mTab.Parent()).SetActive(true);
     tab.mNameTab.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
     tab.mPiecePart1.SetColor(mGame.mPlayerColor[static_cast<std::size_t>(id)]);
@@ -205,7 +205,7 @@ void UIManager::FillStandings(Object page, bool isAWin) {
         r.SetActive(used);
         if (!used) continue;
         const Player& p = mGame.GetPlayer(order[static_cast<std::size_t>(row)]);
-        r.Child<platform::ui::Label>("NameLabel").SetText(GameManager::NormalizeLength(p.mName, 7));
+        r.Child<platform::ui::Label>("NameLabel").SetPlainText(GameManager::NormalizeLength(p.mName, 7));
         r.Child<platform::ui::Label>("PlaceLabel").SetText(places[static_cast<std::size_t>(row)]);
         r.Child<platform::ui::Image>("Picture").SetPicture(p.mPicture);
         r.Child<platform::ui::Image>("Picture").SetColor(Color::White());

@@ -11,6 +11,7 @@
 #include "platform/net/NetRoomService.h"
 #include "match/MatchState.h"
 #include "online/RoomClient.h"
+#include "rules/ChatHandler.h"
 #include "rules/GameManager.h"
 #include "scene/Scene.h"
 #include "ui/ScreenFlow.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -228,10 +230,10 @@ struct Window {
     std::vector<std::string> calls;
     std::vector<Quarn::Vexil::Tollaro::MatchState> states;
     // The match has started on this window: from now on its person plays its own seat.
-    void JoinMatch() {
+    void JoinMatch(int seats = 2) {
         hands = std::make_unique<QtHands>(shell->Toolkit());
         AutoplayerSettings settings;
-        settings.mSeats = 2;
+        settings.mSeats = seats;
         settings.mOnline = true;
         person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
         person->SetUp();
@@ -395,6 +397,147 @@ TEST_F(TwoWindowsOnTwoNodes, MeetInARandomRoomOfTwoAndPlay) {
     EXPECT_EQ(mB.shell->ServerAddress().toStdString(), mNode2.Address().toStdString());
     PressPlayForTwo();
     PlayTheMatch("two_windows_cluster");
+}
+
+// Three windows meet in a random room of three; two chat (the marker shows on the others, the
+// bubble in the window); one window is closed mid-match: its seat goes out as "Disconnected" on
+// the other two, which play on in step; then the master's window is closed: the role moves to the
+// last window, which puts that seat out too and wins. Screenshots of each step in the artifacts.
+class ThreeWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mServer.Start({})) << mServer.Error();
+        // Names as people type them: the one with a tag in it shows as typed.
+        const char* names[] = {"Ann", "Bo", "<i>Cy</i>"};
+        for (std::size_t i = 0; i < mW.size(); ++i) {
+            mW[i].Start(mServer.Address(), 41 + static_cast<std::uint32_t>(i));
+            mW[i].Game().mPlayerProfile.mName = names[i];
+        }
+    }
+    void TearDown() override {
+        for (Window& w : mW) w.Stop();
+        mServer.Stop();
+    }
+    // Every open window's frames in real time, until done or the limit; the people at them press
+    // what they are offered while `play` holds.
+    bool RunAll(const std::function<bool()>& done, double seconds, bool play = false) {
+        QElapsedTimer t;
+        t.start();
+        for (int frame = 0; !done(); ++frame) {
+            if (t.elapsed() > seconds * 1000) return false;
+            for (Window& w : mW) {
+                if (!w.game) continue;
+                w.Tick();
+                if (play && w.person && !w.MatchOver()) w.person->Step();
+            }
+            if (frame % 3 == 0) AppShell::ProcessEvents();
+            QTest::qWait(1);
+        }
+        return true;
+    }
+    int TurnsEnded() {
+        int n = 0;
+        for (Window& w : mW) n += w.TurnsEnded();
+        return n;
+    }
+    // The calls two windows played agree, each begun from the same state.
+    void ExpectInStep(Window& a, Window& b) {
+        const std::size_t n = std::min(a.calls.size(), b.calls.size());
+        ASSERT_GT(n, 0u);
+        for (std::size_t k = 0; k < n; ++k) {
+            ASSERT_EQ(a.calls[k], b.calls[k]) << "call " << k;
+            ASSERT_EQ(a.states[k], b.states[k]) << "before call " << k << " (" << a.calls[k]
+                                                << "): " << Quarn::Vexil::Tollaro::FirstDifference(a.states[k], b.states[k]);
+        }
+    }
+    void Chat(Window& w, const std::string& text) {
+        ASSERT_TRUE(w.Kit().Click("BoardPage/Options/Chat"));
+        w.Kit().SetText(w.Kit().Find("BoardPage/Windows/Chat/Input"), text);
+        ASSERT_TRUE(w.Kit().Click("BoardPage/Windows/Chat/SendButton"));
+    }
+    int Bubbles(Window& w) { return w.game->GetScene().Chat().BubbleCount(); }
+    // The seat went out as disconnected on this window: its tab says so.
+    bool ShownOut(Window& w, int seat) {
+        const std::string tab = "BoardPage/SeatTabs/Seat" + std::to_string(seat) + "/GameOver";
+        return w.Game().GetPlayer(seat).mIsBankrupt && w.Shown(tab.c_str()) &&
+               w.Kit().Text(w.Kit().Find(tab + "/ReasonLabel")) == "Disconnected";
+    }
+    static int Count(const std::vector<std::string>& calls, const std::string& call) {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    LocalServer mServer;
+    std::array<Window, 3> mW;
+};
+
+TEST_F(ThreeWindows, MeetChatAndPlayOnAsOneWindowAndThenTheMastersAreClosed) {
+    for (Window& w : mW) {
+        ASSERT_TRUE(w.Kit().Click("Title/OnlineButton"));
+        w.Kit().SetValue(w.Kit().Find("SelectPlayer/Slider"), 3);
+        ASSERT_TRUE(w.Kit().Click("SelectPlayer/PlayButton"));
+        // One after the other, so that they join in this order.
+        ASSERT_TRUE(RunAll([&] { return w.Shown("MatchMaker") && w.Room().IsInRoom(); }, 10));
+    }
+    ASSERT_TRUE(RunAll([this] { return mW[0].Shown("BoardPage") && mW[1].Shown("BoardPage") && mW[2].Shown("BoardPage"); }, 60))
+        << "the match never started";
+    for (Window& w : mW) {
+        w.JoinMatch(3);
+        EXPECT_EQ(w.Room().MemberCount(), 3) << "the three met";
+        EXPECT_TRUE(w.Room().mFakePlayerIDs.empty()) << "no stand-in took a seat";
+    }
+    ASSERT_TRUE(mW[0].Room().IsMasterClient());
+    RunAll([] { return false; }, 1);
+    mW[0].Shot("three_windows_meet_a");
+
+    // Two chat: the others get the marker at once; the window shows the bubbles, the text as typed.
+    Chat(mW[0], "good luck <b>all</b>");
+    ASSERT_TRUE(RunAll([this] { return Bubbles(mW[1]) == 1 && Bubbles(mW[2]) == 1; }, 10));
+    EXPECT_TRUE(mW[2].Shown("BoardPage/Options/Chat/NewMessage"));
+    mW[2].Shot("three_windows_chat_marker_c");
+    Chat(mW[1], "and to you");
+    ASSERT_TRUE(RunAll([this] { return Bubbles(mW[0]) == 2 && Bubbles(mW[2]) == 2; }, 10));
+    ASSERT_TRUE(mW[2].Kit().Click("BoardPage/Options/Chat"));
+    RunAll([] { return false; }, 0.5);
+    mW[2].Shot("three_windows_chat_c");
+    ASSERT_TRUE(mW[2].Kit().Click("BoardPage/Windows/Chat/CloseButton"));
+    EXPECT_FALSE(mW[2].Shown("BoardPage/Options/Chat/NewMessage")) << "seen: the marker goes with the window";
+    for (Window& w : mW) {
+        if (w.Shown("BoardPage/Windows/Chat")) {
+            ASSERT_TRUE(w.Kit().Click("BoardPage/Windows/Chat/CloseButton"));
+        }
+    }
+
+    // They play a while.
+    RunAll([this] { return TurnsEnded() >= 6; }, 120, true);
+    EXPECT_GE(TurnsEnded(), 3) << "they played turns";
+
+    // The third window is closed mid-match: its seat goes out on the two others.
+    const int third = mW[2].Game().GetLocalID();
+    const std::string thirdOut = "OnDeclareBankruptcy," + std::to_string(third) + ",True";
+    mW[2].Stop();
+    ASSERT_TRUE(RunAll([&] { return ShownOut(mW[0], third) && ShownOut(mW[1], third); }, 20, true))
+        << "the closed window's seat did not go out as disconnected";
+    mW[0].Shot("three_windows_one_closed_a");
+    const std::size_t afterLeave = mW[1].calls.size();
+    const int turns = TurnsEnded();
+    RunAll([&] { return TurnsEnded() >= turns + 4 || mW[0].MatchOver() || mW[1].MatchOver(); }, 120, true);
+    EXPECT_GT(mW[1].calls.size(), afterLeave + 4) << "the two play on";
+    for (Window* w : {&mW[0], &mW[1]}) EXPECT_EQ(Count(w->calls, thirdOut), 1) << "the seat goes out once";
+    ExpectInStep(mW[0], mW[1]);
+    mW[1].Shot("three_windows_play_on_b");
+
+    // The master's window is closed: the role moves to the last window, which puts the seat out.
+    if (!mW[0].MatchOver() && !mW[1].MatchOver()) {
+        const int first = mW[0].Game().GetLocalID();
+        const std::string firstOut = "OnDeclareBankruptcy," + std::to_string(first) + ",True";
+        mW[0].Stop();
+        ASSERT_TRUE(RunAll([&] { return mW[1].Room().IsMasterClient() && ShownOut(mW[1], first); }, 20, true))
+            << "the role did not move, or the master's seat did not go out";
+        EXPECT_EQ(Count(mW[1].calls, firstOut), 1);
+        ASSERT_TRUE(RunAll([&] { return mW[1].MatchOver(); }, 20, true)) << "the last seat in the match wins";
+        RunAll([] { return false; }, 1);
+        mW[1].Shot("three_windows_master_closed_b");
+    }
 }
 
 } // namespace

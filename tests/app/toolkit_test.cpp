@@ -291,6 +291,12 @@ TEST_F(ToolkitTest, LabelsShowRichTextAndReadBackWhatWasSet) {
     kit().SetText(label, "5 < 6");
     EXPECT_EQ(item->property("textFormat").toInt(), 0);
     EXPECT_EQ(item->property("text").toString(), QStringLiteral("5 < 6"));
+    // What a person typed: shown as it is, after rich text too.
+    kit().SetText(label, "<b>Rent</b>");
+    kit().SetPlainText(label, "<b>Eve</b>");
+    EXPECT_EQ(item->property("textFormat").toInt(), 0);
+    EXPECT_EQ(item->property("text").toString(), QStringLiteral("<b>Eve</b>"));
+    EXPECT_EQ(kit().Text(label), "<b>Eve</b>");
 }
 
 TEST_F(ToolkitTest, TypingIntoAFieldTheCoreWroteReadsBackTheTyping) {
@@ -336,6 +342,8 @@ TEST(RichText, TagsBecomeQtRichText) {
         {"<b>two\nlines</b>", "<b>two<br/>lines</b>", true},
         {"<b>x</b> <unknown>", "<b>x</b> &lt;unknown&gt;", true},
         {"<size=abc>", "<size=abc>", false},
+        // A name written with LiteralInMarkup among the game's own tags shows as typed.
+        {"<lt>b>Eve<lt>/b> <size=20>is bidding</size>", "&lt;b&gt;Eve&lt;/b&gt; <span style=\"font-size:20px\">is bidding</span>", true},
     };
     for (const auto& c : cases) {
         QString out;

@@ -4,6 +4,8 @@
 // the window, and nothing of the text is read as markup.
 #include "RoomFixture.h"
 
+#include "autoplay/Autoplayer.h"
+
 #include "rules/Board.h"
 #include "rules/ChatHandler.h"
 #include "rules/GameManager.h"
@@ -133,4 +135,47 @@ TEST_F(ChatTest, TooLongTooFastAndForgedMessagesAreNotShown) {
     Run(0.5);
     EXPECT_EQ(Chat(0).BubbleCount(), ChatHandler::kRateCount + 1);
     EXPECT_TRUE(Dev(0).Logged("Refused OnSendChat,0,I am seat 0"));
+}
+
+// Chat with nobody else in the match: a lone searcher whose match filled up with computer seats
+// (its room is its own, offline), and single play dressed as online. The message shows once, as
+// the sender's own; plain single play has no chat at all.
+TEST_F(ChatTest, WithNobodyElseTheMessageShowsOnceAsTheSendersOwn) {
+    enum class Match { LoneSearcher, SingleDressedAsOnline, Single };
+    for (Match match : {Match::LoneSearcher, Match::SingleDressedAsOnline, Match::Single}) {
+        SCOPED_TRACE("case " + std::to_string(static_cast<int>(match)));
+        mDevices.clear();
+        sim::OnlineDevice& d = AddDevice();
+        if (match == Match::LoneSearcher) {
+            Search(d, 3);
+            ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 40));
+            ASSERT_TRUE(Rooms(0).IsOfflineMode());
+        } else {
+            d.Game().IsFakeMultiplayer = match == Match::SingleDressedAsOnline;
+            AutoplayerSettings single;
+            single.mSingle = true;
+            single.mSeats = 3;
+            Autoplayer person(d.mApp->GetScene(), d.mHands, single);
+            ASSERT_TRUE(person.SetUp());
+            ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 10));
+        }
+        Run(0.5);
+        auto& kit = d.Kit();
+        const bool chat = match != Match::Single;
+        EXPECT_EQ(kit.IsActiveInHierarchy(kit.Find("BoardPage/Options/Chat")), chat);
+        const std::size_t calls = d.mCalls.size();
+        if (chat) {
+            Type(0, "anyone <b>there</b>?");
+        } else {
+            d.Game().SendChat("anyone there?");
+        }
+        Run(0.5);
+        EXPECT_EQ(Chat(0).BubbleCount(), chat ? 1 : 0);
+        EXPECT_EQ(d.mCalls.size(), calls) << "chat plays nothing through the queue";
+        if (!chat) continue;
+        const auto bubble = kit.Find("BoardPage/Windows/Chat/Scroll/Content/Bubble");
+        EXPECT_EQ(kit.Text(kit.FindChild(bubble, "Text")), "anyone <b>there</b>?\n");
+        EXPECT_EQ(kit.Text(kit.FindChild(bubble, "Name")), d.Game().GetLocalPlayer()->mName);
+        EXPECT_EQ(kit.LocalScale(bubble).x, -1.0f) << "mirrored: the sender's own";
+    }
 }

@@ -10,6 +10,7 @@
 #include "rules/TimeController.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace Quarn::Vexil::Tollaro;
@@ -181,17 +182,94 @@ TEST_F(PauseTest, AMasterAwayLongerThanTheTurnHandsTheRoleOnAndComesBackInStep) 
     ExpectInStep();
 }
 
+// Away through the whole of its own turn: the master times the idle turn out once, and the device
+// comes back to the next seat's turn, its countdown untouched (that turn began while it was
+// away), its seat still in the match and in step.
+TEST_F(PauseTest, AwayLongerThanItsOwnTurnTheTurnIsTimedOutOnceAndTheSeatStays) {
+    StartThree();
+    DealNextRoll(mHub, 1, 3);
+    Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1 && Dev(2).mCalls.size() == 1; }, 5));
+    Run(3);
+    Dev(0).Game().EndTurn(false);
+    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 1 && Dev(2).Game().GetActiveID() == 1; }, 5));
+    RunAway(1, 45);
+    Run(2);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_EQ(Dev(d).Game().GetActiveID(), 2) << d;
+        EXPECT_EQ(std::count(Dev(d).mCalls.begin(), Dev(d).mCalls.end(), "OnTimeOut,True,True,1"), 1) << d;
+        EXPECT_FALSE(Dev(d).Game().GetPlayer(1).mIsBankrupt) << d;
+        EXPECT_EQ(Dev(d).Game().GetPlayer(1).AfkCount(), 1) << d;
+    }
+    EXPECT_TRUE(Rooms(0).IsMasterClient()) << "a member that is not the master hands nothing on";
+    EXPECT_GT(Countdown(1), 25) << "the turn it came back to began as it played the time-out";
+    ExpectInStep();
+}
+
+// The connection breaks while the device is in the background, and it comes back well within
+// the relay's grace: it goes back to its seat (it is not put out as if its room were gone) and
+// plays on in step.
+TEST_F(PauseTest, AConnectionThatBrokeWhileAwayGoesBackToTheSeat) {
+    StartThree();
+    Dev(2).Room().OnApplicationPause(true);
+    Run(0.1);
+    mHub.Drop(Rooms(2));
+    for (double t = 0; t < 10; t += kDt) {
+        mHub.Tick(kDt);
+        for (int d = 0; d < 2; ++d) Dev(d).mPlatform.mLoop.Tick(kDt);
+        mTime += kDt;
+    }
+    Dev(2).Room().OnApplicationPause(false);
+    ASSERT_TRUE(RunUntil([&] { return Rooms(2).IsInRoom(); }, 30)) << "back in the room";
+    mAutoplay = true;
+    Run(30);
+    mAutoplay = false;
+    EXPECT_EQ(Dev(2).Room().Rejoins(), 1);
+    EXPECT_FALSE(Dev(2).mPages.Has("OnLostConnection"));
+    for (int d = 0; d < 3; ++d) EXPECT_FALSE(Dev(d).Game().GetPlayer(2).mIsBankrupt) << d;
+    ExpectInStep();
+}
+
 // Departures at awkward moments, on the hub with the dice given: the master during an auction,
-// a member that is the auction's high bidder, a member whose turn it is. Each time the seat goes
-// out once, whatever was under way ends, and the two devices left play on in step.
-TEST_F(DepartureTest, DeparturesMidAuctionAndMidTurn) {
-    enum class When { MasterInAuction, HighBidder, HoldingTheTurn };
-    for (When when : {When::MasterInAuction, When::HighBidder, When::HoldingTheTurn}) {
-        SCOPED_TRACE("case " + std::to_string(static_cast<int>(when)));
+// during a card draw, with a time-out due (and with one just sent), during a computer seat's turn
+// and while a computer seat's offer to it is open; a member that is the auction's high bidder,
+// one whose turn it is, one an offer is open to or from. Each time the seat goes out once,
+// whatever was under way ends once (no time-out twice or never, no offer left open), and the
+// devices left play on in step.
+TEST_F(DepartureTest, DeparturesAtAwkwardMoments) {
+    enum class When {
+        MasterInAuction,
+        HighBidder,
+        HoldingTheTurn,
+        MasterInCardDraw,
+        MasterWithTimeOutDue,
+        MasterWithTimeOutSent,
+        MasterInComputerTurn,
+        MasterOfferedByComputer,
+        OfferedToByTheMaster,
+        OfferingToTheMaster,
+    };
+    const std::pair<When, const char*> cases[] = {
+        {When::MasterInAuction, "the master during an auction"},
+        {When::HighBidder, "the auction's high bidder"},
+        {When::HoldingTheTurn, "a member holding the turn"},
+        {When::MasterInCardDraw, "the master during its card draw"},
+        {When::MasterWithTimeOutDue, "the master with another seat's time-out due"},
+        {When::MasterWithTimeOutSent, "the master with the time-out just sent"},
+        {When::MasterInComputerTurn, "the master during a computer seat's turn"},
+        {When::MasterOfferedByComputer, "the master with a computer seat's offer open to it"},
+        {When::OfferedToByTheMaster, "a member with the master's offer open to it"},
+        {When::OfferingToTheMaster, "a member with its own offer to the master open"},
+    };
+    for (const auto& [when, name] : cases) {
+        SCOPED_TRACE(name);
         mDevices.clear();
+        mAutoplay = false;
+        // Three people, and for the computer cases a fourth seat the master plays.
+        const bool computer = when == When::MasterInComputerTurn || when == When::MasterOfferedByComputer;
         for (int i = 0; i < 3; ++i) AddDevice(3);
-        Meet(3);
-        ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 30));
+        Meet(computer ? 4 : 3);
+        ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 40));
         Run(0.5);
         const auto played = [&](int n) {
             return RunUntil([&] {
@@ -201,8 +279,15 @@ TEST_F(DepartureTest, DeparturesMidAuctionAndMidTurn) {
                 return true;
             }, 10);
         };
-        int leaver = 0;
-        if (when == When::HoldingTheTurn) {
+        const auto onAll = [&](const std::function<bool(GameManager&)>& holds) {
+            return RunUntil([&] {
+                for (auto& d : mDevices) {
+                    if (!holds(d->Game())) return false;
+                }
+                return true;
+            }, 60);
+        };
+        const auto rollToTheWageLevyAndEnd = [&] {
             DealNextRoll(mHub, 1, 3);
             Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
             ASSERT_TRUE(played(1));
@@ -210,8 +295,15 @@ TEST_F(DepartureTest, DeparturesMidAuctionAndMidTurn) {
             Dev(0).Game().EndTurn(false);
             ASSERT_TRUE(played(2));
             ASSERT_EQ(Dev(1).Game().GetActiveID(), 1);
+        };
+        int leaver = 0;
+        switch (when) {
+        case When::HoldingTheTurn:
+            rollToTheWageLevyAndEnd();
             leaver = 1;
-        } else {
+            break;
+        case When::MasterInAuction:
+        case When::HighBidder:
             for (auto& d : mDevices) d->Game().GetPlayer(0).mPiece->SetTileID(1);
             Dev(0).Room().SendAction(Calls::OnAuctionSite{1, 0});
             ASSERT_TRUE(played(1));
@@ -220,25 +312,119 @@ TEST_F(DepartureTest, DeparturesMidAuctionAndMidTurn) {
             Dev(1).Room().SendAction(Calls::OnBid{20, 1});
             ASSERT_TRUE(played(3));
             leaver = when == When::MasterInAuction ? 0 : 1;
+            break;
+        case When::MasterInCardDraw:
+            // Three and five: the Fortune square.
+            DealNextRoll(mHub, 3, 5);
+            Dev(0).Room().SendAction(Calls::OnRollDice{3, 5, false});
+            ASSERT_TRUE(onAll([](GameManager& g) { return g.mIsDrawingCard; }));
+            break;
+        case When::MasterWithTimeOutDue:
+        case When::MasterWithTimeOutSent:
+            // Seat 1's device sits idle through its turn.
+            rollToTheWageLevyAndEnd();
+            if (when == When::MasterWithTimeOutDue) {
+                ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().mTimeController->mTimeCurrentRound < 0.2; }, 40));
+            } else {
+                ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().mHandleTimeOutFlag; }, 40));
+            }
+            ASSERT_EQ(Dev(1).Game().GetActiveID(), 1);
+            break;
+        case When::MasterInComputerTurn:
+        case When::MasterOfferedByComputer:
+            mAutoplay = true;
+            ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetActiveID() == 3; }, 120));
+            mAutoplay = false;
+            ASSERT_TRUE(Dev(0).Game().GetPlayer(3).IsAI());
+            if (when == When::MasterOfferedByComputer) {
+                // The master speaks for the computer seat: ten for nothing, to the master's own seat.
+                Dev(0).Room().SendAction(Calls::OnLoadTrade{3, {}, 10, 0, {}, 0});
+                ASSERT_TRUE(onAll([](GameManager& g) { return g.OpenOffer().has_value(); }));
+            }
+            break;
+        case When::OfferedToByTheMaster:
+            Dev(0).Room().SendAction(Calls::OnLoadTrade{0, {}, 10, 2, {}, 0});
+            ASSERT_TRUE(onAll([](GameManager& g) { return g.OpenOffer().has_value(); }));
+            leaver = 2;
+            break;
+        case When::OfferingToTheMaster:
+            rollToTheWageLevyAndEnd();
+            Dev(1).Room().SendAction(Calls::OnLoadTrade{1, {}, 10, 0, {}, 0});
+            ASSERT_TRUE(onAll([](GameManager& g) { return g.OpenOffer().has_value(); }));
+            leaver = 1;
+            break;
         }
+        const std::size_t callsBefore = Dev(leaver == 0 ? 1 : 0).mCalls.size();
         LeaveForGood(Dev(leaver));
-        mAutoplay = true;
-        Run(60);
-        mAutoplay = false;
-        const std::string out = "OnDeclareBankruptcy," + std::to_string(leaver) + ",True";
         std::vector<int> left;
         for (int d = 0; d < 3; ++d) {
             if (d != leaver) left.push_back(d);
         }
+        const std::string out = "OnDeclareBankruptcy," + std::to_string(leaver) + ",True";
+        if (when == When::MasterWithTimeOutDue || when == When::MasterWithTimeOutSent) {
+            // The idle turn ends by one time-out, whoever sends it, before anyone acts again.
+            ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() != 1 && Dev(2).Game().GetActiveID() != 1; }, 10));
+            Run(1);
+            for (int d : left) {
+                const auto& calls = Dev(d).mCalls;
+                EXPECT_EQ(std::count(calls.begin() + static_cast<long>(callsBefore), calls.end(), "OnTimeOut,True,True,1"), 1) << "device " << d;
+            }
+        }
+        if (when == When::MasterOfferedByComputer || when == When::OfferedToByTheMaster || when == When::OfferingToTheMaster) {
+            ASSERT_TRUE(RunUntil([&] { return Played(left[0], out) == 1; }, 10));
+            Run(0.5);
+            for (int d : left) {
+                EXPECT_FALSE(Dev(d).Game().OpenOffer().has_value()) << "an offer to a seat that left is closed, on device " << d;
+                EXPECT_EQ(Dev(d).Game().TradeWaitReason(), "") << "device " << d;
+            }
+        }
+        mAutoplay = true;
+        const auto onTheOthers = [&](const std::function<bool(GameManager&)>& holds) {
+            return RunUntil([&] { return holds(Dev(left[0]).Game()) && holds(Dev(left[1]).Game()); }, 20);
+        };
+        if (when == When::MasterInAuction || when == When::HighBidder) {
+            // It closes in the match's state too: nobody is barred from building or trading after it.
+            EXPECT_TRUE(RunUntil([&] {
+                return !Dev(left[0]).Game().CaptureState().mAuction.mOpen && !Dev(left[1]).Game().CaptureState().mAuction.mOpen;
+            }, 40)) << "the auction ends";
+            // The square of the auction has no departed owner.
+            for (int d : left) EXPECT_NE(Dev(d).Game().CaptureState().mSquares[1].mOwner, leaver) << "device " << d;
+        }
+        if (when == When::MasterInCardDraw) {
+            EXPECT_TRUE(onTheOthers([](GameManager& g) { return !g.mIsDrawingCard && g.GetActiveID() != 0; })) << "the draw ends";
+        }
+        if (when == When::MasterInComputerTurn || when == When::MasterOfferedByComputer) {
+            // A computer seat's turn the old master's policy had not acted in yet is played by the
+            // new master's; one under way (an offer open) is not picked up halfway: the new
+            // master's countdown ends it.
+            const bool begun = when == When::MasterOfferedByComputer;
+            EXPECT_TRUE(RunUntil([&] { return Dev(left[0]).Game().GetActiveID() != 3 && Dev(left[1]).Game().GetActiveID() != 3; },
+                                 begun ? 35 : 15))
+                << "the computer seat's turn ends";
+            for (int d : left) {
+                const auto& calls = Dev(d).mCalls;
+                EXPECT_EQ(std::count_if(calls.begin() + static_cast<long>(callsBefore), calls.end(),
+                                        [](const std::string& c) { return c.rfind("OnTimeOut,", 0) == 0 && c.back() == '3'; }),
+                          begun ? 1 : 0)
+                    << "device " << d;
+            }
+            EXPECT_EQ(Dev(1).Logged("Taking over the computer seat 3's turn"), !begun);
+        }
+        Run(60);
+        mAutoplay = false;
         for (int d : left) {
             EXPECT_EQ(Played(d, out), 1) << "device " << d;
+            EXPECT_TRUE(MasterSent(d, out)) << "device " << d;
             EXPECT_TRUE(Dev(d).Game().GetPlayer(leaver).mIsBankrupt) << "device " << d;
-            EXPECT_NE(Dev(d).Game().GetIngameMode(), Game::IngameMode::Auction) << "device " << d;
-            // The square of the auction has no departed owner.
-            EXPECT_NE(Dev(d).Game().CaptureState().mSquares[1].mOwner, leaver) << "device " << d;
+        }
+        if (computer) {
+            // The computer seat moved to the new master with the role.
+            EXPECT_TRUE(Rooms(1).IsMasterClient());
+            EXPECT_TRUE(Dev(1).Game().GetPlayer(3).IsAI());
+            EXPECT_FALSE(Dev(2).Game().GetPlayer(3).IsAI());
         }
         const int a = left[0], b = left[1];
-        EXPECT_GT(Dev(a).mCalls.size(), 8u);
+        EXPECT_GT(Dev(a).mCalls.size(), callsBefore + 8) << "the others play on";
         const std::size_t n = std::min(Dev(a).mCalls.size(), Dev(b).mCalls.size());
         for (std::size_t k = 0; k < n; ++k) {
             ASSERT_EQ(Dev(a).mCalls[k], Dev(b).mCalls[k]) << k;

@@ -8,6 +8,7 @@
 #include "rules/Board.h"
 #include "rules/Piece.h"
 #include "rules/Tile.h"
+#include "rules/TimeController.h"
 #include "sim/OnlineRunner.h"
 #include "sim/Replay.h"
 
@@ -264,6 +265,34 @@ TEST_F(QueueTest, ATimeOutDuringACardDrawWaitsForTheDraw) {
         EXPECT_EQ(Dev(d).Game().GetActiveID(), 1);
         EXPECT_FALSE(Dev(d).Game().mTimedOut);
     }
+    ExpectInStep();
+}
+
+// An open auction runs on its bid timer: a round time-out that reaches it is refused alike
+// everywhere (it would end the turn under the auction, which then went on into the next turns),
+// the master's own countdown sends none meanwhile, and the auction plays on.
+TEST_F(QueueTest, ATimeOutWhileAnAuctionIsOpenIsRefused) {
+    StartTwo();
+    // Seat 0 idles until its turn's time has all but run out, then puts its square up.
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().mTimeController->mTimeCurrentRound < 0.5; }, 40));
+    for (auto& d : mDevices) d->Game().GetPlayer(0).mPiece->SetTileID(1);
+    Dev(0).Room().SendAction(Calls::OnAuctionSite{1, 0});
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1; }, 5));
+    Run(1);
+    // Due on the match's clock, but the auction is open.
+    Dev(0).Room().SendAction(Calls::OnTimeOut{true, true, 0});
+    Run(1);
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_TRUE(Dev(d).Logged("OnTimeOut refused: an auction is open")) << d;
+        EXPECT_EQ(Dev(d).Game().GetIngameMode(), Game::IngameMode::Auction) << d;
+        EXPECT_EQ(Dev(d).Game().GetActiveID(), 0) << d;
+    }
+    // The master's round clock has run out meanwhile: still nothing while the auction is open.
+    Dev(0).Game().mTimeController->mTimeCurrentRound = -1;
+    Dev(0).Game().OnRoundTimeExpired();
+    EXPECT_FALSE(Dev(0).Game().mHandleTimeOutFlag);
+    Run(0.5);
+    EXPECT_EQ(Dev(1).mCalls.size(), 2u);
     ExpectInStep();
 }
 

@@ -61,6 +61,33 @@ TEST_F(RejoinTest, TheMasterLostComesBackAsAnOrdinaryMember) {
     ExpectInStep();
 }
 
+// With computer seats: the role moves while the master's connection is down, and nobody can tell
+// the lost device. Back at its seat it plays the computer seats no more (the new master does);
+// had it gone on, every call it made for them would be refused.
+TEST_F(RejoinTest, AMasterLostComesBackAndLeavesTheComputerSeatsToTheNewOne) {
+    for (int i = 0; i < 2; ++i) AddDevice();
+    Meet(4);
+    ASSERT_TRUE(RunUntil([&] { return AllStarted(); }, 40));
+    ASSERT_EQ(Dev(0).Room().mFakePlayerIDs, (std::vector<int>{2, 3}));
+    mAutoplay = true;
+    Run(10);
+    ASSERT_TRUE(Dev(0).Room().IsMasterClient());
+    mHub.Drop(Rooms(0));
+    ASSERT_TRUE(RunUntil([&] { return Dev(0).Room().Rejoins() == 1; }, 30));
+    Run(60);
+    for (int seat : {2, 3}) {
+        EXPECT_FALSE(Dev(0).Game().GetPlayer(seat).IsAI()) << seat;
+        EXPECT_TRUE(Dev(1).Game().GetPlayer(seat).IsAI()) << seat;
+    }
+    for (int d = 0; d < 2; ++d) {
+        const auto& refused = Dev(d).mRefused;
+        const auto spoke = std::count_if(refused.begin(), refused.end(), [](const std::string& r) { return r.find("may not send it now") != std::string::npos; });
+        EXPECT_LE(spoke, 1) << "device " << d << " refused calls for seats their sender no longer plays";
+    }
+    EXPECT_GT(Dev(0).mCalls.size(), 30u);
+    ExpectInStep();
+}
+
 TEST_F(RejoinTest, PastTheGraceTheDeviceGivesTheMatchUp) {
     mHub.SetRejoinGrace(3);
     StartThree();

@@ -63,9 +63,7 @@ TEST(OnlineOverServer, DevicesKeepToTheAnnouncedRateAndFinishTheMatch) {
 // Faults over real sockets with the default limits: members leaving in the middle of the match
 // (the master's among the candidates) and spells in the background. The devices left play on to
 // the end in step and every departed seat goes out, once, on each of them.
-// Off for now: since suspension and rejoin landed it stalls now and then under load (a seat
-// suspended by its keep-alive while another member leaves for good); the cause is still open.
-TEST(OnlineOverServer, DISABLED_DeparturesLeaveTheOthersPlayingInStep) {
+TEST(OnlineOverServer, DeparturesLeaveTheOthersPlayingInStep) {
     server::Config c;
     c.mPort = 0;
     c.mThreads = 2;

@@ -63,7 +63,11 @@ public:
     }
     void SendCallWith(const std::string& name, const platform::CallParams& params, platform::CallTarget target,
                       const platform::CallOptions& options) override {
-        const std::int64_t members = mInner->IsInRoom() ? static_cast<std::int64_t>(mInner->GetMembers().size()) : 0;
+        // A suspended member is sent nothing live (it catches up from the room's log if it comes back).
+        std::int64_t members = 0;
+        if (mInner->IsInRoom()) {
+            for (const platform::RoomMember& m : mInner->GetMembers()) members += m.mSuspended ? 0 : 1;
+        }
         if (members > 0 && !mInner->IsOfflineMode()) {
             switch (target.mKind) {
             case platform::CallTarget::Kind::All:

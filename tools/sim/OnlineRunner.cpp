@@ -164,6 +164,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     // With a device away or gone the calls owed to it may never be counted: the runner then gives
     // the network a short real wait each frame instead.
     bool countsTrusted = true;
+    std::string membersSeen; // each device's member count, as last looked at
     const auto busy = [&] {
         if (countsTrusted && counts.InFlight()) return true;
         for (auto& d : devices) {
@@ -302,7 +303,8 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     int lastMaster = -1;
     platform::MtRandom chatDraw(platform::StreamSeed(options.mSeed, 0xC4A7u));
     startNext();
-    // Besides the departures: a connection that breaks and comes back within the relay's grace.
+    // Besides the departures: a connection that breaks and comes back within the relay's grace
+    // (a device in the background too: it finds out when it comes back).
     auto drops = SeededSource(options.mSeed, RandomPurpose::Autoplayer);
     double nextDrop = -1;
     while (true) {
@@ -312,7 +314,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             if (underWay && nextDrop < 0) nextDrop = time + drops->Range(20, 61);
             if (underWay && nextDrop >= 0 && time >= nextDrop) {
                 OnlineDevice& d = *devices[static_cast<std::size_t>(drops->Range(0, people))];
-                if (!d.Gone() && !d.Paused() && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
+                if (!d.Gone() && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
                     hub.Drop(*d.mApp->GetScene().Context().mRooms);
                     ++result.mDrops;
                 }
@@ -347,7 +349,28 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             const auto start = wall();
             // With nobody away the count of deliveries owed starts afresh from what has arrived: the
             // ones owed to a device that left will never come.
-            if (!countsTrusted && std::none_of(devices.begin(), devices.end(), [](const auto& d) { return d->Paused(); })) {
+            // A member the server holds as suspended (its keep-alive ran out while it was away) gets
+            // nothing live, and a device on its way back gets what it missed from the room's log:
+            // neither is counted, so the count is trusted again only once everyone is back.
+            const auto away = [&](OnlineDevice& d) {
+                if (d.Paused() || (!d.Gone() && d.Room().IsReconnecting())) return true;
+                if (d.Gone() || !d.Room().IsInRoom()) return false;
+                const auto members = d.mApp->GetScene().Context().mRooms->GetMembers();
+                return std::any_of(members.begin(), members.end(), [](const platform::RoomMember& m) { return m.mSuspended; });
+            };
+            if (std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return away(*d); })) countsTrusted = false;
+            // A departure on its way: until every device has heard of it, a call is counted for a
+            // member that will never read it. Each change in who sees whom starts the count afresh.
+            std::string seen;
+            for (auto& d : devices) {
+                if (!d->Gone() && d->Room().IsInRoom()) seen += std::to_string(d->mApp->GetScene().Context().mRooms->GetMembers().size());
+                seen += ',';
+            }
+            if (seen != membersSeen) {
+                membersSeen = seen;
+                countsTrusted = false;
+            }
+            if (!countsTrusted && std::none_of(devices.begin(), devices.end(), [&](const auto& d) { return away(*d); })) {
                 counts.mExpected = counts.mDelivered;
                 countsTrusted = true;
             }
@@ -360,6 +383,11 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             do {
                 for (auto& d : devices) {
                     if (running(*d)) d->mPlatform.mLoop.Tick(0);
+                    // A device that left the match is still running: its leave goes out (behind
+                    // what its pace still held) and the server hears of it as a departure, not as
+                    // a keep-alive that ran out.
+                    platform::RoomService& rooms = *d->mApp->GetScene().Context().mRooms;
+                    if (d->Gone() && rooms.State() == platform::ConnectionState::Leaving) rooms.Service();
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(20));
             } while ((busy() || !countsTrusted) && wall() - start < wait);
@@ -514,6 +542,16 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             }
             result.mError += "; pages:";
             for (const auto& e : master.mPages.mEvents) result.mError += " " + e;
+            // Where each device stands: a stall is mostly one waiting for a member or a call.
+            result.mError += "; devices:";
+            for (auto& d : devices) {
+                platform::RoomService& rs = *d->mApp->GetScene().Context().mRooms;
+                result.mError += " " + std::to_string(d->mIndex) + " " + platform::ToString(rs.State()) + (rs.IsMasterClient() ? " master" : "") +
+                                 (d->Room().IsReconnecting() ? " reconnecting" : "") + (d->Gone() ? " gone" : "") + (d->Paused() ? " away" : "") +
+                                 " turn " + std::to_string(d->Game().GetActiveID()) + " members";
+                for (const auto& m : rs.GetMembers()) result.mError += " " + std::to_string(m.mActorNumber) + (m.mSuspended ? "(suspended)" : "");
+                result.mError += ";";
+            }
             break;
         }
     }

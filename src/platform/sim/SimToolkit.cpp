@@ -394,7 +394,16 @@ std::string SimToolkit::Text(ElementId e) const {
     return n ? n->mText : std::string();
 }
 void SimToolkit::SetText(ElementId e, std::string_view text) {
-    if (Node* n = Get(e)) n->mText = std::string(text);
+    Node* n = Get(e);
+    if (!n) return;
+    n->mText = std::string(text);
+    if (mOnTextSet) mOnTextSet(e, n->mText, true);
+}
+void SimToolkit::SetPlainText(ElementId e, std::string_view text) {
+    Node* n = Get(e);
+    if (!n) return;
+    n->mText = std::string(text);
+    if (mOnTextSet) mOnTextSet(e, n->mText, false);
 }
 
 bool SimToolkit::Interactable(ElementId e) const {

@@ -59,6 +59,7 @@ public:
     void SetFill(ui::ElementId e, float fill) override;
     std::string Text(ui::ElementId e) const override;
     void SetText(ui::ElementId e, std::string_view text) override;
+    void SetPlainText(ui::ElementId e, std::string_view text) override;
 
     bool Interactable(ui::ElementId e) const override;
     void SetInteractable(ui::ElementId e, bool interactable) override;
@@ -100,6 +101,9 @@ public:
     // A run that never reads TouchedPaths can spare the recording.
     void SetRecordsPaths(bool on) { mRecordsPaths = on; }
     std::size_t NodeCount() const;
+    // Told of every text the core sets, and whether a toolkit that reads markup would read it
+    // (SetText) or show it as it is (SetPlainText).
+    void SetOnTextSet(std::function<void(ui::ElementId, const std::string& text, bool markup)> fn) { mOnTextSet = std::move(fn); }
     // Moves on whenever an element is shown or hidden, made usable or not, given a click
     // handler, moved to another parent, created from a template or destroyed: a person who found
     // nothing to press need not look again until it does.
@@ -155,6 +159,7 @@ private:
     std::set<std::string> mTouched;
     bool mRecordsPaths = true;
     std::uint64_t mControlChanges = 0;
+    std::function<void(ui::ElementId, const std::string&, bool)> mOnTextSet;
     std::uint64_t mPathsVersion = 1; // moves on whenever a name or parent changes any path
     ui::Vec2 mScreen{1080, 1920};
 };

@@ -113,7 +113,8 @@ public:
     InputField() = default;
     InputField(const Object& o) : Transform(o) {} // NOLINT
     std::string Text() const { return Valid() ? mKit->Text(mId) : std::string(); }
-    void SetText(std::string_view t) const { if (Valid()) mKit->SetText(mId, t); }
+    // A field holds what a person types, never markup.
+    void SetText(std::string_view t) const { if (Valid()) mKit->SetPlainText(mId, t); }
     void SetInteractable(bool on) const { if (Valid()) mKit->SetInteractable(mId, on); }
     void OnTextChanged(std::function<void(const std::string&)> fn) const { if (Valid()) mKit->SetOnTextChanged(mId, std::move(fn)); }
 };
