@@ -4,6 +4,7 @@
 #include "platform/net/RoomEndpoint.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -39,6 +40,12 @@ AppShell::AppShell(const Options& options) : mOptions(options) {
     Mark("shell: begin");
     mPrefs = std::make_unique<platform::qt::QtPrefs>(options.prefsPath.isEmpty() ? platform::qt::QtPrefs::DefaultPath()
                                                                                  : options.prefsPath);
+    {
+        // Secrets beside the preferences, never in them: a folder of the user's alone.
+        const QFileInfo prefs(options.prefsPath.isEmpty() ? platform::qt::QtPrefs::DefaultPath() : options.prefsPath);
+        mCredentials = std::make_unique<platform::FileCredentialStore>(
+            (prefs.absolutePath() + "/" + prefs.completeBaseName() + "-secrets").toStdString());
+    }
     Mark("shell: prefs");
     if (options.serverFromPrefs) {
         const std::string stored = mPrefs->GetString("ServerAddress");
@@ -155,6 +162,7 @@ PlatformServices AppShell::Services() {
     s.mHttp = mHttp.get();
     s.mBackend = mBackend.get();
     s.mRooms = mRooms.get();
+    s.mCredentials = mCredentials.get();
     s.mOsBridge = mOptions.osBridge ? mOptions.osBridge : &mDesktop;
     s.mAds = mAds.get();
     s.mServiceSettings.mServerAddress = mOptions.serverAddress.toStdString();

@@ -14,6 +14,7 @@
 #include "platform/QtResources.h"
 #include "platform/QtToolkit.h"
 #include "platform/QtWebSocketTransport.h"
+#include "platform/CredentialStore.h"
 #include "platform/net/BackendHttp.h"
 #include "platform/net/NetRoomService.h"
 #include "scene/Application.h"
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<platform::qt::QtToolkit> mToolkit;
     std::unique_ptr<platform::qt::QtFrameDriver> mDriver;
     std::unique_ptr<platform::qt::QtPrefs> mPrefs;
+    std::unique_ptr<platform::FileCredentialStore> mCredentials;
     platform::qt::QtResources mResources;
     std::unique_ptr<platform::qt::QtAudio> mAudio;
     std::unique_ptr<platform::qt::QtHttp> mHttp;

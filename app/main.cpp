@@ -28,10 +28,18 @@
 //                         social login's graph endpoint and our application id there (both
 //                         needed; without them the social login button says it is not available)
 //   --no-ads              no adverts at all
+//   --online N            with --headless-check: one device of an online match against --server,
+//                         in real time: a random match of N seats, its own seat played by the
+//                         autoplayer for --turns turns; each call it plays is printed as
+//                         "played K DIGEST CALL"
+//   --return              with --online: the title's way back into the match this app was
+//                         closed or killed in, instead of a new match
 //   --prefs FILE, --silent, --verbose
 #include "AppShell.h"
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
+#include "match/MatchState.h"
+#include "online/RoomClient.h"
 #include "rules/GameManager.h"
 #include "scene/Scene.h"
 #include "scene/Scene.h"
@@ -44,6 +52,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -74,6 +83,8 @@ struct Args {
     QString titleId, socialGraph, socialAppId;
     bool noAds = false;
     bool rememberServer = false;
+    int online = 0;
+    bool returning = false;
 };
 
 Args Parse(int argc, char** argv) {
@@ -110,6 +121,8 @@ Args Parse(int argc, char** argv) {
         else if (s == "--social-app-id") a.socialAppId = QString::fromLocal8Bit(next());
         else if (s == "--no-ads") a.noAds = true;
         else if (s == "--remember-server") a.rememberServer = true;
+        else if (s == "--online") a.online = std::clamp(std::atoi(next()), 2, 6);
+        else if (s == "--return") a.returning = true;
     }
     return a;
 }
@@ -253,6 +266,92 @@ int RunHeadless(AppShell& shell, Application& game, const Args& args) {
     return ok && !stalled && PersonFinished(person, game, args) ? 0 : 1;
 }
 
+// One device of an online match, in real time (the server answers in it). See --online.
+int RunOnline(AppShell& shell, Application& game, const Args& args) {
+    auto& kit = shell.Toolkit();
+    kit.SetInputHooks({}, {});
+    QtHands hands(kit);
+    const auto shown = [&](const char* path) {
+        const auto e = kit.Find(path);
+        return e != platform::ui::kNoElement && kit.IsActiveInHierarchy(e);
+    };
+    std::size_t played = 0;
+    game.GetScene().Room().mOnPlay = [&](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
+        const std::string digest = Quarn::Vexil::Tollaro::DigestText(game.GetScene().Game().CaptureState().Digest());
+        std::printf("played %zu %s %s\n", played++, digest.c_str(), call.c_str());
+        std::fflush(stdout);
+    };
+    if (args.returning) {
+        if (!shown("Title/ReturnButton")) {
+            std::printf("the title offers no way back\n");
+            return 1;
+        }
+        std::printf("the title offers the way back\n");
+        if (!args.shots.isEmpty()) {
+            QDir().mkpath(args.shots);
+            AppShell::ProcessEvents();
+            shell.Grab().save(args.shots + "/return_app_title.png");
+        }
+        kit.Click("Title/ReturnButton");
+    } else {
+        kit.Click("Title/OnlineButton");
+        kit.SetValue(kit.Find("SelectPlayer/Slider"), static_cast<float>(args.online));
+        kit.Click("SelectPlayer/PlayButton");
+    }
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<Autoplayer> person;
+    bool live = false;
+    int result = 1;
+    // Game time keeps to the wall clock, as in the window: the relay judges time-outs by its own.
+    qint64 lastTick = clock.nsecsElapsed();
+    while (clock.elapsed() < 300000) {
+        auto& g = game.GetScene().Game();
+        if (!person && shown("BoardPage")) {
+            std::printf("board after %lld ms\n", static_cast<long long>(clock.elapsed()));
+            AutoplayerSettings settings;
+            settings.mSeats = args.online;
+            settings.mOnline = true;
+            settings.mSeed = args.seed.value_or(1) + (args.returning ? 1000 : 0);
+            person = std::make_unique<Autoplayer>(game.GetScene(), hands, settings);
+            person->SetUp();
+        }
+        if (person && !live && !game.GetScene().Room().IsCatchingUp() && !g.IsPreGame()) {
+            live = true;
+            std::printf("live after %zu calls, %lld ms\n", played, static_cast<long long>(clock.elapsed()));
+        }
+        if (shown("LostConnectionNotice")) {
+            std::printf("the connection was lost\n");
+            break;
+        }
+        if (live && person) person->Step();
+        if (person && (person->Tally().mTurnsEnded >= args.turns || g.IsPostGame())) {
+            std::printf("done after %zu calls\n", played);
+            result = 0;
+            break;
+        }
+        // Catching up, several frames of game time for each one shown.
+        const qint64 now = clock.nsecsElapsed();
+        for (int b = 0; b < shell.Loop().BurstFrames(); ++b) {
+            kit.EnterCore();
+            shell.Loop().Tick(b == 0 ? std::min(0.1, static_cast<double>(now - lastTick) / 1e9) : platform::FrameLoop::kNominalFrame);
+            kit.LeaveCore();
+        }
+        lastTick = now;
+        AppShell::ProcessEvents();
+        std::fflush(stdout);
+        QThread::msleep(1);
+    }
+    AppShell::ProcessEvents();
+    if (!args.screenshot.isEmpty()) {
+        QImage img = shell.Grab();
+        std::printf("screenshot %s: %s\n", qPrintable(args.screenshot), img.save(args.screenshot) ? "saved" : "failed");
+    }
+    std::fflush(stdout);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -329,6 +428,7 @@ int main(int argc, char** argv) {
         for (const std::string& page : shell.Toolkit().MadePages()) made += " " + page;
         std::fprintf(stderr, "pages made at start-up:%s\n", made.empty() ? " none but the title" : made.c_str());
     }
+    if (args.headless && args.online > 0) return RunOnline(shell, game, args);
     if (args.headless) return RunHeadless(shell, game, args);
 
     auto& driver = shell.Driver();
@@ -415,6 +515,9 @@ int main(int argc, char** argv) {
         });
     }
     int rc = QGuiApplication::exec();
+    // Closing the window mid-match holds the seat, as on a phone whose system ends the app: the
+    // title offers the way back on the next start.
+    game.GetScene().Room().KeepSeatOnExit();
     if (args.verbose) Report(shell);
     // Closing the game makes no page that was never shown.
     shell.Toolkit().StopMakingPages();

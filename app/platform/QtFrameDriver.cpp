@@ -140,6 +140,12 @@ void QtFrameDriver::OnFrame() {
     if (mRecording && mLastFrameTickNs >= 0) mIntervals.push_back(static_cast<double>(now - mLastFrameTickNs) / 1e6);
     mLastFrameTickNs = now;
     TickNow(std::min(SinceLastTick(), mMaxFrameDt));
+    // Catching up (calls played only to reach the match's present): more frames of game time
+    // within this one, as many as fit in most of a frame's time.
+    for (int extra = 1; extra < mLoop.BurstFrames() && mMode == Mode::Frames; ++extra) {
+        if (static_cast<double>(mClock.nsecsElapsed() - now) / 1e6 > mMinFrameMs * 0.75) break;
+        TickNow(FrameLoop::kNominalFrame);
+    }
 }
 
 void QtFrameDriver::OnWatchdog() {

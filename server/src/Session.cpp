@@ -1131,6 +1131,13 @@ void Shard::CompleteRejoin(Conn& c, std::uint64_t roomId) {
     m->mProps.clear();
     mMetrics.mRejoins.Add();
     WriteJoined(mOutText, *room, c, "rejoined");
+    // How many missed calls follow, so the device knows when it has caught up.
+    std::int64_t missed = 0;
+    for (const LoggedCall& call : room->mLog) missed += call.mSeq > request.mSeq && call.Reaches(c.mActor) ? 1 : 0;
+    mOutText.pop_back();
+    mOutText += ",\"replayCalls\":";
+    WriteInt(mOutText, missed);
+    mOutText += '}';
     c.SendText(mOutText);
     m->mReplayNext = 0;
     m->mReplayAfterSeq = request.mSeq;

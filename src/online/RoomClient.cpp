@@ -11,11 +11,13 @@
 #include "rules/TimeController.h"
 #include "rules/GameManager.h"
 #include "rules/GuestPictures.h"
+#include "rules/MovementManager.h"
 #include "rules/OnlinePages.h"
 #include "rules/SeatTabs.h"
 #include "rules/TimeController.h"
 #include "platform/Http.h"
 #include "platform/net/BackendHttp.h"
+#include "services/AudioManager.h"
 #include "services/ServiceSettings.h"
 #include "services/Debugger.h"
 
@@ -68,16 +70,29 @@ RoomClient::RoomClient(SceneContext& ctx, GameManager& game, const AccountClient
     : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
     mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
     mPauseClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    mWallClock = ctx.mWallClock ? ctx.mWallClock
+                                : [] { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); };
     if (mRooms) mRooms->SetListener(this);
 }
 
 RoomClient::~RoomClient() {
     *mAlive = false;
     if (mUpdate) Loop().RemoveUpdate(mUpdate);
+    if (mCatchingUp) {
+        // The clock and the sound outlive the scene (its own pieces may be gone already).
+        Loop().SetTimeScale(1);
+        Loop().SetBurstFrames(1);
+        mCtx.mAudio.SetSilenced(false);
+    }
     if (mRooms) {
         // The next scene builds its own client side; this one leaves the room with its match.
         mRooms->SetListener(nullptr);
-        if (mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+        // Held: the connection goes with the app, and the relay takes that for a lost one.
+        const bool hold = mKeepSeatOnExit && mReturnKept && mRooms->IsInRoom();
+        if (!hold && mRooms->State() != platform::ConnectionState::Disconnected) {
+            mRooms->Disconnect();
+            ForgetReturn();
+        }
     }
 }
 
@@ -104,7 +119,15 @@ void RoomClient::Update() {
     // Calls that came before the first turn began wait for it.
     if (!mCallQueue.empty() && !mHeadPlaying && !mInPlay) PlayQueue();
     if (mTakeOverTurn >= 0 && mCallQueue.empty() && !mHeadPlaying && !mInPlay) TakeOverComputerTurn();
+    if (mCatchingUp) EndCatchUpIfLive();
     WatchTheMaster();
+    if (mReturnKept) {
+        if (mGame.IsMatchOver()) {
+            ForgetReturn();
+        } else if (IsInRoom() && !mReconnecting && mWallClock() - mReturnSavedAt >= kReturnRefreshSeconds) {
+            SaveReturn(); // the seat is held now: its grace, after a loss, counts from about here
+        }
+    }
     if (mRooms->State() == platform::ConnectionState::Disconnected && !mSwitchingOffline && mCallQueue.empty() && !mRooms->IsOfflineMode()) {
         Loop().RemoveUpdate(mUpdate);
         mUpdate = 0;
@@ -128,6 +151,7 @@ void RoomClient::Connect() {
 }
 
 void RoomClient::Disconnect() {
+    ForgetReturn();
     if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
 }
 
@@ -139,7 +163,7 @@ bool RoomClient::IsMasterClient() const { return mRooms && mRooms->IsMasterClien
 
 void RoomClient::OnConnected() {
     if (mReconnecting) {
-        if (const auto ticket = mRooms->Ticket()) mRooms->Rejoin(*ticket);
+        if (const auto ticket = TicketBack()) mRooms->Rejoin(*ticket);
         return;
     }
     if (mSwitchingOffline || mRooms->IsInRoom()) return;
@@ -337,6 +361,7 @@ void RoomClient::OnCallRefused(platform::RoomError error, const std::string& mes
 
 void RoomClient::OnOwnConnectionLost(const std::string& why) {
     Log("Left the match: " + why, Debugger::Room);
+    ForgetReturn();
     if (!mGame.IsInGame()) return;
     const int local = mGame.GetLocalID();
     // Not relayed and with no completion: the others learn of the departure from the room.
@@ -403,6 +428,7 @@ void RoomClient::OnApplicationPause(bool paused) {
 }
 
 void RoomClient::WatchTheMaster() {
+    if (mCatchingUp) return; // its clock races through turns long played
     const TimeController* timer = mGame.mTimeController;
     if (!timer || !timer->mStartTime || timer->mIsAuctionMode || timer->mTimeCurrentRound > -kSilentMasterSeconds) return;
     if (!InRelayedMatch() || !IsInRoom() || IsMasterClient() || mVotedInTurn == mGame.TurnsStarted()) return;
@@ -457,6 +483,8 @@ void RoomClient::ScheduleReconnect() {
 void RoomClient::GiveUpReconnecting(const std::string& why) {
     Log("Reconnecting given up: " + why, Debugger::Room);
     mReconnecting = false;
+    ForgetReturn();
+    if (mCatchingUp) EndCatchUp();
     if (mRooms && mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
     if (mGame.mOnlinePages) {
         mGame.mOnlinePages->ShowReconnecting(false);
@@ -472,7 +500,6 @@ void RoomClient::OnRejoined() {
     // The role moved on while the connection was down (nobody told this device): the computer
     // seats go with it, or this device would go on playing them and see every call refused.
     if (!mGame.IsPreGame()) PlayComputerSeatsIfMaster();
-    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
     // Departures while away are not in the calls caught up: a member of the start that is not
     // in the room now has gone.
     const auto members = mRooms->GetMembers();
@@ -480,12 +507,136 @@ void RoomClient::OnRejoined() {
         const bool here = std::any_of(members.begin(), members.end(), [a = actor](const platform::RoomMember& m) { return m.mActorNumber == a; });
         if (!here && std::find(mGoneSeats.begin(), mGoneSeats.end(), seat) == mGoneSeats.end()) mGoneSeats.push_back(seat);
     }
-    // The calls missed come next, through the queue like any other.
+    if (mReturn && mGame.IsPreGame()) {
+        // Rebuilding: the members still in the room bring their names and pictures; those who
+        // left keep the names kept with the seat.
+        for (std::size_t s = 0; s < mSeatProfiles.size() && s < mReturn->mNames.size(); ++s) mSeatProfiles[s].name = mReturn->mNames[s];
+        FetchAllPlayers();
+    }
+    // The calls missed come next, through the queue like any other, at catch-up speed.
+    if (mRooms->ReplayCallsOwed() > 0 || mReplayedQueued > 0 || (mReturn && mGame.IsPreGame())) BeginCatchUp();
+    if (!mCatchingUp && mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
 }
 
 void RoomClient::OnRejoinFailed(platform::RoomError error, const std::string& message) {
     if (!mReconnecting) return;
+    if (mReturn && mGame.IsPreGame()) {
+        // A seat refused on the way back: nothing to go back to.
+        mReconnecting = false;
+        ForgetReturn();
+        if (mCatchingUp) EndCatchUp();
+        Log(std::string("The way back was refused: ") + platform::ToString(error) + ": " + message, Debugger::Room);
+        if (mRooms->State() != platform::ConnectionState::Disconnected) mRooms->Disconnect();
+        if (mGame.mOnlinePages) {
+            mGame.mOnlinePages->ShowReconnecting(false);
+            mGame.mOnlinePages->OnLostConnection();
+        }
+        return;
+    }
     GiveUpReconnecting(std::string(platform::ToString(error)) + ": " + message);
+}
+
+std::optional<platform::RejoinTicket> RoomClient::TicketBack() const {
+    if (mRooms)
+        if (auto t = mRooms->Ticket()) return t;
+    if (!mReturn) return std::nullopt;
+    // Rebuilt from the start: every call of the match, from the first.
+    platform::RejoinTicket t = mReturn->mTicket;
+    t.mLastSeq = 0;
+    return t;
+}
+
+void RoomClient::SaveReturn() {
+    if (!mCtx.mCredentials || !RelayDeals() || mGame.IsMatchOver()) return;
+    const auto ticket = mRooms->Ticket();
+    if (!ticket) return;
+    MatchReturn r;
+    r.mTicket = *ticket;
+    r.mVersion = GameVersion;
+    r.mPlayers = mGame.mPlayerCount;
+    r.mSeat = mGame.GetLocalID();
+    r.mSeatOfActor = mSeatOfActor;
+    r.mStandIns = mFakePlayerIDs;
+    for (int s = 0; s < mGame.mPlayerCount; ++s) r.mNames.push_back(mGame.GetPlayer(s).mName);
+    r.mSavedAt = mWallClock();
+    mReturnSavedAt = r.mSavedAt;
+    mReturnKept = r.Save(*mCtx.mCredentials);
+    if (!mReturnKept) Log("The way back into the match could not be kept", Debugger::Room);
+}
+
+void RoomClient::ForgetReturn() {
+    mReturnKept = false;
+    if (mCtx.mCredentials) MatchReturn::Forget(*mCtx.mCredentials);
+}
+
+double RoomClient::ReturnSecondsLeft() {
+    if (!mRooms || !mCtx.mCredentials || mRooms->IsOfflineMode() || mRooms->State() != platform::ConnectionState::Disconnected) return 0;
+    const auto kept = MatchReturn::Load(*mCtx.mCredentials);
+    if (!kept) {
+        MatchReturn::Forget(*mCtx.mCredentials); // a damaged record is no way back
+        return 0;
+    }
+    const double age = mWallClock() - kept->mSavedAt;
+    // Past the grace the relay has given the seat up; a record from the future is not ours to trust.
+    if (kept->mVersion != GameVersion || age >= kRejoinGraceSeconds || age < -kRejoinGraceSeconds) {
+        MatchReturn::Forget(*mCtx.mCredentials);
+        return 0;
+    }
+    return kRejoinGraceSeconds - std::max(0.0, age);
+}
+
+void RoomClient::ReturnToMatch() {
+    if (ReturnSecondsLeft() <= 0) {
+        if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
+        return;
+    }
+    mReturn = MatchReturn::Load(*mCtx.mCredentials);
+    Log("Returning to room " + mReturn->mTicket.mRoom + " as member " + std::to_string(mReturn->mTicket.mActor), Debugger::Room);
+    mGame.mPlayerCount = mReturn->mPlayers;
+    mGame.SetPlayerID(mReturn->mSeat);
+    mFakePlayerIDs = mReturn->mStandIns;
+    mSeatProfiles.assign(static_cast<std::size_t>(mReturn->mPlayers), {});
+    mReconnecting = true;
+    mReconnectAttempts = 0;
+    mReconnectWaited = std::max(0.0, mWallClock() - mReturn->mSavedAt);
+    // The clock races only once the calls come (the waits for the way back are real ones).
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(true);
+    std::weak_ptr<bool> alive = mAlive;
+    Invoke("ReconnectDeadline", std::max(0.0, kRejoinGraceSeconds - mReconnectWaited), [this, alive] {
+        if (!alive.expired() && mReconnecting) GiveUpReconnecting("no way back within the grace");
+    });
+    EnsureService();
+    if (mRooms->State() == platform::ConnectionState::Disconnected) mRooms->Connect(GameVersion);
+}
+
+void RoomClient::BeginCatchUp() {
+    if (mCatchingUp) return;
+    Log("Catching up", Debugger::Room);
+    mCatchingUp = true;
+    Loop().SetTimeScale(mCatchUpTimeScale);
+    Loop().SetBurstFrames(kCatchUpBurstFrames);
+    mCtx.mAudio.SetSilenced(true);
+    if (mGame.mMovement) mGame.mMovement->mAnimateHops = false;
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(true);
+}
+
+void RoomClient::EndCatchUp() {
+    mCatchingUp = false;
+    Loop().SetTimeScale(1);
+    Loop().SetBurstFrames(1);
+    mCtx.mAudio.SetSilenced(false);
+    if (mGame.mMovement) mGame.mMovement->mAnimateHops = true;
+    // The turn's clock raced with the rest: no vote against the master on its word this turn.
+    mVotedInTurn = mGame.TurnsStarted();
+}
+
+void RoomClient::EndCatchUpIfLive() {
+    if (mReconnecting || mReplayedQueued > 0 || (mRooms && mRooms->ReplayCallsOwed() > 0)) return;
+    // A rebuild is live once the match it replays has begun its turns.
+    if (mGame.IsPreGame() || (mGame.TurnsStarted() == 0 && !mGame.IsMatchOver())) return;
+    Log("Caught up", Debugger::Room);
+    EndCatchUp();
+    if (mGame.mOnlinePages) mGame.mOnlinePages->ShowReconnecting(false);
 }
 
 int RoomClient::SeatOfMember(const platform::RoomMember& member) const {
@@ -508,7 +659,9 @@ void RoomClient::OnDisconnected(platform::DisconnectCause cause) {
     Log(std::string("OnDisconnected: ") + platform::ToString(cause), Debugger::Room);
     // A connection lost in the match: the relay holds the seat, and the device goes back to it.
     if (cause != platform::DisconnectCause::ClientRequest && !mSwitchingOffline && (mReconnecting || InRelayedMatch()) &&
-        mRooms->Ticket()) {
+        TicketBack()) {
+        // The waits for the way back are real ones: the clock is back to normal while they last.
+        if (mCatchingUp) EndCatchUp();
         if (!mReconnecting) {
             mReconnecting = true;
             mReconnectAttempts = 0;
@@ -654,12 +807,24 @@ void RoomClient::StartMatch() {
     mTurnStartTime = mLastHeadTime = mBidSessionTime = 0; // the start call is the clock's zero
     mTurnsAtLastHead = 0;
     mAuctionAtLastHead = {};
-    if (RelayDeals())
+    if (mReturn && RelayDeals()) {
+        // Rebuilt from the log: members who left since are not in the room's list any more, but
+        // their calls are in the log, for the seats they had.
+        mSeatOfActor = mReturn->mSeatOfActor;
+        // Those of them not in the room now have gone, as the relay told the others then.
+        const auto members = mRooms->GetMembers();
+        for (const auto& [actor, seat] : mSeatOfActor) {
+            const bool here = std::any_of(members.begin(), members.end(), [a = actor](const platform::RoomMember& m) { return m.mActorNumber == a; });
+            if (!here) mGoneSeats.push_back(seat);
+        }
+    } else if (RelayDeals()) {
         for (const platform::RoomMember& m : mRooms->GetMembers())
             if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
+    }
     if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
     else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
+    SaveReturn();
 }
 
 void RoomClient::HandleFakePlayers() {
@@ -667,9 +832,11 @@ void RoomClient::HandleFakePlayers() {
         if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
         return;
     }
-    const int m = static_cast<int>(mRooms->GetMembers().size());
     const auto room = mRooms->CurrentRoom();
     const int max = room ? room->mMaxPlayers : mGame.mPlayerCount;
+    // The people at the start: a rebuilt match counts them from the stand-ins it kept.
+    const int m = mReturn && !mRooms->IsOfflineMode() ? max - static_cast<int>(mReturn->mStandIns.size())
+                                                      : static_cast<int>(mRooms->GetMembers().size());
     if (m >= max && !mRooms->IsOfflineMode()) return;
     if (m == 1) {
         Log("Setting it to offline mode.", Debugger::Room);
@@ -787,6 +954,11 @@ void RoomClient::SendAction(const GameAction& action) {
     params.reserve(fields.size());
     for (const CallField& f : fields) params.push_back(ToValue(f));
     const bool queued = IsQueued(action);
+    if (mCatchingUp && !IsMasterClient()) {
+        // What shows while catching up is the past: a press on it is not the player's word now.
+        Log("Not sent while catching up: " + ToCallText(action), Debugger::Room);
+        return;
+    }
     if (std::holds_alternative<Calls::OnRollDice>(action) && RelayDeals()) {
         // No dice of our own: the relay draws the value they come from as it orders the call.
         params = {0, 0, !mGame.mJailSkipDouble};
@@ -894,7 +1066,7 @@ void RoomClient::OnRelayedCall(const platform::RelayedCall& call) {
         mDepartedSeats.erase(std::remove(mDepartedSeats.begin(), mDepartedSeats.end(), b->mID), mDepartedSeats.end());
     }
     // Anything else waits its turn, and is judged when it reaches the head.
-    EnqueueCall(std::move(text), sender, call.mRand, call.mTime);
+    EnqueueCall(std::move(text), sender, call.mRand, call.mTime, call.mReplayed);
 }
 
 void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sender) {
@@ -918,9 +1090,11 @@ void RoomClient::OnImmediateCall(const GameAction& action, const CallSender& sen
 
 // ---- the queue ------------------------------------------------------------------------------
 
-void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand, std::optional<std::int64_t> time) {
+void RoomClient::EnqueueCall(std::string call, CallSender sender, std::optional<std::uint64_t> rand, std::optional<std::int64_t> time,
+                             bool replayed) {
     Log("EnqueueCall : " + call + "; QueueCount : " + std::to_string(mCallQueue.size()), Debugger::Queue);
-    mCallQueue.push_back({std::move(call), sender, rand, time});
+    if (replayed) ++mReplayedQueued;
+    mCallQueue.push_back({std::move(call), sender, rand, time, replayed});
     if (mCallQueue.size() == 1) PlayQueue();
 }
 
@@ -1064,6 +1238,7 @@ void RoomClient::OnQueuedCallComplete(std::uint64_t head) {
     }
     const std::string text = mCallQueue.front().mText;
     const bool own = mCallQueue.front().mSender.mIsOwn;
+    if (mCallQueue.front().mReplayed && mReplayedQueued > 0) --mReplayedQueued;
     mCallQueue.pop_front();
     mHeadPlaying = false;
     if (own) mGame.OnOwnCallDone();
@@ -1087,7 +1262,8 @@ void RoomClient::OnEndOfTurnPlayed() {
     const std::string digest = DigestText(mGame.CaptureState().Digest());
     mOwnDigests[turn] = digest;
     while (mOwnDigests.size() > kDigestsKept) mOwnDigests.erase(mOwnDigests.begin());
-    if (mRooms && !mRooms->IsOfflineMode() && IsInRoom()) Send(kShareDigest, {turn, digest}, platform::CallTarget::Others());
+    // Caught-up turns were judged by the others long ago: only live ones are sent.
+    if (mRooms && !mRooms->IsOfflineMode() && IsInRoom() && !mCatchingUp) Send(kShareDigest, {turn, digest}, platform::CallTarget::Others());
     CompareDigests(turn);
 }
 

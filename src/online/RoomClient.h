@@ -12,6 +12,7 @@
 #include "rules/OnlineRoom.h"
 #include "platform/Random.h"
 #include "services/SceneContext.h"
+#include "online/MatchReturn.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,7 @@ public:
         Quarn::Vexil::Tollaro::CallSender mSender;
         std::optional<std::uint64_t> mRand; // the relay's value, for the chance the call starts
         std::optional<std::int64_t> mTime;  // the match's clock as the relay ordered it (ms)
+        bool mReplayed = false;             // missed while away: played only to catch up
     };
 
     static constexpr const char* kGameVersion = "TollaroSkin_v1.1_RC";
@@ -68,6 +70,12 @@ public:
     bool IsMatchReady() const override { return mMatchReady; }
     void OnExceededTimeToFindPlayers() override;
     int MakeRoomCode() override;
+    // The way back after the app was closed or killed mid-match (see MatchReturn): offered while
+    // the relay still holds the seat; a stale record is forgotten here.
+    double ReturnSecondsLeft() override;
+    // Takes the seat again, from the room's whole log: the match is rebuilt call by call, headless,
+    // and the board shows once it is live.
+    void ReturnToMatch() override;
     // A private room's code from four draws, each 1..9: d1 + 10 d2 + 100 d3 + 1000 d4.
     static int MakeRoomCode(platform::Random& random);
 
@@ -92,7 +100,7 @@ public:
 
     // The call queue.
     void EnqueueCall(std::string call, Quarn::Vexil::Tollaro::CallSender sender, std::optional<std::uint64_t> rand = std::nullopt,
-                     std::optional<std::int64_t> time = std::nullopt);
+                     std::optional<std::int64_t> time = std::nullopt, bool replayed = false);
     // Whether the relay deals this match's chance: a real room, not the stand-ins' fallback.
     bool RelayDeals() const;
     // The dice of a relayed value, as every device derives them (the first two draws of its stream).
@@ -155,6 +163,22 @@ public:
     static constexpr double kFirstRetrySeconds = 0.5;
     static constexpr double kLongestRetrySeconds = 8;
     bool IsReconnecting() const { return mReconnecting; }
+    // Playing calls it missed (after a rejoin, or rebuilding the match after a restart): the clock
+    // runs fast, up to kCatchUpBurstFrames frames of game time a shown frame, no effect sounds,
+    // nothing sent for its own seat and no digests, until the last missed call has been played.
+    bool IsCatchingUp() const { return mCatchingUp; }
+    // The app is closing (its window closed): a seat in a match under way is left for the relay
+    // to hold, as when the system ends the app, so the player can still come back to it.
+    void KeepSeatOnExit() { mKeepSeatOnExit = true; }
+    static constexpr double kCatchUpTimeScale = 120;
+    static constexpr int kCatchUpBurstFrames = 40;
+    // The clock's speed while catching up (a benchmark compares it with normal speed).
+    double mCatchUpTimeScale = kCatchUpTimeScale;
+    // How often the kept way back is stamped as still good while the device holds its seat.
+    static constexpr double kReturnRefreshSeconds = 5;
+    // Seconds of the wall clock (the kept way back is judged by it across runs); tests and the
+    // simulator put their virtual time here.
+    std::function<double()> mWallClock;
     int Rejoins() const { return mRejoins; }
 
     // The application went to the background (true) or came back (false). A master going away
@@ -170,6 +194,12 @@ private:
     void Log(const std::string& line, const platform::ui::Color& channel) const;
     bool InRelayedMatch() const;
     void ScheduleReconnect();
+    std::optional<platform::RejoinTicket> TicketBack() const;
+    void SaveReturn();
+    void ForgetReturn();
+    void BeginCatchUp();
+    void EndCatchUp();
+    void EndCatchUpIfLive();
     void GiveUpReconnecting(const std::string& why);
     int SeatOfMember(const platform::RoomMember& member) const;
     void Send(const std::string& name, const platform::CallParams& params, platform::CallTarget target);
@@ -244,6 +274,13 @@ private:
     // Why the master may not fold this seat now (empty: it may): only the bidder whose session
     // has run out on the match's clock, unless the seat is the master's own or a computer's.
     std::string FoldRefusal(const Quarn::Vexil::Tollaro::Calls::OnFold& fold, const QueuedCall& head) const;
+    // A match rebuilt from the log after a restart: what was kept (seats, stand-ins, names).
+    std::optional<MatchReturn> mReturn;
+    bool mReturnKept = false;
+    bool mKeepSeatOnExit = false;
+    double mReturnSavedAt = 0;
+    bool mCatchingUp = false;
+    std::size_t mReplayedQueued = 0;
     bool mPaused = false;
     double mPauseTime = 0;
     int mActiveIDWhenPaused = -1;

@@ -62,6 +62,10 @@ public:
     std::uint64_t FrameCount() const { return mFrame; }
     double TimeScale() const { return mTimeScale; }
     void SetTimeScale(double scale) { mTimeScale = scale < 0 ? 0 : scale; }
+    // How many ticks the program may run for each frame it shows (at least 1): more while the
+    // game catches up on what it missed, so that goes at the speed of the machine, not the screen.
+    int BurstFrames() const { return mBurstFrames; }
+    void SetBurstFrames(int frames) { mBurstFrames = frames < 1 ? 1 : frames; }
 
     // Per-frame updates; the callback gets the scaled frame time.
     std::uint64_t AddUpdate(OwnerId owner, std::function<void(double)> fn);
@@ -151,6 +155,7 @@ private:
     std::int64_t mTicks = 0;
     std::int64_t mDeltaTicks = 0;
     double mTimeScale = 1;
+    int mBurstFrames = 1;
     std::uint64_t mFrame = 0;
     std::uint64_t mNextId = 1;
     bool mTicking = false;

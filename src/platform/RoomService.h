@@ -256,6 +256,8 @@ public:
     virtual void Rejoin(const RejoinTicket&) {}
     // In a room: the ticket back to this seat, with the last sequence number this device received.
     virtual std::optional<RejoinTicket> Ticket() const { return std::nullopt; }
+    // After OnRejoined: the missed calls the relay announced that have not arrived yet.
+    virtual std::uint64_t ReplayCallsOwed() const { return 0; }
     // Puts requests on the wire now rather than at the next Service().
     virtual void Flush() {}
 

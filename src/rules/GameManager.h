@@ -462,6 +462,10 @@ public:
     void OnExceededTimeToFindPlayers();
     // Leaves the room service (matchmaking left, a private-room page backed out of).
     void DisconnectFromRoom();
+    // The title's way back into an online match left by closing or killing the app.
+    bool CanReturnToOnlineMatch() { return ReturnToOnlineMatchSecondsLeft() > 0; }
+    double ReturnToOnlineMatchSecondsLeft();
+    void ReturnToOnlineMatch();
     // The room has filled or a forced start is under way: matchmaking can no longer be left.
     bool IsMatchReady() const;
     // Members in the room now; -1 when this device is in no room.

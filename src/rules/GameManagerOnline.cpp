@@ -85,6 +85,15 @@ void GameManager::DisconnectFromRoom() {
     if (mRoom) mRoom->Disconnect();
 }
 
+double GameManager::ReturnToOnlineMatchSecondsLeft() { return mRoom ? mRoom->ReturnSecondsLeft() : 0; }
+
+void GameManager::ReturnToOnlineMatch() {
+    if (!mRoom) return;
+    mMode = Game::GameMode::OnlineMultiplayer;
+    mIsPrivateRoom = false;
+    mRoom->ReturnToMatch();
+}
+
 bool GameManager::IsMatchReady() const { return mRoom && mRoom->IsMatchReady(); }
 
 int GameManager::RoomMemberCount() const { return mRoom ? mRoom->MemberCount() : -1; }

@@ -26,6 +26,11 @@ public:
     virtual void OnExceededTimeToFindPlayers() = 0;
     // A fresh code for a private room this device creates.
     virtual int MakeRoomCode() = 0;
+    // An online match this device was in when the app was closed or killed, which it can still
+    // go back to; and going back to it (its seat taken again, the match rebuilt from its start).
+    // Seconds left to go back (0: no match to go back to).
+    virtual double ReturnSecondsLeft() { return 0; }
+    virtual void ReturnToMatch() {}
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -53,6 +53,10 @@ Application::Application(PlatformServices services) : mServices(std::move(servic
         mNoOsBridge = std::make_unique<platform::sim::RecordingOsBridge>();
         mServices.mOsBridge = mNoOsBridge.get();
     }
+    if (!mServices.mCredentials) {
+        mRunCredentials = std::make_unique<platform::MemoryCredentialStore>();
+        mServices.mCredentials = mRunCredentials.get();
+    }
     if (!mServices.mAds) {
         mNoAds = std::make_unique<platform::NoAds>();
         mServices.mAds = mNoAds.get();
@@ -84,7 +88,7 @@ void Application::BuildScene() {
     SceneContext ctx{*mServices.mLoop, *mServices.mToolkit, *mServices.mResources, *mServices.mPrefs,
                      *mAudio,          *mDebugger,          mServices.mMakeRandom,  *mServices.mHttp,
                      *mServices.mOsBridge, *mServices.mRemoteSettings, *mAdHelper, *mRedirect,
-                     mServices.mServiceSettings, mServices.mRooms};
+                     mServices.mServiceSettings, mServices.mRooms, mServices.mCredentials, mServices.mWallClock};
     mScene = std::make_unique<Scene>(std::move(ctx), *this);
     mAudio->SetUp(mServices.mToolkit);
     mScene->Flow().SetUp();

@@ -4,6 +4,7 @@
 #include "platform/Ads.h"
 #include "platform/Audio.h"
 #include "platform/Backend.h"
+#include "platform/CredentialStore.h"
 #include "platform/FrameLoop.h"
 #include "platform/Http.h"
 #include "platform/OsBridge.h"
@@ -59,6 +60,11 @@ struct PlatformServices {
     platform::SocialNetwork* mSocialNetwork = nullptr;
     // The realtime room service of online play; null: online play is not offered.
     platform::RoomService* mRooms = nullptr;
+    // Where secrets outlive the run (the way back into an online match); null: kept in memory
+    // for the run only.
+    platform::CredentialStore* mCredentials = nullptr;
+    // Seconds of the wall clock, which what is kept between runs is dated by; null: the system's.
+    std::function<double()> mWallClock;
 };
 
 class Application {
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<platform::Http> mOfflineHttp;
     std::unique_ptr<platform::OsBridge> mNoOsBridge;
     std::unique_ptr<platform::Ads> mNoAds;
+    std::unique_ptr<platform::CredentialStore> mRunCredentials;
     std::unique_ptr<platform::RemoteSettings> mOwnRemoteSettings;
     std::unique_ptr<platform::SocialNetwork> mOwnSocialNetwork;
     std::unique_ptr<AdHelper> mAdHelper;

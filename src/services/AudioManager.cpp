@@ -45,7 +45,7 @@ void AudioManager::SetUp(platform::ui::Toolkit* kit) {
 }
 
 void AudioManager::Play(const char* role) {
-    if (mSfx) mOut.PlayEffect(role);
+    if (mSfx && !mSilenced) mOut.PlayEffect(role);
 }
 
 void AudioManager::OnToggleMusic() {

@@ -51,6 +51,9 @@ public:
 
     bool IsMusicOn() const { return mMusic; }
     bool IsSoundOn() const { return mSfx; }
+    // No effects while set, whatever the switch says (calls played only to catch up are not heard).
+    void SetSilenced(bool silenced) { mSilenced = silenced; }
+    bool IsSilenced() const { return mSilenced; }
 
 private:
     void Play(const char* role);
@@ -61,4 +64,5 @@ private:
     SettingsHandler mSettings;
     bool mMusic = true;
     bool mSfx = true;
+    bool mSilenced = false;
 };

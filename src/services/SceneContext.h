@@ -20,6 +20,7 @@ class Http;
 class OsBridge;
 class RemoteSettings;
 class RoomService;
+class CredentialStore;
 } // namespace platform
 
 // What a random source of a match is for. Each purpose draws from its own stream of the match
@@ -56,4 +57,8 @@ struct SceneContext {
     const ServiceSettings& mServiceSettings;
     // The realtime room service of online play; null when this run offers none.
     platform::RoomService* mRooms = nullptr;
+    // Secrets kept between runs; null in a bare context (tests), where nothing is kept.
+    platform::CredentialStore* mCredentials = nullptr;
+    // The wall clock in seconds (null: the system's); tests and the simulator put virtual time here.
+    std::function<double()> mWallClock;
 };

@@ -73,6 +73,8 @@ ScreenFlow::ScreenFlow(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& ga
     bind("Title/PassAndPlayButton", [this] { StartLocalMultiplayer(); });
     bind("Title/OnlineButton", [this] { StartOnlineMultiplayer(); });
     bind("Title/FriendsButton", [this] { StartPrivateOnlineMultiplayer(); });
+    bind("Title/ReturnButton", [this] { ReturnToOnlineMatch(); });
+    mReturnButton = Object::Find(kit, "Title/ReturnButton");
     bind("MatchMaker/BackButton", [this] { BackButtonHandler(); });
     bind("MatchMaker/LeaveDialog/YesButton", [this] { LeaveMMQueue(); });
     bind("MatchMaker/LeaveDialog/NoButton", [this] {
@@ -179,6 +181,7 @@ void ScreenFlow::SetUp() {
     mLeaveDialog.SetActive(false);
     mTitleMessage.SetText("");
     mSocialNotice.SetActive(false);
+    RefreshReturnButton();
     if (mSetUpProfilePage) mSetUpProfilePage();
     if (mCtx.mPrefs.GetString("ProfileSetup", "") != "True") {
         SetScreen(ScreenID::ProfileCreate);
@@ -663,6 +666,23 @@ void ScreenFlow::ShowChatBesideLog() {
     const auto log = mLogButton.LocalPosition();
     const auto chat = platform::ui::Transform(mChatButton).LocalPosition();
     if (log.x == 0 && chat.x != 0) mLogButton.SetLocalPosition({-chat.x, log.y, log.z});
+}
+
+void ScreenFlow::RefreshReturnButton() {
+    // An online match left by closing or killing the app, whose seat the relay still holds: the
+    // button goes when the seat's grace does.
+    mCtx.mLoop.CancelInvoke(this, "RefreshReturnButton");
+    const double left = mGame.ReturnToOnlineMatchSecondsLeft();
+    mReturnButton.SetActive(left > 0);
+    if (left > 0) mCtx.mLoop.Invoke(this, "RefreshReturnButton", left, [this] { RefreshReturnButton(); });
+}
+
+void ScreenFlow::ReturnToOnlineMatch() {
+    mCtx.mLoop.CancelInvoke(this, "RefreshReturnButton");
+    mCtx.mAudio.PlayButtonTap();
+    mReturnButton.SetActive(false);
+    // "Reconnecting…" shows over the title until the board comes (see OnlineMatchFound).
+    mGame.ReturnToOnlineMatch();
 }
 
 void ScreenFlow::OnCreateOrJoinRoom() {

@@ -70,6 +70,9 @@ public:
     // Online modes: random matchmaking (seat count first) and private rooms (create or join).
     void StartOnlineMultiplayer();
     void StartPrivateOnlineMultiplayer();
+    // The title's "Return to your online match": back into the match the app was closed in.
+    void ReturnToOnlineMatch();
+    void RefreshReturnButton();
     // The gate of both online modes: without a network the no-internet notice opens, when a newer
     // build exists the update notice; true then, and the mode must not be entered.
     bool IsOnlineRefused();
@@ -194,7 +197,7 @@ private:
     int mHelpPage = 0;
     platform::ui::Label mTitleMessage, mProfileLabel, mPlayLabel, mSelectMessage;
     platform::ui::Image mProfilePicture;
-    platform::ui::Button mContinueButton, mChatButton;
+    platform::ui::Button mContinueButton, mChatButton, mReturnButton;
     platform::ui::Transform mLogButton;
     platform::HttpRequestId mSocialPictureRequest = 0;
     LocalPlayerProfile* mLocalProfile = nullptr;

@@ -101,6 +101,25 @@ TEST_F(FrameDriverTest, TheCachesAreReleasedWhenTheScreenComesToRestAtMostOncePe
     EXPECT_TRUE(QTest::qWaitFor([&] { return swapped; }, 2000));
 }
 
+// Catching up, the loop asks for several ticks a shown frame: game time then runs ahead of the
+// screen's (each extra tick one nominal frame), and back to one a frame once it stops asking.
+TEST_F(FrameDriverTest, ABurstRunsSeveralTicksForEachShownFrame) {
+    double elapsed = 0;
+    bool done = false;
+    loop.AddTween(this, [&](double dt) {
+        elapsed += dt;
+        done = elapsed >= 3.0;
+        return done;
+    });
+    loop.SetBurstFrames(8);
+    driver->SetRecording(true);
+    driver->Arm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
+    const std::size_t shown = driver->FrameIntervals().size() + 1;
+    EXPECT_GT(driver->Ticks(), 3 * shown) << driver->Ticks() << " ticks in " << shown << " shown frames";
+    loop.SetBurstFrames(1);
+}
+
 TEST_F(FrameDriverTest, InputThatSchedulesWorkReArmsTheDriver) {
     driver->Arm();
     auto button = scene.kit->Find("PageA/Button");

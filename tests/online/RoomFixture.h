@@ -27,7 +27,7 @@ protected:
     void Frame() {
         for (auto& d : mDevices) {
             sim::MatchmakerTimer(*d, mTime);
-            if (mAutoplay) sim::Autoplay(*d);
+            if (mAutoplay && d->mRestartAt < 0) sim::Autoplay(*d); // nobody at a killed app
         }
         mHub.Tick(kDt);
         for (auto& d : mDevices) d->mPlatform.mLoop.Tick(kDt);

@@ -55,7 +55,8 @@ TEST(OnlineOverServer, DevicesKeepToTheAnnouncedRateAndFinishTheMatch) {
     const sim::OnlineResult r = sim::RunOnlineMatch(o);
     relay.Stop();
     EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
-    EXPECT_GT(r.mCalls, 300);
+    // The server's dice come from the kernel, so each run is another match: one may be won early.
+    EXPECT_GT(r.mCalls, r.mEnded == "won" ? 100 : 300);
     EXPECT_EQ(r.mRefused, 0);
     EXPECT_GE(r.mDigestsChecked, 3 * r.mCalls);
 }

@@ -85,6 +85,7 @@ public:
     bool VoteMaster() override { return mInner->VoteMaster(); }
     void Rejoin(const platform::RejoinTicket& t) override { mInner->Rejoin(t); }
     std::optional<platform::RejoinTicket> Ticket() const override { return mInner->Ticket(); }
+    std::uint64_t ReplayCallsOwed() const override { return mInner->ReplayCallsOwed(); }
     void Flush() override { mInner->Flush(); }
     void SetOfflineMode(bool offline) override { mInner->SetOfflineMode(offline); }
     bool IsOfflineMode() const override { return mInner->IsOfflineMode(); }

@@ -4,6 +4,7 @@
 // (nothing kept: no match reads its sounds back), and each purpose's random stream from the match
 // seed.
 #include "platform/Audio.h"
+#include "platform/CredentialStore.h"
 #include "platform/FrameLoop.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -34,6 +35,7 @@ struct HeadlessPlatform {
         services.mResources = &mResources;
         services.mPrefs = &mPrefs;
         services.mAudio = &mAudio;
+        services.mCredentials = &mCredentials;
         services.mMakeRandom = [seed](RandomPurpose purpose) { return SeededSource(seed, purpose); };
         return services;
     }
@@ -42,6 +44,7 @@ struct HeadlessPlatform {
     platform::sim::SimToolkit mKit;
     platform::FileResources mResources;
     platform::MemoryPrefs mPrefs;
+    platform::MemoryCredentialStore mCredentials;
     SilentAudio mAudio;
 };
 

@@ -31,6 +31,21 @@ struct OnlineDevice {
                  const std::function<void(PlatformServices&)>& configure = {});
     ~OnlineDevice();
 
+    // The app is killed and started again on a new connection (`rooms`): everything but what it
+    // kept on the device (preferences, secrets) and the network's state goes. It shows the title;
+    // PressReturn() is the person choosing to go back into the match. The calls it plays again
+    // while rebuilding are checked against the ones it played before, not recorded twice.
+    void Restart(platform::RoomService& rooms);
+    bool PressReturn();
+    // The clock tests and the runner play the match on (null: the devices' own).
+    void SetClock(std::function<double()> clock);
+    bool Rebuilding() const { return mReplayAt < mCalls.size(); }
+    // The first call a rebuild played otherwise than the device had, or empty.
+    std::string mRebuildMismatch;
+    int mRestarts = 0;
+    int mRejoinsBefore = 0; // rejoins of the runs before the last restart
+    double mRestartAt = -1; // down until this moment of match time, after a restart
+
     int mIndex = 0;
     HeadlessPlatform mPlatform;
     platform::sim::FakeHttp mHttp;
@@ -67,6 +82,14 @@ struct OnlineDevice {
     RoomClient& Room() { return mApp->GetScene().Room(); }
     platform::sim::SimToolkit& Kit() { return mPlatform.mKit; }
     bool Logged(const std::string& part) const;
+
+private:
+    void Build(platform::RoomService& rooms);
+    std::uint32_t mSeed = 0;
+    std::string mResourceDir;
+    std::function<void(PlatformServices&)> mConfigure;
+    std::function<double()> mClock;
+    std::size_t mReplayAt = 0; // the next call of mCalls a rebuild must play again
 };
 
 // The person at the device presses what its own seat's windows offer; true when it pressed.

@@ -122,7 +122,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     }
     double time = 0;
     // A device in the background measures its absence on the match's clock: its own frames stand still.
-    for (auto& d : devices) d->Room().mPauseClock = [&time] { return time; };
+    for (auto& d : devices) d->SetClock([&time] { return time; });
     if (options.mTrace && !devices.empty()) {
         // The first device's calls as it plays them, each with the state it began from.
         Value begin = Value::MakeObject();
@@ -229,7 +229,9 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     };
     // The faults of the match, drawn before it starts; their moments count from the match's start.
     struct Fault {
-        enum class Kind { Drop, Pause, Burst } mKind;
+        // Drop: the member leaves; LongLoss: its connection goes and does not come back within
+        // the relay's grace; Restart: the app is killed, and started again after mLength seconds.
+        enum class Kind { Drop, Pause, Burst, LongLoss, Restart } mKind;
         double mAt = 0;
         bool mMaster = false; // a departure: of the master of the moment, else of another device
         double mLength = 0;   // seconds away, or of the burst
@@ -246,6 +248,13 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         for (int i = 0; i < bursts; ++i) {
             faults.push_back({Fault::Kind::Burst, draw.Range(10, 500) * 1.0, false, draw.Range(2, 21) * 1.0, draw.Range(200, 3001) / 1000.0});
         }
+        if (!real) {
+            const int longLosses = draw.Range(0, 2);
+            for (int i = 0; i < longLosses; ++i) faults.push_back({Fault::Kind::LongLoss, draw.Range(10, 400) * 1.0, draw.Range(0, 2) == 1, 0, 0});
+            const int restarts = draw.Range(0, 3);
+            for (int i = 0; i < restarts; ++i)
+                faults.push_back({Fault::Kind::Restart, draw.Range(10, 450) * 1.0, draw.Range(0, 2) == 1, draw.Range(2, 31) * 1.0, 0});
+        }
         std::sort(faults.begin(), faults.end(), [](const Fault& a, const Fault& b) { return a.mAt < b.mAt; });
     }
     std::size_t nextFault = 0;
@@ -261,7 +270,9 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         std::vector<OnlineDevice*> in;
         for (auto& d : devices) {
             const GameManager& g = d->Game();
-            if (d->mCompared && !d->Gone() && g.IsInGame() && !g.GetPlayer(g.GetLocalID()).mIsBankrupt) in.push_back(d.get());
+            if (d->mCompared && !d->Gone() && d->mRestartAt < 0 && !d->Room().IsCatchingUp() && g.IsInGame() &&
+                !g.GetPlayer(g.GetLocalID()).mIsBankrupt)
+                in.push_back(d.get());
         }
         return in;
     };
@@ -277,7 +288,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         for (OnlineDevice* d : in) {
             if (!d->Paused() && d->Room().IsMasterClient() == f.mMaster) candidates.push_back(d);
         }
-        if (candidates.empty() || (f.mKind == Fault::Kind::Drop && in.size() <= 2)) return;
+        if (candidates.empty() || ((f.mKind == Fault::Kind::Drop || f.mKind == Fault::Kind::LongLoss) && in.size() <= 2)) return;
         OnlineDevice& d = *candidates[static_cast<std::size_t>(pick.Range(0, static_cast<int>(candidates.size())))];
         if (f.mKind == Fault::Kind::Pause) {
             d.mPausedUntil = time + f.mLength;
@@ -290,6 +301,29 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             ++result.mPauses;
             return;
         }
+        if (f.mKind == Fault::Kind::LongLoss) {
+            // The device goes dark (it plays and sends nothing more): the relay holds the seat for
+            // its grace, then the seat departs as any other.
+            departed.push_back({d.Game().GetLocalID(), time + RoomClient::kRejoinGraceSeconds});
+            d.mGoneAt = d.mCalls.size();
+            d.mDropped = true;
+            countsTrusted = false;
+            ++result.mLongLosses;
+            hub.Drop(*d.mApp->GetScene().Context().mRooms);
+            return;
+        }
+        if (f.mKind == Fault::Kind::Restart && !(options.mTrace && &d == devices.front().get())) { // the traced device keeps its run
+            // Killed: its connection goes with it; the app starts again on a new one later.
+            platform::RoomService& fresh = hub.AddDevice();
+            hub.Drop(*d.mApp->GetScene().Context().mRooms);
+            d.Restart(fresh);
+            d.mRestartAt = time + f.mLength;
+            d.mResumedAt = time + f.mLength;
+            countsTrusted = false;
+            ++result.mRestarts;
+            return;
+        }
+        if (f.mKind == Fault::Kind::Restart) return;
         // The connection breaks: the device is told at once, the room a moment later.
         departed.push_back({d.Game().GetLocalID(), time});
         d.mGoneAt = d.mCalls.size();
@@ -314,7 +348,8 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
             if (underWay && nextDrop < 0) nextDrop = time + drops->Range(20, 61);
             if (underWay && nextDrop >= 0 && time >= nextDrop) {
                 OnlineDevice& d = *devices[static_cast<std::size_t>(drops->Range(0, people))];
-                if (!d.Gone() && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting()) {
+                if (!d.Gone() && d.mRestartAt < 0 && d.Room().IsInRoom() && !d.Game().IsMatchOver() && !d.Room().IsReconnecting() &&
+                    !d.Room().IsCatchingUp()) {
                     hub.Drop(*d.mApp->GetScene().Context().mRooms);
                     ++result.mDrops;
                 }
@@ -331,7 +366,18 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                 d->Room().OnApplicationPause(false);
             }
         }
-        const auto running = [](const OnlineDevice& d) { return !d.Gone() && !d.Paused(); };
+        for (auto& d : devices) {
+            if (d->mRestartAt < 0 || time < d->mRestartAt) continue;
+            // Started again: the person takes the title's way back into the match.
+            d->mRestartAt = -1;
+            if (d->PressReturn()) {
+                ++result.mReturns;
+            } else {
+                d->mGoneAt = d->mCalls.size();
+                ++result.mReturnsRefused;
+            }
+        }
+        const auto running = [](const OnlineDevice& d) { return !d.Gone() && !d.Paused() && d.mRestartAt < 0; };
         for (auto& d : devices) {
             if (!running(*d)) continue;
             MatchmakerTimer(*d, time);
@@ -463,7 +509,9 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         if (!result.mEnded.empty()) break;
         for (const Departed& gone : departed) {
             for (auto& d : devices) {
-                if (!d->mCompared || d->Gone() || d->Game().IsMatchOver() || d->Game().GetPlayer(gone.mSeat).mIsBankrupt) continue;
+                if (!d->mCompared || d->Gone() || d->mRestartAt >= 0 || d->Game().IsPreGame() || d->Game().IsMatchOver() ||
+                    d->Game().GetPlayer(gone.mSeat).mIsBankrupt)
+                    continue;
                 // A device back from the background gets as long again to catch up.
                 if (time - std::max(gone.mAt, d->mResumedAt) > 120 && !d->Paused()) {
                     result.mEnded = "error";
@@ -474,6 +522,13 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
                                     ", last played " + (d->mCalls.empty() ? std::string("none") : d->mCalls.back()) + ")";
                 }
             }
+        }
+        if (!result.mEnded.empty()) break;
+        for (auto& d : devices) {
+            if (d->mRebuildMismatch.empty()) continue;
+            result.mEnded = "desync";
+            result.mError = "match " + std::to_string(options.mMatch) + ": device " + std::to_string(d->mIndex) +
+                            " rebuilt after its restart otherwise: " + d->mRebuildMismatch;
         }
         if (!result.mEnded.empty()) break;
         OnlineDevice& master = masterDevice();
@@ -582,7 +637,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
     result.mCalls = static_cast<int>(master.mCalls.size());
     result.mTurns = std::min(master.Game().TurnsStarted(), options.mMaxTurns);
     result.mGameSeconds = time;
-    for (auto& d : devices) result.mRejoins += d->Room().Rejoins();
+    for (auto& d : devices) result.mRejoins += d->Room().Rejoins() + d->mRejoinsBefore;
     return result;
 }
 
@@ -612,6 +667,12 @@ std::string OnlineResultLine(const OnlineOptions& options, const OnlineResult& r
         f.Set("lostConnections", Num(result.mLostConnections));
         f.Set("drops", Num(result.mDrops));
         f.Set("rejoins", Num(result.mRejoins));
+        if (options.mNet == "sim") {
+            f.Set("lossesPastGrace", Num(result.mLongLosses));
+            f.Set("restarts", Num(result.mRestarts));
+            f.Set("returns", Num(result.mReturns));
+            f.Set("returnsRefused", Num(result.mReturnsRefused));
+        }
         r.Set("faults", f);
     }
     if (!result.mSplitDevices.empty()) {

@@ -75,7 +75,9 @@ struct OnlineOptions {
     bool mTraceFull = false;
     // Faults at moments drawn from the seed: members leaving (the master among them), the app in
     // the background for 1..90 s, bursts of message delay (the hub); and on the hub, every 20..60 s
-    // of match time a device whose connection breaks and goes back to its seat (the relay's grace).
+    // of match time a device whose connection breaks and goes back to its seat (the relay's grace),
+    // connections that go for longer than the grace, and apps killed and started again 2..30 s
+    // later, which rebuild the match from the room's whole log.
     bool mFaults = false;
     // Each device in a match chats at random at this rate (messages per second of match time).
     double mChatRate = 0;
@@ -94,6 +96,10 @@ struct OnlineResult {
     int mDigestsChecked = 0; // digests compared between devices
     int mDrops = 0;          // connections lost (--faults)
     int mRejoins = 0;        // devices back at their seats
+    int mLongLosses = 0;     // connections lost for longer than the relay's grace
+    int mRestarts = 0;       // apps killed and started again
+    int mReturns = 0;        // ... that took the title's way back into the match
+    int mReturnsRefused = 0; // ... whose title offered none (the seat was given up meanwhile)
     int mRefused = 0;        // calls refused, summed over the devices of the match's room
     // Devices whose search ended in another room than the match's (compared with nobody), and
     // which they are.

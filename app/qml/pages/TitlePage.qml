@@ -95,6 +95,16 @@ Page {
         tint: Theme.berry
     }
 
+    // Shown while an online match left by closing the app can still be returned to.
+    GameButton {
+        objectName: "ReturnButton"
+        x: 140; y: 1812; width: 800; height: 96
+        visible: false
+        text: "Return to your online match"
+        tint: Theme.leaf
+        fontSize: 40
+    }
+
     GameLabel {
         objectName: "MessageLabel"
         x: 60; y: 1690; width: 960; height: 120

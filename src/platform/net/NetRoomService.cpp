@@ -399,6 +399,7 @@ void NetRoomService::Apply(const ServerEvent& e) {
         EndRedirects();
         mTicket = RejoinTicket{e.mRoom.mName, e.mActor, e.mToken, e.mSeq};
         mCatchUpTo = 0;
+        mReplayOwed = 0;
         // Properties set before joining travel with the connection; keep our own copy authoritative.
         if (l) l->OnJoinedRoom();
         break;
@@ -409,6 +410,7 @@ void NetRoomService::Apply(const ServerEvent& e) {
         mMaster = e.mMaster;
         mState = ConnectionState::InRoom;
         mCatchUpTo = e.mSeq;
+        mReplayOwed = e.mReplayCalls;
         if (RoomMember* me = FindMember(mLocalActor)) mLocalProps = me->mProps;
         if (l) l->OnRejoined();
         break;
@@ -502,6 +504,7 @@ void NetRoomService::Apply(const ServerEvent& e) {
     case K::Call:
         if (l) {
             const RelayedCall c{e.mName, e.mParams, e.mActor, e.mFromMaster, e.mSeq, e.mRand, e.mStart, mCatchUpTo != 0 && e.mSeq <= mCatchUpTo, e.mTime};
+            if (c.mReplayed && mReplayOwed > 0) --mReplayOwed;
             l->OnRelayedCall(c);
         }
         break;

@@ -51,6 +51,7 @@ public:
     void Rejoin(const RejoinTicket& ticket) override;
     // Kept when the connection is lost, so the device can come back; gone when it leaves the room.
     std::optional<RejoinTicket> Ticket() const override { return mTicket; }
+    std::uint64_t ReplayCallsOwed() const override { return mReplayOwed; }
     void Flush() override;
     void SetOfflineMode(bool offline) override;
     bool IsOfflineMode() const override { return mOffline; }
@@ -100,6 +101,7 @@ private:
     int mMaster = 0;
     std::optional<RejoinTicket> mTicket;
     std::uint64_t mCatchUpTo = 0; // after a rejoin: calls up to this number are the ones missed
+    std::uint64_t mReplayOwed = 0; // ... and how many of them have yet to come
     std::deque<std::function<void()>> mLocal; // events made on this device (offline mode, refusals)
     std::vector<TransportEvent> mEvents;
     // A join under way that a server sent to another node: the request it began as (the failure

@@ -231,6 +231,7 @@ DecodeResult DecodeServerEvent(std::string_view text) {
         e.mToken = StringField(j, "rejoinToken");
         e.mStarted = BoolField(j, "started", false);
         if (auto s = j.find("startSeq"); s != j.end() && s->is_number_unsigned()) e.mStartSeq = s->get<std::uint64_t>();
+        if (auto n = j.find("replayCalls"); n != j.end() && n->is_number_unsigned()) e.mReplayCalls = n->get<std::uint64_t>();
         break;
     }
     case K::MasterVote:

@@ -64,6 +64,7 @@ struct ServerEvent {
     std::string mToken;    // joinedRoom: the rejoin token
     bool mStarted = false; // joinedRoom, rejoined
     std::uint64_t mStartSeq = 0;
+    std::uint64_t mReplayCalls = 0; // rejoined: the missed calls that follow it
     int mVotes = 0;        // masterVote (mActor the voter, mMaster the master voted on)
     int mNeeded = 0;
 };

@@ -456,10 +456,12 @@ void SimRoomHub::Rejoin(Device& d, const json& j) {
     d.mActor = m->mActor;
     d.mNickname = m->mNickname;
     d.mProps = m->mProps;
-    Deliver(d, Joined(room, d, "rejoined", "").dump());
+    const auto missed = [&](const auto& call) { return call.mSeq > seq && (!call.mOnly || call.mOnly == d.mActor) && call.mExcept != d.mActor; };
+    json rejoined = Joined(room, d, "rejoined", "");
+    rejoined["replayCalls"] = std::count_if(room.mLog.begin(), room.mLog.end(), missed);
+    Deliver(d, rejoined.dump());
     for (const auto& call : room.mLog) {
-        if (call.mSeq <= seq || (call.mOnly && call.mOnly != d.mActor) || call.mExcept == d.mActor) continue;
-        Deliver(d, call.mFrame);
+        if (missed(call)) Deliver(d, call.mFrame);
     }
     if (wasSuspended) Broadcast(room, json{{"ev", "memberResumed"}, {"seq", ++room.mSeq}, {"actor", d.mActor}}.dump());
 }
