@@ -1158,22 +1158,8 @@ void RoomClient::PlayHead() {
         return done();
     }
     const GameAction& action = *parsed.mValue;
-    if (mGame.IsMatchOver()) {
-        Refuse(head.mText, "the match has ended");
-        return done();
-    }
-    if (!IsQueued(action)) {
-        Refuse(head.mText, "it is not a queued call");
-        return done();
-    }
-    // This device's own calls are judged like everyone else's: one it sent for a seat that is no
-    // longer acting (a second press that left before the first came back) would be played here
-    // and refused everywhere else, and the devices would part ways.
-    CallSender judged = head.mSender;
-    judged.mIsOwn = false;
-    if (!MayPlay(action, judged, mGame.GetActiveID(), mFakePlayerIDs)) {
-        Refuse(head.mText, "seat " + std::to_string(head.mSender.mSeat) + (head.mSender.mWasMaster ? " (the master)" : "") +
-                               " may not send it now");
+    if (const std::string why = HeadRefusal(action, head.mSender, mGame.GetActiveID(), mFakePlayerIDs, mGame.IsMatchOver()); !why.empty()) {
+        Refuse(head.mText, why);
         return done();
     }
     // A late one, for a turn that is over, is the rules' to refuse, as ever.

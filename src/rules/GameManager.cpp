@@ -1,6 +1,7 @@
 #include "rules/GameManager.h"
 
 #include "match/CallText.h"
+#include "match/SenderCheck.h"
 
 #include "rules/AuctionHouse.h"
 #include "rules/AuctionRules.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -257,8 +259,22 @@ void GameManager::Submit(const GameAction& action) {
         mRoom->SendAction(action);
         return;
     }
-    // Without a room this device is the room: the call comes back at once, and is played by the
-    // same dispatch, against the same checks, as a relayed one.
+    // Without a room this device is the room and the device of every seat: the call comes back
+    // at once. A queued call is judged as the room's queue judges a relayed call at its head (its
+    // sender the master, who plays every seat here), then played by the same dispatch against
+    // the same checks; the deck order and the trade-window marks are played as they arrive.
+    // A call made while another plays is played at once, inside it, as local play always has
+    // been (the room would hold it until that one completes).
+    if (IsQueued(action)) {
+        std::array<int, Game::kSeats> seats{};
+        for (int i = 0; i < Game::kSeats; ++i) seats[static_cast<std::size_t>(i)] = i;
+        const CallSender self{mLocalID, true, true};
+        const std::span<const int> played(seats.data(), static_cast<std::size_t>(std::clamp(mPlayerCount, 0, Game::kSeats)));
+        if (const std::string why = HeadRefusal(action, self, mActiveID, played, IsMatchOver()); !why.empty()) {
+            mCtx.mDebugger.Log(ToCallText(action) + " refused: " + why, Debugger::GameEvent);
+            return;
+        }
+    }
     Dispatch(action, {});
 }
 
