@@ -365,7 +365,7 @@ void RoomClient::OnOwnConnectionLost(const std::string& why) {
     if (!mGame.IsInGame()) return;
     const int local = mGame.GetLocalID();
     // Not relayed and with no completion: the others learn of the departure from the room.
-    if (local >= 0 && local < mGame.mPlayerCount && !mGame.GetPlayer(local).mIsBankrupt) mGame.OnDeclareBankruptcy(local, true, {});
+    if (local >= 0 && local < mGame.mPlayerCount && !mGame.GetPlayer(local).mIsBankrupt) mGame.Dispatch(Calls::OnDeclareBankruptcy{local, true}, {});
     if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
 }
 

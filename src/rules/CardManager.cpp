@@ -666,6 +666,19 @@ void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
     StartDraw(*piece, Game::TileTypes::Fortune, std::move(OnJobComplete));
 }
 
+void CardManager::OnPanelDraw(int playerID, bool fortune, JobQueueComplete OnJobComplete) {
+    mGame.Trace(Calls::OnPanelDraw{playerID, fortune}, OnJobComplete);
+    Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
+    if (!piece) {
+        mCtx.mDebugger.Log("OnPanelDraw for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
+        Complete(OnJobComplete);
+        return;
+    }
+    // A card that moves the piece hands the completion on to the move.
+    const bool continues = fortune ? OnFortuneDraw(*piece, OnJobComplete) : OnTreasuryDraw(*piece, OnJobComplete);
+    if (!continues) Complete(OnJobComplete);
+}
+
 // ---- deck order between devices -------------------------------------------------------------
 
 CardManager::ShuffleLists CardManager::SendShuffleListsSyntax() {

@@ -230,6 +230,15 @@ void GameManager::Dispatch(const GameAction& action, JobQueueComplete OnJobCompl
                 }
                 PlayTimeOut(c, std::move(OnJobComplete));
             },
+            [&](const Calls::OnPanelDraw& c) {
+                // A room's devices would each take it from any seat's device: a card drawn out of
+                // the turn's course is the developer's alone.
+                if (IsOnlineMultiplayer()) return refuse("the developer panel draws only without a room");
+                if (!mCardManager) return refuse("no decks");
+                if (c.mPlayerID != mActiveID) return refuse("it is not seat " + std::to_string(c.mPlayerID) + "'s turn");
+                if (mIsDrawingCard) return refuse("a card is being drawn");
+                mCardManager->OnPanelDraw(c.mPlayerID, c.mFortune, std::move(OnJobComplete));
+            },
             [&](const Calls::SendShuffleLists& c) {
                 if (mCardManager) mCardManager->SendShuffleLists(c.mTreasuryList.ToVector(), c.mFortuneList.ToVector());
                 Complete(OnJobComplete);

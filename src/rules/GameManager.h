@@ -196,7 +196,6 @@ public:
     void OnCurrentTurn();
     void UpdateRollButton();
     void OnRollDice();
-    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete);
     void OnRollComplete(JobQueueComplete OnJobComplete);
     bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
     bool IsAValidMove();
@@ -208,8 +207,6 @@ public:
     void EndTurn(bool isAfk);
     void AIEndTurn(bool isAfk);
     void TimeOut(bool isAfk);
-    void OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
-    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
     void HandleTurns();
     void ReflectRoundTimeChanges(double currentTime, double fullTime);
     // The turn timer ran out on this device.
@@ -219,15 +216,9 @@ public:
     void BuySite();
     void BuyStation();
     void BuyUtility();
-    // activeID -1: the active seat; auctionCost -1: the square's price.
-    void OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
     // The auction of a square its lander declined.
     void AuctionSite();
-    void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
     void Bid();
-    void OnBid(int money, int ID, JobQueueComplete OnJobComplete);
     void AIBid(int id, int money);
     void Fold();
     void AIFold(int id);
@@ -242,9 +233,7 @@ public:
 
     // Jail (JailRules).
     void PayJail100Fine();
-    void OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete);
     void UseJailFreeCard();
-    void OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete);
     bool IsInJail() { return GetActivePlayer().mIsInJail; }
 
     // Mortgages booked for a seat.
@@ -276,25 +265,15 @@ public:
     // Building: one house per tap, or the hotel on a square with four.
     void BuildHousesAndHotel(Tile& tile);
     void BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
-    void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID,
-                               JobQueueComplete OnJobComplete);
     void SellHousesAndHotel(Tile& tile);
     void SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
-    void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID,
-                              JobQueueComplete OnJobComplete);
     void MortgageCard(Tile& tile);
-    void OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
     void RedeemCard(Tile& tile);
-    void OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
 
     // Debt, bankruptcy and the end of the match (DebtRules).
     void AIDeclareBankruptcy();
-    // causeOfDC: the seat was kicked for idling or its device left.
-    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
     bool IsOnlyPlayerIngame() const;
     void CloseOtherWindows();
-    // Seat ID gives up in the running auction.
-    void OnFold(int ID, JobQueueComplete OnJobComplete);
     platform::ui::Label mBidTimerLabel;
     // Closes the trade composer without offering.
     void OnCancelTrade();
@@ -306,12 +285,8 @@ public:
     void InvalidTrade();
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
-    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
-                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
     void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
                       TradeDeclineReason reason = TradeDeclineReason::Unsaid);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
-                        JobQueueComplete OnJobComplete, TradeDeclineReason reason = TradeDeclineReason::Unsaid);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
@@ -505,6 +480,12 @@ public:
     std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;
 
 private:
+    // The turn's executing operations: Dispatch plays them, after its checks; RulesProbe reaches
+    // them for tests of one step on its own.
+    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete);
+    void OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    friend class RulesProbe;
     friend class RuleArea;
     friend class PurchaseRules;
     friend class AuctionRules;

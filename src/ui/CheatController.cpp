@@ -52,10 +52,10 @@ bool CheatController::CanDraw() const {
 
 void CheatController::OnCheatFortune() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnFortuneDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.Submit(Quarn::Vexil::Tollaro::Calls::OnPanelDraw{mGame.GetActiveID(), true});
 }
 
 void CheatController::OnCheatTreasury() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnTreasuryDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.Submit(Quarn::Vexil::Tollaro::Calls::OnPanelDraw{mGame.GetActiveID(), false});
 }

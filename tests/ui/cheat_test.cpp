@@ -42,6 +42,12 @@ TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
     ASSERT_TRUE(mKit.Click("BoardPage/Cheats/TreasuryButton"));
     EXPECT_EQ(Seat(0).mMoney, 1150);
     EXPECT_EQ(mLogLines.back(), "<b>Player1 collected $100 from their pension plan.");
+    // Each draw is a call of its own, submitted and traced like any other.
+    ASSERT_GE(mCalls.size(), 2u);
+    EXPECT_EQ(mCalls[mCalls.size() - 2], "OnPanelDraw,0,True");
+    EXPECT_EQ(mCalls.back(), "OnPanelDraw,0,False");
+    ASSERT_TRUE(Relay("OnPanelDraw,1,True"));
+    EXPECT_EQ(Cards().mFortuneCards.size(), 15u) << "seat 1 is not on turn";
 }
 
 TEST_F(Cheats, NoDrawWhileAPieceIsMoving) {

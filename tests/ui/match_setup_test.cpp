@@ -11,6 +11,7 @@
 #include "scene/Scene.h"
 #include "ui/MatchSetupController.h"
 #include "ui/ScreenFlow.h"
+#include "RulesProbe.h"
 
 #include <array>
 
@@ -139,7 +140,7 @@ TEST_F(MatchSetupTest, APersonWhoGoesBankruptMayWatchTheMatchToItsEnd) {
         StartApp();
         Game().mWatchToEnd = watch;
         StartSingleplayer(3);
-        Game().Debts().OnDeclareBankruptcy(0, false, {});
+        RulesProbe(Game()).OnDeclareBankruptcy(0, false, {});
         EXPECT_EQ(Game().IsPostGame(), !watch);
         if (!watch) continue;
         ASSERT_TRUE(RunUntil([this] { return Game().IsPostGame(); }, 20000)) << "the computers never finished";
