@@ -67,7 +67,7 @@ bool IsEndOfTurn(const GameAction& a) {
 } // namespace
 
 RoomClient::RoomClient(SceneContext& ctx, GameManager& game, const AccountClient* account)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
+    : Behaviour(ctx.mLoop), mFakePlayerIDs(game.mMatch.mStandIns), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
     mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
     mPauseClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     mWallClock = ctx.mWallClock ? ctx.mWallClock
@@ -821,7 +821,7 @@ void RoomClient::StartMatch() {
         for (const platform::RoomMember& m : mRooms->GetMembers())
             if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
     }
-    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
+    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealByTheRoom();
     else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
     SaveReturn();

@@ -344,7 +344,7 @@ void CardManager::Shuffle(DeckView& deck) {
     }
 }
 
-void CardManager::DealFromRelay() {
+void CardManager::DealByTheRoom() {
     for (DeckView* deck : {&mFortuneCards, &mTreasuryCards}) std::sort(deck->Ids().begin(), deck->Ids().end());
     mRelayDeals = true;
 }

@@ -85,7 +85,7 @@ public:
     // Online the relay deals: both decks go into one order on every device (by card id) and are
     // not shuffled ahead; each draw takes a card uniformly from what remains of its deck, chosen
     // by the dealer, the stream of the relayed value that led to the draw.
-    void DealFromRelay();
+    void DealByTheRoom();
     void SetDealer(std::unique_ptr<platform::Random> dealer) { mDealer = std::move(dealer); }
     bool RelayDeals() const { return mRelayDeals; }
 

@@ -122,6 +122,9 @@ MatchState GameManager::CaptureState() const {
         s.mTrade.mRedeemAllCost = 0;
         s.mTrade.mKeepMortgagedCost = 0;
     }
+    // Nor does the seat of a waiting settlement that has begun.
+    if (s.mTrade.mWaitingA.Empty()) s.mTrade.mWaitingSeatA = -1;
+    if (s.mTrade.mWaitingB.Empty()) s.mTrade.mWaitingSeatB = -1;
     return s;
 }
 

@@ -79,6 +79,7 @@ public:
         MatchState fresh;
         fresh.mSeats.resize(Game::kSeats);
         fresh.mTurn.mDie2 = 1;
+        fresh.mSeatCount = 2;
         return fresh;
     }();
 
@@ -100,7 +101,7 @@ public:
     // Seats and match.
     std::array<Player, Game::kSeats> mPlayers{Player(mMatch.mSeats[0]), Player(mMatch.mSeats[1]), Player(mMatch.mSeats[2]),
                                               Player(mMatch.mSeats[3]), Player(mMatch.mSeats[4]), Player(mMatch.mSeats[5])};
-    int mPlayerCount = 2;
+    int& mPlayerCount = mMatch.mSeatCount;
     bool mIsPrivateRoom = false;
     std::array<platform::ui::Color, Game::kSeats> mPlayerColor;
     State mState = State::PreGame;
@@ -330,9 +331,12 @@ public:
     int Worth(int seat) const;
     int RoundsPlayed() const { return mRoundsPlayed; }
     void SetRoundsPlayed(int rounds) { mRoundsPlayed = rounds; }
-    int mPlayer1InTrade = -1;
-    int mPlayer2InTrade = -1;
-    std::vector<Card*> cardListA, cardListB;
+    // Pass and play: the received mortgaged deeds of an accepted trade's two sides that wait for
+    // their seat's settlement (the store's), and the seats.
+    int& mPlayer1InTrade = mMatch.mTrade.mWaitingSeatA;
+    int& mPlayer2InTrade = mMatch.mTrade.mWaitingSeatB;
+    bool SettlementsWait() const { return !mMatch.mTrade.mWaitingA.Empty() || !mMatch.mTrade.mWaitingB.Empty(); }
+    std::vector<Card*> WaitingSettlement(bool first) const { return DeedsOf(first ? mMatch.mTrade.mWaitingA : mMatch.mTrade.mWaitingB); }
     // The settlement of received mortgaged deeds under way: its deeds and prices, and the seat
     // that received them, which pays whoever presses (-1: none is open). All are the store's.
     std::vector<Card*> SettlementDeeds() const { return DeedsOf(mMatch.mTrade.mSettlementDeeds); }
