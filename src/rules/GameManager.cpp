@@ -272,22 +272,28 @@ void GameManager::Submit(const GameAction& action) {
         return;
     }
     // Without a room this device is the room and the device of every seat: the call comes back
-    // at once. A queued call is judged as the room's queue judges a relayed call at its head (its
-    // sender the master, who plays every seat here), then played by the same dispatch against
-    // the same checks; the deck order and the trade-window marks are played as they arrive.
-    // A call made while another plays is played at once, inside it, as local play always has
-    // been (the room would hold it until that one completes).
-    if (IsQueued(action)) {
-        std::array<int, Game::kSeats> seats{};
-        for (int i = 0; i < Game::kSeats; ++i) seats[static_cast<std::size_t>(i)] = i;
+    // at once. The deck order and the trade-window marks are played as they arrive, as the room
+    // plays them. The rest go through a queue of their own: each is judged at its head as the
+    // room's queue judges a relayed call (its sender the master, who plays every seat here) and
+    // played by the same dispatch against the same checks; one made while another plays waits
+    // until that one has returned, as it would wait in the room's queue, so a call never runs in
+    // the middle of another (an end of turn inside the mortgage that paid the debt holding it).
+    if (!IsQueued(action)) return Dispatch(action, {});
+    mLocalQueue.push_back(action);
+    if (mLocalQueue.size() > 1) return;
+    std::array<int, Game::kSeats> seats{};
+    for (int i = 0; i < Game::kSeats; ++i) seats[static_cast<std::size_t>(i)] = i;
+    while (!mLocalQueue.empty()) {
+        const GameAction head = mLocalQueue.front();
         const CallSender self{mLocalID, true, true};
         const std::span<const int> played(seats.data(), static_cast<std::size_t>(std::clamp(mPlayerCount, 0, Game::kSeats)));
-        if (const std::string why = HeadRefusal(action, self, mActiveID, played, IsMatchOver()); !why.empty()) {
-            mCtx.mDebugger.Log(ToCallText(action) + " refused: " + why, Debugger::GameEvent);
-            return;
+        if (const std::string why = HeadRefusal(head, self, mActiveID, played, IsMatchOver()); !why.empty()) {
+            mCtx.mDebugger.Log(ToCallText(head) + " refused: " + why, Debugger::GameEvent);
+        } else {
+            Dispatch(head, {});
         }
+        mLocalQueue.pop_front();
     }
-    Dispatch(action, {});
 }
 
 // ---- set-up ---------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -413,7 +414,8 @@ public:
     OnlineRoom* mRoom = nullptr;
     // Every game action goes here: a person's press, a computer seat's decision, the master's,
     // the developer panel's. Online it goes to every device of the room and is played when it
-    // comes back through the call queue; otherwise it is played at once, through Dispatch too.
+    // comes back through the call queue; otherwise the device is the room: judged as at the
+    // queue's head and played through Dispatch at once, or once the call playing has returned.
     void Submit(const GameAction& action);
     // This device's own relayed call has been played (or refused) everywhere it goes through the
     // queue: a square tapped in a board mode may be tapped again.
@@ -427,6 +429,8 @@ public:
     void HideForSaleButtons();
     // Calls sent to the room, so a press knows whether it sent one.
     std::uint64_t mRelayed = 0;
+    // Without a room: the head being played and the calls made while it plays.
+    std::deque<GameAction> mLocalQueue;
     // A square tapped in a board mode sent a call that has not come back: the board stays dimmed.
     bool mTileCallInFlight = false;
     int mRoomCode = 0;
