@@ -515,7 +515,7 @@ void ScreenFlow::OnLeaveGame() {
     mCtx.mPrefs.Save();
     if (video) {
         mCtx.mAdHelper.ShowVideoPlacement();
-    } else if (mCtx.mAdHelper.IsInstance()) {
+    } else if (mCtx.mAdHelper.IsSetUp()) {
         mCtx.mAdHelper.ShowInterstitial();
     }
     if (mRebuildScene) mRebuildScene();

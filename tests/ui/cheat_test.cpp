@@ -20,13 +20,13 @@ protected:
 
 TEST_F(Cheats, TheRollSliderAndTheSwitchesAreRemembered) {
     mKit.Drag(mKit.Find("BoardPage/Cheats/RollSlider"), 9.0f);
-    EXPECT_EQ(CheatController::ChosenRoll(), 9);
+    EXPECT_EQ(mApp->Developer().mRoll, 9);
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Cheats/RollLabel")), "9");
     mKit.Flip(mKit.Find("BoardPage/Cheats/DoublesToggle"), true);
-    EXPECT_TRUE(CheatController::IsDoublesEnabled());
-    EXPECT_FALSE(CheatController::IsCheatEnabled());
+    EXPECT_TRUE(mApp->Developer().mDoublesEnabled);
+    EXPECT_FALSE(mApp->Developer().mCheatEnabled);
     mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
-    EXPECT_TRUE(CheatController::IsCheatEnabled());
+    EXPECT_TRUE(mApp->Developer().mCheatEnabled);
 }
 
 TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
