@@ -7,7 +7,6 @@
 #include "rules/CardManager.h"
 #include "rules/DeckDefinition.h"
 #include "rules/MovementManager.h"
-#include "RulesProbe.h"
 
 #include <algorithm>
 #include <numeric>
@@ -297,7 +296,7 @@ TEST_F(Decks, DrawingFortuneThatMovesCompletesWithTheMove) {
     RunUntil([&] { return landing.Count() > 0; });
     landing.ExpectOnce();
     Completion fortune("OnDrawFortune");
-    RulesProbe(Game()).OnDrawFortune(0, fortune.Callback());
+    Game().Dispatch(Calls::OnDrawFortune{0}, fortune.Callback());
     Tick(2.05);
     EXPECT_EQ(fortune.Count(), 0) << "the move to Go is still under way";
     RunUntil([&] { return fortune.Count() > 0; });

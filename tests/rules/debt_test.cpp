@@ -119,7 +119,7 @@ TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
         Deed(3).SetCardState(Game::CardState::InMortgage);
         Game().mIsKickedOut = c.mKicked;
         Completion done(c.mWhat);
-        RulesProbe(Game()).OnDeclareBankruptcy(1, c.mCauseOfDC, done.Callback());
+        Game().Dispatch(Calls::OnDeclareBankruptcy{1, c.mCauseOfDC}, done.Callback());
         done.ExpectOnce();
         EXPECT_EQ(mCalls.back(), std::string("OnDeclareBankruptcy,1,") + (c.mCauseOfDC ? "True" : "False"));
         EXPECT_TRUE(Seat(1).mIsBankrupt);
@@ -135,7 +135,7 @@ TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
         EXPECT_TRUE(Game().IsInGame());
         // A second report of the same seat only completes.
         Completion again("again");
-        RulesProbe(Game()).OnDeclareBankruptcy(1, true, again.Callback());
+        Game().Dispatch(Calls::OnDeclareBankruptcy{1, true}, again.Callback());
         again.ExpectOnce();
         EXPECT_EQ(Game().mKOOrder.size(), 1u);
     }
@@ -154,7 +154,7 @@ TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
     EXPECT_TRUE(RollUsable());
     EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));
     EXPECT_FALSE(Game().IsDoubles());
-    RulesProbe(Game()).OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(Game().IsPostGame());
     EXPECT_TRUE(Shown("WonPage")) << "pass and play shows the won page whoever won";
@@ -185,7 +185,7 @@ protected:
 TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
     StartSingle(3);
     Seat(0).mMoney = -10;
-    RulesProbe(Game()).OnDeclareBankruptcy(0, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{0, false}, {});
     EXPECT_TRUE(Game().IsPostGame());
     EXPECT_TRUE(Shown("LostPage"));
     // The two still playing head the standings without a place; the person's own place below.
@@ -199,7 +199,7 @@ TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
 
 TEST_F(SinglePlayerEnd, TheComputerSeatGoingBankruptInATwoSeatMatchLeadsToTheWonPage) {
     StartSingle(2);
-    RulesProbe(Game()).OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 0}));
     EXPECT_TRUE(Shown("WonPage"));
     EXPECT_EQ(Text("WonPage/Standings/Row0/PlaceLabel"), "1st");

@@ -4,7 +4,6 @@
 
 #include "rules/Card.h"
 #include "rules/CardManager.h"
-#include "RulesProbe.h"
 
 #include <algorithm>
 
@@ -154,7 +153,7 @@ TEST_F(Jail, AHeldCardFreesTheSeatAndTheFortuneOneIsPlayedFirst) {
     // The next time the Treasury card goes.
     Seat(1).PutInJail();
     Completion done("OnUseJailFreeCard");
-    RulesProbe(Game()).OnUseJailFreeCard(1, done.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{1}, done.Callback());
     EXPECT_EQ(mLogLines.back(), "Player2 used a JAIL PASS (TREASURY).");
     EXPECT_EQ(cards.mUsedTreasuryCards.back(), treasury);
 
@@ -193,9 +192,9 @@ TEST_F(Jail, LeavingJailNeedsASeatInJail) {
     StartPassAndPlay(2);
     PieceOf(0).SetTileID(25);
     Completion fine("fine of a free seat"), card("card of a free seat"), nobody("fine of no seat");
-    RulesProbe(Game()).OnPayJail100Fine(0, fine.Callback());
-    RulesProbe(Game()).OnUseJailFreeCard(0, card.Callback());
-    RulesProbe(Game()).OnPayJail100Fine(7, nobody.Callback());
+    Game().Dispatch(Calls::OnPayJail100Fine{0}, fine.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{0}, card.Callback());
+    Game().Dispatch(Calls::OnPayJail100Fine{7}, nobody.Callback());
     EXPECT_EQ(Seat(0).mMoney, 1000);
     EXPECT_EQ(Count(Board::NotificationType::Paid100Fine), 0);
     EXPECT_NE(PieceOf(0).pieceTrans.Parent(), TileAt(10).mTileContentsOther);
@@ -205,7 +204,7 @@ TEST_F(Jail, ACardPlayedWithoutOneStillFrees) {
     StartPassAndPlay(2);
     Seat(0).PutInJail();
     Completion done("OnUseJailFreeCard");
-    RulesProbe(Game()).OnUseJailFreeCard(0, done.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{0}, done.Callback());
     EXPECT_FALSE(Seat(0).mIsInJail);
     EXPECT_EQ(Count(Board::NotificationType::UseCard), 1);
 }

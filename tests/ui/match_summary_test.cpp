@@ -9,7 +9,6 @@
 #include "rules/MatchRecord.h"
 #include "rules/Player.h"
 #include "ui/MatchSummaryController.h"
-#include "RulesProbe.h"
 
 using namespace Quarn::Vexil::Tollaro;
 
@@ -67,7 +66,7 @@ TEST_F(MatchSummaryTest, AWonMatchIsSummedUpAndCountedOnce) {
     ASSERT_TRUE(mKit.Click("BoardPage/Windows/ForSale/BuySiteButton"));
     Tick(2);
     EXPECT_EQ(Game().mRecord.Seats()[0].mDeedsBought, 1);
-    RulesProbe(Game()).OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     ASSERT_TRUE(Game().IsPostGame());
     Tick(1);
     ASSERT_TRUE(mKit.Click("WonPage/SummaryButton"));
