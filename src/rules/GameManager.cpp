@@ -279,21 +279,31 @@ void GameManager::Submit(const GameAction& action) {
     // until that one has returned, as it would wait in the room's queue, so a call never runs in
     // the middle of another (an end of turn inside the mortgage that paid the debt holding it).
     if (!IsQueued(action)) return Dispatch(action, {});
-    mLocalQueue.push_back(action);
-    if (mLocalQueue.size() > 1) return;
-    std::array<int, Game::kSeats> seats{};
-    for (int i = 0; i < Game::kSeats; ++i) seats[static_cast<std::size_t>(i)] = i;
-    while (!mLocalQueue.empty()) {
-        const GameAction head = mLocalQueue.front();
-        const CallSender self{mLocalID, true, true};
-        const std::span<const int> played(seats.data(), static_cast<std::size_t>(std::clamp(mPlayerCount, 0, Game::kSeats)));
-        if (const std::string why = HeadRefusal(head, self, mActiveID, played, IsMatchOver()); !why.empty()) {
-            mCtx.mDebugger.Log(ToCallText(head) + " refused: " + why, Debugger::GameEvent);
-        } else {
-            Dispatch(head, {});
-        }
-        mLocalQueue.pop_front();
+    if (mLocalPlaying) {
+        mLocalQueue.push_back(action); // made while another plays: it waits until that one returns
+        return;
     }
+    mLocalPlaying = true;
+    PlayLocally(action);
+    // Copied out: a call played here may queue more, which moves the list.
+    for (std::size_t i = 0; i < mLocalQueue.size(); ++i) PlayLocally(GameAction(mLocalQueue[i]));
+    mLocalQueue.clear();
+    mLocalPlaying = false;
+}
+
+void GameManager::PlayLocally(const GameAction& action) {
+    static constexpr auto kEverySeat = [] {
+        std::array<int, Game::kSeats> seats{};
+        for (int i = 0; i < Game::kSeats; ++i) seats[static_cast<std::size_t>(i)] = i;
+        return seats;
+    }();
+    const CallSender self{mLocalID, true, true};
+    const std::span<const int> played(kEverySeat.data(), static_cast<std::size_t>(std::clamp(mPlayerCount, 0, Game::kSeats)));
+    if (const std::string why = HeadRefusal(action, self, mActiveID, played, IsMatchOver()); !why.empty()) {
+        mCtx.mDebugger.Log(ToCallText(action) + " refused: " + why, Debugger::GameEvent);
+        return;
+    }
+    Dispatch(action, {});
 }
 
 // ---- set-up ---------------------------------------------------------------------------------

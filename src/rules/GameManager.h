@@ -21,7 +21,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -429,8 +428,9 @@ public:
     void HideForSaleButtons();
     // Calls sent to the room, so a press knows whether it sent one.
     std::uint64_t mRelayed = 0;
-    // Without a room: the head being played and the calls made while it plays.
-    std::deque<GameAction> mLocalQueue;
+    // Without a room: a call is playing, and the calls made meanwhile, in order.
+    bool mLocalPlaying = false;
+    std::vector<GameAction> mLocalQueue;
     // A square tapped in a board mode sent a call that has not come back: the board stays dimmed.
     bool mTileCallInFlight = false;
     int mRoomCode = 0;
@@ -525,6 +525,8 @@ private:
     // press it only in its own turn and outside an auction; empty when it may.
     std::string NotNow(int seat) const;
 
+    // A call without a room, judged as at the head of the queue, then dispatched.
+    void PlayLocally(const GameAction& action);
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
