@@ -268,6 +268,14 @@ struct Of<Calls::OnTimeOut> : Queued {
 };
 
 template <>
+struct Of<Calls::OnPanelDraw> : Queued {
+    using C = Calls::OnPanelDraw;
+    static constexpr std::string_view kName = "OnPanelDraw";
+    static constexpr auto kFields = std::tuple{Seat("playerID", &C::mPlayerID), Plain("fortune", &C::mFortune)};
+    static constexpr auto kActing = &C::mPlayerID;
+};
+
+template <>
 struct Of<Calls::OnSendChat> : Immediate {
     using C = Calls::OnSendChat;
     static constexpr std::string_view kName = "OnSendChat";

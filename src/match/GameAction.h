@@ -180,6 +180,14 @@ struct OnTimeOut {
     friend bool operator==(const OnTimeOut&, const OnTimeOut&) = default;
 };
 
+// The developer panel's draw: the active seat draws the top card of a deck at once, outside
+// the squares' own draws. Played only without a room.
+struct OnPanelDraw {
+    int mPlayerID = 0;
+    bool mFortune = false; // the Fortune deck, or the Treasury deck
+    friend bool operator==(const OnPanelDraw&, const OnPanelDraw&) = default;
+};
+
 // ---- immediate: run the moment they arrive --------------------------------------------------
 
 struct OnSendChat {
@@ -232,7 +240,7 @@ using GameAction = std::variant<Calls::OnRollDice, Calls::OnBuySite, Calls::OnBu
                                 Calls::OnBuildHousesAndHotel, Calls::OnSellHousesAndHotel, Calls::OnMortgageCard, Calls::OnRedeemCard,
                                 Calls::OnAuctionSite, Calls::OnBid, Calls::OnFold, Calls::OnAuctionWon, Calls::OnPayJail100Fine,
                                 Calls::OnUseJailFreeCard, Calls::OnRedeemAllMortgagedSites, Calls::OnKeepSitesMortgaged,
-                                Calls::OnDeclareBankruptcy, Calls::OnRepayDebt, Calls::OnEndTurn, Calls::OnTimeOut, Calls::OnSendChat,
+                                Calls::OnDeclareBankruptcy, Calls::OnRepayDebt, Calls::OnEndTurn, Calls::OnTimeOut, Calls::OnPanelDraw, Calls::OnSendChat,
                                 Calls::SendShuffleLists, Calls::OnOpenTrading, Calls::OnCloseTrading, Calls::SharePlayerInfo,
                                 Calls::FetchAllPlayers, Calls::StartMatch, Calls::ShareFakePlayerInfo>;
 

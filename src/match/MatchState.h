@@ -7,18 +7,27 @@
 // little-endian 32-bit two's complement integer, every flag one byte, every list its length
 // first; no floating point, no addresses, no library hash. The same state gives the same digest
 // on every platform and compiler. Encoding 1 left out each seat's deed order and the turn's
-// square and stage; encoding 2 (kDigestVersion) has them after the seat's and the turn's other
-// fields. Traces say which one their digests use, so a trace recorded before still replays.
+// square and stage; encoding 2 has them after the seat's and the turn's other fields; encoding 3
+// (kDigestVersion) adds, after the auction's and the trade's other fields, the seat that opened
+// the auction and whether its winner was declared, and the settlements waiting their turn; and
+// after the trade, the stand-in seats. Traces say which one their digests use, so a trace
+// recorded before still replays.
+//
+// Not in it, as what one device does rather than what the match is: who plays a seat on this
+// device (a stand-in is the master's computer and a person's seat elsewhere), the computer's
+// count of turns since its last offer (kept only where it decides), and which windows show.
 #include "match/IdList.h"
+#include "match/Parsed.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quarn::Vexil::Tollaro {
 
 inline constexpr int kBankOwner = 6; // a square's owner when no seat holds it
-inline constexpr int kDigestVersion = 2;
+inline constexpr int kDigestVersion = 3;
 
 struct SeatState {
     int mMoney = 0;
@@ -76,6 +85,8 @@ struct AuctionState {
     int mBidder = 0; // the seat whose bid it is
     std::vector<int> mBids;     // each seat's standing bid
     std::vector<bool> mFolded;  // each seat's
+    int mStarter = 0;           // the seat whose landing opened it (encoding 3)
+    bool mWinnerDeclared = false; // (encoding 3)
     friend bool operator==(const AuctionState&, const AuctionState&) = default;
 };
 
@@ -92,6 +103,12 @@ struct TradeState {
     CardList mSettlementDeeds;
     int mRedeemAllCost = 0;
     int mKeepMortgagedCost = 0;
+    // Pass and play: the received mortgaged deeds of each side of an accepted trade (the decider's
+    // first) waiting for their seat to settle them, one settlement at a time (encoding 3).
+    int mWaitingSeatA = -1;
+    CardList mWaitingA;
+    int mWaitingSeatB = -1;
+    CardList mWaitingB;
     friend bool operator==(const TradeState&, const TradeState&) = default;
 };
 
@@ -107,6 +124,12 @@ struct MatchState {
     // The pot of levies and fines the rest corner pays out (a house rule). Encoded only while it
     // holds money, so a match without it encodes as matches always have.
     int mPot = 0;
+    // Online, the seats computer players take for people (encoding 3).
+    std::vector<int> mStandIns;
+    // The seats in play. A state read back or captured holds just that many; the match
+    // controller's own store keeps room for every seat the board allows. Not encoded: it is the
+    // length of the seats.
+    int mSeatCount = 0;
     friend bool operator==(const MatchState&, const MatchState&) = default;
 
     // The one way a square changes hands: its owner record, and the deed lists of the seat that
@@ -115,6 +138,9 @@ struct MatchState {
 
     // The canonical JSON form: fixed key order, no spaces, integers and true/false only.
     std::string ToJson() const;
+    // Reads exactly the canonical form back (of this build's encoding); anything else, a key out
+    // of its place, a number out of range, an id listed twice, is an error naming where.
+    static Parsed<MatchState> FromJson(std::string_view json);
     void Encode(std::string& bytes, int version = kDigestVersion) const;
     std::uint64_t Digest(int version = kDigestVersion) const;
 };

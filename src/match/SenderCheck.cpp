@@ -26,4 +26,19 @@ bool MayPlay(const GameAction& action, const CallSender& sender, int activeSeat,
     return IsMasterCallForAnySeat(action) || std::find(fakeSeats.begin(), fakeSeats.end(), acting) != fakeSeats.end();
 }
 
+std::string HeadRefusal(const GameAction& action, const CallSender& sender, int activeSeat, std::span<const int> fakeSeats,
+                        bool matchOver) {
+    if (matchOver) return "the match has ended";
+    if (!IsQueued(action)) return "it is not a queued call";
+    // A device's own calls are judged like everyone else's: one it sent for a seat that is no
+    // longer acting (a second press that left before the first came back) would be played there
+    // and refused everywhere else, and the devices would part ways.
+    CallSender judged = sender;
+    judged.mIsOwn = false;
+    if (!MayPlay(action, judged, activeSeat, fakeSeats)) {
+        return "seat " + std::to_string(sender.mSeat) + (sender.mWasMaster ? " (the master)" : "") + " may not send it now";
+    }
+    return {};
+}
+
 } // namespace Quarn::Vexil::Tollaro

@@ -4,6 +4,7 @@
 #include "match/GameAction.h"
 
 #include <span>
+#include <string>
 
 namespace Quarn::Vexil::Tollaro {
 
@@ -24,5 +25,11 @@ bool IsMasterCallForAnySeat(const GameAction& action);
 // the fake players only from the master; the rest always). `fakeSeats` are the seats of
 // computer players presented as online ones, which the master plays.
 bool MayPlay(const GameAction& action, const CallSender& sender, int activeSeat, std::span<const int> fakeSeats);
+
+// Why the call at the head of the queue is not played, or empty when it is: the match has
+// ended, it is not a queued call, or its sender may not send it now. The same judgement for a
+// call relayed by the room and for one a device without a room hands to itself.
+std::string HeadRefusal(const GameAction& action, const CallSender& sender, int activeSeat, std::span<const int> fakeSeats,
+                        bool matchOver);
 
 } // namespace Quarn::Vexil::Tollaro

@@ -67,7 +67,7 @@ bool IsEndOfTurn(const GameAction& a) {
 } // namespace
 
 RoomClient::RoomClient(SceneContext& ctx, GameManager& game, const AccountClient* account)
-    : Behaviour(ctx.mLoop), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
+    : Behaviour(ctx.mLoop), mFakePlayerIDs(game.mMatch.mStandIns), mCtx(ctx), mGame(game), mAccount(account), mRooms(ctx.mRooms) {
     mConnectionLabel = platform::ui::Object::Find(ctx.mKit, "MatchMaker/ConnectionLabel");
     mPauseClock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     mWallClock = ctx.mWallClock ? ctx.mWallClock
@@ -365,7 +365,7 @@ void RoomClient::OnOwnConnectionLost(const std::string& why) {
     if (!mGame.IsInGame()) return;
     const int local = mGame.GetLocalID();
     // Not relayed and with no completion: the others learn of the departure from the room.
-    if (local >= 0 && local < mGame.mPlayerCount && !mGame.GetPlayer(local).mIsBankrupt) mGame.OnDeclareBankruptcy(local, true, {});
+    if (local >= 0 && local < mGame.mPlayerCount && !mGame.GetPlayer(local).mIsBankrupt) mGame.Dispatch(Calls::OnDeclareBankruptcy{local, true}, {});
     if (mGame.mOnlinePages) mGame.mOnlinePages->OnLostConnection();
 }
 
@@ -821,7 +821,7 @@ void RoomClient::StartMatch() {
         for (const platform::RoomMember& m : mRooms->GetMembers())
             if (const int seat = SeatOfMember(m); seat >= 0) mSeatOfActor[m.mActorNumber] = seat;
     }
-    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealFromRelay();
+    if (mGame.mCardManager && RelayDeals()) mGame.mCardManager->DealByTheRoom();
     else if (mGame.IsOnlineMultiplayer() && IsMasterClient() && mGame.mCardManager) mGame.mCardManager->SendShuffleListsSyntax();
     HandleFakePlayers();
     SaveReturn();
@@ -1158,22 +1158,8 @@ void RoomClient::PlayHead() {
         return done();
     }
     const GameAction& action = *parsed.mValue;
-    if (mGame.IsMatchOver()) {
-        Refuse(head.mText, "the match has ended");
-        return done();
-    }
-    if (!IsQueued(action)) {
-        Refuse(head.mText, "it is not a queued call");
-        return done();
-    }
-    // This device's own calls are judged like everyone else's: one it sent for a seat that is no
-    // longer acting (a second press that left before the first came back) would be played here
-    // and refused everywhere else, and the devices would part ways.
-    CallSender judged = head.mSender;
-    judged.mIsOwn = false;
-    if (!MayPlay(action, judged, mGame.GetActiveID(), mFakePlayerIDs)) {
-        Refuse(head.mText, "seat " + std::to_string(head.mSender.mSeat) + (head.mSender.mWasMaster ? " (the master)" : "") +
-                               " may not send it now");
+    if (const std::string why = HeadRefusal(action, head.mSender, mGame.GetActiveID(), mFakePlayerIDs, mGame.IsMatchOver()); !why.empty()) {
+        Refuse(head.mText, why);
         return done();
     }
     // A late one, for a turn that is over, is the rules' to refuse, as ever.

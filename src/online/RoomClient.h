@@ -114,7 +114,8 @@ public:
     std::optional<platform::ConnectionState> mShownState;
     bool mMatchReady = false;
     std::vector<SeatProfiles> mSeatProfiles;
-    std::vector<int> mFakePlayerIDs;
+    // The stand-in seats, kept in the match store (every device holds the same list).
+    std::vector<int>& mFakePlayerIDs;
 
     // Observers for tools and tests: a queued call about to be played (after its checks passed),
     // and one that was refused (with why).

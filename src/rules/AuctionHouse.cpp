@@ -38,9 +38,11 @@ AuctionHouse::AuctionHouse(SceneContext& ctx, GameManager& game)
     : Behaviour(ctx.mLoop),
       mCurrentBidAmount(game.mMatch.mAuction.mAsk),
       mAuctionPlayers(game.mMatch.mAuction.mBids, game.mMatch.mAuction.mFolded),
+      mAuctionStartPlayerID(game.mMatch.mAuction.mStarter),
       mCurrentBidSessionID(game.mMatch.mAuction.mBidder),
       mCurrentTile(game.mMatch.mAuction.mSquare, game),
       mIsOpen(game.mMatch.mAuction.mOpen),
+      mWinnerDeclared(game.mMatch.mAuction.mWinnerDeclared),
       mCtx(ctx),
       mGame(game) {
     mCurrentBidAmount = 1;

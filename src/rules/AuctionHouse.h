@@ -119,12 +119,12 @@ public:
 
     int& mCurrentBidAmount;
     Standings mAuctionPlayers;
-    int mAuctionStartPlayerID = 0;
+    int& mAuctionStartPlayerID;
     int& mCurrentBidSessionID;
     SquareOnSale mCurrentTile;
     bool onHideWindow = false;
     bool& mIsOpen;
-    bool mWinnerDeclared = false;
+    bool& mWinnerDeclared;
     // Set while the core moves the slider to what was typed: the slider's echo must not rewrite the field.
     bool mFollowingField = false;
     std::unique_ptr<platform::Random> r; // the computer's draws

@@ -9,21 +9,27 @@ public:
     using RuleArea::RuleArea;
 
     void AuctionSite();
-    void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
     void Bid();
     void AIBid(int id, int money);
-    void OnBid(int money, int ID, JobQueueComplete OnJobComplete);
     void Fold();
     void AIFold(int id);
-    void OnFold(int ID, JobQueueComplete OnJobComplete);
     void AuctionWon(int money, int ID);
-    void OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete);
     void OnAuctionClosed(JobQueueComplete OnJobComplete, int ID, int money);
     void AuctionCancelled();
     void ReflectAuctionTimeChanges(double currentTime, double fullTime);
     void HandleBidTimeOuts();
     int GetHighestMoney(int id) const;
     void HandleLocalPlayerInAuction();
+private:
+    // The executing operations of this area's calls: Dispatch plays them, after its checks;
+    // RulesProbe reaches them for tests of one step on its own.
+    friend class GameManager;
+    friend class RulesProbe;
+    friend class DebtRules;
+    void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
+    void OnBid(int money, int ID, JobQueueComplete OnJobComplete);
+    void OnFold(int ID, JobQueueComplete OnJobComplete);
+    void OnAuctionWon(int money, int ID, JobQueueComplete OnJobComplete);
 };
 
 } // namespace Quarn::Vexil::Tollaro

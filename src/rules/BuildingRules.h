@@ -26,14 +26,19 @@ public:
     void OnTileClick(Tile& tile);
     void BuildHousesAndHotel(Tile& tile);
     void BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
-    void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID, JobQueueComplete OnJobComplete);
     void OnConstructionVFXComplete();
     void SellHousesAndHotel(Tile& tile);
     void SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
-    void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID, JobQueueComplete OnJobComplete);
     void MortgageCard(Tile& tile);
-    void OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
     void RedeemCard(Tile& tile);
+private:
+    // The executing operations of this area's calls: Dispatch plays them, after its checks;
+    // RulesProbe reaches them for tests of one step on its own.
+    friend class GameManager;
+    friend class RulesProbe;
+    void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID, JobQueueComplete OnJobComplete);
+    void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID, JobQueueComplete OnJobComplete);
+    void OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
     void OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
 };
 

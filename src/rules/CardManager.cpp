@@ -344,7 +344,7 @@ void CardManager::Shuffle(DeckView& deck) {
     }
 }
 
-void CardManager::DealFromRelay() {
+void CardManager::DealByTheRoom() {
     for (DeckView* deck : {&mFortuneCards, &mTreasuryCards}) std::sort(deck->Ids().begin(), deck->Ids().end());
     mRelayDeals = true;
 }
@@ -664,6 +664,19 @@ void CardManager::OnDrawFortune(int playerID, JobQueueComplete OnJobComplete) {
     NotificationPanels* panels = mGame.mBoard->Panels();
     if (panels && !mFortuneCards.empty()) panels->ShowDeckCard(*mGame.mBoard, *mFortuneCards.front(), true, &mGame.GetPlayer(playerID));
     StartDraw(*piece, Game::TileTypes::Fortune, std::move(OnJobComplete));
+}
+
+void CardManager::OnPanelDraw(int playerID, bool fortune, JobQueueComplete OnJobComplete) {
+    mGame.Trace(Calls::OnPanelDraw{playerID, fortune}, OnJobComplete);
+    Piece* piece = playerID >= 0 && playerID < mGame.mPlayerCount ? mGame.GetPlayer(playerID).mPiece : nullptr;
+    if (!piece) {
+        mCtx.mDebugger.Log("OnPanelDraw for no seat: " + std::to_string(playerID), Debugger::SpecialCard);
+        Complete(OnJobComplete);
+        return;
+    }
+    // A card that moves the piece hands the completion on to the move.
+    const bool continues = fortune ? OnFortuneDraw(*piece, OnJobComplete) : OnTreasuryDraw(*piece, OnJobComplete);
+    if (!continues) Complete(OnJobComplete);
 }
 
 // ---- deck order between devices -------------------------------------------------------------

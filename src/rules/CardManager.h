@@ -73,8 +73,6 @@ public:
     // The pay-10-or-draw-a-fortune buttons and their played forms.
     void PayTreasuryFine();
     void DrawFortune();
-    void OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete);
-    void OnDrawFortune(int playerID, JobQueueComplete OnJobComplete);
 
     // Deck order between devices: the master sends the order of both decks, top first.
     struct ShuffleLists {
@@ -87,7 +85,7 @@ public:
     // Online the relay deals: both decks go into one order on every device (by card id) and are
     // not shuffled ahead; each draw takes a card uniformly from what remains of its deck, chosen
     // by the dealer, the stream of the relayed value that led to the draw.
-    void DealFromRelay();
+    void DealByTheRoom();
     void SetDealer(std::unique_ptr<platform::Random> dealer) { mDealer = std::move(dealer); }
     bool RelayDeals() const { return mRelayDeals; }
 
@@ -134,6 +132,15 @@ private:
     platform::ui::Object mPreviewInfo;
     platform::ui::Label mPreviewOwner, mPreviewBuildings, mPreviewMortgage;
     void ShowPreviewInfo(int ID, const Card& card) const;
+private:
+    // The executing operations of this area's calls: Dispatch plays them, after its checks;
+    // RulesProbe reaches them for tests of one step on its own.
+    friend class GameManager;
+    friend class RulesProbe;
+    void OnPayTreasuryFine(int playerID, JobQueueComplete OnJobComplete);
+    void OnDrawFortune(int playerID, JobQueueComplete OnJobComplete);
+    // The developer panel's draw for the active seat, from the Fortune deck or the Treasury deck.
+    void OnPanelDraw(int playerID, bool fortune, JobQueueComplete OnJobComplete);
 };
 
 } // namespace Quarn::Vexil::Tollaro

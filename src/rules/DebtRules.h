@@ -16,17 +16,23 @@ public:
     // After seat `ID` settled received mortgaged deeds.
     void SettlementDebtCheck(int ID);
     void RepayDebt();
-    void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
     void DeclareBankruptcy();
     void AIDeclareBankruptcy();
     bool IsOnlyPlayerIngame() const;
     int GetOnlyPlayerIngame() const;
-    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
     void OnEndGame(bool causeOfDC);
     void OnWonGame();
     void CallEndScreen();
     void DisconnectFromGame();
     void PaidOffDebts(int ID);
+private:
+    // The executing operations of this area's calls: Dispatch plays them, after its checks;
+    // RulesProbe reaches them for tests of one step on its own.
+    friend class GameManager;
+    friend class RulesProbe;
+    void OnRepayDebt(int ID, JobQueueComplete OnJobComplete);
+    // causeOfDC: the seat was kicked for idling or its device left.
+    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
 };
 
 } // namespace Quarn::Vexil::Tollaro

@@ -79,6 +79,7 @@ public:
         MatchState fresh;
         fresh.mSeats.resize(Game::kSeats);
         fresh.mTurn.mDie2 = 1;
+        fresh.mSeatCount = 2;
         return fresh;
     }();
 
@@ -100,7 +101,7 @@ public:
     // Seats and match.
     std::array<Player, Game::kSeats> mPlayers{Player(mMatch.mSeats[0]), Player(mMatch.mSeats[1]), Player(mMatch.mSeats[2]),
                                               Player(mMatch.mSeats[3]), Player(mMatch.mSeats[4]), Player(mMatch.mSeats[5])};
-    int mPlayerCount = 2;
+    int& mPlayerCount = mMatch.mSeatCount;
     bool mIsPrivateRoom = false;
     std::array<platform::ui::Color, Game::kSeats> mPlayerColor;
     State mState = State::PreGame;
@@ -196,7 +197,6 @@ public:
     void OnCurrentTurn();
     void UpdateRollButton();
     void OnRollDice();
-    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete);
     void OnRollComplete(JobQueueComplete OnJobComplete);
     bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
     bool IsAValidMove();
@@ -208,8 +208,6 @@ public:
     void EndTurn(bool isAfk);
     void AIEndTurn(bool isAfk);
     void TimeOut(bool isAfk);
-    void OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
-    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
     void HandleTurns();
     void ReflectRoundTimeChanges(double currentTime, double fullTime);
     // The turn timer ran out on this device.
@@ -219,15 +217,9 @@ public:
     void BuySite();
     void BuyStation();
     void BuyUtility();
-    // activeID -1: the active seat; auctionCost -1: the square's price.
-    void OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
-    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete);
     // The auction of a square its lander declined.
     void AuctionSite();
-    void OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete);
     void Bid();
-    void OnBid(int money, int ID, JobQueueComplete OnJobComplete);
     void AIBid(int id, int money);
     void Fold();
     void AIFold(int id);
@@ -242,9 +234,7 @@ public:
 
     // Jail (JailRules).
     void PayJail100Fine();
-    void OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete);
     void UseJailFreeCard();
-    void OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete);
     bool IsInJail() { return GetActivePlayer().mIsInJail; }
 
     // Mortgages booked for a seat.
@@ -276,25 +266,15 @@ public:
     // Building: one house per tap, or the hotel on a square with four.
     void BuildHousesAndHotel(Tile& tile);
     void BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
-    void OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID,
-                               JobQueueComplete OnJobComplete);
     void SellHousesAndHotel(Tile& tile);
     void SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
-    void OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID,
-                              JobQueueComplete OnJobComplete);
     void MortgageCard(Tile& tile);
-    void OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
     void RedeemCard(Tile& tile);
-    void OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete);
 
     // Debt, bankruptcy and the end of the match (DebtRules).
     void AIDeclareBankruptcy();
-    // causeOfDC: the seat was kicked for idling or its device left.
-    void OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete);
     bool IsOnlyPlayerIngame() const;
     void CloseOtherWindows();
-    // Seat ID gives up in the running auction.
-    void OnFold(int ID, JobQueueComplete OnJobComplete);
     platform::ui::Label mBidTimerLabel;
     // Closes the trade composer without offering.
     void OnCancelTrade();
@@ -306,12 +286,8 @@ public:
     void InvalidTrade();
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
-    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
-                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
     void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
                       TradeDeclineReason reason = TradeDeclineReason::Unsaid);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID,
-                        JobQueueComplete OnJobComplete, TradeDeclineReason reason = TradeDeclineReason::Unsaid);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
@@ -355,9 +331,12 @@ public:
     int Worth(int seat) const;
     int RoundsPlayed() const { return mRoundsPlayed; }
     void SetRoundsPlayed(int rounds) { mRoundsPlayed = rounds; }
-    int mPlayer1InTrade = -1;
-    int mPlayer2InTrade = -1;
-    std::vector<Card*> cardListA, cardListB;
+    // Pass and play: the received mortgaged deeds of an accepted trade's two sides that wait for
+    // their seat's settlement (the store's), and the seats.
+    int& mPlayer1InTrade = mMatch.mTrade.mWaitingSeatA;
+    int& mPlayer2InTrade = mMatch.mTrade.mWaitingSeatB;
+    bool SettlementsWait() const { return !mMatch.mTrade.mWaitingA.Empty() || !mMatch.mTrade.mWaitingB.Empty(); }
+    std::vector<Card*> WaitingSettlement(bool first) const { return DeedsOf(first ? mMatch.mTrade.mWaitingA : mMatch.mTrade.mWaitingB); }
     // The settlement of received mortgaged deeds under way: its deeds and prices, and the seat
     // that received them, which pays whoever presses (-1: none is open). All are the store's.
     std::vector<Card*> SettlementDeeds() const { return DeedsOf(mMatch.mTrade.mSettlementDeeds); }
@@ -434,7 +413,8 @@ public:
     OnlineRoom* mRoom = nullptr;
     // Every game action goes here: a person's press, a computer seat's decision, the master's,
     // the developer panel's. Online it goes to every device of the room and is played when it
-    // comes back through the call queue; otherwise it is played at once, through Dispatch too.
+    // comes back through the call queue; otherwise the device is the room: judged as at the
+    // queue's head and played through Dispatch at once, or once the call playing has returned.
     void Submit(const GameAction& action);
     // This device's own relayed call has been played (or refused) everywhere it goes through the
     // queue: a square tapped in a board mode may be tapped again.
@@ -448,6 +428,9 @@ public:
     void HideForSaleButtons();
     // Calls sent to the room, so a press knows whether it sent one.
     std::uint64_t mRelayed = 0;
+    // Without a room: a call is playing, and the calls made meanwhile, in order.
+    bool mLocalPlaying = false;
+    std::vector<GameAction> mLocalQueue;
     // A square tapped in a board mode sent a call that has not come back: the board stays dimmed.
     bool mTileCallInFlight = false;
     int mRoomCode = 0;
@@ -505,6 +488,12 @@ public:
     std::function<JobQueueComplete(const std::string& callText, JobQueueComplete inner)> mOnCompletion;
 
 private:
+    // The turn's executing operations: Dispatch plays them, after its checks; RulesProbe reaches
+    // them for tests of one step on its own.
+    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete OnJobComplete);
+    void OnTimeOut(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);
+    friend class RulesProbe;
     friend class RuleArea;
     friend class PurchaseRules;
     friend class AuctionRules;
@@ -536,6 +525,8 @@ private:
     // press it only in its own turn and outside an auction; empty when it may.
     std::string NotNow(int seat) const;
 
+    // A call without a room, judged as at the head of the queue, then dispatched.
+    void PlayLocally(const GameAction& action);
     void SetUpSeats(int count, bool singleplayer);
     bool StartMatch(int count);
     void PlayEndTurn(bool skipDouble, bool isAfk, JobQueueComplete OnJobComplete);

@@ -15,18 +15,12 @@ namespace Quarn::Vexil::Tollaro {
 void GameManager::BuySite() { return Purchases().BuySite(); }
 void GameManager::BuyStation() { return Purchases().BuyStation(); }
 void GameManager::BuyUtility() { return Purchases().BuyUtility(); }
-void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete OnJobComplete) { return Purchases().OnBuySite(activeID, auctionCost, std::move(OnJobComplete)); }
-void GameManager::OnBuyStation(int activeID, int auctionCost, JobQueueComplete OnJobComplete) { return Purchases().OnBuyStation(activeID, auctionCost, std::move(OnJobComplete)); }
-void GameManager::OnBuyUtility(int activeID, int auctionCost, JobQueueComplete OnJobComplete) { return Purchases().OnBuyUtility(activeID, auctionCost, std::move(OnJobComplete)); }
 void GameManager::OnPayRent(Piece& piece) { return Purchases().OnPayRent(piece); }
 void GameManager::AuctionSite() { return Auctions().AuctionSite(); }
-void GameManager::OnAuctionSite(int tileID, int ID, JobQueueComplete OnJobComplete) { return Auctions().OnAuctionSite(tileID, ID, std::move(OnJobComplete)); }
 void GameManager::Bid() { return Auctions().Bid(); }
 void GameManager::AIBid(int id, int money) { return Auctions().AIBid(id, money); }
-void GameManager::OnBid(int money, int ID, JobQueueComplete OnJobComplete) { return Auctions().OnBid(money, ID, std::move(OnJobComplete)); }
 void GameManager::Fold() { return Auctions().Fold(); }
 void GameManager::AIFold(int id) { return Auctions().AIFold(id); }
-void GameManager::OnFold(int ID, JobQueueComplete OnJobComplete) { return Auctions().OnFold(ID, std::move(OnJobComplete)); }
 void GameManager::AuctionWon(int money, int ID) { return Auctions().AuctionWon(money, ID); }
 void GameManager::AuctionCancelled() { return Auctions().AuctionCancelled(); }
 void GameManager::ReflectAuctionTimeChanges(double currentTime, double fullTime) { return Auctions().ReflectAuctionTimeChanges(currentTime, fullTime); }
@@ -35,8 +29,6 @@ void GameManager::HandleLocalPlayerInAuction() { return Auctions().HandleLocalPl
 void GameManager::GoToJail(Game::LogType log, JobQueueComplete OnJobComplete) { return Jail().GoToJail(log, std::move(OnJobComplete)); }
 void GameManager::PayJail100Fine() { return Jail().PayJail100Fine(); }
 void GameManager::UseJailFreeCard() { return Jail().UseJailFreeCard(); }
-void GameManager::OnPayJail100Fine(int ID, JobQueueComplete OnJobComplete) { return Jail().OnPayJail100Fine(ID, std::move(OnJobComplete)); }
-void GameManager::OnUseJailFreeCard(int ID, JobQueueComplete OnJobComplete) { return Jail().OnUseJailFreeCard(ID, std::move(OnJobComplete)); }
 void GameManager::OnMortgagedCard(const std::string& text, int cost, int ID, int tileID) { return Building().OnMortgagedCard(text, cost, ID, tileID); }
 void GameManager::OnRedeemedCard(const std::string& text, int cost, int ID, int tileID) { return Building().OnRedeemedCard(text, cost, ID, tileID); }
 void GameManager::ShowPawns() { return Building().ShowPawns(); }
@@ -52,18 +44,13 @@ void GameManager::ResetMode() { return Building().ResetMode(); }
 void GameManager::OnTileClick(Tile& tile) { return Building().OnTileClick(tile); }
 void GameManager::BuildHousesAndHotel(Tile& tile) { return Building().BuildHousesAndHotel(tile); }
 void GameManager::BuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) { return Building().BuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel); }
-void GameManager::OnBuildHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int ID, JobQueueComplete OnJobComplete) { return Building().OnBuildHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, buildHotel, ID, std::move(OnJobComplete)); }
 void GameManager::SellHousesAndHotel(Tile& tile) { return Building().SellHousesAndHotel(tile); }
 void GameManager::SellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) { return Building().SellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel); }
-void GameManager::OnSellHousesAndHotel(Tile& tile, int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int ID, JobQueueComplete OnJobComplete) { return Building().OnSellHousesAndHotel(tile, tileIndex, houseCost, hotelCost, houses, sellHotel, ID, std::move(OnJobComplete)); }
 void GameManager::MortgageCard(Tile& tile) { return Building().MortgageCard(tile); }
-void GameManager::OnMortgageCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) { return Building().OnMortgageCard(tile, ID, std::move(OnJobComplete)); }
 void GameManager::RedeemCard(Tile& tile) { return Building().RedeemCard(tile); }
-void GameManager::OnRedeemCard(Tile& tile, int ID, JobQueueComplete OnJobComplete) { return Building().OnRedeemCard(tile, ID, std::move(OnJobComplete)); }
 void GameManager::CloseOtherWindows() { return Debts().CloseOtherWindows(); }
 void GameManager::AIDeclareBankruptcy() { return Debts().AIDeclareBankruptcy(); }
 bool GameManager::IsOnlyPlayerIngame() const { return Debts().IsOnlyPlayerIngame(); }
-void GameManager::OnDeclareBankruptcy(int ID, bool causeOfDC, JobQueueComplete OnJobComplete) { return Debts().OnDeclareBankruptcy(ID, causeOfDC, std::move(OnJobComplete)); }
 void GameManager::OnCancelTrade() { return Trades().OnCancelTrade(); }
 std::string GameManager::TradeWaitReason() const { return Trades().TradeWaitReason(); }
 void GameManager::OnOfferTrade() { return Trades().OnOfferTrade(); }
@@ -71,9 +58,7 @@ void GameManager::InvalidTrade() { return Trades().InvalidTrade(); }
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney, int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) { return Trades().OfferTrade(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards, deciderMoney); }
 std::optional<GameManager::TradeOffer> GameManager::OpenOffer() const { return Trades().OpenOffer(); }
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID) { return Trades().AcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID); }
-void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete) { return Trades().OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount, deciderID, std::move(OnJobComplete)); }
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, TradeDeclineReason reason) { return Trades().DeclineTrade(incoming, outgoing, initiatorID, deciderID, reason); }
-void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, JobQueueComplete OnJobComplete, TradeDeclineReason reason) { return Trades().OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, std::move(OnJobComplete), reason); }
 void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) { return Trades().OnTradedMortgagedTiles(cards); }
 void GameManager::KeepSitesMortgaged() { return Trades().KeepSitesMortgaged(); }
 void GameManager::AIKeepSitesMortgaged(int id) { return Trades().AIKeepSitesMortgaged(id); }

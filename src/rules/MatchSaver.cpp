@@ -87,7 +87,7 @@ void MatchSaver::SaveIfSettled() {
     GameManager& g = mGame;
     if (!g.IsSingleplayer() || !g.IsInGame() || g.mIsContinuingGame) return;
     if ((g.mMovement && g.mMovement->IsMoving()) || g.mIsDrawingCard || g.mMatch.mAuction.mOpen || g.mMatch.mTrade.mOpen) return;
-    if (g.mTradedMortgageSeat >= 0 || !g.cardListA.empty() || !g.cardListB.empty()) return;
+    if (g.mTradedMortgageSeat >= 0 || g.SettlementsWait()) return;
     const Player& active = g.GetActivePlayer();
     if (g.mIsLocalPlayerMove && !(active.IsPlayer() && (g.mOptions.mTurnComplete.IsActive() || g.mTurnEndHeldByDebt))) return;
     OnSave();

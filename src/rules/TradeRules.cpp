@@ -47,7 +47,7 @@ void TradeRules::OnCancelTrade() {
 
 std::string TradeRules::TradeWaitReason() const {
     if (mMatch.mTrade.mOpen) return "OFFER SENT";
-    if (mGame.mTradedMortgageSeat >= 0 || !mGame.cardListA.empty() || !mGame.cardListB.empty()) return "SETTLE FIRST";
+    if (mGame.mTradedMortgageSeat >= 0 || mGame.SettlementsWait()) return "SETTLE FIRST";
     return {};
 }
 
@@ -279,11 +279,11 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
     // Received mortgaged deeds wait for their receiver. A computer seat settles at once; the
     // person's window opens after that, so one settlement is under way at a time.
     std::vector<Card*> person;
-    auto settle = [&](int seat, const std::vector<Card*>& list, int& inTrade, std::vector<Card*>& pending) {
+    auto settle = [&](int seat, const std::vector<Card*>& list, int& inTrade, CardList& pending) {
         if (list.empty()) return;
         if (mGame.IsLocalMultiplayer()) {
             inTrade = seat;
-            pending = list;
+            pending = GameManager::ToCardList(list);
             mGame.mCardManager->SetCardsTrade(list);
         } else if (mGame.IsSingleplayer() && mGame.GetPlayer(seat).IsAI()) {
             // A fee of nothing is no settlement: such deeds are simply kept mortgaged.
@@ -311,8 +311,8 @@ void TradeRules::OnAcceptTrade(const std::vector<Card*>& incoming, int initiator
             person = list;
         }
     };
-    settle(deciderID, listA, mGame.mPlayer1InTrade, mGame.cardListA);
-    settle(initiatorID, listB, mGame.mPlayer2InTrade, mGame.cardListB);
+    settle(deciderID, listA, mGame.mPlayer1InTrade, mMatch.mTrade.mWaitingA);
+    settle(initiatorID, listB, mGame.mPlayer2InTrade, mMatch.mTrade.mWaitingB);
     if (!person.empty()) OnTradedMortgagedTiles(person);
     RefreshTradeButton();
     if (mGame.IsLocalMultiplayer()) {
@@ -442,8 +442,8 @@ void TradeRules::DropTradesOf(int ID) {
         if (mGame.IsLocalMultiplayer()) mGame.HandleLocalPlayer();
         OnComputerTradeOver(initiator);
     }
-    if (mGame.mPlayer1InTrade == ID) mGame.cardListA.clear();
-    if (mGame.mPlayer2InTrade == ID) mGame.cardListB.clear();
+    if (mGame.mPlayer1InTrade == ID) mMatch.mTrade.mWaitingA = {};
+    if (mGame.mPlayer2InTrade == ID) mMatch.mTrade.mWaitingB = {};
     if (mGame.mTradedMortgageSeat == ID) {
         mGame.mBoard->CloseTradeMortgagesBoard();
         EndSettlement();
@@ -478,14 +478,14 @@ void TradeRules::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
 
 void TradeRules::OnTradedMortgagedInLocalMultiplayer() {
     if (mGame.mTradedMortgageSeat >= 0) return; // one settlement at a time: the next waits for it
-    if (!mGame.cardListA.empty()) {
-        std::vector<Card*> list;
-        list.swap(mGame.cardListA);
+    if (!mMatch.mTrade.mWaitingA.Empty()) {
+        const std::vector<Card*> list = mGame.WaitingSettlement(true);
+        mMatch.mTrade.mWaitingA = {};
         mGame.SetLocalSeat(mGame.mPlayer1InTrade);
         OnTradedMortgagedTiles(list);
-    } else if (!mGame.cardListB.empty()) {
-        std::vector<Card*> list;
-        list.swap(mGame.cardListB);
+    } else if (!mMatch.mTrade.mWaitingB.Empty()) {
+        const std::vector<Card*> list = mGame.WaitingSettlement(false);
+        mMatch.mTrade.mWaitingB = {};
         mGame.SetLocalSeat(mGame.mPlayer2InTrade);
         OnTradedMortgagedTiles(list);
     }

@@ -22,10 +22,8 @@ public:
     bool AnswersOpenOffer(const std::vector<Card*>& incoming, int initiatorID, const std::vector<Card*>& outgoing, int deciderID) const;
     // The open offer ends: its marks cleared, both trade windows closed.
     void CloseTradeOffer();
-    void OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID, const CardList& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete);
     void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList, const std::vector<Card*>& outgoingCardList, JobQueueComplete OnJobComplete);
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
-    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
     // A trade that ends without changing hands: its deeds playable again, its seats out of it.
     void ReleaseTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID);
     // The seat's own offer is over: a computer initiator goes on with its turn.
@@ -33,7 +31,6 @@ public:
     // Why a decline was made, in words for the log and the banner; empty when none was given.
     static std::string DeclineReasonText(TradeDeclineReason reason, const std::string& initiator);
     void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, TradeDeclineReason reason);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, JobQueueComplete OnJobComplete, TradeDeclineReason reason);
     static int GetRedeemValue(const std::vector<Card*>& cards);
     static int GetMortgagedValue(const std::vector<Card*>& cards);
     // A seat's received mortgaged deeds wait for it to settle them; and the settlement is over.
@@ -46,10 +43,18 @@ public:
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     void OnTradedMortgagedInLocalMultiplayer();
     void RedeemAllMortgagedSites();
-    void OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
     void OnAIKeepSitesMortgaged(int id);
+private:
+    // The executing operations of this area's calls: Dispatch plays them, after its checks;
+    // RulesProbe reaches them for tests of one step on its own.
+    friend class GameManager;
+    friend class RulesProbe;
+    void OnLoadTrade(int initiatorID, const CardList& deciderCards, int initiatorMoney, int deciderID, const CardList& initiatorCards, int deciderMoney, JobQueueComplete OnJobComplete);
+    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID, JobQueueComplete OnJobComplete);
+    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID, int deciderID, JobQueueComplete OnJobComplete, TradeDeclineReason reason);
+    void OnRedeemAllMortgagedSites(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
     void OnKeepSitesMortgaged(int ID, int cost, const std::vector<Card*>& cards, JobQueueComplete OnJobComplete);
 };
 

@@ -88,7 +88,7 @@ void Application::BuildScene() {
     SceneContext ctx{*mServices.mLoop, *mServices.mToolkit, *mServices.mResources, *mServices.mPrefs,
                      *mAudio,          *mDebugger,          mServices.mMakeRandom,  *mServices.mHttp,
                      *mServices.mOsBridge, *mServices.mRemoteSettings, *mAdHelper, *mRedirect,
-                     mServices.mServiceSettings, mServices.mRooms, mServices.mCredentials, mServices.mWallClock};
+                     mServices.mServiceSettings, mDeveloperSwitches, mServices.mRooms, mServices.mCredentials, mServices.mWallClock};
     mScene = std::make_unique<Scene>(std::move(ctx), *this);
     mAudio->SetUp(mServices.mToolkit);
     mScene->Flow().SetUp();

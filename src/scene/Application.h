@@ -15,6 +15,7 @@
 #include "platform/Resources.h"
 #include "platform/SocialNetwork.h"
 #include "platform/ui/Toolkit.h"
+#include "services/DeveloperSwitches.h"
 #include "services/LocalPlayerProfile.h"
 #include "services/ServiceSettings.h"
 #include "services/SceneContext.h"
@@ -92,6 +93,7 @@ public:
     GameRedirectSystem& GetRedirect() { return *mRedirect; }
     const PlatformServices& Services() const { return mServices; }
     LocalPlayerProfile& Profile() { return *mProfile; }
+    DeveloperSwitches& Developer() { return mDeveloperSwitches; }
     // This installation's identifier on our backend: made once, at random, and kept in the
     // preferences.
     const std::string& DeviceId() const { return mDeviceId; }
@@ -118,5 +120,6 @@ private:
     std::unique_ptr<VersionHandler> mVersionHandler;
     bool mSettingsAnswered = false;
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+    DeveloperSwitches mDeveloperSwitches;
     std::unique_ptr<Scene> mScene;
 };

@@ -105,21 +105,7 @@ Scene::Scene(SceneContext ctx, Application& app) : mCtx(std::move(ctx)) {
     mJoinRoom = std::make_unique<JoinRoomController>(mCtx, *mGame);
     mRoomCreated = std::make_unique<PrivateRoomCreatedController>(mCtx.mKit);
     mInvalidRoom = std::make_unique<InvalidRoomController>(mCtx.mKit);
-    ScreenFlow::OnlineHooks& hooks = mFlow->mOnlineHooks;
-    hooks.mStartMatchmaking = [this](int count, const std::string& name, const std::string& picture) {
-        mMatchmaker->StartFindingMatch();
-        mMatchmaker->LoadFindingMatchProfiles(count, name, picture);
-    };
-    hooks.mStopMatchmaking = [this] { mMatchmaker->StopFindingMatch(); };
-    hooks.mFillSlot = [this](int slot, const std::string& name, const std::string& mode, const std::string& id) {
-        mMatchmaker->FoundPlayer(slot, name, mode, id);
-    };
-    hooks.mEmptySlot = [this](int slot) { mMatchmaker->FindPlayerAgain(slot); };
-    hooks.mShowCreatedCode = [this](int code) { mRoomCreated->SetRoomCode(code); };
-    hooks.mShowWaitingCode = [this](int code) { mWaiting->SetRoomCode(code); };
-    hooks.mShowPlayersJoined = [this](int count, int max) { mWaiting->SetPlayerJoined(count, max); };
-    hooks.mShowInvalidCode = [this](int code) { mInvalidRoom->SetRoomCode(code); };
-    hooks.mJoinPageShown = [this] { mJoinRoom->OnShown(); };
+    mFlow->mOnlineScreens = this;
     mGame->mOnlinePages = mFlow.get();
     mRoom = std::make_unique<RoomClient>(mCtx, *mGame, mAccount.get());
     mGame->mRoom = mRoom.get();
@@ -148,7 +134,7 @@ Scene::~Scene() {
     mGame->mAI = nullptr;
     mAI.reset();
     mGame->mOnlinePages = nullptr;
-    mFlow->mOnlineHooks = {};
+    mFlow->mOnlineScreens = nullptr;
     mInvalidRoom.reset();
     mRoomCreated.reset();
     mJoinRoom.reset();
@@ -196,3 +182,20 @@ void Scene::OnMatchEnded() {
 }
 
 void Scene::OnNotLatestBuild() { mFlow->OpenLatestBuildMessage(); }
+
+// ---- the online pages, as the screen flow drives them --------------------------------------
+
+void Scene::StartMatchmaking(int remoteSlots, const std::string& name, const std::string& picture) {
+    mMatchmaker->StartFindingMatch();
+    mMatchmaker->LoadFindingMatchProfiles(remoteSlots, name, picture);
+}
+void Scene::StopMatchmaking() { mMatchmaker->StopFindingMatch(); }
+void Scene::FillSlot(int slot, const std::string& name, const std::string& loginMode, const std::string& id) {
+    mMatchmaker->FoundPlayer(slot, name, loginMode, id);
+}
+void Scene::EmptySlot(int slot) { mMatchmaker->FindPlayerAgain(slot); }
+void Scene::ShowCreatedCode(int roomCode) { mRoomCreated->SetRoomCode(roomCode); }
+void Scene::ShowWaitingCode(int roomCode) { mWaiting->SetRoomCode(roomCode); }
+void Scene::ShowPlayersJoined(int count, int max) { mWaiting->SetPlayerJoined(count, max); }
+void Scene::ShowInvalidCode(int roomCode) { mInvalidRoom->SetRoomCode(roomCode); }
+void Scene::JoinPageShown() { mJoinRoom->OnShown(); }

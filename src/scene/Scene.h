@@ -3,6 +3,7 @@
 // rebuilt when a match is left.
 #include "rules/MatchObserver.h"
 #include "services/SceneContext.h"
+#include "ui/OnlineScreens.h"
 
 #include <memory>
 
@@ -43,7 +44,7 @@ class PrivateRoomCreatedController;
 class InvalidRoomController;
 class RoomClient;
 
-class Scene : public Quarn::Vexil::Tollaro::MatchObserver {
+class Scene : public Quarn::Vexil::Tollaro::MatchObserver, public OnlineScreens {
 public:
     Scene(SceneContext ctx, Application& app);
     ~Scene();
@@ -84,6 +85,15 @@ private:
     void OnHandOver(int seat) override;
     void OnMatchEnded() override;
     void OnNotLatestBuild() override;
+    void StartMatchmaking(int remoteSlots, const std::string& name, const std::string& picture) override;
+    void StopMatchmaking() override;
+    void FillSlot(int slot, const std::string& name, const std::string& loginMode, const std::string& id) override;
+    void EmptySlot(int slot) override;
+    void ShowCreatedCode(int roomCode) override;
+    void ShowWaitingCode(int roomCode) override;
+    void ShowPlayersJoined(int count, int max) override;
+    void ShowInvalidCode(int roomCode) override;
+    void JoinPageShown() override;
 
     SceneContext mCtx;
     std::unique_ptr<Quarn::Vexil::Tollaro::GameManager> mGame;

@@ -2,8 +2,6 @@
 
 #include "services/Debugger.h"
 
-AdHelper* AdHelper::sInstance = nullptr;
-
 namespace {
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 } // namespace
@@ -12,20 +10,16 @@ AdHelper::AdHelper(platform::FrameLoop& loop, platform::Ads& ads, const Debugger
     : Behaviour(loop), mAds(ads), mDebugger(debugger), mSettings(settings) {}
 
 AdHelper::~AdHelper() {
-    // A removed duplicate leaves the networks to the instance.
-    if (sInstance != this) return;
-    mAds.CancelReports();
-    sInstance = nullptr;
+    // Never set up, it asked the networks for nothing to report.
+    if (mSetUp) mAds.CancelReports();
 }
 
 void AdHelper::SetUp() {
-    if (sInstance && sInstance != this) {
-        mDebugger.LogPlain("Destroyed object");
-        mRemoved = true;
+    if (mSetUp) {
+        mDebugger.LogPlain("The adverts are set up already");
         return;
     }
-    if (sInstance == this) return;
-    sInstance = this;
+    mSetUp = true;
     RequestBanner();
     RequestInterstitial();
     InitializeVideo();
@@ -45,7 +39,6 @@ void AdHelper::InitializeVideo() {
 }
 
 void AdHelper::ShowInterstitial() {
-    if (mRemoved) return;
     const bool loaded = mAds.IsInterstitialLoaded();
     mDebugger.LogPlain(std::string("Show Interstitial ") + BoolText(loaded));
     if (loaded) mAds.ShowInterstitial();
@@ -76,7 +69,6 @@ void AdHelper::ShowVideoPlacement() {
 }
 
 void AdHelper::ShowVideoAd() {
-    if (mRemoved) return;
     if (!mAds.IsVideoReady("video")) {
         ShowInterstitial();
         return;
@@ -85,15 +77,14 @@ void AdHelper::ShowVideoAd() {
 }
 
 void AdHelper::ShowBanner() {
-    if (!mRemoved) mAds.ShowBanner();
+    mAds.ShowBanner();
 }
 
 void AdHelper::HideBanner() {
-    if (!mRemoved) mAds.HideBanner();
+    mAds.HideBanner();
 }
 
 void AdHelper::ShowRewardVideo() {
-    if (mRemoved) return;
     if (mAds.IsRewardedVideoLoaded()) {
         mAds.ShowRewardedVideo();
         return;

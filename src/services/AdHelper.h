@@ -1,7 +1,7 @@
 #pragma once
 // The mobile-ad network's banner, interstitials and rewarded videos, and the video network's
-// placements, behind platform::Ads. One process-wide instance lives for the run (a later
-// duplicate removes itself); nothing ever waits for an advert.
+// placements, behind platform::Ads. The application holds the one helper of its run (runs side
+// by side, as the simulator's, each hold their own); nothing ever waits for an advert.
 #include "platform/Ads.h"
 #include "platform/FrameLoop.h"
 #include "services/ServiceSettings.h"
@@ -16,12 +16,11 @@ public:
     AdHelper(platform::FrameLoop& loop, platform::Ads& ads, const Debugger& debugger, const ServiceSettings& settings);
     ~AdHelper() override;
 
-    // The set-up hook: the first instance requests the banner (shown at once) and an
-    // interstitial and initialises the video network; a duplicate logs and removes itself.
+    // The set-up hook: requests the banner (shown at once) and an interstitial and initialises
+    // the video network, once; a second call logs and does nothing.
     void SetUp();
-    // The process-wide instance, or null.
-    static AdHelper* Instance() { return sInstance; }
-    bool IsInstance() const { return sInstance == this; }
+    // Set up: the banner and the interstitials are this helper's to show.
+    bool IsSetUp() const { return mSetUp; }
 
     // Shows a loaded interstitial; every second call requests a fresh one.
     void ShowInterstitial();
@@ -30,7 +29,7 @@ public:
     void ShowBanner();
     void HideBanner();
     void ShowRewardVideo();
-    // The video network stands apart from the instance: these two work on a duplicate too.
+    // The video network stands apart from the set-up: these two work before it too.
     // Initialisation (also run at every scene's start-up):
     void InitializeVideo();
     // The "video" placement when it is ready, else nothing; readiness and the outcome are only
@@ -55,10 +54,9 @@ private:
     void ReportLoaded(bool loaded);
     void LogVideoResult(platform::Ads::ShowResult result) const;
 
-    static AdHelper* sInstance;
     platform::Ads& mAds;
     const Debugger& mDebugger;
     const ServiceSettings& mSettings;
     int mInterstitialCounter = 0;
-    bool mRemoved = false;
+    bool mSetUp = false;
 };

@@ -14,6 +14,7 @@ class AdHelper;
 class AudioManager;
 class Debugger;
 class GameRedirectSystem;
+struct DeveloperSwitches;
 struct ServiceSettings;
 namespace platform {
 class Http;
@@ -55,6 +56,7 @@ struct SceneContext {
     AdHelper& mAdHelper;
     GameRedirectSystem& mRedirect;
     const ServiceSettings& mServiceSettings;
+    DeveloperSwitches& mDeveloper;
     // The realtime room service of online play; null when this run offers none.
     platform::RoomService* mRooms = nullptr;
     // Secrets kept between runs; null in a bare context (tests), where nothing is kept.

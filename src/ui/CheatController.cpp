@@ -9,12 +9,10 @@
 
 using platform::ui::Object;
 
-thread_local bool CheatController::sCheatEnabled = false;
-thread_local bool CheatController::sDoublesEnabled = false;
-thread_local int CheatController::sRoll = 2;
 
 CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameManager& game)
-    : mGame(game),
+    : mSwitches(ctx.mDeveloper),
+      mGame(game),
       mRollSlider(Object::Find(ctx.mKit, "BoardPage/Cheats/RollSlider")),
       mRollLabel(Object::Find(ctx.mKit, "BoardPage/Cheats/RollLabel")),
       mCheatToggle(Object::Find(ctx.mKit, "BoardPage/Cheats/CheatToggle")),
@@ -32,30 +30,30 @@ CheatController::CheatController(SceneContext& ctx, Quarn::Vexil::Tollaro::GameM
     mIdSlider.SetRange(0, 15);
     // The chosen roll is kept from scene to scene: the slider and its label show it (written, not
     // read back, so a scene that makes this panel only when it is shown need not make it now).
-    mRollSlider.SetValue(static_cast<float>(sRoll));
-    mRollLabel.SetText(std::to_string(sRoll));
+    mRollSlider.SetValue(static_cast<float>(mSwitches.mRoll));
+    mRollLabel.SetText(std::to_string(mSwitches.mRoll));
 }
 
 void CheatController::OnSliderChange() {
-    sRoll = static_cast<int>(mRollSlider.Value());
-    mRollLabel.SetText(std::to_string(sRoll));
+    mSwitches.mRoll = static_cast<int>(mRollSlider.Value());
+    mRollLabel.SetText(std::to_string(mSwitches.mRoll));
 }
 
-void CheatController::OnToggleCheat() { sCheatEnabled = mCheatToggle.IsOn(); }
-void CheatController::OnToggleIsDoubles() { sDoublesEnabled = mDoublesToggle.IsOn(); }
+void CheatController::OnToggleCheat() { mSwitches.mCheatEnabled = mCheatToggle.IsOn(); }
+void CheatController::OnToggleIsDoubles() { mSwitches.mDoublesEnabled = mDoublesToggle.IsOn(); }
 
 bool CheatController::CanDraw() const {
-    if (!sCheatEnabled || !mGame.IsInGame() || mGame.mIsDrawingCard) return false;
+    if (!mSwitches.mCheatEnabled || !mGame.IsInGame() || mGame.mIsDrawingCard) return false;
     if (mGame.mMovement && mGame.mMovement->IsMoving()) return false;
     return mGame.GetActivePlayer().mPiece != nullptr && mGame.mCardManager != nullptr;
 }
 
 void CheatController::OnCheatFortune() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnFortuneDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.Submit(Quarn::Vexil::Tollaro::Calls::OnPanelDraw{mGame.GetActiveID(), true});
 }
 
 void CheatController::OnCheatTreasury() {
     if (!CanDraw()) return;
-    mGame.mCardManager->OnTreasuryDraw(*mGame.GetActivePlayer().mPiece, {});
+    mGame.Submit(Quarn::Vexil::Tollaro::Calls::OnPanelDraw{mGame.GetActiveID(), false});
 }

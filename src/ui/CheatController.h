@@ -2,6 +2,7 @@
 // The developer panel: a chosen roll and a doubles switch (exposed, read by no rule) and two
 // buttons that make the active seat draw a Fortune or Treasury card at once.
 #include "platform/ui/Elements.h"
+#include "services/DeveloperSwitches.h"
 #include "services/SceneContext.h"
 
 namespace Quarn::Vexil::Tollaro {
@@ -16,9 +17,9 @@ public:
     void OnSliderIdChange() {}
     void OnToggleCheat();
     void OnToggleIsDoubles();
-    static bool IsCheatEnabled() { return sCheatEnabled; }
-    static bool IsDoublesEnabled() { return sDoublesEnabled; }
-    static int ChosenRoll() { return sRoll; }
+    bool IsCheatEnabled() const { return mSwitches.mCheatEnabled; }
+    bool IsDoublesEnabled() const { return mSwitches.mDoublesEnabled; }
+    int ChosenRoll() const { return mSwitches.mRoll; }
     void OnCheatFortune();
     void OnCheatTreasury();
 
@@ -26,11 +27,8 @@ private:
     // A draw now only when the active seat's piece stands still and no other draw is on.
     bool CanDraw() const;
 
-    // The panel's choices outlive a match; per thread, as simulated matches run side by side.
-    static thread_local bool sCheatEnabled;
-    static thread_local bool sDoublesEnabled;
-    static thread_local int sRoll;
-
+    // The panel's choices, which outlive a match: the application's.
+    DeveloperSwitches& mSwitches;
     Quarn::Vexil::Tollaro::GameManager& mGame;
     platform::ui::Slider mRollSlider;
     platform::ui::Label mRollLabel;

@@ -515,7 +515,7 @@ void ScreenFlow::OnLeaveGame() {
     mCtx.mPrefs.Save();
     if (video) {
         mCtx.mAdHelper.ShowVideoPlacement();
-    } else if (mCtx.mAdHelper.IsInstance()) {
+    } else if (mCtx.mAdHelper.IsSetUp()) {
         mCtx.mAdHelper.ShowInterstitial();
     }
     if (mRebuildScene) mRebuildScene();
@@ -608,7 +608,7 @@ void ScreenFlow::BackButtonHandler() {
 // Online pages.
 
 void ScreenFlow::StopMatchmaking() {
-    if (mOnlineHooks.mStopMatchmaking) mOnlineHooks.mStopMatchmaking();
+    if (mOnlineScreens) mOnlineScreens->StopMatchmaking();
 }
 
 void ScreenFlow::FindOnlineMatch() {
@@ -616,7 +616,7 @@ void ScreenFlow::FindOnlineMatch() {
     ShowOnly(mMatchMaker);
     mLeaveDialog.SetActive(false);
     const auto& profile = mGame.mPlayerProfile;
-    if (mOnlineHooks.mStartMatchmaking) mOnlineHooks.mStartMatchmaking(mGame.mPlayerCount - 1, profile.mName, profile.mPicture);
+    if (mOnlineScreens) mOnlineScreens->StartMatchmaking(mGame.mPlayerCount - 1, profile.mName, profile.mPicture);
 }
 
 void ScreenFlow::LeaveMMQueue() {
@@ -638,12 +638,12 @@ int ScreenFlow::SlotOfSeat(int localID, int localSeat) {
 void ScreenFlow::FoundPlayer(const std::string& name, const std::string& loginMode, const std::string& id, int localID) {
     const int slot = SlotOfSeat(localID, mGame.GetLocalID());
     if (slot < 0) return;
-    if (mOnlineHooks.mFillSlot) mOnlineHooks.mFillSlot(slot, name.empty() ? "Guest" : name, loginMode, id);
+    if (mOnlineScreens) mOnlineScreens->FillSlot(slot, name.empty() ? "Guest" : name, loginMode, id);
 }
 
 void ScreenFlow::FindPlayerAgain(int localID) {
     const int slot = SlotOfSeat(localID, mGame.GetLocalID());
-    if (slot >= 0 && mOnlineHooks.mEmptySlot) mOnlineHooks.mEmptySlot(slot);
+    if (slot >= 0 && mOnlineScreens) mOnlineScreens->EmptySlot(slot);
 }
 
 void ScreenFlow::StopFindingMatch() { StopMatchmaking(); }
@@ -705,7 +705,7 @@ void ScreenFlow::OnCreatingPrivateRoom() {
 void ScreenFlow::OnPrivateRoomCreated(int roomCode) {
     SetScreen(ScreenID::PrivateRoomCreated);
     ShowOnly(mRoomCreated);
-    if (mOnlineHooks.mShowCreatedCode) mOnlineHooks.mShowCreatedCode(roomCode);
+    if (mOnlineScreens) mOnlineScreens->ShowCreatedCode(roomCode);
 }
 
 void ScreenFlow::OnPrivateRoomCreationFailed() {
@@ -723,18 +723,18 @@ void ScreenFlow::OnCreatorJoinedRoom(int roomCode) {
     }
     SetScreen(ScreenID::WaitingForOthers);
     ShowOnly(mWaiting);
-    if (mOnlineHooks.mShowWaitingCode) mOnlineHooks.mShowWaitingCode(roomCode);
+    if (mOnlineScreens) mOnlineScreens->ShowWaitingCode(roomCode);
     SetPlayersJoined(members, mGame.mPlayerCount);
 }
 
 void ScreenFlow::SetPlayersJoined(int count, int max) {
-    if (mOnlineHooks.mShowPlayersJoined) mOnlineHooks.mShowPlayersJoined(count, max);
+    if (mOnlineScreens) mOnlineScreens->ShowPlayersJoined(count, max);
 }
 
 void ScreenFlow::OnJoinPrivateRoom() {
     SetScreen(ScreenID::JoinPrivateRoom);
     ShowOnly(mJoinRoom);
-    if (mOnlineHooks.mJoinPageShown) mOnlineHooks.mJoinPageShown();
+    if (mOnlineScreens) mOnlineScreens->JoinPageShown();
 }
 
 void ScreenFlow::OnJoiningPrivateRoom() {
@@ -745,7 +745,7 @@ void ScreenFlow::OnJoiningPrivateRoom() {
 void ScreenFlow::OnJoinRoomFailed(int roomCode) {
     SetScreen(ScreenID::InvalidRoomCode);
     ShowOnly(mInvalidRoom);
-    if (mOnlineHooks.mShowInvalidCode) mOnlineHooks.mShowInvalidCode(roomCode);
+    if (mOnlineScreens) mOnlineScreens->ShowInvalidCode(roomCode);
 }
 
 void ScreenFlow::BackToCreateOrJoin(bool disconnect) {

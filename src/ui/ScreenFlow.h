@@ -8,6 +8,7 @@
 #include "rules/OnlinePages.h"
 #include "rules/ConfirmDialog.h"
 #include "services/SceneContext.h"
+#include "ui/OnlineScreens.h"
 #include "ui/UI.h"
 
 #include <array>
@@ -129,21 +130,8 @@ public:
     // The matchmaking slot of a remote seat as seen from the local seat (-1: the local seat).
     static int SlotOfSeat(int localID, int localSeat);
 
-    // Set by the scene: the page controllers of the online layer.
-    struct OnlineHooks {
-        // The search started with seat count - 1 remote slots beside the local name and picture.
-        std::function<void(int, const std::string&, const std::string&)> mStartMatchmaking;
-        std::function<void()> mStopMatchmaking;
-        // A remote slot filled (slot, name, login mode, id), or emptied.
-        std::function<void(int, const std::string&, const std::string&, const std::string&)> mFillSlot;
-        std::function<void(int)> mEmptySlot;
-        std::function<void(int)> mShowCreatedCode;
-        std::function<void(int)> mShowWaitingCode;
-        std::function<void(int, int)> mShowPlayersJoined;
-        std::function<void(int)> mShowInvalidCode;
-        std::function<void()> mJoinPageShown;
-    };
-    OnlineHooks mOnlineHooks;
+    // Set by the scene: the page controllers of the online layer; unset, no online pages follow.
+    OnlineScreens* mOnlineScreens = nullptr;
 
     // The device's back key.
     void BackButtonHandler();

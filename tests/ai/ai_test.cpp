@@ -158,8 +158,8 @@ TEST_P(AIAuctionTest, BidsOrFoldsByItsCashTheAskAndTheRichestRival) {
     ASSERT_EQ(price % 2, 0);
     Seat(0).mMoney = 10 * price;
     Seat(1).mMoney = row.cash.Of(price);
-    Game().OnAuctionSite(tile, row.opening ? 0 : 1, {});
-    if (row.opening) Game().OnBid(row.opening->Of(price), 0, {});
+    Game().Dispatch(Calls::OnAuctionSite{tile, row.opening ? 0 : 1}, {});
+    if (row.opening) Game().Dispatch(Calls::OnBid{row.opening->Of(price), 0}, {});
     Seat(0).mMoney = row.rival.Of(price);
     mCalls.clear();
     mDice->Push(row.draw);

@@ -78,7 +78,7 @@ TEST_P(MatchSetupApp, TheSummaryAndTheStatisticsPage) {
     ASSERT_TRUE(RunUntil([&] { return g.GetActiveID() == 1; }, 5000));
     ASSERT_TRUE(PlayTurnBuying());
     Run(3);
-    g.Debts().OnDeclareBankruptcy(1, false, {});
+    g.Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     Run(2);
     ASSERT_TRUE(Shown("WonPage"));
     ASSERT_TRUE(kit().Click("WonPage/SummaryButton"));

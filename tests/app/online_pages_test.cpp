@@ -103,7 +103,7 @@ TEST_F(OnlinePagesApp, EveryOnlinePageLooksFinished) {
     // so the page is put on screen here).
     kit().RunAsInput([this] {
         Flow().OnPrivateRoomCreated(9173);
-        Flow().mOnlineHooks.mShowWaitingCode(9173);
+        Flow().mOnlineScreens->ShowWaitingCode(9173);
         Flow().SetPlayersJoined(2, 4);
     });
     kit().SetActive(kit().Find("LostConnectionNotice"), false);

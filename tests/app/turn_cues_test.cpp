@@ -10,6 +10,7 @@
 #include "rules/Tile.h"
 #include "scene/Scene.h"
 #include "services/PlaySettings.h"
+#include "../support/RulesProbe.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST_F(TurnCuesApp, PassAndPlayScreens) {
     Run(0.1);
     EXPECT_FALSE(Shown("BoardPage/PassScreen"));
     // The banner of the turn is still up for a moment after the hand-over.
-    Game().OnEndTurn(false, false, {});
-    Game().OnEndTurn(false, false, {});
+    Quarn::Vexil::Tollaro::RulesProbe(Game()).OnEndTurn(false, false, {});
+    Quarn::Vexil::Tollaro::RulesProbe(Game()).OnEndTurn(false, false, {});
     kit().Click("BoardPage/PassScreen/ContinueButton");
     kit().Click("BoardPage/PassScreen/ContinueButton");
     Run(0.3);
@@ -80,9 +81,9 @@ TEST_F(TurnCuesApp, PassAndPlayScreens) {
 
     // Bankruptcy asks first.
     Game().DeductMoney(1, 5000);
-    Game().OnEndTurn(false, false, {});
+    Quarn::Vexil::Tollaro::RulesProbe(Game()).OnEndTurn(false, false, {});
     kit().Click("BoardPage/PassScreen/ContinueButton");
-    Game().OnEndTurn(false, false, {});
+    Quarn::Vexil::Tollaro::RulesProbe(Game()).OnEndTurn(false, false, {});
     kit().Click("BoardPage/PassScreen/ContinueButton");
     Run(0.5);
     ASSERT_TRUE(Shown("BoardPage/Windows/BankruptcyOrRepay"));

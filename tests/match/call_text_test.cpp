@@ -35,6 +35,8 @@ const std::vector<std::string> kEveryCall = {
     "OnBuyUtility,12",
     "OnPayTreasuryFine,0",
     "OnDrawFortune,5",
+    "OnPanelDraw,2,True",
+    "OnPanelDraw,0,False",
     "OnLoadTrade,0,,150,1,6 8,0",
     "OnLoadTrade,5,1 3 39,0,4,,-20",
     "OnAcceptTrade,3,0,2,,25,1",

@@ -9,8 +9,9 @@ using namespace Quarn::Vexil::Tollaro;
 
 namespace {
 
-// Two seats on a four-square board, an auction and an offer open. Its digests (both encodings)
-// were checked against an independent FNV-1a 64 over the encoding as MatchState.h describes it.
+// Two seats on a four-square board, an auction and an offer open, a settlement waiting and a
+// stand-in seat. Its digests (every encoding) were checked against an independent FNV-1a 64 over
+// the encoding as MatchState.h describes it.
 MatchState KnownState() {
     MatchState s;
     SeatState a;
@@ -37,13 +38,20 @@ MatchState KnownState() {
     s.mTrade.mDecider = 1;
     s.mTrade.mRequested.Add(3);
     s.mTrade.mSent = 150;
+    s.mAuction.mStarter = 1;
+    s.mTrade.mWaitingSeatA = 1;
+    s.mTrade.mWaitingA.Add(3);
+    s.mStandIns = {1};
+    s.mSeatCount = 2;
     return s;
 }
 
 TEST(MatchState, TheDigestOfAKnownStateIsFixed) {
-    EXPECT_EQ(DigestText(MatchState{}.Digest()), "8fd714e8836a37d7");
-    EXPECT_EQ(DigestText(KnownState().Digest()), "4cb987ae5bae0f99");
-    // The first encoding, which traces recorded before the second one carry, stays as it was.
+    EXPECT_EQ(DigestText(MatchState{}.Digest()), "beb385dcda77110a");
+    EXPECT_EQ(DigestText(KnownState().Digest()), "72ad5e97eeeb6b12");
+    // The earlier encodings, which traces recorded before carry, stay as they were.
+    EXPECT_EQ(DigestText(MatchState{}.Digest(2)), "8fd714e8836a37d7");
+    EXPECT_EQ(DigestText(KnownState().Digest(2)), "4cb987ae5bae0f99");
     EXPECT_EQ(DigestText(MatchState{}.Digest(1)), "cb04197d49a0c56c");
     EXPECT_EQ(DigestText(KnownState().Digest(1)), "83fdf25a8cf6c40f");
 }
@@ -69,8 +77,10 @@ TEST(MatchState, TheCanonicalJsonHasAFixedForm) {
               "\"treasury\":{\"pile\":[5],\"drawn\":[]},"
               "\"turn\":{\"active\":1,\"die1\":6,\"die2\":6,\"doublesCount\":2,\"skipDouble\":true,\"timedOut\":false,\"drawing\":false,\"square\":2,\"stage\":1},"
               "\"knockOuts\":[],"
-              "\"auction\":{\"open\":true,\"square\":2,\"ask\":61,\"bidder\":0,\"bids\":[60,0],\"folded\":[false,true]},"
-              "\"trade\":{\"open\":true,\"initiator\":0,\"decider\":1,\"requested\":[3],\"offered\":[],\"sent\":150,\"asked\":0,\"settlementSeat\":-1,\"settlementDeeds\":[],\"redeemAllCost\":0,\"keepMortgagedCost\":0}}");
+              "\"auction\":{\"open\":true,\"square\":2,\"ask\":61,\"bidder\":0,\"bids\":[60,0],\"folded\":[false,true],\"starter\":1,\"winnerDeclared\":false},"
+              "\"trade\":{\"open\":true,\"initiator\":0,\"decider\":1,\"requested\":[3],\"offered\":[],\"sent\":150,\"asked\":0,\"settlementSeat\":-1,\"settlementDeeds\":[],\"redeemAllCost\":0,\"keepMortgagedCost\":0,"
+              "\"waitingSeatA\":1,\"waitingA\":[3],\"waitingSeatB\":-1,\"waitingB\":[]},"
+              "\"standIns\":[1]}");
 }
 
 TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
@@ -89,6 +99,11 @@ TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
         {"knockOuts.length: 0 != 1", [](MatchState& s) { s.mKnockOuts.push_back(1); }},
         {"auction.folded[1]: true != false", [](MatchState& s) { s.mAuction.mFolded[1] = false; }},
         {"trade.requested[0]: 3 != 1", [](MatchState& s) { s.mTrade.mRequested = {}, s.mTrade.mRequested.Add(1); }},
+        {"auction.starter: 1 != 0", [](MatchState& s) { s.mAuction.mStarter = 0; }},
+        {"auction.winnerDeclared: false != true", [](MatchState& s) { s.mAuction.mWinnerDeclared = true; }},
+        {"trade.waitingSeatB: -1 != 0", [](MatchState& s) { s.mTrade.mWaitingSeatB = 0; }},
+        {"trade.waitingA.length: 1 != 0", [](MatchState& s) { s.mTrade.mWaitingA = {}; }},
+        {"standIns[0]: 1 != 0", [](MatchState& s) { s.mStandIns = {0}; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mField);
@@ -100,6 +115,58 @@ TEST(MatchState, EveryFieldChangesTheDigestAndIsNamedAsTheFirstDifference) {
     }
     EXPECT_EQ(FirstDifference(known, KnownState()), "");
     EXPECT_EQ(known.Digest(), KnownState().Digest());
+}
+
+// A state is a value: written, read back and compared, it is the same state with the same digest.
+TEST(MatchState, TheCanonicalJsonReadsBackIntoTheSameState) {
+    MatchState withPot = KnownState();
+    withPot.mPot = 250;
+    withPot.mSeats[0].mDeeds = {1, 2};
+    MatchState empty;
+    for (const MatchState& s : {KnownState(), withPot, empty}) {
+        const std::string json = s.ToJson();
+        SCOPED_TRACE(json);
+        const Parsed<MatchState> read = MatchState::FromJson(json);
+        ASSERT_TRUE(read.Ok()) << read.mError;
+        EXPECT_EQ(FirstDifference(s, *read.mValue), "");
+        EXPECT_TRUE(*read.mValue == s);
+        EXPECT_EQ(read.mValue->Digest(), s.Digest());
+        EXPECT_EQ(read.mValue->mSeatCount, static_cast<int>(s.mSeats.size()));
+        EXPECT_EQ(read.mValue->ToJson(), json);
+    }
+}
+
+// Only the canonical form reads: anything else is refused with where it went wrong, never half read.
+TEST(MatchState, ATextThatIsNotTheCanonicalFormIsRefused) {
+    const std::string good = KnownState().ToJson();
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    struct Case {
+        std::string mText;
+        const char* mWhy;
+    } cases[] = {
+        {"", "expected '{'"},
+        {good.substr(0, good.size() - 1), "expected '}'"},
+        {good + " ", "text after the state"},
+        {with("\"money\":1000", "\"money\": 1000"), "no whole number for \"money\""},
+        {with("\"money\":1000", "\"money\":01000"), "no whole number for \"money\""},
+        {with("\"money\":1000", "\"money\":2147483648"), "no whole number for \"money\""},
+        {with("\"money\":1000,\"square\":0", "\"square\":0,\"money\":1000"), "expected the key \"money\""},
+        {with("\"hotel\":true", "\"hotel\":1"), "no true or false for \"hotel\""},
+        {with("\"requested\":[3]", "\"requested\":[3,3]"), "listed twice in requested"},
+        {with("\"requested\":[3]", "\"requested\":[64]"), "out of range"},
+        {with("\"pile\":[3,1,2]", "\"pile\":[3,1,2"), "no whole number for an entry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mText);
+        const Parsed<MatchState> read = MatchState::FromJson(c.mText);
+        ASSERT_FALSE(read.Ok());
+        EXPECT_NE(read.mError.find(c.mWhy), std::string::npos) << read.mError;
+    }
 }
 
 } // namespace

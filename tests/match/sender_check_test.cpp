@@ -33,6 +33,7 @@ TEST(SenderCheck, EachCallActsForTheSeatItNames) {
         {"OnBuyUtility,12", true, std::nullopt},
         {"OnPayTreasuryFine,2", true, 2},
         {"OnDrawFortune,3", true, 3},
+        {"OnPanelDraw,4,False", true, 4},
         {"OnLoadTrade,4,,150,1,6 8,0", true, 4},
         {"OnAcceptTrade,,0,4,6,0,1", true, 1},
         {"OnDeclineTrade,,6,4,2", true, 2},

@@ -78,7 +78,7 @@ TEST_F(Auction, AFoldOutOfTurnLeavesTheComputersSessionAlone) {
     ASSERT_TRUE(Fold());
     ASSERT_EQ(House().mCurrentBidSessionID, 1);
     const std::size_t before = mCalls.size();
-    Game().OnFold(3, {}); // seat 3 leaves while seat 1 is bidding
+    Game().Dispatch(Calls::OnFold{3}, {}); // seat 3 leaves while seat 1 is bidding
     Tick(2.1);
     const std::vector<std::string> calls(mCalls.begin() + static_cast<std::ptrdiff_t>(before), mCalls.end());
     const auto bids = std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OnBid,", 0) == 0; });
@@ -110,7 +110,7 @@ TEST_F(Auction, ABidderWhoLeavesCannotWinAndTheLastSeatMayBidExactlyItsMoney) {
     ASSERT_TRUE(Fold());    // seat 0
     ASSERT_TRUE(Bid(20));   // seat 1
     ASSERT_EQ(House().mCurrentBidSessionID, 2);
-    Game().OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     EXPECT_TRUE(House().HasFolded(1));
     EXPECT_TRUE(GetBoard().IsBankOwned(kTanners)) << "the old bid of a seat that left does not win";
     EXPECT_EQ(House().mCurrentBidSessionID, 2);
@@ -134,7 +134,7 @@ TEST_F(Auction, BidsMustReachTheAskStayWithinTheMoneyAndComeInTurn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);
         Completion done(c.mWhat);
-        Game().OnBid(c.mAmount, c.mSeat, done.Callback());
+        Game().Dispatch(Calls::OnBid{c.mAmount, c.mSeat}, done.Callback());
         done.ExpectOnce();
         EXPECT_EQ(House().mCurrentBidAmount, 11);
         EXPECT_EQ(House().mCurrentBidSessionID, 1);
@@ -153,9 +153,9 @@ TEST_F(Auction, BidsMustReachTheAskStayWithinTheMoneyAndComeInTurn) {
         EXPECT_EQ(House().mCurrentBidAmount, 11);
         EXPECT_EQ(House().mCurrentBidSessionID, 1);
     }
-    Game().OnFold(0, {});
+    Game().Dispatch(Calls::OnFold{0}, {});
     Completion again("a second fold");
-    Game().OnFold(0, again.Callback());
+    Game().Dispatch(Calls::OnFold{0}, again.Callback());
     again.ExpectOnce();
     EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::Auction) << "seat 1 still has its session";
 }

@@ -296,7 +296,7 @@ TEST_F(Decks, DrawingFortuneThatMovesCompletesWithTheMove) {
     RunUntil([&] { return landing.Count() > 0; });
     landing.ExpectOnce();
     Completion fortune("OnDrawFortune");
-    Cards().OnDrawFortune(0, fortune.Callback());
+    Game().Dispatch(Calls::OnDrawFortune{0}, fortune.Callback());
     Tick(2.05);
     EXPECT_EQ(fortune.Count(), 0) << "the move to Go is still under way";
     RunUntil([&] { return fortune.Count() > 0; });

@@ -7,6 +7,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/Property.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -200,14 +201,14 @@ TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
         const char* mWhat;
         std::function<void(JobQueueComplete)> mRun;
     } cases[] = {
-        {"a house on a square of another seat", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 1, d); }},
-        {"a house on a station", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kStation), 5, 40, 40, 1, false, 0, d); }},
-        {"a fifth house", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kTanners), 3, 40, 40, 1, false, 0, d); }},
-        {"a seat out of range", [&](JobQueueComplete d) { g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 9, d); }},
-        {"a house sold from a bare square", [&](JobQueueComplete d) { g.OnSellHousesAndHotel(TileAt(kBramble), 1, 20, 0, 1, false, 0, d); }},
-        {"a mortgage of a built square", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(kTanners), 0, d); }},
-        {"a mortgage of a square without a deed", [&](JobQueueComplete d) { g.OnMortgageCard(TileAt(0), 0, d); }},
-        {"a redemption of a deed in play", [&](JobQueueComplete d) { g.OnRedeemCard(TileAt(kBramble), 0, d); }},
+        {"a house on a square of another seat", [&](JobQueueComplete d) { RulesProbe(g).OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 1, d); }},
+        {"a house on a station", [&](JobQueueComplete d) { RulesProbe(g).OnBuildHousesAndHotel(TileAt(kStation), 5, 40, 40, 1, false, 0, d); }},
+        {"a fifth house", [&](JobQueueComplete d) { RulesProbe(g).OnBuildHousesAndHotel(TileAt(kTanners), 3, 40, 40, 1, false, 0, d); }},
+        {"a seat out of range", [&](JobQueueComplete d) { RulesProbe(g).OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 9, d); }},
+        {"a house sold from a bare square", [&](JobQueueComplete d) { RulesProbe(g).OnSellHousesAndHotel(TileAt(kBramble), 1, 20, 0, 1, false, 0, d); }},
+        {"a mortgage of a built square", [&](JobQueueComplete d) { RulesProbe(g).OnMortgageCard(TileAt(kTanners), 0, d); }},
+        {"a mortgage of a square without a deed", [&](JobQueueComplete d) { RulesProbe(g).OnMortgageCard(TileAt(0), 0, d); }},
+        {"a redemption of a deed in play", [&](JobQueueComplete d) { RulesProbe(g).OnRedeemCard(TileAt(kBramble), 0, d); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);
@@ -220,7 +221,7 @@ TEST_F(Construction, ActionsThatDoNotFitTheSquareChangeNothingAndCompleteOnce) {
         EXPECT_TRUE(Deed(kTanners).IsCardInPlay());
     }
     Completion built("a house that fits");
-    g.OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 0, built.Callback());
+    RulesProbe(g).OnBuildHousesAndHotel(TileAt(kBramble), 1, 40, 40, 1, false, 0, built.Callback());
     built.ExpectOnce();
     EXPECT_EQ(TileAt(kBramble).mHouses, 1);
 }
@@ -255,9 +256,9 @@ TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCal
         Build(kTanners, k.mTanners);
         Completion done(k.mWhat);
         if (k.mSell) {
-            g.OnSellHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+            RulesProbe(g).OnSellHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
         } else {
-            g.OnBuildHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
+            RulesProbe(g).OnBuildHousesAndHotel(TileAt(kBramble), kBramble, k.mHouseCost, k.mHotelCost, k.mHouses, k.mHotel, 0, done.Callback());
         }
         done.ExpectOnce();
         EXPECT_EQ(Money(), k.mMoney);
@@ -270,16 +271,16 @@ TEST_F(Construction, BuildingAndSellingTakeTheBoardsPricesAndRulesWhateverTheCal
     Build(kTanners, 0);
     Seat(0).mMoney = 1000;
     Own(1, kTanners);
-    g.OnBuildHousesAndHotel(TileAt(kBramble), kBramble, c, c, 1, false, 0, {});
+    RulesProbe(g).OnBuildHousesAndHotel(TileAt(kBramble), kBramble, c, c, 1, false, 0, {});
     EXPECT_EQ(TileAt(kBramble).mHouses, 0) << "an incomplete group";
     Own(0, kStation);
     Deed(kStation).mIsInTrade = true;
-    g.OnMortgageCard(TileAt(kStation), 0, {});
+    RulesProbe(g).OnMortgageCard(TileAt(kStation), 0, {});
     EXPECT_TRUE(Deed(kStation).IsCardInPlay()) << "a deed in an offer";
     Deed(kStation).mIsInTrade = false;
     Deed(kStation).SetCardState(Game::CardState::InMortgage);
     Seat(0).mMoney = Prop(kStation).mRedeemValue - 1;
-    g.OnRedeemCard(TileAt(kStation), 0, {});
+    RulesProbe(g).OnRedeemCard(TileAt(kStation), 0, {});
     EXPECT_TRUE(Deed(kStation).IsCardInMortgage()) << "a redemption without the money";
     EXPECT_EQ(Money(), Prop(kStation).mRedeemValue - 1);
 }
@@ -293,7 +294,7 @@ TEST_F(Construction, ModesLeftByAResetShowThePiecesAgain) {
     } cases[] = {
         {"sell, then the log", "Sell", [&] { ASSERT_TRUE(mKit.Click("BoardPage/Options/Log")); }},
         {"mortgage, then a trade", "Mortgage", [&] { ASSERT_TRUE(mKit.Click("BoardPage/Options/Trade")); }},
-        {"redeem, then the turn start", "Redeem", [&] { Game().OnEndTurn(false, false, {}); }},
+        {"redeem, then the turn start", "Redeem", [&] { RulesProbe(Game()).OnEndTurn(false, false, {}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mWhat);

@@ -141,7 +141,7 @@ TEST_F(Continue, HeldJailCardsLeaveTheirDecksAndBankruptSeatsKeepTheirPlaces) {
     StartSingleplayer(4);
     Seat(0).mHasGetOutOfJailFortuneCard = true;
     Seat(2).mHasGetOutOfJailTreasuryCard = true;
-    for (int seat : {3, 1}) Game().OnDeclareBankruptcy(seat, false, {});
+    for (int seat : {3, 1}) Game().Dispatch(Calls::OnDeclareBankruptcy{seat, false}, {});
     Game().OnSave();
 
     LeaveAndContinue();
@@ -159,7 +159,7 @@ TEST_F(Continue, HeldJailCardsLeaveTheirDecksAndBankruptSeatsKeepTheirPlaces) {
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver/ReasonLabel")), "Bankrupt");
     EXPECT_TRUE(mKit.IsActive(mKit.Find("BoardPage/SeatTabs/Seat1/GameOver")));
     // The last computer seat leaves: every seat has its place on the won page.
-    Game().OnDeclareBankruptcy(2, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{2, false}, {});
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 3, 2, 0}));
     EXPECT_EQ(mKit.Text(mKit.Find("WonPage/Standings/Row3/PlaceLabel")), "4th");
     EXPECT_EQ(mKit.Text(mKit.Find("WonPage/Standings/Row3/NameLabel")), Seat(1).mName);

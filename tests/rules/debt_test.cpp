@@ -6,6 +6,7 @@
 #include "rules/Card.h"
 #include "rules/Property.h"
 #include "ui/ScreenFlow.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -18,7 +19,7 @@ class Debt : public MatchFixture {
 protected:
     bool Shown(const std::string& path) { return mKit.IsActiveInHierarchy(mKit.Find(path)); }
     // Ends seat 0's first turn without a roll, so seat 1's turn starts.
-    void PassTurn() { Game().OnEndTurn(false, false, {}); }
+    void PassTurn() { RulesProbe(Game()).OnEndTurn(false, false, {}); }
     bool RepayUsable() { return mKit.CanClick(Game().mOptions.mRepayDebt.Id()); }
     std::string Text(const std::string& path) { return mKit.Text(mKit.Find(path)); }
     int Raised(Board::NotificationType type) {
@@ -118,7 +119,7 @@ TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
         Deed(3).SetCardState(Game::CardState::InMortgage);
         Game().mIsKickedOut = c.mKicked;
         Completion done(c.mWhat);
-        Game().OnDeclareBankruptcy(1, c.mCauseOfDC, done.Callback());
+        Game().Dispatch(Calls::OnDeclareBankruptcy{1, c.mCauseOfDC}, done.Callback());
         done.ExpectOnce();
         EXPECT_EQ(mCalls.back(), std::string("OnDeclareBankruptcy,1,") + (c.mCauseOfDC ? "True" : "False"));
         EXPECT_TRUE(Seat(1).mIsBankrupt);
@@ -134,7 +135,7 @@ TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
         EXPECT_TRUE(Game().IsInGame());
         // A second report of the same seat only completes.
         Completion again("again");
-        Game().OnDeclareBankruptcy(1, true, again.Callback());
+        Game().Dispatch(Calls::OnDeclareBankruptcy{1, true}, again.Callback());
         again.ExpectOnce();
         EXPECT_EQ(Game().mKOOrder.size(), 1u);
     }
@@ -143,9 +144,9 @@ TEST_F(Debt, EachWayOfLeavingHasItsTabTextAndNotification) {
 TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
     StartPassAndPlay(3);
     Seat(0).mMoney = -50;
-    Game().OnEndTurn(false, false, {});
-    Game().OnEndTurn(false, false, {});
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     ASSERT_EQ(Game().GetActiveID(), 0);
     ASSERT_TRUE(mKit.Click(Game().mOptions.mDeclareBankruptcy.Id()));
     ASSERT_TRUE(mKit.Click("BoardPage/BankruptcyConfirm/ConfirmButton"));
@@ -153,7 +154,7 @@ TEST_F(Debt, TheActiveSeatDeclaringEndsItsTurnAndTheLastSeatLeftWins) {
     EXPECT_TRUE(RollUsable());
     EXPECT_FALSE(Shown("BoardPage/Windows/BankruptcyOrRepay"));
     EXPECT_FALSE(Game().IsDoubles());
-    Game().OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(Game().IsPostGame());
     EXPECT_TRUE(Shown("WonPage")) << "pass and play shows the won page whoever won";
@@ -184,7 +185,7 @@ protected:
 TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
     StartSingle(3);
     Seat(0).mMoney = -10;
-    Game().OnDeclareBankruptcy(0, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{0, false}, {});
     EXPECT_TRUE(Game().IsPostGame());
     EXPECT_TRUE(Shown("LostPage"));
     // The two still playing head the standings without a place; the person's own place below.
@@ -198,7 +199,7 @@ TEST_F(SinglePlayerEnd, ThePersonLeavingSeesTheLostPageWithItsPlacing) {
 
 TEST_F(SinglePlayerEnd, TheComputerSeatGoingBankruptInATwoSeatMatchLeadsToTheWonPage) {
     StartSingle(2);
-    Game().OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     EXPECT_EQ(Game().mKOOrder, (std::vector<int>{1, 0}));
     EXPECT_TRUE(Shown("WonPage"));
     EXPECT_EQ(Text("WonPage/Standings/Row0/PlaceLabel"), "1st");
@@ -283,7 +284,7 @@ TEST_F(SinglePlayerEnd, AComputerSeatInDebtAfterItsMoveRaisesTheMoneyBeforeItsTu
     Own(0, 3);
     Own(1, 39);
     Seat(1).mMoney = 0;
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     ASSERT_EQ(Game().GetActiveID(), 1);
     mDice->Push(1);
     mDice->Push(2);

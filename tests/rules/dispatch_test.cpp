@@ -54,4 +54,22 @@ TEST_F(Dispatch, CallsThatDoNotFitTheMatchAreRefusedAndComplete) {
     EXPECT_FALSE(Relay("OnBuySite,40")) << "a square beyond the board is not read at all";
 }
 
+// Without a room the device hands its calls to itself and judges them as the room's queue does a
+// relayed call at its head, before Dispatch: nothing for a seat outside the match, nothing once
+// the match has ended.
+TEST_F(Dispatch, ASubmittedCallIsJudgedAsTheQueueJudgesOneAtItsHead) {
+    StartPassAndPlay(2);
+    const std::size_t played = mCalls.size();
+    Game().Submit(Calls::OnPayJail100Fine{4});
+    Game().Submit(Calls::OnRepayDebt{3});
+    EXPECT_EQ(mCalls.size(), played) << "seats 3 and 4 are not of this match";
+    Game().Submit(Calls::OnRollDice{1, 2, false});
+    ASSERT_EQ(mCalls.size(), played + 1);
+    EXPECT_EQ(mCalls.back(), "OnRollDice,1,2,False");
+    Game().OnGameEnded();
+    Game().Submit(Calls::OnBuySite{3});
+    EXPECT_EQ(mCalls.size(), played + 1) << "the match has ended";
+    EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), static_cast<int>(Game::Owner::Banker));
+}
+
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(Jail, AHeldCardFreesTheSeatAndTheFortuneOneIsPlayedFirst) {
     // The next time the Treasury card goes.
     Seat(1).PutInJail();
     Completion done("OnUseJailFreeCard");
-    Game().OnUseJailFreeCard(1, done.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{1}, done.Callback());
     EXPECT_EQ(mLogLines.back(), "Player2 used a JAIL PASS (TREASURY).");
     EXPECT_EQ(cards.mUsedTreasuryCards.back(), treasury);
 
@@ -192,9 +192,9 @@ TEST_F(Jail, LeavingJailNeedsASeatInJail) {
     StartPassAndPlay(2);
     PieceOf(0).SetTileID(25);
     Completion fine("fine of a free seat"), card("card of a free seat"), nobody("fine of no seat");
-    Game().OnPayJail100Fine(0, fine.Callback());
-    Game().OnUseJailFreeCard(0, card.Callback());
-    Game().OnPayJail100Fine(7, nobody.Callback());
+    Game().Dispatch(Calls::OnPayJail100Fine{0}, fine.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{0}, card.Callback());
+    Game().Dispatch(Calls::OnPayJail100Fine{7}, nobody.Callback());
     EXPECT_EQ(Seat(0).mMoney, 1000);
     EXPECT_EQ(Count(Board::NotificationType::Paid100Fine), 0);
     EXPECT_NE(PieceOf(0).pieceTrans.Parent(), TileAt(10).mTileContentsOther);
@@ -204,7 +204,7 @@ TEST_F(Jail, ACardPlayedWithoutOneStillFrees) {
     StartPassAndPlay(2);
     Seat(0).PutInJail();
     Completion done("OnUseJailFreeCard");
-    Game().OnUseJailFreeCard(0, done.Callback());
+    Game().Dispatch(Calls::OnUseJailFreeCard{0}, done.Callback());
     EXPECT_FALSE(Seat(0).mIsInJail);
     EXPECT_EQ(Count(Board::NotificationType::UseCard), 1);
 }

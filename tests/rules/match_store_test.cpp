@@ -7,6 +7,7 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/Piece.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 
@@ -145,7 +146,7 @@ TEST_F(MatchStore, TheOpenOfferIsTheStoresEntry) {
     Store().mTrade.mSent = 30;
     const int money0 = Seat(0).mMoney;
     const auto accept = [&](int sent) {
-        Game().OnAcceptTrade({&Deed(3)}, sent, 0, {&Deed(1), &Deed(6)}, 40, 1, {});
+        RulesProbe(Game()).OnAcceptTrade({&Deed(3)}, sent, 0, {&Deed(1), &Deed(6)}, 40, 1, {});
     };
     accept(25);
     EXPECT_EQ(static_cast<int>(TileAt(3).mTileOwner), 1) << "25 is no longer the offer's";
@@ -162,7 +163,7 @@ TEST_F(MatchStore, TheOpenOfferIsTheStoresEntry) {
     Store().mTrade.mRequested.Add(6);
     EXPECT_EQ(Game().TradeWaitReason(), "OFFER SENT");
     EXPECT_EQ(Game().OpenOffer()->mRequested, std::vector<Card*>{&Deed(6)});
-    Game().OnDeclineTrade({&Deed(6)}, {}, 1, 0, {});
+    RulesProbe(Game()).OnDeclineTrade({&Deed(6)}, {}, 1, 0, {});
     EXPECT_EQ(Store().mTrade, TradeState{});
     EXPECT_EQ(Game().TradeWaitReason(), "");
 }

@@ -7,6 +7,7 @@
 #include "rules/CardManager.h"
 #include "rules/MovementManager.h"
 #include "ui/UIManager.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 
@@ -109,13 +110,13 @@ TEST_F(Purchases, ABuyOfASquareThatIsNotForSaleIsRefused) {
     Own(1, 3);
     Game().SetCurrentTileID(3);
     Completion owned("purchase of an owned square");
-    Game().OnBuySite(0, -1, owned.Callback());
+    RulesProbe(Game()).OnBuySite(0, -1, owned.Callback());
     Game().SetCurrentTileID(5);
     Completion kind("site purchase of a station");
-    Game().OnBuySite(0, -1, kind.Callback());
+    RulesProbe(Game()).OnBuySite(0, -1, kind.Callback());
     Game().SetCurrentTileID(1);
     Completion paid("a purchase at a negative price");
-    Game().OnBuySite(0, -60, paid.Callback());
+    RulesProbe(Game()).OnBuySite(0, -60, paid.Callback());
     EXPECT_EQ(Seat(0).mMoney, 1000);
     EXPECT_EQ(TileAt(3).mTileOwner, Game::Owner::Player2);
     EXPECT_TRUE(GetBoard().IsBankOwned(5));
@@ -282,7 +283,7 @@ TEST_F(Purchases, ADebtPaidOffBeforeTheRollGivesTheRollBackButNotDuringTheMove) 
     EXPECT_FALSE(Game().mMovement->IsMoving());
     EXPECT_EQ(PieceOf(0).GetTileID(), 37);
     Game().mIsLocalPlayerMove = true;
-    Game().OnRollDisplay(1, 3, false, {}); // over Go to tile 1
+    RulesProbe(Game()).OnRollDisplay(1, 3, false, {}); // over Go to tile 1
     SettleTurn();
     EXPECT_FALSE(Seat(0).mIsInDebt);
     EXPECT_FALSE(RollUsable());

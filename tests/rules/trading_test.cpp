@@ -7,6 +7,7 @@
 #include "rules/CardManager.h"
 #include "rules/Property.h"
 #include "rules/TradeController.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 #include <functional>
@@ -212,7 +213,7 @@ TEST_F(Trading, OffersAndAnswersThatDoNotFitTheMatchChangeNothing) {
     // An answer counts only for the offer waiting for it, and only on its terms.
     auto accept = [&](int amount, const char* list) {
         Completion done(list);
-        Game().OnAcceptTrade({}, amount, 0, Game().RetrieveCardList(list), 0, 1, done.Callback());
+        RulesProbe(Game()).OnAcceptTrade({}, amount, 0, Game().RetrieveCardList(list), 0, 1, done.Callback());
         done.ExpectOnce();
     };
     accept(10, "1");
@@ -254,7 +255,7 @@ TEST_F(Trading, AnAcceptedTradeWhoseDeedCannotMoveMovesNothing) {
         c.mBreak();
         const int owner3 = static_cast<int>(TileAt(3).mTileOwner);
         Completion done(c.mWhat);
-        Game().OnAcceptTrade(Game().RetrieveCardList("3"), 100, 0, Game().RetrieveCardList("1"), 0, 1, done.Callback());
+        RulesProbe(Game()).OnAcceptTrade(Game().RetrieveCardList("3"), 100, 0, Game().RetrieveCardList("1"), 0, 1, done.Callback());
         done.ExpectOnce();
         EXPECT_EQ(Seat(0).mMoney, 1000);
         EXPECT_EQ(Seat(1).mMoney, 1000);
@@ -314,7 +315,7 @@ TEST_F(Trading, ASettlementLeftOpenAcrossATurnChargesTheSeatThatReceived) {
         ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());
         EXPECT_TRUE(Deed(1).IsCardInTrade()) << "out of play until settled";
         // The device's seat ends the turn with the window still open.
-        Game().OnEndTurn(false, false, {});
+        RulesProbe(Game()).OnEndTurn(false, false, {});
         ASSERT_EQ(Game().GetActiveID(), 1);
         EXPECT_EQ(Game().GetLocalID(), 1);
         ASSERT_TRUE(GetBoard().IsTradedMortgagesShowing());

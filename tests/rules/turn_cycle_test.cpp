@@ -6,6 +6,7 @@
 
 #include "rules/MovementManager.h"
 #include "ui/ScreenFlow.h"
+#include "RulesProbe.h"
 
 #include <algorithm>
 
@@ -150,7 +151,7 @@ TEST_F(TurnCycle, GoToJailSquareSendsThePieceBackAndCompletesOnce) {
     StartPassAndPlay(2);
     PieceOf(0).SetTileID(25);
     Completion done("roll onto the go-to-jail square");
-    Game().OnRollDisplay(2, 3, false, done.Callback());
+    RulesProbe(Game()).OnRollDisplay(2, 3, false, done.Callback());
     RunUntil([&] { return done.Count() > 0; });
     Tick(1);
     EXPECT_EQ(PieceOf(0).GetTileID(), 10);
@@ -185,12 +186,12 @@ TEST_F(TurnCycle, EveryExecutedActionCompletesExactlyOnce) {
         Game().SetActiveID(0);
         Game().SetPlayerID(0);
         Completion roll("OnRollDisplay");
-        Game().OnRollDisplay(c.mD1, c.mD2, false, roll.Callback());
+        RulesProbe(Game()).OnRollDisplay(c.mD1, c.mD2, false, roll.Callback());
         RunUntil([&] { return roll.Count() > 0; });
         Tick(1);
         roll.ExpectOnce();
         Completion end("OnEndTurn");
-        Game().OnEndTurn(false, false, end.Callback());
+        RulesProbe(Game()).OnEndTurn(false, false, end.Callback());
         end.ExpectOnce();
     }
 }

@@ -122,22 +122,21 @@ TEST_F(Ads, TheHelperAloneFallsBackToTheInterstitial) {
     EXPECT_EQ(mAds.Count("ShowVideo video"), 1);
 }
 
-TEST_F(Ads, ADuplicateHelperRemovesItself) {
+// The run's helper is set up once; runs side by side (the simulator's) each hold their own, so no
+// helper stands aside for another.
+TEST_F(Ads, TheSetUpRunsOnceAndTheRunsHelperCancelsItsReportsAtTheEnd) {
     StartApp();
-    ASSERT_EQ(AdHelper::Instance(), &Helper());
+    ASSERT_TRUE(Helper().IsSetUp());
+    const std::size_t calls = mAds.mCalls.size();
+    Helper().SetUp();
+    EXPECT_TRUE(Logged("The adverts are set up already"));
+    EXPECT_EQ(mAds.mCalls.size(), calls) << "no second banner or interstitial";
     {
-        AdHelper duplicate(mLoop, mAds, mApp->GetDebugger(), mServiceSettings);
-        const std::size_t calls = mAds.mCalls.size();
-        duplicate.SetUp();
-        EXPECT_TRUE(Logged("Destroyed object"));
-        EXPECT_EQ(mAds.mCalls.size(), calls) << "no second banner or interstitial";
-        duplicate.ShowInterstitial();
-        EXPECT_EQ(InterstitialCalls(), 0);
+        AdHelper idle(mLoop, mAds, mApp->GetDebugger(), mServiceSettings);
+        EXPECT_FALSE(idle.IsSetUp());
     }
-    EXPECT_EQ(AdHelper::Instance(), &Helper());
-    EXPECT_EQ(mAds.Count("CancelReports"), 0) << "the duplicate leaves the instance's reports alone";
+    EXPECT_EQ(mAds.Count("CancelReports"), 0) << "a helper never set up asked for no reports";
     mApp.reset();
-    EXPECT_EQ(AdHelper::Instance(), nullptr);
     EXPECT_EQ(mAds.Count("CancelReports"), 1);
 }
 

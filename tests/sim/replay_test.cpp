@@ -71,6 +71,23 @@ TEST(Replay, TracedMatchesOfEverySeatCountAndModeReplayCallForCall) {
     }
 }
 
+// Whole matches in which a sale or a mortgage pays off the debt holding the end of a turn: the
+// end of turn it releases waits until the sale or mortgage has returned, so the trace records it
+// after the sale and the replay, which plays one call after another, finds the same state. (When
+// local calls ran inside one another, these traces stopped at that end of turn.)
+TEST(Replay, AnEndOfTurnReleasedByASaleIsTracedAfterTheSale) {
+    const struct {
+        const char* mMode;
+        int mSeats;
+        std::uint32_t mSeed;
+    } kMatches[] = {{"pass-and-play", 2, 3}, {"pass-and-play", 2, 8}, {"single", 2, 9}};
+    for (const auto& m : kMatches) {
+        SCOPED_TRACE(std::string(m.mMode) + " seed " + std::to_string(m.mSeed));
+        const std::string trace = Trace(m.mSeed, m.mMode, m.mSeats, 200);
+        EXPECT_EQ(Replayed(trace), "");
+    }
+}
+
 // Traces recorded by earlier builds replay with identical digests on this one. The two "old_"
 // traces were recorded by the build before the decks had their own names and carry those names
 // ("OnTakeAChance", "OnPayCC10Fine", "chanceDeck", "chestDeck"), which read as today's; the "before_split_" ones were recorded just

@@ -20,13 +20,13 @@ protected:
 
 TEST_F(Cheats, TheRollSliderAndTheSwitchesAreRemembered) {
     mKit.Drag(mKit.Find("BoardPage/Cheats/RollSlider"), 9.0f);
-    EXPECT_EQ(CheatController::ChosenRoll(), 9);
+    EXPECT_EQ(mApp->Developer().mRoll, 9);
     EXPECT_EQ(mKit.Text(mKit.Find("BoardPage/Cheats/RollLabel")), "9");
     mKit.Flip(mKit.Find("BoardPage/Cheats/DoublesToggle"), true);
-    EXPECT_TRUE(CheatController::IsDoublesEnabled());
-    EXPECT_FALSE(CheatController::IsCheatEnabled());
+    EXPECT_TRUE(mApp->Developer().mDoublesEnabled);
+    EXPECT_FALSE(mApp->Developer().mCheatEnabled);
     mKit.Flip(mKit.Find("BoardPage/Cheats/CheatToggle"), true);
-    EXPECT_TRUE(CheatController::IsCheatEnabled());
+    EXPECT_TRUE(mApp->Developer().mCheatEnabled);
 }
 
 TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
@@ -42,6 +42,12 @@ TEST_F(Cheats, CardDrawsHappenOnlyWhileTheCheatSwitchIsOn) {
     ASSERT_TRUE(mKit.Click("BoardPage/Cheats/TreasuryButton"));
     EXPECT_EQ(Seat(0).mMoney, 1150);
     EXPECT_EQ(mLogLines.back(), "<b>Player1 collected $100 from their pension plan.");
+    // Each draw is a call of its own, submitted and traced like any other.
+    ASSERT_GE(mCalls.size(), 2u);
+    EXPECT_EQ(mCalls[mCalls.size() - 2], "OnPanelDraw,0,True");
+    EXPECT_EQ(mCalls.back(), "OnPanelDraw,0,False");
+    ASSERT_TRUE(Relay("OnPanelDraw,1,True"));
+    EXPECT_EQ(Cards().mFortuneCards.size(), 15u) << "seat 1 is not on turn";
 }
 
 TEST_F(Cheats, NoDrawWhileAPieceIsMoving) {

@@ -54,7 +54,7 @@ TEST_F(DeedsWindow, ASeatWithoutDeedsShowsTheNoticeAndABankruptSeatNothing) {
     EXPECT_TRUE(Shown(kWindow + "NoDeedsNotice"));
     for (int row = 0; row < 6; ++row) EXPECT_FALSE(Shown(kWindow + "Row" + std::to_string(row))) << row;
     GetBoard().ClosePlayerCardBoard();
-    Game().OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     Tab(1);
     EXPECT_FALSE(Shown("BoardPage/Windows/Deeds"));
 }

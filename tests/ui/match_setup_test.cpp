@@ -139,7 +139,7 @@ TEST_F(MatchSetupTest, APersonWhoGoesBankruptMayWatchTheMatchToItsEnd) {
         StartApp();
         Game().mWatchToEnd = watch;
         StartSingleplayer(3);
-        Game().Debts().OnDeclareBankruptcy(0, false, {});
+        Game().Dispatch(Calls::OnDeclareBankruptcy{0, false}, {});
         EXPECT_EQ(Game().IsPostGame(), !watch);
         if (!watch) continue;
         ASSERT_TRUE(RunUntil([this] { return Game().IsPostGame(); }, 20000)) << "the computers never finished";

@@ -66,7 +66,7 @@ TEST_F(MatchSummaryTest, AWonMatchIsSummedUpAndCountedOnce) {
     ASSERT_TRUE(mKit.Click("BoardPage/Windows/ForSale/BuySiteButton"));
     Tick(2);
     EXPECT_EQ(Game().mRecord.Seats()[0].mDeedsBought, 1);
-    Game().Debts().OnDeclareBankruptcy(1, false, {});
+    Game().Dispatch(Calls::OnDeclareBankruptcy{1, false}, {});
     ASSERT_TRUE(Game().IsPostGame());
     Tick(1);
     ASSERT_TRUE(mKit.Click("WonPage/SummaryButton"));

@@ -9,6 +9,7 @@
 #include "services/PlaySettings.h"
 #include "ui/ScreenFlow.h"
 #include "ui/TurnBanner.h"
+#include "RulesProbe.h"
 
 #include <string>
 
@@ -52,13 +53,13 @@ TEST_F(TurnCues, TheBannerSaysWhoseTurnItIsAndComputerSeatsAreMarked) {
         Start(c.mSingle, 2);
         if (c.mFakeOnline) {
             Game().IsFakeMultiplayer = true;
-            Game().OnEndTurn(false, false, {});
-            Game().OnEndTurn(false, false, {});
+            RulesProbe(Game()).OnEndTurn(false, false, {});
+            RulesProbe(Game()).OnEndTurn(false, false, {});
         }
         EXPECT_EQ(Banner(), c.mFirst);
         EXPECT_FALSE(ComputerMark(0)) << "the person's own tab";
         EXPECT_EQ(ComputerMark(1), c.mMarked);
-        Game().OnEndTurn(false, false, {});
+        RulesProbe(Game()).OnEndTurn(false, false, {});
         if (!c.mSingle) TapPassScreen();
         EXPECT_EQ(Banner(), c.mSecond);
         Tick(TurnBanner::kPopSeconds * 2 + TurnBanner::kShownSeconds + 0.1);
@@ -100,7 +101,7 @@ TEST_F(TurnCues, PassAndPlayHandsTheDeviceOnAtEveryHandOver) {
     StartPassAndPlay(3);
     EXPECT_EQ(PassScreen(), "(none)") << "the first person starts without a hand-over";
     // A turn of another person.
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     EXPECT_EQ(PassScreen(), "Pass to Player2");
     EXPECT_EQ(Game().GetLocalID(), 1);
     TapPassScreen();
@@ -153,7 +154,7 @@ TEST_F(TurnCues, ThePassScreenCanBeSwitchedOff) {
     EXPECT_EQ(mPrefs.GetString(PlaySettings::kPassScreenKey), "False");
     mApp->GetScene().Flow().BackButtonHandler();
     StartPassAndPlay(2);
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     EXPECT_EQ(Game().GetLocalID(), 1);
     EXPECT_EQ(PassScreen(), "(none)");
 }
@@ -193,7 +194,7 @@ TEST_F(TurnCues, GameSpeedShortensComputerTurnsOnly) {
         // Seat 1 lands on a square it may buy, with the same dice at every speed.
         mDice->Push(1);
         mDice->Push(2);
-        Game().OnEndTurn(false, false, {});
+        RulesProbe(Game()).OnEndTurn(false, false, {});
         EXPECT_EQ(mLoop.TimeScale(), c.mScale);
         EXPECT_EQ(Game().mMovement->mAnimateHops, c.mHopsAnimate);
         if (!c.mSingle) {
@@ -230,7 +231,7 @@ TEST_F(TurnCues, GameSpeedShortensComputerTurnsOnly) {
 
 TEST_F(TurnCues, ThePausePageChangesTheSpeedOfTheRunningComputerTurn) {
     StartSingleplayer(2);
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     EXPECT_EQ(mLoop.TimeScale(), 1);
     ASSERT_TRUE(mKit.Click("BoardPage/Options/Menu"));
     EXPECT_TRUE(Shown("Pause/Speed"));
@@ -245,7 +246,7 @@ TEST_F(TurnCues, ThePausePageChangesTheSpeedOfTheRunningComputerTurn) {
     EXPECT_EQ(mLoop.TimeScale(), 1);
     mApp.reset();
     StartPassAndPlay(2);
-    Game().OnEndTurn(false, false, {});
+    RulesProbe(Game()).OnEndTurn(false, false, {});
     EXPECT_FALSE(mKit.IsActive(mKit.Find("Pause/Speed"))) << "pass and play has no computer turns";
 }
 
@@ -253,7 +254,7 @@ TEST_F(TurnCues, DeclaringBankruptcyIsConfirmed) {
     StartPassAndPlay(3);
     Seat(0).mMoney = -50;
     for (int i = 0; i < 3; ++i) {
-        Game().OnEndTurn(false, false, {});
+        RulesProbe(Game()).OnEndTurn(false, false, {});
         if (Shown("BoardPage/PassScreen")) TapPassScreen();
     }
     ASSERT_TRUE(Shown("BoardPage/Windows/BankruptcyOrRepay"));

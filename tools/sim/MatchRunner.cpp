@@ -202,8 +202,8 @@ std::string CheckInvariants(const GameManager& game) {
         if (!t || !t->mCard) continue;
         const Card* c = t->mCard;
         const bool offered = offer && (named(offer->mRequested, c) || named(offer->mOffered, c));
-        const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.SettlementDeeds(), c)) || named(game.cardListA, c) ||
-                              named(game.cardListB, c);
+        const bool settling = (game.mTradedMortgageSeat >= 0 && named(game.SettlementDeeds(), c)) || named(game.WaitingSettlement(true), c) ||
+                              named(game.WaitingSettlement(false), c);
         if (c->IsCardInTrade() && !offered && !settling) return square(*t) + ": its deed is still marked in a trade that is over";
         if (offered && !c->IsCardInTrade()) return square(*t) + ": its deed is in the open offer but not marked";
     }

@@ -136,6 +136,7 @@ OnlineResult RunOnlineMatch(const OnlineOptions& options) {
         begin.Set("delayMin", Value::MakeNumber(0, options.mDelayMin));
         begin.Set("delayMax", Value::MakeNumber(0, options.mDelayMax));
         begin.Set("dt", Value::MakeNumber(0, options.mDt));
+        begin.Set("digestVersion", Num(kDigestVersion));
         begin.Set("maxTurns", Num(options.mMaxTurns));
         begin.Set("net", Value::MakeString(options.mNet));
         begin.Set("rules", Value::MakeString(HouseRulesText(options.mRules)));

@@ -150,6 +150,8 @@ ReplayResult ReplayRelayed(const std::vector<Value>& records) {
     const Value* seedField = begin.Find("seed");
     const auto seed = seedField ? static_cast<std::uint32_t>(seedField->AsInt()) : 0u;
     const Value* judge = begin.Find("judgeTimeOuts");
+    // Online traces came with the digest's second encoding; later ones name theirs.
+    const int digestVersion = IntField(begin, "digestVersion", 2);
     if (seats < 2 || seats > 6 || computer < 0 || computer >= seats || !(dt > 0 && dt <= 1)) {
         result.mMismatch = "the Begin record has no usable settings";
         return result;
@@ -191,7 +193,7 @@ ReplayResult ReplayRelayed(const std::vector<Value>& records) {
         result.mMismatch = "match " + std::to_string(result.mMatch) + " cannot be set up: " + game.SetUpError();
         return result;
     }
-    if (game.mCardManager) game.mCardManager->DealFromRelay();
+    if (game.mCardManager) game.mCardManager->DealByTheRoom();
     game.SetMasterClient(false);
     if (const Value* fake = records.back().Find("fakeSeats"); fake && fake->IsArray()) {
         for (const Value& seat : fake->Items()) room.mFakePlayerIDs.push_back(static_cast<int>(seat.AsInt()));
@@ -223,7 +225,7 @@ ReplayResult ReplayRelayed(const std::vector<Value>& records) {
         }
         noLog.clear();
         const Value replayed = TraceRecord(result.mMatch, IntField(records[next], "seq"), call, game, noLog,
-                                           static_cast<int>(device.mPlatform.mLoop.FrameCount()), false, true);
+                                           static_cast<int>(device.mPlatform.mLoop.FrameCount()), false, true, digestVersion);
         if (std::string d = Compare(records[next], replayed); !d.empty()) {
             result.mMismatch = where(next) + ": " + d;
             return;
