@@ -5,6 +5,7 @@
 #include "autoplay/Autoplayer.h"
 #include "LocalServer.h"
 #include "MatchFixture.h"
+#include "OnlineWindow.h"
 #include "TempRedis.h"
 
 #include "platform/QtWebSocketTransport.h"
@@ -196,48 +197,9 @@ TEST(OnlineSocket, TheServerAddressComesFromThePreferenceUnlessGiven) {
 }
 
 // One window of the game against the test's server.
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<AppShell> shell;
-    std::unique_ptr<Application> game;
-    std::unique_ptr<QtHands> hands;
-    std::unique_ptr<Autoplayer> person;
-
-    void Start(const QString& server, std::uint32_t seed) {
-        AppShell::Options options;
-        options.silent = true;
-        options.adsEnabled = false;
-        options.prefsPath = dir.filePath("prefs.ini");
-        options.serverAddress = server;
-        options.seed = seed;
-        shell = std::make_unique<AppShell>(options);
-        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
-        shell->Toolkit().SetInputHooks({}, {});
-        PlatformServices services = shell->Services();
-        services.mQuit = {};
-        services.mPrefs->SetString("ProfileSetup", "True");
-        game = std::make_unique<Application>(services);
-        game->Start();
-        calls.clear();
-        states.clear();
-        game->GetScene().Room().mOnPlay = [this](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
-            calls.push_back(call);
-            states.push_back(Game().CaptureState());
-        };
-        shell->View().show();
-    }
-    // The calls this window played, and its state as each began.
-    std::vector<std::string> calls;
-    std::vector<Quarn::Vexil::Tollaro::MatchState> states;
+struct Window : OnlineWindow {
     // The match has started on this window: from now on its person plays its own seat.
-    void JoinMatch(int seats = 2) {
-        hands = std::make_unique<QtHands>(shell->Toolkit());
-        AutoplayerSettings settings;
-        settings.mSeats = seats;
-        settings.mOnline = true;
-        person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
-        person->SetUp();
-    }
+    void JoinMatch(int seats = 2) { StartPerson(seats); }
     int TurnsEnded() const { return person ? person->Tally().mTurnsEnded : 0; }
     bool MatchOver() { return game && Game().IsPostGame(); }
     void Stop() {
@@ -246,19 +208,11 @@ struct Window {
         game.reset();
         shell.reset();
     }
-    platform::qt::QtToolkit& Kit() { return shell->Toolkit(); }
-    bool Shown(const char* path) {
-        auto e = Kit().Find(path);
-        return e != platform::ui::kNoElement && Kit().IsActiveInHierarchy(e);
-    }
     void Tick() {
         Kit().EnterCore();
         shell->Loop().Tick(1.0 / 60);
         Kit().LeaveCore();
     }
-    Quarn::Vexil::Tollaro::GameManager& Game() { return game->GetScene().Game(); }
-    RoomClient& Room() { return game->GetScene().Room(); }
-    void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png"); }
 };
 
 class TwoWindows : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "QtHands.h"
 #include "AppShell.h"
 #include "LocalServer.h"
+#include "OnlineWindow.h"
 #include "autoplay/Autoplayer.h"
 
 #include "match/MatchState.h"
@@ -74,43 +75,8 @@ struct GameProcess {
 };
 
 // The test's own window.
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<AppShell> shell;
-    std::unique_ptr<Application> game;
-    std::unique_ptr<QtHands> hands;
-    std::unique_ptr<Autoplayer> person;
-    std::vector<std::string> calls;
-    std::vector<Quarn::Vexil::Tollaro::MatchState> states;
-
-    void Start(const QString& server) {
-        AppShell::Options options;
-        options.silent = true;
-        options.adsEnabled = false;
-        options.prefsPath = dir.filePath("prefs.ini");
-        options.serverAddress = server;
-        options.seed = 11;
-        shell = std::make_unique<AppShell>(options);
-        ASSERT_TRUE(shell->Load()) << shell->Error().toStdString();
-        shell->Toolkit().SetInputHooks({}, {});
-        PlatformServices services = shell->Services();
-        services.mQuit = {};
-        services.mPrefs->SetString("ProfileSetup", "True");
-        game = std::make_unique<Application>(services);
-        game->Start();
-        calls.clear();
-        states.clear();
-        game->GetScene().Room().mOnPlay = [this](const std::string& call, const Quarn::Vexil::Tollaro::CallSender&) {
-            calls.push_back(call);
-            states.push_back(game->GetScene().Game().CaptureState());
-        };
-        shell->View().show();
-    }
-    platform::qt::QtToolkit& Kit() { return shell->Toolkit(); }
-    bool Shown(const char* path) {
-        auto e = Kit().Find(path);
-        return e != platform::ui::kNoElement && Kit().IsActiveInHierarchy(e);
-    }
+struct Window : OnlineWindow {
+    void Start(const QString& server) { OnlineWindow::Start(server, 11); }
     // Game time keeps to the wall clock, as in the app: the relay judges time-outs by its own.
     void Tick() {
         const qint64 now = clock.isValid() ? clock.nsecsElapsed() : 0;
@@ -127,15 +93,6 @@ struct Window {
         for (const auto& m : game->GetScene().Context().mRooms->GetMembers())
             if (!m.mIsLocal && m.mSuspended) return true;
         return false;
-    }
-    void Shot(const char* name) { shell->Grab().save(QStringLiteral(TOLLARO_TEST_ARTIFACTS) + "/" + name + ".png"); }
-    void StartPerson() {
-        hands = std::make_unique<QtHands>(Kit());
-        AutoplayerSettings settings;
-        settings.mSeats = 2;
-        settings.mOnline = true;
-        person = std::make_unique<Autoplayer>(game->GetScene(), *hands, settings);
-        person->SetUp();
     }
     // The window closed as a person closes it (the app ends with it).
     void Close() {
