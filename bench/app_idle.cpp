@@ -8,6 +8,7 @@
 // Offscreen with the software renderer unless told otherwise (QT_QPA_PLATFORM=xcb on an X
 // display renders with OpenGL, as the game's window does).
 #include "AppShell.h"
+#include "BenchApp.h"
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
 
@@ -72,29 +73,14 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const Args args = Parse(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    ChooseBenchRenderer();
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    AppShell::Options options;
-    options.silent = true;
-    options.prefsPath = dir.filePath("prefs.ini");
-    AppShell shell(options);
-    if (!shell.Load()) {
-        std::fprintf(stderr, "bench_app_idle: the scene did not load:\n%s\n", qPrintable(shell.Error()));
-        return 2;
-    }
+    BenchApp bench;
+    if (!bench.Start("bench_app_idle", args.seed, false)) return 2;
+    AppShell& shell = *bench.shell;
+    Application& game = *bench.game;
     auto& kit = shell.Toolkit();
     auto& driver = shell.Driver();
-    PlatformServices services = shell.Services();
-    services.mQuit = {};
-    auto match = std::make_shared<std::uint32_t>(args.seed);
-    services.mMakeRandom = [match](RandomPurpose purpose) { return SeededSource((*match)++, purpose); };
-    Application game(services);
-    game.Start();
-    shell.View().show();
     const auto shown = [&](const char* path) { return kit.IsActiveInHierarchy(kit.Find(path)); };
 
     // Virtual time while the scripted person gets there: the window's clock and input hooks

@@ -7,6 +7,7 @@
 // to tell what of the growth they hold.
 //   bench_app_rss [--matches N] [--seats N] [--turns N] [--seed S] [--long-match MINUTES] [--release-caches 1]
 #include "AppShell.h"
+#include "BenchApp.h"
 #include "QtHands.h"
 #include "autoplay/Autoplayer.h"
 
@@ -80,33 +81,13 @@ Args Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const Args args = Parse(argc, argv);
-    // Offscreen with the software renderer unless told otherwise (QT_QPA_PLATFORM=xcb on an X
-    // display renders with OpenGL, as the game's window does).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    }
+    ChooseBenchRenderer();
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-
-    AppShell::Options options;
-    options.silent = true;
-    options.prefsPath = dir.filePath("prefs.ini");
-    AppShell shell(options);
-    if (!shell.Load()) {
-        std::fprintf(stderr, "bench_app_rss: the scene did not load:\n%s\n", qPrintable(shell.Error()));
-        return 2;
-    }
+    BenchApp bench;
+    if (!bench.Start("bench_app_rss", args.seed, true)) return 2;
+    AppShell& shell = *bench.shell;
+    Application& game = *bench.game;
     auto& kit = shell.Toolkit();
-    kit.SetInputHooks({}, {}); // virtual time: the window's clock stays out of it
-    PlatformServices services = shell.Services();
-    services.mQuit = {};
-    // Each match its own dice, the same in every run.
-    auto match = std::make_shared<std::uint32_t>(args.seed);
-    services.mMakeRandom = [match](RandomPurpose purpose) { return SeededSource((*match)++, purpose); };
-    Application game(services);
-    game.Start();
-    shell.View().show();
 
     auto tick = [&](int i) {
         kit.EnterCore();
