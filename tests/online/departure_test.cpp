@@ -140,6 +140,15 @@ protected:
         Dev(away).Room().OnApplicationPause(false);
     }
     double Countdown(int d) { return Dev(d).Game().mTimeController->mTimeCurrentRound; }
+    // Seat 0 rolls four, to the wage levy (which asks nothing of it), and ends its turn.
+    void FirstSeatRollsFourAndEnds() {
+        DealNextRoll(mHub, 1, 3);
+        Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
+        ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1 && Dev(2).mCalls.size() == 1; }, 5));
+        Run(3);
+        Dev(0).Game().EndTurn(false);
+        ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetActiveID() == 1 && Dev(1).Game().GetActiveID() == 1 && Dev(2).Game().GetActiveID() == 1; }, 5));
+    }
 };
 
 } // namespace
@@ -160,13 +169,7 @@ TEST_F(PauseTest, AShortPauseTakesTheTimeAwayOffTheSameTurnsCountdown) {
 // plays what arrived meanwhile and is in step.
 TEST_F(PauseTest, AMasterAwayLongerThanTheTurnHandsTheRoleOnAndComesBackInStep) {
     StartThree();
-    // Seat 0 rolls four, to the wage levy (which asks nothing of it), and ends its turn.
-    DealNextRoll(mHub, 1, 3);
-    Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
-    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1 && Dev(2).mCalls.size() == 1; }, 5));
-    Run(3);
-    Dev(0).Game().EndTurn(false);
-    ASSERT_TRUE(RunUntil([&] { return Dev(0).Game().GetActiveID() == 1 && Dev(1).Game().GetActiveID() == 1; }, 5));
+    ASSERT_NO_FATAL_FAILURE(FirstSeatRollsFourAndEnds());
     RunAway(0, 45);
     EXPECT_TRUE(Rooms(1).IsMasterClient());
     EXPECT_TRUE(Dev(0).Logged("Setting New Master Client"));
@@ -187,12 +190,7 @@ TEST_F(PauseTest, AMasterAwayLongerThanTheTurnHandsTheRoleOnAndComesBackInStep) 
 // away), its seat still in the match and in step.
 TEST_F(PauseTest, AwayLongerThanItsOwnTurnTheTurnIsTimedOutOnceAndTheSeatStays) {
     StartThree();
-    DealNextRoll(mHub, 1, 3);
-    Dev(0).Room().SendAction(Calls::OnRollDice{1, 3, false});
-    ASSERT_TRUE(RunUntil([&] { return Dev(0).mCalls.size() == 1 && Dev(1).mCalls.size() == 1 && Dev(2).mCalls.size() == 1; }, 5));
-    Run(3);
-    Dev(0).Game().EndTurn(false);
-    ASSERT_TRUE(RunUntil([&] { return Dev(1).Game().GetActiveID() == 1 && Dev(2).Game().GetActiveID() == 1; }, 5));
+    ASSERT_NO_FATAL_FAILURE(FirstSeatRollsFourAndEnds());
     RunAway(1, 45);
     Run(2);
     for (int d = 0; d < 3; ++d) {

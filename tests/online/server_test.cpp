@@ -8,27 +8,41 @@
 #include <memory>
 #include <string>
 
-TEST(OnlineOverServer, FourDevicesPlayAWholeMatchInStep) {
+namespace {
+
+// One match over a real tollaro-server on a free loopback port. With `virtualTimeRates` the server
+// lets devices send far more a second than a person taps, as virtual time does; otherwise it keeps
+// its default limits.
+sim::OnlineResult OverServer(sim::OnlineOptions o, bool virtualTimeRates) {
     server::Config c;
     c.mPort = 0;
     c.mThreads = 2;
     c.mQuiet = true;
-    // Virtual time runs far faster than a person taps: the devices send more a second than the
-    // service lets a person.
-    c.mRatePerSecond = 1e6;
-    c.mRateBurst = 1000000;
-    c.mPingTimeoutMs = 60000;
+    if (virtualTimeRates) {
+        c.mRatePerSecond = 1e6;
+        c.mRateBurst = 1000000;
+        c.mPingTimeoutMs = 60000;
+    }
     server::Server relay(c);
     std::string error;
-    ASSERT_TRUE(relay.Start(error)) << error;
+    if (!relay.Start(error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    o.mNet = "ws://127.0.0.1:" + std::to_string(relay.Port());
+    sim::OnlineResult r = sim::RunOnlineMatch(o);
+    relay.Stop();
+    return r;
+}
 
+} // namespace
+
+TEST(OnlineOverServer, FourDevicesPlayAWholeMatchInStep) {
     sim::OnlineOptions o;
     o.mDevices = 4;
     o.mSeed = 2;
     o.mMaxTurns = 3000;
-    o.mNet = "ws://127.0.0.1:" + std::to_string(relay.Port());
-    const sim::OnlineResult r = sim::RunOnlineMatch(o);
-    relay.Stop();
+    const sim::OnlineResult r = OverServer(o, true);
     EXPECT_EQ(r.mEnded, "won") << r.mError;
     EXPECT_GE(r.mWinner, 0);
     EXPECT_GT(r.mCalls, 100);
@@ -39,21 +53,11 @@ TEST(OnlineOverServer, FourDevicesPlayAWholeMatchInStep) {
 // device keeps to the rate the server announced when it connected, holding the rest back in
 // order, so nothing is dropped and the match plays to its end.
 TEST(OnlineOverServer, DevicesKeepToTheAnnouncedRateAndFinishTheMatch) {
-    server::Config c;
-    c.mPort = 0;
-    c.mThreads = 2;
-    c.mQuiet = true;
-    server::Server relay(c);
-    std::string error;
-    ASSERT_TRUE(relay.Start(error)) << error;
-
     sim::OnlineOptions o;
     o.mDevices = 4;
     o.mSeed = 1;
     o.mMaxTurns = 300;
-    o.mNet = "ws://127.0.0.1:" + std::to_string(relay.Port());
-    const sim::OnlineResult r = sim::RunOnlineMatch(o);
-    relay.Stop();
+    const sim::OnlineResult r = OverServer(o, false);
     EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
     // The server's dice come from the kernel, so each run is another match: one may be won early.
     EXPECT_GT(r.mCalls, r.mEnded == "won" ? 100 : 300);
@@ -65,22 +69,12 @@ TEST(OnlineOverServer, DevicesKeepToTheAnnouncedRateAndFinishTheMatch) {
 // (the master's among the candidates) and spells in the background. The devices left play on to
 // the end in step and every departed seat goes out, once, on each of them.
 TEST(OnlineOverServer, DeparturesLeaveTheOthersPlayingInStep) {
-    server::Config c;
-    c.mPort = 0;
-    c.mThreads = 2;
-    c.mQuiet = true;
-    server::Server relay(c);
-    std::string error;
-    ASSERT_TRUE(relay.Start(error)) << error;
-
     sim::OnlineOptions o;
     o.mDevices = 4;
     o.mSeed = 2;
     o.mMaxTurns = 300;
     o.mFaults = true;
-    o.mNet = "ws://127.0.0.1:" + std::to_string(relay.Port());
-    const sim::OnlineResult r = sim::RunOnlineMatch(o);
-    relay.Stop();
+    const sim::OnlineResult r = OverServer(o, false);
     EXPECT_TRUE(r.mEnded == "won" || r.mEnded == "turn-limit") << r.mEnded << ": " << r.mError;
     EXPECT_GE(r.mDepartures, 1);
     EXPECT_GT(r.mCalls, 100);
